@@ -1,0 +1,209 @@
+#pragma once
+
+#include <kd520core/KdCore.h>
+
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+
+#include <atomic>
+
+struct libusb_device_handle;
+
+namespace KdSdk {
+
+class AudioMixer;
+class Thread;
+class UsbHidDriver;
+
+// Everything one opened console does. KdCore only forwards here.
+//
+// Locking: every public command operation takes m_outerLock then m_innerLock
+// around its whole exchange and calls commandTransaction() without locking; both
+// locks are non-recursive, so internal helpers never lock again. The render thread
+// takes only m_innerLock for one whole frame.
+class KdCorePrivate : public QObject {
+    Q_OBJECT
+public:
+    using MIXER = KdCore::MIXER;
+    using MIXER_CHANNEL = KdCore::MIXER_CHANNEL;
+    using MIXER_MIC = KdCore::MIXER_MIC;
+    using MIC_MODE = KdCore::MIC_MODE;
+    using MIXER_MIC_SYNC = KdCore::MIXER_MIC_SYNC;
+    using VOICE_CHANGER = KdCore::VOICE_CHANGER;
+
+    static constexpr int kReportSize = 64;
+    static constexpr int kInputReportSize = 42;
+    static constexpr qint64 kFrameHoldOffMs = 100;
+
+    KdCorePrivate();
+    ~KdCorePrivate() override;
+
+    int init(KdDeviceManagerPrivate *manager, const QString &deviceId, libusb_device_handle *handle, bool flag);
+
+    // transport
+    int commandTransaction(uchar *report, long length) const;
+    // Checks an audio-processor reply: acknowledgement byte and status.
+    static int audioProcessorResult(const uchar *reply);
+    void nanoSecondDelay(qint64 nanoseconds) const;
+    uchar checksumCalculate(const uchar *data, ulong length) const;
+    void reorderByte(uchar *data, ulong length) const;
+    void dumpInterruptInData(const uchar *data) const;
+    void dumpFeatureData(const uchar *data) const;
+    void dumpHexString(QString &text, const uchar *data, ulong length) const;
+    static void renderThreadCallback(void *object);
+    static void eventThreadCallback(void *object);
+    static void upgradeThreadCallback(void *object);
+
+    UsbHidDriver *hidDriver() const { return m_hid; }
+    QString deviceId() const { return m_deviceId; }
+    bool isClosed() const { return m_closed; }
+    QMutex &outerLock() const { return m_outerLock; }
+    QMutex &innerLock() const { return m_innerLock; }
+    void stampLastFrameTime();
+
+    // public operations, forwarded by KdCore
+    int getDriverVersion(QString &version) const;
+    int showDeviceOpening() const;
+    int setFeature(uchar *data, ulong length);
+    int getFeature(uchar *data, ulong length);
+    void setTransferDelay(qint64 nanoseconds);
+    int getAudioFormats(QList<KdSdk::AudioFormat> &formats) const;
+    int getAudioFormat(KdSdk::AudioFormat &format) const;
+    int setAudioFormat(const KdSdk::AudioFormat &format);
+    int setLineOutSource(const MIXER &mixer);
+    int getLineOutSource(MIXER &mixer) const;
+    int setLineOutVolume(uchar volume);
+    int getLineOutVolume(uchar &volume) const;
+    int setSpeakerSource(const MIXER &mixer);
+    int getSpeakerSource(MIXER &mixer) const;
+    int setSpeakerVolume(uchar volume);
+    int getSpeakerVolume(uchar &volume) const;
+    int setKnobControl(const MIXER_MIC &mic, const MIC_MODE &mode);
+    int getKnobControl(const MIXER_MIC &mic, MIC_MODE &mode) const;
+    int setKnobControl(const MIXER_MIC &mic, const MIXER_MIC_SYNC &sync);
+    int getKnobControl(MIXER_MIC &mic, MIXER_MIC_SYNC &sync) const;
+    int setKnobControl(const MIXER &mixer, const bool &link);
+    int getKnobControl(MIXER &mixer, bool &link) const;
+    int setMixerVolume(const MIXER &mixer, const MIXER_CHANNEL &channel, const uchar &volume, const bool &write);
+    int updateMixerVolume(const MIXER &mixer);
+    int getMixerVolume(const MIXER &mixer, KdSdk::MixerVolume &volume) const;
+    int getMixerVolumeMax(KdSdk::MixerVolume &volume) const;
+    int getMixerVolumeMin(KdSdk::MixerVolume &volume) const;
+    int setMixerMute(const MIXER &mixer, const MIXER_CHANNEL &channel, const bool &mute, const bool &write);
+    int updateMixerMute(const MIXER &mixer);
+    int getMixerMute(const MIXER &mixer, KdSdk::MixerMute &mute) const;
+    int getMixerLevel(KdSdk::MixerLevel &level) const;
+    int getMixerLevelMax(KdSdk::MixerLevel &level) const;
+    int getMixerLevelMin(KdSdk::MixerLevel &level) const;
+    int setMixerLevelEnable(bool enable);
+    int set48V(const bool &enable);
+    int get48V(bool &enable) const;
+    int setPGAGain(const int &gain);
+    int getPGAGain(int &gain, int &min, int &max) const;
+    int setEchoEnable(const bool &enable);
+    int getEchoEnable(bool &enable) const;
+    int setReverbEnable(const bool &enable);
+    int getReverbEnable(bool &enable) const;
+    int setNoiseGateEnable(const bool &enable);
+    int getNoiseGateEnable(bool &enable) const;
+    int setDRCEnable(const bool &enable);
+    int getDRCEnable(bool &enable) const;
+    int setEQEnable(const bool &enable);
+    int getEQEnable(bool &enable) const;
+    int setEcho(const KdEffect::Echo &echo);
+    int getEcho(KdEffect::Echo &echo) const;
+    int getEchoMax(KdEffect::Echo &echo) const;
+    int getEchoMin(KdEffect::Echo &echo) const;
+    int setReverb(const KdEffect::Reverb &reverb);
+    int getReverb(KdEffect::Reverb &reverb) const;
+    int getReverbMax(KdEffect::Reverb &reverb) const;
+    int getReverbMin(KdEffect::Reverb &reverb) const;
+    int setNoiseGate(const KdEffect::NoiseGate &gate);
+    int getNoiseGate(KdEffect::NoiseGate &gate) const;
+    int getNoiseGateMax(KdEffect::NoiseGate &gate) const;
+    int getNoiseGateMin(KdEffect::NoiseGate &gate) const;
+    int setDRC(const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, const int &gain);
+    int getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
+    int getDRCMax(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
+    int getDRCMin(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
+    int setEQ(const KdEffect::Equalizer::BAND &band, const KdEffect::Equalizer &eq);
+    int getEQ(const KdEffect::Equalizer::BAND &band, KdEffect::Equalizer &eq) const;
+    int getEQMax(KdEffect::Equalizer &eq) const;
+    int getEQMin(KdEffect::Equalizer &eq) const;
+    int setVoiceChanger(const VOICE_CHANGER &preset);
+    int setSystemSoundPlay(const uchar &sound);
+    int setLedControl(const KdSdk::LedControl &control);
+    int setBackLight(uchar level);
+    int getBackLight(uchar &level, uchar &min, uchar &max) const;
+    int setPowerSaving(const bool &enable, const uchar &delay);
+    int getPowerSaving(bool &enable, uchar &delay) const;
+    int startPowerSaving() const;
+    int stopPowerSaving() const;
+    int saveToFlash() const;
+    int getFirmwareVersion(KdSdk::FirmwareVersion &version) const;
+    int setProjectVersion(const KdSdk::FirmwareVersion &version);
+    int setN9h26SerialNumber(const QString &serial);
+    int getN9h26SerialNumber(QString &serial) const;
+    int setXmosSerialNumber(const QString &serial);
+    int getXmosSerialNumber(QString &serial) const;
+    int setCheckXmosEnable(const bool &enable);
+    int getCheckXmosEnable(bool &enable) const;
+    int setN9h26UpgradeFile(const QString &path, bool enable);
+    int setNuc100UpgradeFile(const QString &path, bool enable);
+    int setXmosUpgradeFile(const QString &path, bool enable);
+    int setTouchUpgradeFile(const QString &path, bool enable);
+    int upgradeFirmware(const KdSdk::FirmwareVersion &version);
+    int setMCoreIspEnable(const bool &enable);
+    int getMCoreIspEnable(bool &enable) const;
+    int pushFrame(KdSdk::Frame *frame);
+    int render(const KdSdk::Frame &frame);
+    void setFrameBufferSize(quint16 size);
+
+    // internal steps of init(), called under no lock while no other thread runs
+    void readInitialState();
+
+signals:
+    void functionKey(quint8 mask);
+    void gestureEvent(quint8 bits);
+    void touchEvent(quint16 x, quint16 y);
+    void knobKey(quint8 flags);
+    void knobValue(quint8 knob, quint8 value);
+    void upgradeProgress(quint64 done, quint64 total);
+    void upgradeStatus(int code);
+    void mixerLevel(int mix, const KdSdk::MixerLevel &left, const KdSdk::MixerLevel &right, const quint16 a,
+                    const quint16 b);
+    void audioFormatChanged(const KdSdk::AudioFormat &format);
+    void renderStatus(int result, qint64 milliseconds);
+
+private slots:
+    void writeFinished(int length);
+
+private:
+    // Area state. Each area's operations live in KdCorePrivate<Area>.cpp.
+    KdDeviceManagerPrivate *m_manager = nullptr;
+    QString m_deviceId;
+    UsbHidDriver *m_hid = nullptr;
+    uchar m_inputReport[kInputReportSize] = {};
+    Thread *m_eventThread = nullptr;
+    Thread *m_renderThread = nullptr;
+    Thread *m_upgradeThread = nullptr;
+    std::atomic<bool> m_closed{false};
+    std::atomic<qint64> m_transferDelayNs{125000};
+
+    // frames
+    QList<KdSdk::Frame *> m_frameQueue;
+    mutable QMutex m_frameLock;
+    quint16 m_frameBufferSize = 1;
+    qint32 m_lastFrameSize = 0;
+
+    AudioMixer *m_audioMixer = nullptr;
+
+    mutable QMutex m_outerLock;
+    mutable QMutex m_innerLock;
+    std::atomic<qint64> m_lastFrameTimeMs{0}; // on KdClock's time base
+
+    KdSdk::FirmwareVersion m_firmwareVersion;
+};
+
+} // namespace KdSdk

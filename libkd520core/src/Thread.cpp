@@ -1,0 +1,45 @@
+#include "Thread.h"
+
+namespace KdSdk {
+
+Thread::Thread(QObject *parent) : QThread(parent) {}
+
+Thread::~Thread()
+{
+    stop(true);
+}
+
+void Thread::setCallback(Callback callback, void *userData)
+{
+    m_callback = callback;
+    m_userData = userData;
+}
+
+void Thread::start(QThread::Priority priority)
+{
+    m_running = true;
+    QThread::start(priority);
+}
+
+void Thread::stop(bool wait)
+{
+    m_running = false;
+    if (wait && QThread::currentThread() != this)
+        QThread::wait();
+}
+
+bool Thread::isStopping() const
+{
+    return !m_running;
+}
+
+void Thread::run()
+{
+    while (m_running) {
+        if (!m_callback)
+            return;
+        m_callback(m_userData);
+    }
+}
+
+} // namespace KdSdk

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "UsbDriver.h"
+
+namespace KdSdk {
+
+// The console's HID interface: feature reports for commands, interrupt IN for
+// input reports, interrupt OUT for screen frame packets.
+class UsbHidDriver : public UsbDriver {
+    Q_OBJECT
+public:
+    // Finite time-outs: a console that stops answering must not freeze every command.
+    static constexpr uint kControlTimeoutMs = 1000;
+    static constexpr uint kReadTimeoutMs = 1000;
+    static constexpr uint kWriteTimeoutMs = 1000;
+
+    explicit UsbHidDriver(QObject *parent = nullptr);
+
+    int init(libusb_device_handle *handle) override;
+    int queryHidInterface(uint16_t &interfaceNumber);
+    uint16_t hidInterface() const { return m_hidInterface; }
+
+    int write(uchar *data, long length);
+    int writeAsync(uchar *data, long length);
+    int read(uchar *data, long length);
+
+    int setFeature(uchar *data, long length);
+    int getFeature(uchar *data, long length);
+    int setOutputReport(uchar *data, long length);
+    int getInputReport(uchar *data, long length);
+
+private:
+    int scanDescriptor(uint16_t &interfaceNumber, bool &found);
+    int hidRequest(uint8_t requestType, uint8_t request, uint16_t value, uchar *data, long length);
+
+    uint16_t m_hidInterface = 0;
+    uint8_t m_maxPacketSize = 0;
+    uchar m_receiveBuffer[512] = {};
+};
+
+} // namespace KdSdk
