@@ -6,6 +6,7 @@ namespace KdSdk {
 
 KdCore::KdCore() : d(new KdCorePrivate)
 {
+    d->setParent(this); // reachable with findChild; still deleted explicitly below
     // Relay by signature with automatic connections: the private object emits on
     // library threads, receivers run on their own.
     static const char *const relays[] = {

@@ -48,6 +48,8 @@ KdCorePrivate::KdCorePrivate()
 KdCorePrivate::~KdCorePrivate()
 {
     for (Thread *thread : {m_renderThread, m_eventThread, m_upgradeThread}) {
+        if (!thread)
+            continue;
         thread->stop(true);
         delete thread; // already joined, so deleting now is safe
     }
@@ -155,6 +157,30 @@ int KdCorePrivate::audioProcessorResult(const uchar *reply)
     }
 }
 
+int KdCorePrivate::buildAudioProcessorReport(uchar command, const QByteArray &data, uchar *report) const
+{
+    const int total = 5 + data.size(); // header 4, data, checksum 1
+    if (!report || total > kReportSize)
+        return -9;
+    std::memset(report, 0, kReportSize);
+    report[0] = kAudioProcessorMarker;
+    report[1] = 0x00;
+    report[2] = uchar(total);
+    report[3] = command;
+    std::memcpy(report + 4, data.constData(), size_t(data.size()));
+    report[total - 1] = checksumCalculate(report + 2, ulong(total - 3));
+    return 0;
+}
+
+int KdCorePrivate::audioProcessorCommand(uchar command, const QByteArray &data) const
+{
+    uchar report[kReportSize];
+    int rc = buildAudioProcessorReport(command, data, report);
+    if (rc == 0)
+        rc = commandTransaction(report, kReportSize);
+    return rc == 0 ? audioProcessorResult(report) : rc;
+}
+
 int KdCorePrivate::setFeature(uchar *data, ulong length)
 {
     if (!data)
@@ -234,6 +260,12 @@ int KdCorePrivate::getAudioFormat(KdSdk::AudioFormat &format) const
 int KdCorePrivate::setAudioFormat(const KdSdk::AudioFormat &format)
 {
     return m_audioMixer->setAudioFormat(format);
+}
+
+void KdCorePrivate::dropThreadsForTesting()
+{
+    delete m_eventThread;
+    m_eventThread = nullptr;
 }
 
 } // namespace KdSdk

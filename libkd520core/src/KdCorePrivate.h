@@ -45,6 +45,11 @@ public:
     int commandTransaction(uchar *report, long length) const;
     // Checks an audio-processor reply: acknowledgement byte and status.
     static int audioProcessorResult(const uchar *reply);
+    // Fills a 64-byte audio-processor report: 0xFE, 0, length, command, data, checksum.
+    // Returns -9 when the data does not fit.
+    int buildAudioProcessorReport(uchar command, const QByteArray &data, uchar *report) const;
+    // One audio-processor command with its acknowledgement check; takes no lock.
+    int audioProcessorCommand(uchar command, const QByteArray &data) const;
     void nanoSecondDelay(qint64 nanoseconds) const;
     uchar checksumCalculate(const uchar *data, ulong length) const;
     void reorderByte(uchar *data, ulong length) const;
@@ -175,6 +180,10 @@ signals:
                     const quint16 b);
     void audioFormatChanged(const KdSdk::AudioFormat &format);
     void renderStatus(int result, qint64 milliseconds);
+
+public:
+    // Lets tests reach the open path's check for a half-built object.
+    void dropThreadsForTesting();
 
 private slots:
     void writeFinished(int length);

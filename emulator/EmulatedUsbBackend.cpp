@@ -1,0 +1,507 @@
+#include "EmulatedUsbBackend.h"
+
+#include <QtCore/QDeadlineTimer>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace KdEmu {
+
+struct EmulatedUsbBackend::Device {
+    ConsoleEmulator *console = nullptr;
+    bool attached = false;
+    int refs = 0;
+};
+
+struct EmulatedUsbBackend::Handle {
+    Device *device = nullptr;
+    bool autoDetach = false;
+};
+
+namespace {
+// A fake context pointer: callers only pass it back.
+libusb_context *const kContext = reinterpret_cast<libusb_context *>(0x1);
+} // namespace
+
+EmulatedUsbBackend::EmulatedUsbBackend() = default;
+
+EmulatedUsbBackend::~EmulatedUsbBackend()
+{
+    qDeleteAll(m_handles);
+}
+
+void EmulatedUsbBackend::plug(ConsoleEmulator *console)
+{
+    QMutexLocker lock(&m_mutex);
+    console->setUnplugged(false);
+    auto device = std::make_shared<Device>();
+    device->console = console;
+    device->attached = true;
+    m_devices.append(device);
+    m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
+    m_wake.wakeAll();
+}
+
+void EmulatedUsbBackend::unplug(ConsoleEmulator *console)
+{
+    QMutexLocker lock(&m_mutex);
+    console->setUnplugged(true);
+    for (const auto &device : m_devices) {
+        if (device->console == console && device->attached) {
+            device->attached = false;
+            m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT});
+        }
+    }
+    m_wake.wakeAll();
+}
+
+void EmulatedUsbBackend::setHotplugCapability(bool capable)
+{
+    QMutexLocker lock(&m_mutex);
+    m_hotplug = capable;
+}
+
+void EmulatedUsbBackend::setInitResult(int result)
+{
+    QMutexLocker lock(&m_mutex);
+    m_initResult = result;
+}
+
+int EmulatedUsbBackend::openHandles() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handles.size();
+}
+
+libusb_device_handle *EmulatedUsbBackend::openConsole(ConsoleEmulator *console)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const auto &device : m_devices) {
+        if (device->console == console && device->attached)
+            return openLocked(device.get());
+    }
+    return nullptr;
+}
+
+EmulatedUsbBackend::Device *EmulatedUsbBackend::deviceOf(libusb_device *dev) const
+{
+    auto *device = reinterpret_cast<Device *>(dev);
+    for (const auto &known : m_devices) {
+        if (known.get() == device)
+            return device;
+    }
+    return nullptr;
+}
+
+EmulatedUsbBackend::Handle *EmulatedUsbBackend::handleOf(libusb_device_handle *handle) const
+{
+    auto *h = reinterpret_cast<Handle *>(handle);
+    return m_handles.contains(h) ? h : nullptr;
+}
+
+int EmulatedUsbBackend::init(libusb_context **ctx)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_initResult != 0)
+        return m_initResult;
+    ++m_contexts;
+    if (ctx)
+        *ctx = kContext;
+    return LIBUSB_SUCCESS;
+}
+
+void EmulatedUsbBackend::exit(libusb_context *)
+{
+    QMutexLocker lock(&m_mutex);
+    --m_contexts;
+}
+
+int EmulatedUsbBackend::has_capability(uint32_t capability)
+{
+    QMutexLocker lock(&m_mutex);
+    return capability == LIBUSB_CAP_HAS_HOTPLUG ? int(m_hotplug) : 1;
+}
+
+int EmulatedUsbBackend::hotplug_register_callback(libusb_context *, int events, int flags, int vendorId,
+                                                  int productId, int, libusb_hotplug_callback_fn cb,
+                                                  void *userData, libusb_hotplug_callback_handle *handle)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_hotplug)
+        return LIBUSB_ERROR_NOT_SUPPORTED;
+    Callback callback{m_nextCallback++, events, vendorId, productId, cb, userData};
+    m_callbacks.append(callback);
+    if (handle)
+        *handle = callback.id;
+    if (flags & LIBUSB_HOTPLUG_ENUMERATE) {
+        for (const auto &device : m_devices) {
+            if (device->attached)
+                m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
+        }
+    }
+    return LIBUSB_SUCCESS;
+}
+
+void EmulatedUsbBackend::hotplug_deregister_callback(libusb_context *, libusb_hotplug_callback_handle handle)
+{
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < m_callbacks.size(); ++i) {
+        if (m_callbacks[i].id == handle)
+            m_callbacks.removeAt(i--);
+    }
+}
+
+int EmulatedUsbBackend::handle_events_timeout_completed(libusb_context *, struct timeval *tv, int *completed)
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 timeoutMs = tv ? qint64(tv->tv_sec) * 1000 + tv->tv_usec / 1000 : 0;
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_events.isEmpty() && m_completed.isEmpty() && !(completed && *completed)) {
+        if (!m_wake.wait(&m_mutex, deadline))
+            break;
+    }
+    const QList<Event> events = std::exchange(m_events, {});
+    const QList<libusb_transfer *> done = std::exchange(m_completed, {});
+    const QList<Callback> callbacks = m_callbacks;
+    lock.unlock();
+
+    for (const Event &event : events) {
+        const uint16_t vid = event.device->console->vendorId();
+        const uint16_t pid = event.device->console->productId();
+        for (const Callback &callback : callbacks) {
+            if (!(callback.events & event.event))
+                continue;
+            if (callback.vendorId != LIBUSB_HOTPLUG_MATCH_ANY && callback.vendorId != vid)
+                continue;
+            if (callback.productId != LIBUSB_HOTPLUG_MATCH_ANY && callback.productId != pid)
+                continue;
+            if (callback.fn(kContext, reinterpret_cast<libusb_device *>(event.device), event.event,
+                            callback.userData))
+                hotplug_deregister_callback(kContext, callback.id);
+        }
+    }
+    for (libusb_transfer *transfer : done) {
+        if (transfer->callback)
+            transfer->callback(transfer);
+    }
+    return LIBUSB_SUCCESS;
+}
+
+ssize_t EmulatedUsbBackend::get_device_list(libusb_context *, libusb_device ***list)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<Device *> attached;
+    for (const auto &device : m_devices) {
+        if (device->attached)
+            attached.append(device.get());
+    }
+    auto **out = static_cast<libusb_device **>(std::calloc(size_t(attached.size() + 1), sizeof(libusb_device *)));
+    for (int i = 0; i < attached.size(); ++i) {
+        ++attached[i]->refs;
+        out[i] = reinterpret_cast<libusb_device *>(attached[i]);
+    }
+    *list = out;
+    return attached.size();
+}
+
+void EmulatedUsbBackend::free_device_list(libusb_device **list, int unrefDevices)
+{
+    if (!list)
+        return;
+    if (unrefDevices) {
+        for (libusb_device **it = list; *it; ++it)
+            unref_device(*it);
+    }
+    std::free(list);
+}
+
+libusb_device *EmulatedUsbBackend::ref_device(libusb_device *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    if (Device *device = deviceOf(dev))
+        ++device->refs;
+    return dev;
+}
+
+void EmulatedUsbBackend::unref_device(libusb_device *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    if (Device *device = deviceOf(dev))
+        --device->refs;
+}
+
+int EmulatedUsbBackend::get_device_descriptor(libusb_device *dev, libusb_device_descriptor *desc)
+{
+    QMutexLocker lock(&m_mutex);
+    Device *device = deviceOf(dev);
+    if (!device || !desc)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    std::memset(desc, 0, sizeof(*desc));
+    desc->bLength = LIBUSB_DT_DEVICE_SIZE;
+    desc->bDescriptorType = LIBUSB_DT_DEVICE;
+    desc->bcdUSB = 0x0200;
+    desc->bMaxPacketSize0 = 64;
+    desc->idVendor = device->console->vendorId();
+    desc->idProduct = device->console->productId();
+    desc->bcdDevice = 0x0100;
+    desc->iManufacturer = ConsoleEmulator::kManufacturerIndex;
+    desc->iProduct = ConsoleEmulator::kProductIndex;
+    desc->iSerialNumber = device->console->serial().isEmpty() ? 0 : ConsoleEmulator::kSerialIndex;
+    desc->bNumConfigurations = 1;
+    return LIBUSB_SUCCESS;
+}
+
+int EmulatedUsbBackend::get_active_config_descriptor(libusb_device *dev, libusb_config_descriptor **config)
+{
+    return get_config_descriptor(dev, 0, config);
+}
+
+int EmulatedUsbBackend::get_config_descriptor(libusb_device *dev, uint8_t index, libusb_config_descriptor **config)
+{
+    QMutexLocker lock(&m_mutex);
+    Device *device = deviceOf(dev);
+    if (!device || !config)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    if (index != 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+    const QList<InterfaceModel> models = device->console->interfaces();
+    auto *cfg = static_cast<libusb_config_descriptor *>(std::calloc(1, sizeof(libusb_config_descriptor)));
+    cfg->bLength = LIBUSB_DT_CONFIG_SIZE;
+    cfg->bDescriptorType = LIBUSB_DT_CONFIG;
+    cfg->bNumInterfaces = uint8_t(models.size());
+    cfg->bConfigurationValue = device->console->configurationValue();
+    auto *interfaces = static_cast<libusb_interface *>(std::calloc(size_t(models.size()) + 1, sizeof(libusb_interface)));
+    for (int i = 0; i < models.size(); ++i) {
+        const InterfaceModel &model = models[i];
+        auto *alt = static_cast<libusb_interface_descriptor *>(std::calloc(1, sizeof(libusb_interface_descriptor)));
+        alt->bLength = LIBUSB_DT_INTERFACE_SIZE;
+        alt->bDescriptorType = LIBUSB_DT_INTERFACE;
+        alt->bInterfaceNumber = model.number;
+        alt->bNumEndpoints = uint8_t(model.endpoints.size());
+        alt->bInterfaceClass = model.interfaceClass;
+        alt->bInterfaceSubClass = model.subClass;
+        auto *eps = static_cast<libusb_endpoint_descriptor *>(
+            std::calloc(size_t(model.endpoints.size()) + 1, sizeof(libusb_endpoint_descriptor)));
+        for (int e = 0; e < model.endpoints.size(); ++e) {
+            eps[e].bLength = LIBUSB_DT_ENDPOINT_SIZE;
+            eps[e].bDescriptorType = LIBUSB_DT_ENDPOINT;
+            eps[e].bEndpointAddress = model.endpoints[e].address;
+            eps[e].bmAttributes = model.endpoints[e].attributes;
+            eps[e].wMaxPacketSize = model.endpoints[e].maxPacketSize;
+            eps[e].bInterval = model.endpoints[e].interval;
+        }
+        alt->endpoint = eps;
+        interfaces[i].altsetting = alt;
+        interfaces[i].num_altsetting = 1;
+    }
+    cfg->interface = interfaces;
+    *config = cfg;
+    return LIBUSB_SUCCESS;
+}
+
+void EmulatedUsbBackend::free_config_descriptor(libusb_config_descriptor *config)
+{
+    if (!config)
+        return;
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+        auto *alt = const_cast<libusb_interface_descriptor *>(config->interface[i].altsetting);
+        if (alt)
+            std::free(const_cast<libusb_endpoint_descriptor *>(alt->endpoint));
+        std::free(alt);
+    }
+    std::free(const_cast<libusb_interface *>(config->interface));
+    std::free(config);
+}
+
+libusb_device_handle *EmulatedUsbBackend::openLocked(Device *device)
+{
+    auto *handle = new Handle;
+    handle->device = device;
+    ++device->refs;
+    m_handles.append(handle);
+    return reinterpret_cast<libusb_device_handle *>(handle);
+}
+
+int EmulatedUsbBackend::open(libusb_device *dev, libusb_device_handle **handle)
+{
+    QMutexLocker lock(&m_mutex);
+    Device *device = deviceOf(dev);
+    if (!device || !handle)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    if (!device->attached)
+        return LIBUSB_ERROR_NO_DEVICE;
+    *handle = openLocked(device);
+    return LIBUSB_SUCCESS;
+}
+
+libusb_device_handle *EmulatedUsbBackend::open_device_with_vid_pid(libusb_context *, uint16_t vendorId,
+                                                                   uint16_t productId)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const auto &device : m_devices) {
+        if (device->attached && device->console->vendorId() == vendorId &&
+            device->console->productId() == productId)
+            return openLocked(device.get());
+    }
+    return nullptr;
+}
+
+void EmulatedUsbBackend::close(libusb_device_handle *handle)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    if (!h)
+        return;
+    for (const InterfaceModel &model : h->device->console->interfaces()) {
+        if (h->device->console->isClaimed(model.number))
+            h->device->console->releaseInterface(model.number);
+    }
+    --h->device->refs;
+    m_handles.removeAll(h);
+    delete h;
+}
+
+libusb_device *EmulatedUsbBackend::get_device(libusb_device_handle *handle)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    return h ? reinterpret_cast<libusb_device *>(h->device) : nullptr;
+}
+
+int EmulatedUsbBackend::get_string_descriptor_ascii(libusb_device_handle *handle, uint8_t index, unsigned char *data,
+                                                    int length)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    if (!h || !data || length <= 0)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    if (!h->device->attached)
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (index == 0)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    const QString text = h->device->console->stringDescriptor(index);
+    if (text.isEmpty())
+        return LIBUSB_ERROR_PIPE;
+    // libusb replaces characters outside ASCII with '?'
+    QByteArray ascii;
+    for (QChar c : text)
+        ascii.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
+    const int n = qMin(length - 1, int(ascii.size()));
+    std::memcpy(data, ascii.constData(), size_t(n));
+    data[n] = 0;
+    return n;
+}
+
+int EmulatedUsbBackend::get_configuration(libusb_device_handle *handle, int *config)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    if (!h || !config)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    if (!h->device->attached)
+        return LIBUSB_ERROR_NO_DEVICE;
+    *config = h->device->console->activeConfiguration();
+    return LIBUSB_SUCCESS;
+}
+
+int EmulatedUsbBackend::set_configuration(libusb_device_handle *handle, int config)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    return h ? h->device->console->setConfiguration(config) : LIBUSB_ERROR_INVALID_PARAM;
+}
+
+int EmulatedUsbBackend::set_auto_detach_kernel_driver(libusb_device_handle *handle, int enable)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    if (!h)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    h->autoDetach = enable != 0;
+    return LIBUSB_SUCCESS;
+}
+
+int EmulatedUsbBackend::claim_interface(libusb_device_handle *handle, int interfaceNumber)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    return h ? h->device->console->claimInterface(interfaceNumber, h->autoDetach) : LIBUSB_ERROR_INVALID_PARAM;
+}
+
+int EmulatedUsbBackend::release_interface(libusb_device_handle *handle, int interfaceNumber)
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    return h ? h->device->console->releaseInterface(interfaceNumber) : LIBUSB_ERROR_INVALID_PARAM;
+}
+
+int EmulatedUsbBackend::control_transfer(libusb_device_handle *handle, uint8_t requestType, uint8_t request,
+                                         uint16_t value, uint16_t index, unsigned char *data, uint16_t length,
+                                         unsigned int)
+{
+    ConsoleEmulator *console = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        Handle *h = handleOf(handle);
+        if (!h)
+            return LIBUSB_ERROR_INVALID_PARAM;
+        console = h->device->console;
+    }
+    return console->controlTransfer(requestType, request, value, index, data, length);
+}
+
+int EmulatedUsbBackend::interrupt_transfer(libusb_device_handle *handle, unsigned char endpoint, unsigned char *data,
+                                           int length, int *transferred, unsigned int timeout)
+{
+    ConsoleEmulator *console = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        Handle *h = handleOf(handle);
+        if (!h)
+            return LIBUSB_ERROR_INVALID_PARAM;
+        console = h->device->console;
+    }
+    if (endpoint & LIBUSB_ENDPOINT_IN)
+        return console->interruptIn(endpoint, data, length, transferred, timeout);
+    return console->interruptOut(endpoint, data, length, transferred);
+}
+
+libusb_transfer *EmulatedUsbBackend::alloc_transfer(int isoPackets)
+{
+    const size_t size = sizeof(libusb_transfer) + sizeof(libusb_iso_packet_descriptor) * size_t(qMax(0, isoPackets));
+    return static_cast<libusb_transfer *>(std::calloc(1, size));
+}
+
+int EmulatedUsbBackend::submit_transfer(libusb_transfer *transfer)
+{
+    if (!transfer)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    int transferred = 0;
+    const int rc = interrupt_transfer(transfer->dev_handle, transfer->endpoint, transfer->buffer, transfer->length,
+                                      &transferred, transfer->timeout);
+    if (rc == LIBUSB_ERROR_NO_DEVICE || rc == LIBUSB_ERROR_INVALID_PARAM)
+        return rc;
+    transfer->actual_length = transferred;
+    transfer->status = rc == 0 ? LIBUSB_TRANSFER_COMPLETED
+                               : (rc == LIBUSB_ERROR_TIMEOUT ? LIBUSB_TRANSFER_TIMED_OUT : LIBUSB_TRANSFER_ERROR);
+    QMutexLocker lock(&m_mutex);
+    m_completed.append(transfer);
+    m_wake.wakeAll();
+    return LIBUSB_SUCCESS;
+}
+
+int EmulatedUsbBackend::cancel_transfer(libusb_transfer *)
+{
+    return LIBUSB_ERROR_NOT_FOUND; // transfers complete at submission
+}
+
+void EmulatedUsbBackend::free_transfer(libusb_transfer *transfer)
+{
+    if (!transfer)
+        return;
+    if ((transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER) && transfer->buffer)
+        std::free(transfer->buffer);
+    std::free(transfer);
+}
+
+} // namespace KdEmu

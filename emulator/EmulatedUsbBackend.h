@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ConsoleEmulator.h"
+#include "UsbBackend.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QWaitCondition>
+
+#include <memory>
+
+namespace KdEmu {
+
+// In-process USB bus hosting emulated consoles behind the library's USB seam.
+// libusb's opaque device and handle pointers are this backend's own records.
+// As with libusb, hot-plug callbacks and asynchronous transfer completions are
+// delivered from handle_events_timeout_completed.
+class EmulatedUsbBackend : public KdSdk::UsbBackend {
+public:
+    EmulatedUsbBackend();
+    ~EmulatedUsbBackend() override;
+
+    // bus control for tests; the backend does not own the consoles
+    void plug(ConsoleEmulator *console);
+    void unplug(ConsoleEmulator *console);
+    void setHotplugCapability(bool capable);
+    void setInitResult(int result);
+    int openHandles() const;
+    // The handle the backend gave out for a console, or nullptr.
+    libusb_device_handle *openConsole(ConsoleEmulator *console);
+
+    int init(libusb_context **ctx) override;
+    void exit(libusb_context *ctx) override;
+    int has_capability(uint32_t capability) override;
+    int hotplug_register_callback(libusb_context *ctx, int events, int flags, int vendorId, int productId,
+                                  int devClass, libusb_hotplug_callback_fn cb, void *userData,
+                                  libusb_hotplug_callback_handle *handle) override;
+    void hotplug_deregister_callback(libusb_context *ctx, libusb_hotplug_callback_handle handle) override;
+    int handle_events_timeout_completed(libusb_context *ctx, struct timeval *tv, int *completed) override;
+
+    ssize_t get_device_list(libusb_context *ctx, libusb_device ***list) override;
+    void free_device_list(libusb_device **list, int unrefDevices) override;
+    libusb_device *ref_device(libusb_device *dev) override;
+    void unref_device(libusb_device *dev) override;
+    int get_device_descriptor(libusb_device *dev, libusb_device_descriptor *desc) override;
+    int get_active_config_descriptor(libusb_device *dev, libusb_config_descriptor **config) override;
+    int get_config_descriptor(libusb_device *dev, uint8_t index, libusb_config_descriptor **config) override;
+    void free_config_descriptor(libusb_config_descriptor *config) override;
+
+    int open(libusb_device *dev, libusb_device_handle **handle) override;
+    libusb_device_handle *open_device_with_vid_pid(libusb_context *ctx, uint16_t vendorId,
+                                                   uint16_t productId) override;
+    void close(libusb_device_handle *handle) override;
+    libusb_device *get_device(libusb_device_handle *handle) override;
+    int get_string_descriptor_ascii(libusb_device_handle *handle, uint8_t index, unsigned char *data,
+                                    int length) override;
+
+    int get_configuration(libusb_device_handle *handle, int *config) override;
+    int set_configuration(libusb_device_handle *handle, int config) override;
+    int set_auto_detach_kernel_driver(libusb_device_handle *handle, int enable) override;
+    int claim_interface(libusb_device_handle *handle, int interfaceNumber) override;
+    int release_interface(libusb_device_handle *handle, int interfaceNumber) override;
+
+    int control_transfer(libusb_device_handle *handle, uint8_t requestType, uint8_t request, uint16_t value,
+                         uint16_t index, unsigned char *data, uint16_t length, unsigned int timeout) override;
+    int interrupt_transfer(libusb_device_handle *handle, unsigned char endpoint, unsigned char *data, int length,
+                           int *transferred, unsigned int timeout) override;
+
+    libusb_transfer *alloc_transfer(int isoPackets) override;
+    int submit_transfer(libusb_transfer *transfer) override;
+    int cancel_transfer(libusb_transfer *transfer) override;
+    void free_transfer(libusb_transfer *transfer) override;
+
+    struct Device;
+    struct Handle;
+
+private:
+    Device *deviceOf(libusb_device *dev) const;
+    Handle *handleOf(libusb_device_handle *handle) const;
+    libusb_device_handle *openLocked(Device *device);
+
+    struct Callback {
+        libusb_hotplug_callback_handle id;
+        int events;
+        int vendorId;
+        int productId;
+        libusb_hotplug_callback_fn fn;
+        void *userData;
+    };
+    struct Event {
+        Device *device;
+        libusb_hotplug_event event;
+    };
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QList<std::shared_ptr<Device>> m_devices; // every device ever plugged, kept so pointers stay valid
+    QList<Handle *> m_handles;
+    QList<Callback> m_callbacks;
+    QList<Event> m_events;
+    QList<libusb_transfer *> m_completed;
+    int m_nextCallback = 1;
+    bool m_hotplug = true;
+    int m_initResult = 0;
+    int m_contexts = 0;
+};
+
+} // namespace KdEmu
