@@ -1,0 +1,256 @@
+#include "PlistSettingsFormat.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QDateTime>
+#include <QtCore/QIODevice>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr QChar kMiddleDot(0x00B7);
+// Seconds from the Unix epoch to the property-list epoch, 2001-01-01 UTC.
+constexpr qint64 kPlistEpochOffset = 978307200;
+
+struct PlistDeleter {
+    void operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// QSettings' own escaping of texts: a leading "@" is doubled, and values with no
+// property-list type travel as "@Variant(<QDataStream bytes>)".
+QString escapeString(const QString &text)
+{
+    return text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+}
+
+QString variantToEscapedString(const QVariant &value)
+{
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_4_0);
+        stream << value;
+    }
+    return QStringLiteral("@Variant(") + QString::fromLatin1(bytes.constData(), bytes.size()) + QLatin1Char(')');
+}
+
+QVariant unescapeString(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('@')))
+        return text;
+    if (text.startsWith(QLatin1String("@@")))
+        return text.mid(1);
+    if (text == QLatin1String("@Invalid()"))
+        return QVariant();
+    if (text.startsWith(QLatin1String("@Variant(")) && text.endsWith(QLatin1Char(')'))) {
+        const QByteArray bytes = text.mid(9, text.size() - 10).toLatin1();
+        QDataStream stream(bytes);
+        stream.setVersion(QDataStream::Qt_4_0);
+        QVariant value;
+        stream >> value;
+        if (stream.status() == QDataStream::Ok)
+            return value;
+    }
+    return text;
+}
+
+// A text with NUL characters cannot be a property-list string; like QSettings on
+// macOS it is stored as data holding its UTF-8 bytes.
+plist_t textNode(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (text.contains(QChar::Null))
+        return plist_new_data(utf8.constData(), uint64_t(utf8.size()));
+    return plist_new_string(utf8.constData());
+}
+
+plist_t toNode(const QVariant &value)
+{
+    switch (int(value.type())) {
+    case QVariant::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QVariant::Int:
+    case QVariant::LongLong:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QVariant::UInt:
+    case QVariant::ULongLong:
+        return plist_new_uint(value.toULongLong());
+    case QVariant::Double:
+        return plist_new_real(value.toDouble());
+    case QVariant::ByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+    }
+    case QVariant::String:
+        return textNode(escapeString(value.toString()));
+    case QVariant::StringList:
+    case QVariant::List: {
+        plist_t array = plist_new_array();
+        for (const QVariant &item : value.toList())
+            plist_array_append_item(array, toNode(item));
+        return array;
+    }
+    case QVariant::Map: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            plist_dict_set_item(dict, it.key().toUtf8().constData(), toNode(it.value()));
+        return dict;
+    }
+    case QVariant::DateTime: {
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
+        const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
+    }
+    case QVariant::Invalid:
+        return plist_new_string("@Invalid()");
+    default:
+        return textNode(variantToEscapedString(value));
+    }
+}
+
+QVariant fromNode(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return bool(b);
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        const qint64 signedValue = qint64(v);
+        // QSettings on macOS hands small numbers back as int.
+        if (signedValue >= std::numeric_limits<int>::min() && signedValue <= std::numeric_limits<int>::max())
+            return int(signedValue);
+        return signedValue;
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return d;
+    }
+    case PLIST_STRING: {
+        char *text = nullptr;
+        plist_get_string_val(node, &text);
+        const QString value = QString::fromUtf8(text ? text : "");
+        std::free(text);
+        return unescapeString(value);
+    }
+    case PLIST_DATA: {
+        char *data = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &data, &length);
+        const QByteArray value(data ? data : "", int(length));
+        std::free(data);
+        if (value.startsWith("@Variant(") || value.startsWith("@@"))
+            return unescapeString(QString::fromUtf8(value.constData(), value.size()));
+        return value;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return QDateTime::fromMSecsSinceEpoch((qint64(sec) + kPlistEpochOffset) * 1000 + usec / 1000, Qt::UTC)
+            .toLocalTime();
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        bool allStrings = true;
+        const uint32_t n = plist_array_get_size(node);
+        for (uint32_t i = 0; i < n; ++i) {
+            list << fromNode(plist_array_get_item(node, i));
+            allStrings = allStrings && list.last().type() == QVariant::String;
+        }
+        if (allStrings && !list.isEmpty())
+            return QVariant(list).toStringList();
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        for (;;) {
+            char *key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iter, &key, &item);
+            if (!key)
+                break;
+            map.insert(QString::fromUtf8(key), fromNode(item));
+            std::free(key);
+        }
+        std::free(iter);
+        return map;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+QString PlistSettingsFormat::toPlistKey(const QString &settingsKey)
+{
+    QString key = settingsKey;
+    key.replace(QLatin1Char('.'), kMiddleDot);
+    key.replace(QLatin1Char('/'), QLatin1Char('.'));
+    return key;
+}
+
+QString PlistSettingsFormat::fromPlistKey(const QString &plistKey)
+{
+    QString key = plistKey;
+    key.replace(QLatin1Char('.'), QLatin1Char('/'));
+    key.replace(kMiddleDot, QLatin1Char('.'));
+    return key;
+}
+
+bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.isEmpty())
+        return true; // a new, empty file
+    plist_t root = nullptr;
+    if (bytes.startsWith("bplist00"))
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+    else
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    PlistPtr owner(root);
+    if (!root || plist_get_node_type(root) != PLIST_DICT) {
+        qWarning("[PlistSettingsFormat] not a property-list dictionary (%d bytes)", bytes.size());
+        return false;
+    }
+    const QVariantMap flat = fromNode(root).toMap();
+    for (auto it = flat.cbegin(); it != flat.cend(); ++it)
+        map.insert(fromPlistKey(it.key()), it.value());
+    return true;
+}
+
+bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    PlistPtr root(plist_new_dict());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        plist_dict_set_item(root.get(), toPlistKey(it.key()).toUtf8().constData(), toNode(it.value()));
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml)
+        return false;
+    const bool ok = device.write(xml, length) == qint64(length);
+    std::free(xml);
+    return ok;
+}
+
+QSettings::Format PlistSettingsFormat::format()
+{
+    static const QSettings::Format registered =
+        QSettings::registerFormat(QStringLiteral("plist"), &PlistSettingsFormat::read, &PlistSettingsFormat::write);
+    return registered;
+}
