@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <kd520core/KdCore.h>
-
 // Small model records and enumerations shared by the profile store, the windows and
 // the device interfaces. Plain values: implicit copy and destruction.
 namespace AudioMixer {

@@ -239,8 +239,14 @@ void TestDeviceSettings::foldersFollowXdgHomes()
     QCOMPARE(KdApp::commonSettingPath(), home.path() + "/config/Quorvex Orvel/CommonSetting.plist");
     QCOMPARE(KdApp::appDataFolder(), home.path() + "/data/Quorvex Orvel/");
     QVERIFY(KdApp::virtualDriverPath().startsWith(home.path() + "/data/Quorvex Orvel/"));
-    qputenv("XDG_CONFIG_HOME", oldConfig);
-    qputenv("XDG_DATA_HOME", oldData);
+    const auto restore = [](const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_CONFIG_HOME", oldConfig);
+    restore("XDG_DATA_HOME", oldData);
 
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(KdApp::commonSettingPath().contains("/.qttest/"));
