@@ -1,0 +1,29 @@
+#include "device/AudioMixer.h"
+
+#include "device/BackgroundSetting.h"
+#include "device/LedSetting.h"
+
+namespace AudioMixer {
+
+void registerMetaTypes()
+{
+    qRegisterMetaType<PluginAudioMixerSub>("AudioMixer::PluginAudioMixerSub");
+    qRegisterMetaType<PluginAudioMixerNode>("AudioMixer::PluginAudioMixerNode");
+    qRegisterMetaType<QList<PluginAudioMixerNode>>("QList<AudioMixer::PluginAudioMixerNode>");
+    qRegisterMetaType<PluginHotKeySub>("AudioMixer::PluginHotKeySub");
+    qRegisterMetaType<PluginHotKeyNode>("AudioMixer::PluginHotKeyNode");
+    qRegisterMetaType<WidgetsProfiles>("AudioMixer::WidgetsProfiles");
+    qRegisterMetaType<MixerProfiles>("AudioMixer::MixerProfiles");
+    qRegisterMetaType<SoftwareInfo>("AudioMixer::SoftwareInfo");
+    qRegisterMetaType<MicNoiseGate>("AudioMixer::MicNoiseGate");
+    qRegisterMetaType<MicCompressor>("AudioMixer::MicCompressor");
+    qRegisterMetaType<MicEcho>("AudioMixer::MicEcho");
+    qRegisterMetaType<MicReverb>("AudioMixer::MicReverb");
+    qRegisterMetaType<MicEQ>("AudioMixer::MicEQ");
+    qRegisterMetaType<MicCoreData>("AudioMixer::MicCoreData");
+    qRegisterMetaType<BackgroundSetting>("BackgroundSetting");
+    qRegisterMetaType<LedSetting>("LedSetting");
+    qRegisterMetaType<KdSdk::LedControl>("LedControl");
+}
+
+} // namespace AudioMixer

@@ -1,0 +1,179 @@
+#include "device/FolderCompressor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QtEndian>
+
+Q_LOGGING_CATEGORY(lcArchive, "orvel.archive")
+
+namespace {
+constexpr int CompressedHeaderSize = 4; // qCompress: big-endian uncompressed length first
+
+bool isInside(const QString &canonicalRoot, const QString &canonicalPath)
+{
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+// Stored paths separate folders with "/" or "\"; a ".." anywhere could leave the destination.
+bool hasUnsafeComponent(const QString &storedPath)
+{
+    if (storedPath.contains(QChar(0)))
+        return true;
+    const QStringList parts = storedPath.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    return parts.contains(QStringLiteral(".."));
+}
+
+// The deepest folder of `path` that already exists must lie inside the destination, so
+// creating the rest of the path cannot follow a link out of it.
+bool existingAncestorInside(const QString &canonicalRoot, const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists() && !info.isSymLink()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return false;
+        info = QFileInfo(parent);
+    }
+    const QString canonical = info.canonicalFilePath();
+    return !canonical.isEmpty() && isInside(canonicalRoot, canonical);
+}
+} // namespace
+
+FolderCompressor::FolderCompressor(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString &archivePath)
+{
+    if (!QDir(sourceFolder).exists())
+        return false;
+    m_file.setFileName(archivePath);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_dataStream.setDevice(&m_file);
+    bool ok = compress(sourceFolder, QString());
+    // A short write (full disk) must not pass for a complete package.
+    ok = ok && m_dataStream.status() == QDataStream::Ok;
+    m_dataStream.setDevice(nullptr);
+    m_file.close();
+    return ok && m_file.error() == QFileDevice::NoError;
+}
+
+bool FolderCompressor::compress(const QString &folder, const QString &prefix)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return false;
+
+    // Sub-folders first, depth first; hidden entries are left out.
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : folders)
+        compress(dir.absolutePath() + QLatin1Char('/') + name, prefix + QLatin1Char('/') + name);
+
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : files) {
+        QFile file(dir.absolutePath() + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        m_dataStream << QString(prefix + QLatin1Char('/') + name);
+        m_dataStream << qCompress(file.readAll());
+        file.close();
+    }
+    return true;
+}
+
+bool FolderCompressor::decompressFolder(const QString &archivePath, const QString &destinationFolder)
+{
+    if (!QFileInfo::exists(archivePath))
+        return false;
+    if (!QDir().mkpath(destinationFolder))
+        return false;
+    m_file.setFileName(archivePath);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    m_dataStream.setDevice(&m_file);
+    const bool ok = unpackEntries(destinationFolder);
+    m_dataStream.setDevice(nullptr);
+    m_file.close();
+    return ok;
+}
+
+bool FolderCompressor::unpackEntries(const QString &destinationFolder)
+{
+    const QString root = QFileInfo(destinationFolder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    qint64 unpackedTotal = 0;
+
+    while (!m_dataStream.atEnd()) {
+        QString storedPath;
+        QByteArray data;
+        m_dataStream >> storedPath >> data;
+        if (m_dataStream.status() != QDataStream::Ok) {
+            qCWarning(lcArchive) << "archive" << m_file.fileName() << "is truncated or malformed";
+            return false;
+        }
+
+        const QString target = root + QLatin1Char('/') + storedPath;
+        if (storedPath.isEmpty() || hasUnsafeComponent(storedPath) || !isInside(root, QDir::cleanPath(target))
+            || QDir::cleanPath(target) == root) {
+            qCWarning(lcArchive) << "archive entry" << storedPath << "points outside the destination";
+            return false;
+        }
+
+        // Check the data before anything is created for this entry.
+        if (data.size() < CompressedHeaderSize) {
+            qCWarning(lcArchive) << "archive entry" << storedPath << "has corrupt data";
+            return false;
+        }
+        const quint32 declaredSize = qFromBigEndian<quint32>(data.constData());
+        unpackedTotal += declaredSize;
+        if (unpackedTotal > m_maxUnpackedSize) {
+            qCWarning(lcArchive) << "archive" << m_file.fileName() << "unpacks to more than" << m_maxUnpackedSize
+                                 << "bytes";
+            return false;
+        }
+        const QByteArray content = qUncompress(data);
+        if (quint32(content.size()) != declaredSize) {
+            qCWarning(lcArchive) << "archive entry" << storedPath << "has corrupt data";
+            return false;
+        }
+
+        // The entry's folder ends at its last separator; a separator in first position makes none.
+        for (int i = storedPath.size() - 1; i >= 1; --i) {
+            const QChar c = storedPath.at(i);
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+                const QString folder = root + QLatin1Char('/') + storedPath.left(i);
+                if (!existingAncestorInside(root, folder) || !QDir().mkpath(folder)) {
+                    qCWarning(lcArchive) << "cannot create the folder of archive entry" << storedPath;
+                    return false;
+                }
+                break;
+            }
+        }
+
+        // Only regular files inside the destination are written; never through a link.
+        const QFileInfo targetInfo(target);
+        const QString parent = QFileInfo(targetInfo.absolutePath()).canonicalFilePath();
+        if (parent.isEmpty() || !isInside(root, parent) || targetInfo.isSymLink()
+            || (targetInfo.exists() && !targetInfo.isFile())) {
+            qCWarning(lcArchive) << "archive entry" << storedPath << "is not a regular file inside the destination";
+            return false;
+        }
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qCWarning(lcArchive) << "cannot write archive entry" << storedPath << file.errorString();
+            return false;
+        }
+        const bool written = file.write(content) == content.size();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            qCWarning(lcArchive) << "cannot write archive entry" << storedPath << file.errorString();
+            return false;
+        }
+    }
+    return true;
+}
