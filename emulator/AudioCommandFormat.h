@@ -18,9 +18,9 @@ public:
     struct EqBand {
         int band = 0;
         bool on = false;
-        int exponent = 0;                   // signed byte
-        std::array<int32_t, 5> fixed{};     // b0, b1, b2, a1, a2 as sent (Q31)
-        std::array<double, 5> unscaled{};   // fixed / 2^31 x 2^exponent
+        int exponent = 0; // signed byte
+        std::array<int32_t, 5> fixed {}; // b0, b1, b2, a1, a2 as sent (Q31)
+        std::array<double, 5> unscaled {}; // fixed / 2^31 x 2^exponent
     };
     // Decodes the data bytes of an equaliser band command; false for a wrong size.
     static bool decodeEqBand(const QByteArray &parameters, EqBand &band);

@@ -25,46 +25,46 @@ bool BiquadDesign::design(int type, double frequency, double gain, double q, Coe
     const bool boost = gain >= 0;
 
     // Numerators b0, b1, b2, a1, a2 over the common denominator D.
-    Coefficients n{};
+    Coefficients n {};
     double D = N;
     switch (type) {
     case 1: // low-pass
-        n = {KK, 2 * KK, KK, 2 * (KK - 1), 1 - K / q + KK};
+        n = { KK, 2 * KK, KK, 2 * (KK - 1), 1 - K / q + KK };
         break;
     case 2: // high-pass
-        n = {1, -2, 1, 2 * (KK - 1), 1 - K / q + KK};
+        n = { 1, -2, 1, 2 * (KK - 1), 1 - K / q + KK };
         break;
     case 3: // band-pass
-        n = {K / q, 0, -(K / q), 2 * (KK - 1), 1 - K / q + KK};
+        n = { K / q, 0, -(K / q), 2 * (KK - 1), 1 - K / q + KK };
         break;
     case 4: // low shelf
         if (boost) {
             D = 1 + s + KK;
-            n = {1 + t + V * KK, 2 * (V * KK - 1), 1 - t + V * KK, 2 * (KK - 1), 1 - s + KK};
+            n = { 1 + t + V * KK, 2 * (V * KK - 1), 1 - t + V * KK, 2 * (KK - 1), 1 - s + KK };
         } else {
             D = 1 + t + V * KK;
-            n = {1 + s + KK, 2 * (KK - 1), 1 - s + KK, 2 * (V * KK - 1), 1 - t + V * KK};
+            n = { 1 + s + KK, 2 * (KK - 1), 1 - s + KK, 2 * (V * KK - 1), 1 - t + V * KK };
         }
         break;
     case 5: // high shelf
         if (boost) {
             D = 1 + s + KK;
-            n = {V + t + KK, 2 * (KK - V), V - t + KK, 2 * (KK - 1), 1 - s + KK};
+            n = { V + t + KK, 2 * (KK - V), V - t + KK, 2 * (KK - 1), 1 - s + KK };
         } else {
             D = V + t + KK;
-            n = {1 + s + KK, 2 * (KK - 1), 1 - s + KK, 2 * (KK - V), V - t + KK};
+            n = { 1 + s + KK, 2 * (KK - 1), 1 - s + KK, 2 * (KK - V), V - t + KK };
         }
         break;
     case 6: // peaking
         if (boost) {
-            n = {1 + V * K / q + KK, 2 * (KK - 1), 1 - V * K / q + KK, 2 * (KK - 1), 1 - K / q + KK};
+            n = { 1 + V * K / q + KK, 2 * (KK - 1), 1 - V * K / q + KK, 2 * (KK - 1), 1 - K / q + KK };
         } else {
             D = 1 + V * K / q + KK;
-            n = {1 + K / q + KK, 2 * (KK - 1), 1 - K / q + KK, 2 * (KK - 1), 1 - V * K / q + KK};
+            n = { 1 + K / q + KK, 2 * (KK - 1), 1 - K / q + KK, 2 * (KK - 1), 1 - V * K / q + KK };
         }
         break;
     case 7: // notch
-        n = {1 + KK, 2 * (KK - 1), 1 + KK, 2 * (KK - 1), 1 - K / q + KK};
+        n = { 1 + KK, 2 * (KK - 1), 1 + KK, 2 * (KK - 1), 1 - K / q + KK };
         break;
     }
     for (size_t i = 0; i < c.size(); ++i)

@@ -29,16 +29,16 @@ constexpr int kBandCount = 8;
 // The published ranges; setters refuse anything outside them (or not finite),
 // since the encodings divide by times and ratios and the filter design needs a
 // frequency below half the sample rate.
-const KdEffect::Echo kEchoMin{1.99, 81, -96, -96};
-const KdEffect::Echo kEchoMax{92.98, 272, 0, 0};
-const KdEffect::Reverb kReverbMin{0.7, 12.15, 0, 0, 0, 0, -96, -96};
-const KdEffect::Reverb kReverbMax{23.28, 23.13, 1, 1, 1, 1, 0, 0};
-const KdEffect::NoiseGate kNoiseGateMin{-96, -96, 0, 0, 0, 0, 0.0};
-const KdEffect::NoiseGate kNoiseGateMax{0, 0, 20, 20, 200, 2000, 1.0};
-const KdEffect::DynamicRangeCompression kDrcFirstMin{-96.0, 1.0, 1, 1};
-const KdEffect::DynamicRangeCompression kDrcFirstMax{-2.0, 7.9, 200, 1000};
-const KdEffect::DynamicRangeCompression kDrcSecondMin{-95.0, 0.0, 1, 1};
-const KdEffect::DynamicRangeCompression kDrcSecondMax{0.0, 1.0, 200, 1000};
+const KdEffect::Echo kEchoMin { 1.99, 81, -96, -96 };
+const KdEffect::Echo kEchoMax { 92.98, 272, 0, 0 };
+const KdEffect::Reverb kReverbMin { 0.7, 12.15, 0, 0, 0, 0, -96, -96 };
+const KdEffect::Reverb kReverbMax { 23.28, 23.13, 1, 1, 1, 1, 0, 0 };
+const KdEffect::NoiseGate kNoiseGateMin { -96, -96, 0, 0, 0, 0, 0.0 };
+const KdEffect::NoiseGate kNoiseGateMax { 0, 0, 20, 20, 200, 2000, 1.0 };
+const KdEffect::DynamicRangeCompression kDrcFirstMin { -96.0, 1.0, 1, 1 };
+const KdEffect::DynamicRangeCompression kDrcFirstMax { -2.0, 7.9, 200, 1000 };
+const KdEffect::DynamicRangeCompression kDrcSecondMin { -95.0, 0.0, 1, 1 };
+const KdEffect::DynamicRangeCompression kDrcSecondMax { 0.0, 1.0, 200, 1000 };
 constexpr int kDrcGainMin = 0;
 constexpr int kDrcGainMax = 12;
 constexpr int kEqFrequencyMin = 10;
@@ -75,24 +75,21 @@ bool validNoiseGate(const KdEffect::NoiseGate &g)
     return within(g.openThreshold, lo.openThreshold, hi.openThreshold)
         && within(g.closeThreshold, lo.closeThreshold, hi.closeThreshold)
         && within(g.attackTime, lo.attackTime, hi.attackTime)
-        && within(g.attackDebonce, lo.attackDebonce, hi.attackDebonce)
-        && within(g.holdTime, lo.holdTime, hi.holdTime) && within(g.releaseTime, lo.releaseTime, hi.releaseTime)
-        && within(g.wetRatio, lo.wetRatio, hi.wetRatio);
+        && within(g.attackDebonce, lo.attackDebonce, hi.attackDebonce) && within(g.holdTime, lo.holdTime, hi.holdTime)
+        && within(g.releaseTime, lo.releaseTime, hi.releaseTime) && within(g.wetRatio, lo.wetRatio, hi.wetRatio);
 }
 
 bool validStage(const KdEffect::DynamicRangeCompression &d, const KdEffect::DynamicRangeCompression &lo,
-                const KdEffect::DynamicRangeCompression &hi)
+    const KdEffect::DynamicRangeCompression &hi)
 {
     return within(d.threshold, lo.threshold, hi.threshold) && within(d.ratio, lo.ratio, hi.ratio)
-        && within(d.attackTime, lo.attackTime, hi.attackTime)
-        && within(d.releaseTime, lo.releaseTime, hi.releaseTime);
+        && within(d.attackTime, lo.attackTime, hi.attackTime) && within(d.releaseTime, lo.releaseTime, hi.releaseTime);
 }
 
 bool validEqualizer(const KdEffect::Equalizer &eq)
 {
-    return eq.type >= 0 && eq.type <= BiquadDesign::kMaxType
-        && within(eq.frequency, kEqFrequencyMin, kEqFrequencyMax) && within(eq.gain, kEqGainMin, kEqGainMax)
-        && within(eq.q, kEqQMin, kEqQMax);
+    return eq.type >= 0 && eq.type <= BiquadDesign::kMaxType && within(eq.frequency, kEqFrequencyMin, kEqFrequencyMax)
+        && within(eq.gain, kEqGainMin, kEqGainMax) && within(eq.q, kEqQMin, kEqQMax);
 }
 
 double dB(double x)
@@ -134,19 +131,19 @@ QByteArray oneByte(uchar value)
 void KdCorePrivate::initEffectDefaults()
 {
     QMutexLocker state(&m_effectLock);
-    m_echo = KdEffect::Echo{45.0, 272, -12, -6};
-    m_reverb = KdEffect::Reverb{11.3, 23.13, 0.5, 0.5, 0.5, 0.0, 0, 0};
+    m_echo = KdEffect::Echo { 45.0, 272, -12, -6 };
+    m_reverb = KdEffect::Reverb { 11.3, 23.13, 0.5, 0.5, 0.5, 0.0, 0, 0 };
     m_echoReverbEnable = 0;
     m_reverbMode = 1;
-    m_noiseGate = KdEffect::NoiseGate{-96, -96, 0, 0, 0, 0, 0.0};
+    m_noiseGate = KdEffect::NoiseGate { -96, -96, 0, 0, 0, 0, 0.0 };
     m_noiseGateEnable = false;
-    m_drcFirst = KdEffect::DynamicRangeCompression{-20.5, 1.6, 10, 100};
-    m_drcSecond = KdEffect::DynamicRangeCompression{-6.5, 0.3, 50, 1000};
+    m_drcFirst = KdEffect::DynamicRangeCompression { -20.5, 1.6, 10, 100 };
+    m_drcSecond = KdEffect::DynamicRangeCompression { -6.5, 0.3, 50, 1000 };
     m_drcGain = 0;
     m_drcEnable = false;
     m_eqBands.clear();
     for (int band = 0; band < kBandCount; ++band)
-        m_eqBands.insert(band, KdEffect::Equalizer{0, 10, 0, 0.7});
+        m_eqBands.insert(band, KdEffect::Equalizer { 0, 10, 0, 0.7 });
     m_eqEnable = false;
 }
 
@@ -161,26 +158,26 @@ QByteArray KdCorePrivate::echoReverbParameters() const
         return clampedByte((std::pow(10.0, -3.0 * length / (1000.0 * time)) - 0.7) / 0.28 * 255.0);
     };
     const char mode = char(m_reverbMode << 4);
-    QByteArray data;
-    data.append(lowByte(dB(e.gain) * 255));           // 4
-    data.append(decay(r.roomSize, r.time));           // 5
-    data.append(lowByte(r.damp * 255));               // 6
-    data.append(lowByte(dB(r.gain) * 255));           // 7
-    data.append(char(0x40));                          // 8
-    data.append(lowByte(dB(e.secondGain) * 255));     // 9
-    data.append(lowByte(dB(r.wetGain) * 128));        // 10
-    data.append(decay(e.delay, e.time));              // 11
-    data.append(lowByte(r.diffusion * 255));          // 12
-    data.append(mode);                                // 13
+    QByteArray data; // trailing numbers: byte positions in the report
+    data.append(lowByte(dB(e.gain) * 255)); // 4
+    data.append(decay(r.roomSize, r.time)); // 5
+    data.append(lowByte(r.damp * 255)); // 6
+    data.append(lowByte(dB(r.gain) * 255)); // 7
+    data.append(char(0x40)); // 8
+    data.append(lowByte(dB(e.secondGain) * 255)); // 9
+    data.append(lowByte(dB(r.wetGain) * 128)); // 10
+    data.append(decay(e.delay, e.time)); // 11
+    data.append(lowByte(r.diffusion * 255)); // 12
+    data.append(mode); // 13
     data.append(lowByte(r.diffusion * r.mode * 255)); // 14
-    data.append(char(0x4E));                          // 15
-    data.append(char(0x04));                          // 16
-    data.append(char(0x40));                          // 17
-    data.append(char(m_echoReverbEnable));            // 18
-    appendLe16(data, 3000 - (qint64(e.delay) * 11025 / 1000));        // 19, 20
-    data.append(lowByte(r.density * 255));                            // 21
-    appendLe16(data, qint64(r.roomSize * -22050 / 340 + 1500));       // 22, 23
-    data.append(mode);                                                // 24
+    data.append(char(0x4E)); // 15
+    data.append(char(0x04)); // 16
+    data.append(char(0x40)); // 17
+    data.append(char(m_echoReverbEnable)); // 18
+    appendLe16(data, 3000 - (qint64(e.delay) * 11025 / 1000)); // 19, 20
+    data.append(lowByte(r.density * 255)); // 21
+    appendLe16(data, qint64(r.roomSize * -22050 / 340 + 1500)); // 22, 23
+    data.append(mode); // 24
     return data;
 }
 
@@ -207,7 +204,7 @@ QByteArray KdCorePrivate::compressorParameters() const
 {
     QMutexLocker state(&m_effectLock);
     QByteArray data;
-    for (const KdEffect::DynamicRangeCompression *stage : {&m_drcFirst, &m_drcSecond}) {
+    for (const KdEffect::DynamicRangeCompression *stage : { &m_drcFirst, &m_drcSecond }) {
         appendLe16(data, qint64(stage->threshold * 256));
         appendLe16(data, qint64(stage->ratio * 4096));
         appendLe16(data, 7430 / (stage->attackTime + 1));
@@ -508,8 +505,8 @@ int KdCorePrivate::getNoiseGateMin(KdEffect::NoiseGate &gate) const
     return 0;
 }
 
-int KdCorePrivate::setDRC(const KdEffect::DynamicRangeCompression &first,
-                          const KdEffect::DynamicRangeCompression &second, const int &gain)
+int KdCorePrivate::setDRC(
+    const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, const int &gain)
 {
     if (!validStage(first, kDrcFirstMin, kDrcFirstMax) || !validStage(second, kDrcSecondMin, kDrcSecondMax)
         || gain < kDrcGainMin || gain > kDrcGainMax)
@@ -527,8 +524,8 @@ int KdCorePrivate::setDRC(const KdEffect::DynamicRangeCompression &first,
     return enabled ? audioProcessorCommand(kCompressorParameters, compressorParameters()) : 0;
 }
 
-int KdCorePrivate::getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second,
-                          int &gain) const
+int KdCorePrivate::getDRC(
+    KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const
 {
     QMutexLocker state(&m_effectLock);
     first = m_drcFirst;
@@ -537,8 +534,8 @@ int KdCorePrivate::getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::Dy
     return 0;
 }
 
-int KdCorePrivate::getDRCMax(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second,
-                             int &gain) const
+int KdCorePrivate::getDRCMax(
+    KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const
 {
     first = kDrcFirstMax;
     second = kDrcSecondMax;
@@ -546,8 +543,8 @@ int KdCorePrivate::getDRCMax(KdEffect::DynamicRangeCompression &first, KdEffect:
     return 0;
 }
 
-int KdCorePrivate::getDRCMin(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second,
-                             int &gain) const
+int KdCorePrivate::getDRCMin(
+    KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const
 {
     first = kDrcFirstMin;
     second = kDrcSecondMin;

@@ -130,24 +130,24 @@ KdEffect::Equalizer band(int type, int frequency, int gain, double q)
 
 QList<double> fields(const KdEffect::Echo &e)
 {
-    return {e.time, double(e.delay), double(e.gain), double(e.secondGain)};
+    return { e.time, double(e.delay), double(e.gain), double(e.secondGain) };
 }
 QList<double> fields(const KdEffect::Reverb &r)
 {
-    return {r.time, r.roomSize, r.damp, r.mode, r.diffusion, r.density, double(r.gain), double(r.wetGain)};
+    return { r.time, r.roomSize, r.damp, r.mode, r.diffusion, r.density, double(r.gain), double(r.wetGain) };
 }
 QList<double> fields(const KdEffect::NoiseGate &g)
 {
-    return {double(g.openThreshold), double(g.closeThreshold), double(g.attackTime), double(g.attackDebonce),
-            double(g.holdTime),      double(g.releaseTime),    g.wetRatio};
+    return { double(g.openThreshold), double(g.closeThreshold), double(g.attackTime), double(g.attackDebonce),
+        double(g.holdTime), double(g.releaseTime), g.wetRatio };
 }
 QList<double> fields(const KdEffect::DynamicRangeCompression &d)
 {
-    return {d.threshold, d.ratio, double(d.attackTime), double(d.releaseTime)};
+    return { d.threshold, d.ratio, double(d.attackTime), double(d.releaseTime) };
 }
 QList<double> fields(const KdEffect::Equalizer &eq)
 {
-    return {double(eq.type), double(eq.frequency), double(eq.gain), eq.q};
+    return { double(eq.type), double(eq.frequency), double(eq.gain), eq.q };
 }
 
 // Reference filter design in long double, written from the published formulas.
@@ -158,46 +158,46 @@ RefCoefficients referenceDesign(int type, long double f, long double g, long dou
     const long double K = std::tan(3.141592653589793238462643383279503L * f / 44100.0L);
     const long double K2 = K * K, s = std::sqrt(2.0L) * K, t = std::sqrt(2.0L * V) * K;
     const long double N = 1 + K / Q + K2;
-    RefCoefficients n{};
+    RefCoefficients n {};
     long double D = N;
     switch (type) {
     case 1:
-        n = {K2, 2 * K2, K2, 2 * (K2 - 1), 1 - K / Q + K2};
+        n = { K2, 2 * K2, K2, 2 * (K2 - 1), 1 - K / Q + K2 };
         break;
     case 2:
-        n = {1, -2, 1, 2 * (K2 - 1), 1 - K / Q + K2};
+        n = { 1, -2, 1, 2 * (K2 - 1), 1 - K / Q + K2 };
         break;
     case 3:
-        n = {K / Q, 0, -K / Q, 2 * (K2 - 1), 1 - K / Q + K2};
+        n = { K / Q, 0, -K / Q, 2 * (K2 - 1), 1 - K / Q + K2 };
         break;
     case 4:
         if (g >= 0) {
             D = 1 + s + K2;
-            n = {1 + t + V * K2, 2 * (V * K2 - 1), 1 - t + V * K2, 2 * (K2 - 1), 1 - s + K2};
+            n = { 1 + t + V * K2, 2 * (V * K2 - 1), 1 - t + V * K2, 2 * (K2 - 1), 1 - s + K2 };
         } else {
             D = 1 + t + V * K2;
-            n = {1 + s + K2, 2 * (K2 - 1), 1 - s + K2, 2 * (V * K2 - 1), 1 - t + V * K2};
+            n = { 1 + s + K2, 2 * (K2 - 1), 1 - s + K2, 2 * (V * K2 - 1), 1 - t + V * K2 };
         }
         break;
     case 5:
         if (g >= 0) {
             D = 1 + s + K2;
-            n = {V + t + K2, 2 * (K2 - V), V - t + K2, 2 * (K2 - 1), 1 - s + K2};
+            n = { V + t + K2, 2 * (K2 - V), V - t + K2, 2 * (K2 - 1), 1 - s + K2 };
         } else {
             D = V + t + K2;
-            n = {1 + s + K2, 2 * (K2 - 1), 1 - s + K2, 2 * (K2 - V), V - t + K2};
+            n = { 1 + s + K2, 2 * (K2 - 1), 1 - s + K2, 2 * (K2 - V), V - t + K2 };
         }
         break;
     case 6:
         if (g >= 0) {
-            n = {1 + V * K / Q + K2, 2 * (K2 - 1), 1 - V * K / Q + K2, 2 * (K2 - 1), 1 - K / Q + K2};
+            n = { 1 + V * K / Q + K2, 2 * (K2 - 1), 1 - V * K / Q + K2, 2 * (K2 - 1), 1 - K / Q + K2 };
         } else {
             D = 1 + V * K / Q + K2;
-            n = {1 + K / Q + K2, 2 * (K2 - 1), 1 - K / Q + K2, 2 * (K2 - 1), 1 - V * K / Q + K2};
+            n = { 1 + K / Q + K2, 2 * (K2 - 1), 1 - K / Q + K2, 2 * (K2 - 1), 1 - V * K / Q + K2 };
         }
         break;
     case 7:
-        n = {1 + K2, 2 * (K2 - 1), 1 + K2, 2 * (K2 - 1), 1 - K / Q + K2};
+        n = { 1 + K2, 2 * (K2 - 1), 1 + K2, 2 * (K2 - 1), 1 - K / Q + K2 };
         break;
     }
     for (long double &v : n)
@@ -245,58 +245,57 @@ private slots:
 void TestEffects::defaultsAndRanges()
 {
     Bench bench;
-    KdEffect::Echo echo{};
-    KdEffect::Reverb reverb{};
-    KdEffect::NoiseGate gate{};
-    KdEffect::DynamicRangeCompression first{}, second{};
+    KdEffect::Echo echo {};
+    KdEffect::Reverb reverb {};
+    KdEffect::NoiseGate gate {};
+    KdEffect::DynamicRangeCompression first {}, second {};
     int gain = -1;
     bool on = true;
 
     QCOMPARE(bench.core->getEcho(echo), 0);
-    QCOMPARE(fields(echo), (QList<double>{45.0, 272, -12, -6}));
+    QCOMPARE(fields(echo), (QList<double> { 45.0, 272, -12, -6 }));
     QCOMPARE(bench.core->getReverb(reverb), 0);
-    QCOMPARE(fields(reverb), (QList<double>{11.3, 23.13, 0.5, 0.5, 0.5, 0.0, 0, 0}));
+    QCOMPARE(fields(reverb), (QList<double> { 11.3, 23.13, 0.5, 0.5, 0.5, 0.0, 0, 0 }));
     QCOMPARE(bench.core->getNoiseGate(gate), 0);
-    QCOMPARE(fields(gate), (QList<double>{-96, -96, 0, 0, 0, 0, 0.0}));
+    QCOMPARE(fields(gate), (QList<double> { -96, -96, 0, 0, 0, 0, 0.0 }));
     QCOMPARE(bench.core->getDRC(first, second, gain), 0);
-    QCOMPARE(fields(first) + fields(second) + QList<double>{double(gain)},
-             (QList<double>{-20.5, 1.6, 10, 100, -6.5, 0.3, 50, 1000, 0}));
+    QCOMPARE(fields(first) + fields(second) + QList<double> { double(gain) },
+        (QList<double> { -20.5, 1.6, 10, 100, -6.5, 0.3, 50, 1000, 0 }));
     for (int b = 0; b < 8; ++b) {
         KdEffect::Equalizer eq = band(5, 5, 5, 5);
         QCOMPARE(bench.core->getEQ(KdEffect::Equalizer::BAND(b), eq), 0);
-        QCOMPARE(fields(eq), (QList<double>{0, 10, 0, 0.7}));
+        QCOMPARE(fields(eq), (QList<double> { 0, 10, 0, 0.7 }));
     }
-    for (auto getter : {&KdCorePrivate::getEchoEnable, &KdCorePrivate::getReverbEnable,
-                        &KdCorePrivate::getNoiseGateEnable, &KdCorePrivate::getDRCEnable,
-                        &KdCorePrivate::getEQEnable}) {
+    for (auto getter : { &KdCorePrivate::getEchoEnable, &KdCorePrivate::getReverbEnable,
+             &KdCorePrivate::getNoiseGateEnable, &KdCorePrivate::getDRCEnable, &KdCorePrivate::getEQEnable }) {
         on = true;
         QCOMPARE((bench.core.data()->*getter)(on), 0);
         QVERIFY(!on);
     }
 
     QCOMPARE(bench.core->getEchoMin(echo), 0);
-    QCOMPARE(fields(echo), (QList<double>{1.99, 81, -96, -96}));
+    QCOMPARE(fields(echo), (QList<double> { 1.99, 81, -96, -96 }));
     QCOMPARE(bench.core->getEchoMax(echo), 0);
-    QCOMPARE(fields(echo), (QList<double>{92.98, 272, 0, 0}));
+    QCOMPARE(fields(echo), (QList<double> { 92.98, 272, 0, 0 }));
     QCOMPARE(bench.core->getReverbMin(reverb), 0);
-    QCOMPARE(fields(reverb), (QList<double>{0.7, 12.15, 0, 0, 0, 0, -96, -96}));
+    QCOMPARE(fields(reverb), (QList<double> { 0.7, 12.15, 0, 0, 0, 0, -96, -96 }));
     QCOMPARE(bench.core->getReverbMax(reverb), 0);
-    QCOMPARE(fields(reverb), (QList<double>{23.28, 23.13, 1, 1, 1, 1, 0, 0}));
+    QCOMPARE(fields(reverb), (QList<double> { 23.28, 23.13, 1, 1, 1, 1, 0, 0 }));
     QCOMPARE(bench.core->getNoiseGateMin(gate), 0);
-    QCOMPARE(fields(gate), (QList<double>{-96, -96, 0, 0, 0, 0, 0.0}));
+    QCOMPARE(fields(gate), (QList<double> { -96, -96, 0, 0, 0, 0, 0.0 }));
     QCOMPARE(bench.core->getNoiseGateMax(gate), 0);
-    QCOMPARE(fields(gate), (QList<double>{0, 0, 20, 20, 200, 2000, 1.0}));
+    QCOMPARE(fields(gate), (QList<double> { 0, 0, 20, 20, 200, 2000, 1.0 }));
     QCOMPARE(bench.core->getDRCMin(first, second, gain), 0);
-    QCOMPARE(fields(first) + fields(second) + QList<double>{double(gain)},
-             (QList<double>{-96.0, 1.0, 1, 1, -95.0, 0.0, 1, 1, 0}));
+    QCOMPARE(fields(first) + fields(second) + QList<double> { double(gain) },
+        (QList<double> { -96.0, 1.0, 1, 1, -95.0, 0.0, 1, 1, 0 }));
     QCOMPARE(bench.core->getDRCMax(first, second, gain), 0);
-    QCOMPARE(fields(first) + fields(second) + QList<double>{double(gain)},
-             (QList<double>{-2.0, 7.9, 200, 1000, 0.0, 1.0, 200, 1000, 12}));
+    QCOMPARE(fields(first) + fields(second) + QList<double> { double(gain) },
+        (QList<double> { -2.0, 7.9, 200, 1000, 0.0, 1.0, 200, 1000, 12 }));
     KdEffect::Equalizer eq = band(4, 0, 0, 0);
     QCOMPARE(bench.core->getEQMin(eq), 0);
-    QCOMPARE(fields(eq), (QList<double>{4, 10, -9, 0.1})); // the caller's type stays
+    QCOMPARE(fields(eq), (QList<double> { 4, 10, -9, 0.1 })); // the caller's type stays
     QCOMPARE(bench.core->getEQMax(eq), 0);
-    QCOMPARE(fields(eq), (QList<double>{4, 20000, 9, 9.0}));
+    QCOMPARE(fields(eq), (QList<double> { 4, 20000, 9, 9.0 }));
     QCOMPARE(bench.trace(), QString());
 }
 
@@ -310,17 +309,18 @@ void TestEffects::echoReverbSwitches_data()
     QTest::addColumn<bool>("echo");
     QTest::addColumn<bool>("reverb");
 
-    QTest::newRow("echo on switches the unit on first") << "" << 0 << "echo+" << 0 << "85=01, 94 bits 02" << true << false;
+    QTest::newRow("echo on switches the unit on first")
+        << "" << 0 << "echo+" << 0 << "85=01, 94 bits 02" << true << false;
     QTest::newRow("reverb on alone") << "" << 0 << "reverb+" << 0 << "85=01, 94 bits 01" << false << true;
     QTest::newRow("reverb joins echo: block only") << "echo+" << 0 << "reverb+" << 0 << "94 bits 03" << true << true;
     QTest::newRow("echo on again: block only") << "echo+" << 0 << "echo+" << 0 << "94 bits 02" << true << false;
     QTest::newRow("echo off, reverb stays") << "echo+ reverb+" << 0 << "echo-" << 0 << "94 bits 01" << false << true;
     QTest::newRow("last off switches the unit off") << "echo+" << 0 << "echo-" << 0 << "85=00" << false << false;
     QTest::newRow("unit refused: nothing changes") << "" << 0x85 << "echo+" << -16 << "85=01" << false << false;
-    QTest::newRow("block refused: bit follows request") << "" << 0x94 << "echo+" << -16 << "85=01, 94 bits 02" << true
-                                                        << false;
-    QTest::newRow("unit off refused: bit follows request") << "reverb+" << 0x85 << "reverb-" << -16 << "85=00" << false
-                                                           << false;
+    QTest::newRow("block refused: bit follows request")
+        << "" << 0x94 << "echo+" << -16 << "85=01, 94 bits 02" << true << false;
+    QTest::newRow("unit off refused: bit follows request")
+        << "reverb+" << 0x85 << "reverb-" << -16 << "85=00" << false << false;
 }
 
 void TestEffects::echoReverbSwitches()
@@ -358,15 +358,15 @@ void TestEffects::echoReverbParameters_data()
 
     // Bytes 4..24: gains, decays, damp, constants 0x40 / 0x4E 0x04 0x40, mode nibble
     // 0x10 at 13 and 24, enable bits at 18, delay and room size as 16-bit fields.
-    QTest::newRow("defaults") << "" << KdEffect::Echo{} << KdEffect::Reverb{}
+    QTest::newRow("defaults") << "" << KdEffect::Echo {} << KdEffect::Reverb {}
                               << QByteArray("40ff7fff407f80eb7f103f4e044000020000000010");
-    QTest::newRow("minimum") << "" << KdEffect::Echo{1.99, 81, -96, -96}
-                             << KdEffect::Reverb{0.7, 12.15, 0, 0, 0, 0, -96, -96}
+    QTest::newRow("minimum") << "" << KdEffect::Echo { 1.99, 81, -96, -96 }
+                             << KdEffect::Reverb { 0.7, 12.15, 0, 0, 0, 0, -96, -96 }
                              << QByteArray("00aa0000400000310010004e0440003b0800c80210");
-    QTest::newRow("maximum, both on") << "echo+ reverb+" << KdEffect::Echo{92.98, 272, 0, 0}
-                                      << KdEffect::Reverb{23.28, 23.13, 1, 1, 1, 1, 0, 0}
+    QTest::newRow("maximum, both on") << "echo+ reverb+" << KdEffect::Echo { 92.98, 272, 0, 0 }
+                                      << KdEffect::Reverb { 23.28, 23.13, 1, 1, 1, 1, 0, 0 }
                                       << QByteArray("ffffffff40ff80feff10ff4e0440030200ff000010");
-    QTest::newRow("echo decay clamps at zero") << "" << KdEffect::Echo{1.99, 272, -96, -96} << KdEffect::Reverb{}
+    QTest::newRow("echo decay clamps at zero") << "" << KdEffect::Echo { 1.99, 272, -96, -96 } << KdEffect::Reverb {}
                                                << QByteArray("00ff7fff400080007f103f4e044000020000000010");
 }
 
@@ -400,22 +400,24 @@ void TestEffects::noiseGateAndCompressor_data()
     QTest::addColumn<int>("gain");
     QTest::addColumn<QByteArray>("parameters");
 
-    const KdEffect::DynamicRangeCompression d1{}, d2{-6.5, 0.3, 50, 1000};
-    QTest::newRow("gate defaults") << "gate" << KdEffect::NoiseGate{} << d1 << d2 << 0
+    const KdEffect::DynamicRangeCompression d1 {}, d2 { -6.5, 0.3, 50, 1000 };
+    QTest::newRow("gate defaults") << "gate" << KdEffect::NoiseGate {} << d1 << d2 << 0
                                    << QByteArray("00000000000000000000000000000000ff7fffffff7f");
     // thresholds 10^(dB/20) x 32767, times x 44.1 samples, reciprocals of attack and release
-    QTest::newRow("gate custom") << "gate" << KdEffect::NoiseGate{-20, -30, 20, 5, 100, 1000, 0.5} << d1 << d2 << 0
+    QTest::newRow("gate custom") << "gate" << KdEffect::NoiseGate { -20, -30, 20, 5, 100, 1000, 0.5 } << d1 << d2 << 0
                                  << QByteArray("cc0c0c047203dc003a1144ac0000ff3f250036be0000");
-    QTest::newRow("gate maximum") << "gate" << KdEffect::NoiseGate{0, 0, 20, 20, 200, 2000, 1.0} << d1 << d2 << 0
+    QTest::newRow("gate maximum") << "gate" << KdEffect::NoiseGate { 0, 0, 20, 20, 200, 2000, 1.0 } << d1 << d2 << 0
                                   << QByteArray("ff7fff7f72037203742288580100ff7f25001b5f0000");
     // threshold x 256, ratio x 4096, 7430 / (time + 1) per stage, then 10^(gain/20) x 16
-    QTest::newRow("drc defaults") << "drc" << KdEffect::NoiseGate{} << d1 << d2 << 0
+    QTest::newRow("drc defaults") << "drc" << KdEffect::NoiseGate {} << d1 << d2 << 0
                                   << QByteArray("80eb9919a302490080f9cc049100070010");
-    QTest::newRow("drc maximum") << "drc" << KdEffect::NoiseGate{} << KdEffect::DynamicRangeCompression{-2.0, 7.9, 200, 1000}
-                                 << KdEffect::DynamicRangeCompression{0.0, 1.0, 200, 1000} << 12
+    QTest::newRow("drc maximum") << "drc" << KdEffect::NoiseGate {}
+                                 << KdEffect::DynamicRangeCompression { -2.0, 7.9, 200, 1000 }
+                                 << KdEffect::DynamicRangeCompression { 0.0, 1.0, 200, 1000 } << 12
                                  << QByteArray("00fe667e2400070000000010240007003f");
-    QTest::newRow("drc minimum") << "drc" << KdEffect::NoiseGate{} << KdEffect::DynamicRangeCompression{-96.0, 1.0, 1, 1}
-                                 << KdEffect::DynamicRangeCompression{-95.0, 0.0, 1, 1} << 0
+    QTest::newRow("drc minimum") << "drc" << KdEffect::NoiseGate {}
+                                 << KdEffect::DynamicRangeCompression { -96.0, 1.0, 1, 1 }
+                                 << KdEffect::DynamicRangeCompression { -95.0, 0.0, 1, 1 } << 0
                                  << QByteArray("00a00010830e830e00a10000830e830e10");
 }
 
@@ -457,12 +459,12 @@ void TestEffects::equaliserSwitch_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("trace");
 
-    QTest::newRow("on: switches, then active bands in order") << true << 0 << 0
-                                                              << "87=01, 88=01, 9c=01, a3 band 2, a3 band 5";
+    QTest::newRow("on: switches, then active bands in order")
+        << true << 0 << 0 << "87=01, 88=01, 9c=01, a3 band 2, a3 band 5";
     QTest::newRow("off: switches only") << false << 0 << 0 << "87=00, 88=00, 9c=00";
     QTest::newRow("stops at the first refused switch") << true << 0x88 << -16 << "87=01, 88=01";
-    QTest::newRow("refused bands do not fail the switch") << true << 0xA3 << 0
-                                                          << "87=01, 88=01, 9c=01, a3 band 2, a3 band 5";
+    QTest::newRow("refused bands do not fail the switch")
+        << true << 0xA3 << 0 << "87=01, 88=01, 9c=01, a3 band 2, a3 band 5";
 }
 
 void TestEffects::equaliserSwitch()
@@ -540,7 +542,7 @@ void TestEffects::equaliserBandLookup()
 {
     Bench bench;
     const KdEffect::Equalizer mine = band(3, 123, 4, 5.5);
-    for (int b : {8, 9, -1}) {
+    for (int b : { 8, 9, -1 }) {
         KdEffect::Equalizer eq = mine;
         QCOMPARE(bench.core->getEQ(KdEffect::Equalizer::BAND(b), eq), -9);
         QCOMPARE(fields(eq), fields(mine)); // the caller's record is untouched
@@ -608,7 +610,7 @@ void TestEffects::refusedInput()
     KdEffect::Echo echo;
     KdEffect::Reverb reverb;
     KdEffect::NoiseGate gate;
-    KdEffect::DynamicRangeCompression first, second{-6.5, 0.3, 50, 1000};
+    KdEffect::DynamicRangeCompression first, second { -6.5, 0.3, 50, 1000 };
     int gain = 0;
     KdEffect::Equalizer eq = band(7, 1000, 0, 0.7);
     const QString effect = field.section('.', 0, 0);
@@ -654,15 +656,27 @@ void TestEffects::refusedInput()
     std::function<int()> set;
     QList<double> wanted;
     if (effect == "echo") {
-        held = [&] { KdEffect::Echo e; bench.core->getEcho(e); return fields(e); };
+        held = [&] {
+            KdEffect::Echo e;
+            bench.core->getEcho(e);
+            return fields(e);
+        };
         set = [&] { return bench.core->setEcho(echo); };
         wanted = fields(echo);
     } else if (effect == "reverb") {
-        held = [&] { KdEffect::Reverb r; bench.core->getReverb(r); return fields(r); };
+        held = [&] {
+            KdEffect::Reverb r;
+            bench.core->getReverb(r);
+            return fields(r);
+        };
         set = [&] { return bench.core->setReverb(reverb); };
         wanted = fields(reverb);
     } else if (effect == "gate") {
-        held = [&] { KdEffect::NoiseGate g; bench.core->getNoiseGate(g); return fields(g); };
+        held = [&] {
+            KdEffect::NoiseGate g;
+            bench.core->getNoiseGate(g);
+            return fields(g);
+        };
         set = [&] { return bench.core->setNoiseGate(gate); };
         wanted = fields(gate);
     } else if (effect == "drc") {
@@ -670,12 +684,16 @@ void TestEffects::refusedInput()
             KdEffect::DynamicRangeCompression f, s;
             int g = 0;
             bench.core->getDRC(f, s, g);
-            return fields(f) + fields(s) + QList<double>{double(g)};
+            return fields(f) + fields(s) + QList<double> { double(g) };
         };
         set = [&] { return bench.core->setDRC(first, second, gain); };
-        wanted = fields(first) + fields(second) + QList<double>{double(gain)};
+        wanted = fields(first) + fields(second) + QList<double> { double(gain) };
     } else {
-        held = [&] { KdEffect::Equalizer e; bench.core->getEQ(KdEffect::Equalizer::BAND_1, e); return fields(e); };
+        held = [&] {
+            KdEffect::Equalizer e;
+            bench.core->getEQ(KdEffect::Equalizer::BAND_1, e);
+            return fields(e);
+        };
         set = [&] { return bench.core->setEQ(KdEffect::Equalizer::BAND_1, eq); };
         wanted = fields(eq);
     }
@@ -683,14 +701,14 @@ void TestEffects::refusedInput()
     const int rc = set();
     QCOMPARE(rc, result);
     QCOMPARE(bench.console.journal().isEmpty(), result != 0); // refused values send nothing
-    QCOMPARE(held(), rc == 0 ? wanted : before);                // ...and change nothing held
+    QCOMPARE(held(), rc == 0 ? wanted : before); // ...and change nothing held
 }
 
 void TestEffects::storedValuesSurviveFailedSend()
 {
     Bench bench;
     QCOMPARE(bench.run("gate+"), 0);
-    const KdEffect::NoiseGate gate{-10, -20, 5, 5, 50, 500, 0.25};
+    const KdEffect::NoiseGate gate { -10, -20, 5, 5, 50, 500, 0.25 };
     bench.console.failNextTransfers(1);
     QCOMPARE(bench.core->setNoiseGate(gate), -8);
     KdEffect::NoiseGate held;
@@ -765,9 +783,9 @@ void TestEffects::biquadMatchesReference_data()
     QTest::addColumn<double>("q");
 
     for (int type = 1; type <= 7; ++type)
-        for (int frequency : {10, 120, 1000, 6000, 15000, 20000})
-            for (int gain : {-9, -3, 0, 5, 9})
-                for (double q : {0.1, 0.7, 2.5, 9.0})
+        for (int frequency : { 10, 120, 1000, 6000, 15000, 20000 })
+            for (int gain : { -9, -3, 0, 5, 9 })
+                for (double q : { 0.1, 0.7, 2.5, 9.0 })
                     QTest::addRow("type %d, %d Hz, %d dB, q %g", type, frequency, gain, q)
                         << type << frequency << gain << q;
 }
@@ -802,11 +820,12 @@ void TestEffects::biquadMatchesReference()
     for (size_t i = 0; i < 5; ++i) {
         const long double expected = std::ldexp(ref[i], 31 - refExponent);
         QVERIFY2(std::fabs(fixed[i] - expected) <= 1.0L,
-                 qPrintable(QString("coefficient %1: %2 vs %3").arg(i).arg(fixed[i]).arg(double(expected))));
+            qPrintable(QString("coefficient %1: %2 vs %3").arg(i).arg(fixed[i]).arg(double(expected))));
     }
 
     const long double V = std::pow(10.0L, gain / 20.0L);
-    auto near = [](long double actual, long double wanted) { return std::fabs(actual - wanted) <= 1e-6L * wanted + 1e-9L; };
+    auto near
+        = [](long double actual, long double wanted) { return std::fabs(actual - wanted) <= 1e-6L * wanted + 1e-9L; };
     switch (type) {
     case 1:
         QVERIFY(near(magnitude(ref, 0), 1));
@@ -836,12 +855,12 @@ void TestEffects::biquadMatchesReference()
 
 void TestEffects::biquadGuards()
 {
-    BiquadDesign::Coefficients zeros{};
+    BiquadDesign::Coefficients zeros {};
     int exponent = 5;
     QVERIFY(!BiquadDesign::scale(zeros, exponent)); // would halve or double forever
-    BiquadDesign::Coefficients notFinite{0.5, std::nan(""), 0, 0, 0};
+    BiquadDesign::Coefficients notFinite { 0.5, std::nan(""), 0, 0, 0 };
     QVERIFY(!BiquadDesign::scale(notFinite, exponent));
-    BiquadDesign::Coefficients small{0.001, -0.003, 0, 0, 0};
+    BiquadDesign::Coefficients small { 0.001, -0.003, 0, 0, 0 };
     QVERIFY(BiquadDesign::scale(small, exponent));
     QCOMPARE(exponent, -8); // 0.003 x 2^8 = 0.768
     QCOMPARE(small[1], -0.003 * 256);
@@ -849,7 +868,7 @@ void TestEffects::biquadGuards()
     QCOMPARE(BiquadDesign::toQ31(0.5), 0x40000000);
     QCOMPARE(BiquadDesign::toQ31(-0.5), -0x40000000);
     QCOMPARE(BiquadDesign::toQ31(0.0), 0);
-    QCOMPARE(BiquadDesign::toQ31(1.5 / 2147483648.0), 2);   // half away from zero
+    QCOMPARE(BiquadDesign::toQ31(1.5 / 2147483648.0), 2); // half away from zero
     QCOMPARE(BiquadDesign::toQ31(-1.5 / 2147483648.0), -2);
     QCOMPARE(BiquadDesign::toQ31(1.0 - 1e-12), std::numeric_limits<qint32>::max()); // saturates
     QCOMPARE(BiquadDesign::toQ31(-1.0), std::numeric_limits<qint32>::min());
@@ -859,7 +878,7 @@ void TestEffects::biquadGuards()
     QCOMPARE(BiquadDesign::encode(band(8, 1000, 0, 0.7), exponent, fixed), -9);
     QCOMPARE(BiquadDesign::encode(band(0, 1000, 0, 0.7), exponent, fixed), 0);
     QCOMPARE(exponent, 0);
-    QCOMPARE(fixed, (BiquadDesign::FixedCoefficients{0, 0, 0, 0, 0}));
+    QCOMPARE(fixed, (BiquadDesign::FixedCoefficients { 0, 0, 0, 0, 0 }));
 }
 
 QTEST_GUILESS_MAIN(TestEffects)
