@@ -1,4 +1,5 @@
 #include "ConsoleEmulator.h"
+#include "AudioCommandFormat.h"
 
 #include "KdClock.h"
 #include "UsbIds.h"
@@ -253,9 +254,13 @@ int ConsoleEmulator::handleSetFeature(const uint8_t *data, uint16_t length)
             uint8_t sum = 0;
             for (int i = 2; i <= total - 2; ++i)
                 sum = uint8_t(sum + data[i]);
+            const int expected = AudioCommandFormat::expectedLength(data[3]);
             if (sum != data[total - 1]) {
                 journalLocked(JournalEntry::Rejected, QByteArray("audio checksum"));
                 m_reply[4] = 0x11;
+            } else if (expected && expected != total) {
+                journalLocked(JournalEntry::Rejected, QByteArray("audio length ") + QByteArray::number(total));
+                m_reply[4] = 0x21;
             } else {
                 m_reply[3] = kAudioAck;
                 m_reply[4] = 0;

@@ -31,6 +31,7 @@ KdCorePrivate::KdCorePrivate()
     m_frameQueue.clear();
     m_audioMixer = new AudioMixer(this);
     m_upgradeThread = new Thread;
+    initEffectDefaults();
 
     static const bool registered = [] {
         qRegisterMetaType<KdSdk::MixerLevel>("KdSdk::MixerLevel");

@@ -3,6 +3,7 @@
 #include <kd520core/KdCore.h>
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 
@@ -187,6 +188,37 @@ public:
 
 private slots:
     void writeFinished(int length);
+
+private:
+    // effects: held parameters and switches, read by the getters under m_effectLock
+    // (a leaf lock, never held while sending); senders snapshot them and send with
+    // both command locks held.
+    void initEffectDefaults();
+    QByteArray echoReverbParameters() const;
+    QByteArray noiseGateParameters() const;
+    QByteArray compressorParameters() const;
+    int echoReverbSwitch(uchar bit, bool enable);
+    int sendEqBand(int band);
+    // Single commands that take no lock: the caller holds both command locks.
+    int setReverbPreset(uchar preset) const;
+    int setTrebleLevel(uchar level) const;
+    int setBassLevel(uchar level) const;
+    int setEQPreset(uchar preset) const;
+    int setNoiseGateEnable() const;
+    int setDRCEnable() const;
+    mutable QMutex m_effectLock;
+    KdEffect::Echo m_echo;
+    KdEffect::Reverb m_reverb;
+    uchar m_echoReverbEnable = 0; // bit 0 reverb, bit 1 echo
+    uchar m_reverbMode = 1;
+    KdEffect::NoiseGate m_noiseGate;
+    bool m_noiseGateEnable = false;
+    KdEffect::DynamicRangeCompression m_drcFirst;
+    KdEffect::DynamicRangeCompression m_drcSecond;
+    int m_drcGain = 0;
+    bool m_drcEnable = false;
+    QMap<int, KdEffect::Equalizer> m_eqBands;
+    bool m_eqEnable = false;
 
 private:
     // Area state. Each area's operations live in KdCorePrivate<Area>.cpp.
