@@ -429,6 +429,10 @@ void TestFrames::encoderCachesIdenticalImage()
     QVERIFY(third.data != otherQuality.data);
 
     QCOMPARE(encoder->encodeFrame(image, nullptr, 90), -9);
+    QImage none; // neither encoder can write it: a failure, not an empty success
+    Frame failed;
+    QCOMPARE(encoder->encodeFrame(none, &failed, 90), -21);
+    QVERIFY(failed.data.isEmpty());
 }
 
 void TestFrames::acceleratedEncoder_data()
