@@ -6,6 +6,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
+#include <QtCore/QWaitCondition>
 
 #include <atomic>
 
@@ -166,6 +167,18 @@ public:
     int render(const KdSdk::Frame &frame);
     void setFrameBufferSize(quint16 size);
 
+    // frames
+    static constexpr int kFramePacketSize = 1024;
+    static constexpr int kFramePacketHeader = 12;
+    static constexpr int kFramePayload = kFramePacketSize - kFramePacketHeader;
+    static constexpr int kMaxFrameBytes = 200000;
+    static int framePacketCount(int bytes);
+    // Fills packet number `index` (0-based) of a frame; the sequence byte wraps after 255.
+    static void fillFramePacket(const KdSdk::Frame &frame, int index, uchar *packet);
+    void renderLoop();
+    // The input thread sets the closed flag when it loses the console; tests set it here.
+    void markClosedForTesting() { m_closed = true; }
+
     // internal steps of init(), called under no lock while no other thread runs
     void readInitialState();
 
@@ -236,13 +249,16 @@ private:
     QList<KdSdk::Frame *> m_frameQueue;
     mutable QMutex m_frameLock;
     quint16 m_frameBufferSize = 1;
-    qint32 m_lastFrameSize = 0;
+    std::atomic<qint32> m_lastFrameSize{0}; // written by the render thread, read by writeFinished
+    QWaitCondition m_frameQueued;           // wakes the render thread early; guarded by m_frameLock
+    std::atomic<qint64> m_renderStartNs{0}; // when the render thread took the current frame
+    qint64 m_writtenBytes = 0;              // running sum of asynchronous packet writes
 
     AudioMixer *m_audioMixer = nullptr;
 
     mutable QMutex m_outerLock;
     mutable QMutex m_innerLock;
-    std::atomic<qint64> m_lastFrameTimeMs{0}; // on KdClock's time base
+    std::atomic<qint64> m_lastFrameTimeNs{0}; // on KdClock's time base
 
     KdSdk::FirmwareVersion m_firmwareVersion;
 };
