@@ -7,6 +7,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 
@@ -58,6 +59,7 @@ struct UmockdevBridge::Private {
     int holdUs = 1000;
     QList<Urb> waiting; // IN URBs waiting for a report, OUT URBs held by a stall
     QList<Urb> completed; // reaped in order
+    QHash<UMockdevIoctlClient *, bool> lastReapEmpty;
     Stats stats;
 
     static gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer self)
@@ -342,7 +344,9 @@ void UmockdevBridge::Private::reap(UMockdevIoctlClient *client, UMockdevIoctlDat
         QMutexLocker lock(&mutex);
         ++stats.reaps;
         found = takeCompletedLocked(client, &urb) || (fillInLocked(client) && takeCompletedLocked(client, &urb));
-        hold = holdUs;
+        // libusb reaps until "nothing ready" after every completion; only a
+        // repeated empty answer means a thread is waiting, so only that one is held.
+        hold = lastReapEmpty.value(client) ? holdUs : 0;
     }
     if (!found && hold > 0) {
         // The client asks again at once after "nothing ready"; holding the answer
@@ -354,11 +358,16 @@ void UmockdevBridge::Private::reap(UMockdevIoctlClient *client, UMockdevIoctlDat
     if (!found) {
         QMutexLocker lock(&mutex);
         ++stats.emptyReaps;
+        lastReapEmpty.insert(client, true);
         bool pending = false;
         for (const Urb &w : qAsConst(waiting))
             pending = pending || w.client == client;
         umockdev_ioctl_client_complete(client, -1, plugged || pending ? EAGAIN : ENODEV);
         return;
+    }
+    {
+        QMutexLocker lock(&mutex);
+        lastReapEmpty.insert(client, false);
     }
     GError *error = nullptr;
     UMockdevIoctlData *pointer = umockdev_ioctl_data_resolve(arg, 0, sizeof(gpointer), &error);
@@ -397,6 +406,7 @@ void UmockdevBridge::Private::discard(UMockdevIoctlClient *client, UMockdevIoctl
 void UmockdevBridge::Private::dropClient(UMockdevIoctlClient *client)
 {
     QMutexLocker lock(&mutex);
+    lastReapEmpty.remove(client);
     for (QList<Urb> *list : { &waiting, &completed }) {
         for (int i = list->size() - 1; i >= 0; --i) {
             if (list->at(i).client == client) {
