@@ -47,7 +47,8 @@ public:
     libusb_device_handle *openDevice(QString id);
     void closeDevice(KdSdk::KdCore *core);
 
-    // for tests: what the manager holds right now
+    // for tests: the private object of a manager, and what it holds right now
+    static KdDeviceManagerPrivate *of(KdDeviceManager *manager) { return manager ? manager->d : nullptr; }
     bool hasPendingDevice() const;
     int knownDevices() const;
     bool hotplugRegistered() const { return hotplugHandle > 0; }
