@@ -115,6 +115,11 @@ public:
     void setReplyFlags(uint8_t flags);          // byte 0 of console-controller replies
     void setUnplugged(bool unplugged);
     bool isUnplugged() const;
+    // input reports: the next count interrupt IN reads answer error; reads wait at
+    // most capMs for a report (tests keep shutdown of a reading thread quick)
+    void failNextInputReads(int count, int error);
+    void setInputWaitCapMs(unsigned capMs);
+    int inputReads() const;
 
     // journal
     QList<JournalEntry> journal() const;
@@ -167,6 +172,10 @@ private:
     qint64 m_lastFrameEndNs = -1;
 
     QList<QByteArray> m_inputReports;
+    int m_failInputReads = 0;
+    int m_failInputError = kErrorIo;
+    unsigned m_inputWaitCapMs = 0; // 0: as asked
+    int m_inputReads = 0;
     QWaitCondition m_inputReady;
     QList<JournalEntry> m_journal;
     ConsoleFrames m_frames;

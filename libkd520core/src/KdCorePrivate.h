@@ -17,6 +17,7 @@ namespace KdSdk {
 class AudioMixer;
 class Thread;
 class UsbHidDriver;
+struct InterruptIn;
 
 // Everything one opened console does. KdCore only forwards here.
 //
@@ -199,6 +200,22 @@ public:
     // Lets tests reach the open path's check for a half-built object.
     void dropThreadsForTesting();
 
+    // input reports (KdCorePrivateInput.cpp)
+    void eventLoop();
+    void levelScaleAndEmit(const InterruptIn &report, MIXER mix);
+    // Knob turn into one mix's caches: for each bit i of turnMask, channel i takes
+    // value and is unmuted.
+    static void updateMixerVolume(quint8 turnMask, quint8 value, KdSdk::MixerVolume &volume, KdSdk::MixerMute &mute);
+    // Knob press into one mix's mute cache: for each bit i of pressByte, channel i of
+    // target becomes the inverse of channel i of source.
+    static void updateMixerMute(quint8 pressByte, KdSdk::MixerMute &target, const KdSdk::MixerMute &source);
+    // The mixer caches the knobs keep in step; each call takes m_mixerCacheLock.
+    KdSdk::MixerVolume cachedMixerVolume(int mix) const;
+    KdSdk::MixerMute cachedMixerMute(int mix) const;
+    void setCachedMixer(int mix, const KdSdk::MixerVolume &volume, const KdSdk::MixerMute &mute);
+    void setCachedKnobControl(int micMix, int micSync, int knobMix, bool knobLink);
+    void setCachedOutputVolumes(quint8 speakerVolume, quint8 lineOutVolume);
+
 private slots:
     void writeFinished(int length);
 
@@ -261,6 +278,23 @@ private:
     std::atomic<qint64> m_lastFrameTimeNs{0}; // on KdClock's time base
 
     KdSdk::FirmwareVersion m_firmwareVersion;
+
+    // input reports and knob caches. The event thread applies the console's own knob
+    // turns and presses to the mixer caches below, which the mixer operations also
+    // read and write: every access goes through m_mixerCacheLock, which is never held
+    // across console traffic or while a signal is emitted.
+    static constexpr int kMixes = 3;
+    quint8 m_functionKeyMask = 0; // event thread only
+    int m_inputErrorRun = 0;      // event thread only: consecutive I/O errors
+    mutable QMutex m_mixerCacheLock;
+    KdSdk::MixerVolume m_cachedMixerVolume[kMixes];
+    KdSdk::MixerMute m_cachedMixerMute[kMixes];
+    int m_cachedMicKnobMix = 0; // MIXER_MIC
+    int m_cachedMicSync = 0;    // MIXER_MIC_SYNC
+    int m_cachedKnobMix = 0;    // MIXER
+    bool m_cachedKnobLink = true;
+    quint8 m_cachedSpeakerVolume = 0;
+    quint8 m_cachedLineOutVolume = 0;
 };
 
 } // namespace KdSdk
