@@ -11,9 +11,17 @@ AudioSystem *sys()
 }
 } // namespace
 
-AudioDevice::AudioDevice(DEVICE_TYPE type, quint32 id) : m_type(type), m_id(id) {}
+AudioDevice::AudioDevice(DEVICE_TYPE type, quint32 id)
+    : m_type(type)
+    , m_id(id)
+{
+}
 
-AudioDevice::AudioDevice(const AudioDevice &other) : m_type(other.m_type), m_id(other.m_id) {}
+AudioDevice::AudioDevice(const AudioDevice &other)
+    : m_type(other.m_type)
+    , m_id(other.m_id)
+{
+}
 
 AudioDevice &AudioDevice::operator=(const AudioDevice &other)
 {
@@ -72,12 +80,12 @@ int AudioDevice::setRunLoop()
 
 int AudioDevice::addListener(AudioPropertyListener listener, void *data)
 {
-    return sys()->addPropertyListener(m_id, {kSelectorIsAlive, kScopeGlobal, 0}, listener, data) == 0 ? 0 : -1;
+    return sys()->addPropertyListener(m_id, { kSelectorIsAlive, kScopeGlobal, 0 }, listener, data) == 0 ? 0 : -1;
 }
 
 int AudioDevice::removeListener(AudioPropertyListener listener, void *data)
 {
-    return sys()->removePropertyListener(m_id, {kSelectorIsAlive, kScopeGlobal, 0}, listener, data) == 0 ? 0 : -1;
+    return sys()->removePropertyListener(m_id, { kSelectorIsAlive, kScopeGlobal, 0 }, listener, data) == 0 ? 0 : -1;
 }
 
 int AudioDevice::addStreamFormatListener(AudioPropertyListener listener, void *data)
@@ -85,8 +93,8 @@ int AudioDevice::addStreamFormatListener(AudioPropertyListener listener, void *d
     const quint32 stream = getStreamId();
     if (!stream)
         return -1;
-    return sys()->addPropertyListener(stream, {kSelectorPhysicalFormat, kScopeGlobal, 0}, listener, data) == 0 ? 0
-                                                                                                               : -1;
+    return sys()->addPropertyListener(stream, { kSelectorPhysicalFormat, kScopeGlobal, 0 }, listener, data) == 0 ? 0
+                                                                                                                 : -1;
 }
 
 int AudioDevice::removeStreamFormatListener(AudioPropertyListener listener, void *data)
@@ -94,7 +102,7 @@ int AudioDevice::removeStreamFormatListener(AudioPropertyListener listener, void
     const quint32 stream = getStreamId();
     if (!stream)
         return -1;
-    return sys()->removePropertyListener(stream, {kSelectorPhysicalFormat, kScopeGlobal, 0}, listener, data) == 0
+    return sys()->removePropertyListener(stream, { kSelectorPhysicalFormat, kScopeGlobal, 0 }, listener, data) == 0
         ? 0
         : -1;
 }
@@ -117,7 +125,8 @@ int AudioDevice::openDevice()
         return -1;
     bool ok = true;
     if (m_type == INPUT)
-        ok = s->setUnitEnableIO(unit, kScopeInput, 1, true) == 0 && s->setUnitEnableIO(unit, kScopeOutput, 0, false) == 0;
+        ok = s->setUnitEnableIO(unit, kScopeInput, 1, true) == 0
+            && s->setUnitEnableIO(unit, kScopeOutput, 0, false) == 0;
     ok = ok && s->setUnitDevice(unit, m_id) == 0 && s->initializeUnit(unit) == 0;
     if (!ok) {
         s->disposeUnit(unit);

@@ -13,7 +13,7 @@ namespace KdSdk {
 
 namespace {
 const char *const kVirtualNames[AudioMixer::kVirtualDeviceCount]
-    = {"Creator Mix", "Audience Mix", "Chat Mic", "System", "Game", "Chat"};
+    = { "Creator Mix", "Audience Mix", "Chat Mic", "System", "Game", "Chat" };
 
 QMutex g_versionFileMutex;
 QString g_versionFile = QStringLiteral("/usr/share/orvel-audio-driver/version");
@@ -26,7 +26,10 @@ bool hexField(const QString &field, quint32 expected)
 }
 } // namespace
 
-AudioMixer::AudioMixer(QObject *parent) : QObject(parent) {}
+AudioMixer::AudioMixer(QObject *parent)
+    : QObject(parent)
+{
+}
 
 AudioMixer::~AudioMixer()
 {
@@ -79,8 +82,8 @@ QString AudioMixer::getDriverVersionByCmd() const
     return QString::fromUtf8(file.read(256)).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-AudioDevice AudioMixer::getDevice(AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId,
-                                  const QString &nameFilter)
+AudioDevice AudioMixer::getDevice(
+    AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId, const QString &nameFilter)
 {
     const QList<AudioDevice> devices = AudioDeviceList::getDeviceList(type);
     for (const AudioDevice &device : devices) {
@@ -97,8 +100,8 @@ AudioDevice AudioMixer::getDevice(AudioDevice::DEVICE_TYPE type, quint16 vendorI
     return AudioDevice();
 }
 
-AudioDevice AudioMixer::getVirtualDevice(AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId,
-                                         const QString &nameFilter, int index)
+AudioDevice AudioMixer::getVirtualDevice(
+    AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId, const QString &nameFilter, int index)
 {
     const QList<AudioDevice> devices = AudioDeviceList::getDeviceList(type);
     for (const AudioDevice &device : devices) {
@@ -169,8 +172,8 @@ int AudioMixer::createVirtualDevice()
         // All six are looked up among output devices: the driver's devices have both sides.
         if (getVirtualDevice(AudioDevice::OUTPUT, m_vendorId, m_productId, m_nameFilter, index).getType()
             == AudioDevice::NONE)
-            m_control.create(virtualDeviceName(index, consoleName),
-                             virtualDeviceUid(m_vendorId, m_productId, m_nameFilter, index));
+            m_control.create(
+                virtualDeviceName(index, consoleName), virtualDeviceUid(m_vendorId, m_productId, m_nameFilter, index));
     }
     KdClock *clock = KdClock::instance();
     clock->sleepMs(kReadyPollMs);
@@ -201,23 +204,23 @@ void AudioMixer::removeFormatListeners()
     m_closing.store(true);
     AudioSystem *system = AudioSystem::instance();
     for (quint32 streamId : qAsConst(m_listenedStreams))
-        system->removePropertyListener(streamId, {kSelectorPhysicalFormat, kScopeGlobal, 0},
-                                       &AudioMixer::streamFormatListener, this);
+        system->removePropertyListener(
+            streamId, { kSelectorPhysicalFormat, kScopeGlobal, 0 }, &AudioMixer::streamFormatListener, this);
     m_listenedStreams.clear();
     m_closing.store(false);
 }
 
 int AudioMixer::initialAllDevice(bool &changed)
 {
-    m_consoleInput = std::make_unique<AudioStream>(
-        getDevice(AudioDevice::INPUT, m_vendorId, m_productId, m_nameFilter));
+    m_consoleInput
+        = std::make_unique<AudioStream>(getDevice(AudioDevice::INPUT, m_vendorId, m_productId, m_nameFilter));
     if (m_consoleInput->getType() != AudioDevice::INPUT) {
         qDebug("failed to get mixer device");
         return -6;
     }
     addFormatListener(*m_consoleInput);
-    m_consoleOutput = std::make_unique<AudioStream>(
-        getDevice(AudioDevice::OUTPUT, m_vendorId, m_productId, m_nameFilter));
+    m_consoleOutput
+        = std::make_unique<AudioStream>(getDevice(AudioDevice::OUTPUT, m_vendorId, m_productId, m_nameFilter));
     if (m_consoleOutput->getType() != AudioDevice::OUTPUT) {
         qDebug("failed to get mixer device");
         return -6;
@@ -503,8 +506,8 @@ int AudioMixer::formatChangeById(quint32 streamId, bool &changed)
     return 0;
 }
 
-int AudioMixer::streamFormatListener(AudioObjectID object, quint32 count, const AudioPropertyAddress *addresses,
-                                     void *data)
+int AudioMixer::streamFormatListener(
+    AudioObjectID object, quint32 count, const AudioPropertyAddress *addresses, void *data)
 {
     auto *mixer = static_cast<AudioMixer *>(data);
     if (!mixer || !addresses)

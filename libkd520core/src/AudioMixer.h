@@ -46,10 +46,10 @@ public:
     int setAudioFormat(const KdSdk::AudioFormat &format);
 
     QString getDriverVersionByCmd() const;
-    static AudioDevice getDevice(AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId,
-                                 const QString &nameFilter);
-    static AudioDevice getVirtualDevice(AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId,
-                                        const QString &nameFilter, int index);
+    static AudioDevice getDevice(
+        AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId, const QString &nameFilter);
+    static AudioDevice getVirtualDevice(
+        AudioDevice::DEVICE_TYPE type, quint16 vendorId, quint16 productId, const QString &nameFilter, int index);
     bool virtualDeviceReady() const;
 
     static QString virtualDeviceName(int index, const QString &consoleName);
@@ -84,11 +84,11 @@ private:
     int formatChangeById(quint32 streamId, bool &changed);
     void addFormatListener(AudioStream &stream);
     void removeFormatListeners();
-    static int streamFormatListener(AudioObjectID object, quint32 count, const AudioPropertyAddress *addresses,
-                                    void *data);
+    static int streamFormatListener(
+        AudioObjectID object, quint32 count, const AudioPropertyAddress *addresses, void *data);
 
     mutable QMutex m_mutex;
-    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_closing { false };
     VirtualDriverControl m_control;
     std::unique_ptr<AudioStream> m_consoleInput;
     std::vector<std::unique_ptr<AudioStream>> m_virtualOutputs;

@@ -4,7 +4,8 @@
 
 namespace KdSdk {
 
-AudioRingBuffer::AudioRingBuffer(int capacity) : m_capacity(qMax(0, capacity))
+AudioRingBuffer::AudioRingBuffer(int capacity)
+    : m_capacity(qMax(0, capacity))
 {
     m_bytes.reserve(m_capacity * 2);
 }

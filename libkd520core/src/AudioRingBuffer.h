@@ -22,7 +22,7 @@ private:
     mutable QMutex m_mutex;
     const int m_capacity;
     QByteArray m_bytes; // oldest first
-    std::atomic<int> m_size{0};
+    std::atomic<int> m_size { 0 };
 };
 
 } // namespace KdSdk

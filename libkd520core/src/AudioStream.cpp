@@ -10,9 +10,15 @@
 
 namespace KdSdk {
 
-AudioStream::AudioStream(const AudioDevice &device) : AudioDevice(device) {}
+AudioStream::AudioStream(const AudioDevice &device)
+    : AudioDevice(device)
+{
+}
 
-AudioStream::AudioStream(DEVICE_TYPE type, quint32 id) : AudioDevice(type, id) {}
+AudioStream::AudioStream(DEVICE_TYPE type, quint32 id)
+    : AudioDevice(type, id)
+{
+}
 
 AudioStream::~AudioStream()
 {
@@ -63,8 +69,8 @@ void AudioStream::bindRingBuffer(AudioRingBuffer *ring)
     m_rings.append(binding);
 }
 
-int AudioStream::streamCallback(void *context, quint32 *flags, const AudioTimeStamp *timeStamp, quint32 bus,
-                                quint32 frames, AudioBufferList *data)
+int AudioStream::streamCallback(
+    void *context, quint32 *flags, const AudioTimeStamp *timeStamp, quint32 bus, quint32 frames, AudioBufferList *data)
 {
     auto *stream = static_cast<AudioStream *>(context);
     if (!stream)
@@ -73,12 +79,12 @@ int AudioStream::streamCallback(void *context, quint32 *flags, const AudioTimeSt
         if (frames != stream->m_lastFrameCount || !stream->m_renderBuffers) {
             releaseBufferList(stream->m_renderBuffers);
             if (!allocateBufferList(stream->m_renderBuffers, stream->m_format.mChannelsPerFrame,
-                                    frames * stream->m_format.mBytesPerFrame))
+                    frames * stream->m_format.mBytesPerFrame))
                 return 0;
             stream->m_lastFrameCount = frames;
         }
-        const int rc = AudioSystem::instance()->renderUnit(stream->getUnit(), flags, timeStamp, bus, frames,
-                                                           stream->m_renderBuffers.get());
+        const int rc = AudioSystem::instance()->renderUnit(
+            stream->getUnit(), flags, timeStamp, bus, frames, stream->m_renderBuffers.get());
         if (rc != 0)
             return rc;
         const QVector<AudioBuffer> &buffers = stream->m_renderBuffers->mBuffers;

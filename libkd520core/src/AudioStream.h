@@ -19,7 +19,7 @@ class AudioStream : public AudioDevice {
 public:
     struct StreamBuffer {
         AudioRingBuffer *ring = nullptr; // not owned
-        qint64 timerNs = 0;              // last (re)start of the correction timer
+        qint64 timerNs = 0; // last (re)start of the correction timer
         bool started = false;
     };
 
@@ -36,7 +36,7 @@ public:
     const AudioStreamBasicDescription &format() const { return m_format; }
 
     static int streamCallback(void *context, quint32 *flags, const AudioTimeStamp *timeStamp, quint32 bus,
-                              quint32 frames, AudioBufferList *data);
+        quint32 frames, AudioBufferList *data);
     void storeProcess(int channel, char *data, int length);
     void fetchProcess(int channel, char *data, int length);
 

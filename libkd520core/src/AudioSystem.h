@@ -69,11 +69,11 @@ struct AudioBufferList {
 };
 
 // Called on the backend's notification thread.
-using AudioPropertyListener = int (*)(AudioObjectID object, quint32 count, const AudioPropertyAddress *addresses,
-                                      void *data);
+using AudioPropertyListener
+    = int (*)(AudioObjectID object, quint32 count, const AudioPropertyAddress *addresses, void *data);
 // Input and render callbacks of an I/O unit, called on the device's I/O thread.
-using AudioRenderCallback = int (*)(void *context, quint32 *flags, const AudioTimeStamp *timeStamp, quint32 bus,
-                                    quint32 frames, AudioBufferList *data);
+using AudioRenderCallback = int (*)(
+    void *context, quint32 *flags, const AudioTimeStamp *timeStamp, quint32 bus, quint32 frames, AudioBufferList *data);
 
 class AudioSystem {
 public:
@@ -97,13 +97,13 @@ public:
 
     // Listeners run on the backend's own thread once this is set.
     virtual int setListenerRunLoopNone() = 0;
-    virtual int addPropertyListener(AudioObjectID object, const AudioPropertyAddress &address,
-                                    AudioPropertyListener listener, void *data)
+    virtual int addPropertyListener(
+        AudioObjectID object, const AudioPropertyAddress &address, AudioPropertyListener listener, void *data)
         = 0;
     // Returns once no call of that listener is running any more (unless called from
     // within a listener), so its data may be freed right after.
-    virtual int removePropertyListener(AudioObjectID object, const AudioPropertyAddress &address,
-                                       AudioPropertyListener listener, void *data)
+    virtual int removePropertyListener(
+        AudioObjectID object, const AudioPropertyAddress &address, AudioPropertyListener listener, void *data)
         = 0;
 
     // I/O units of the output-unit kind that can drive one device. Element 1 is the
@@ -116,8 +116,8 @@ public:
     virtual int uninitializeUnit(AudioUnitID unit) = 0;
     virtual int unitFormat(AudioUnitID unit, AudioScope scope, quint32 element, AudioStreamBasicDescription &format)
         = 0;
-    virtual int setUnitFormat(AudioUnitID unit, AudioScope scope, quint32 element,
-                              const AudioStreamBasicDescription &format)
+    virtual int setUnitFormat(
+        AudioUnitID unit, AudioScope scope, quint32 element, const AudioStreamBasicDescription &format)
         = 0;
     virtual int unitFrameSizeRange(AudioUnitID unit, quint32 &minimum, quint32 &maximum) = 0;
     virtual int unitFrameSize(AudioUnitID unit, quint32 &frames) = 0;
@@ -129,7 +129,7 @@ public:
     virtual int stopUnit(AudioUnitID unit) = 0;
     // From within the input callback: fetches the captured block.
     virtual int renderUnit(AudioUnitID unit, quint32 *flags, const AudioTimeStamp *timeStamp, quint32 bus,
-                           quint32 frames, AudioBufferList *data)
+        quint32 frames, AudioBufferList *data)
         = 0;
 
     static AudioSystem *instance();

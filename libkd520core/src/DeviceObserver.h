@@ -10,8 +10,8 @@ namespace KdSdk {
 class DeviceObserver {
 public:
     enum DEVICE_OBSERVER_TYPE { CONNECTED = 1, DISCONNECTED = 2 };
-    using Callback = void (*)(DEVICE_OBSERVER_TYPE type, QString uniqueID, QString modelID, QString localizedName,
-                              void *userData);
+    using Callback
+        = void (*)(DEVICE_OBSERVER_TYPE type, QString uniqueID, QString modelID, QString localizedName, void *userData);
 
     // What the observer needs to know about a capture device.
     struct CaptureDevice {

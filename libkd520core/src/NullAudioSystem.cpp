@@ -5,7 +5,7 @@
 namespace KdSdk {
 
 namespace {
-std::atomic<AudioSystem *> g_audio{nullptr};
+std::atomic<AudioSystem *> g_audio { nullptr };
 }
 
 AudioSystem *AudioSystem::instance()

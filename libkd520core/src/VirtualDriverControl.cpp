@@ -15,8 +15,8 @@
 namespace KdSdk {
 
 namespace {
-std::atomic<quint16> g_port{VirtualDriverControl::kDefaultPort};
-std::atomic<int> g_replyWaitMs{VirtualDriverControl::kDefaultReplyWaitMs};
+std::atomic<quint16> g_port { VirtualDriverControl::kDefaultPort };
+std::atomic<int> g_replyWaitMs { VirtualDriverControl::kDefaultReplyWaitMs };
 
 sockaddr_in loopback(quint16 port)
 {
@@ -37,7 +37,11 @@ void copyField(char *field, const QString &text)
 }
 } // namespace
 
-VirtualDriverControl::VirtualDriverControl() : m_port(g_port.load()), m_replyWaitMs(g_replyWaitMs.load()) {}
+VirtualDriverControl::VirtualDriverControl()
+    : m_port(g_port.load())
+    , m_replyWaitMs(g_replyWaitMs.load())
+{
+}
 
 VirtualDriverControl::~VirtualDriverControl()
 {
@@ -160,7 +164,7 @@ int VirtualDriverControl::transaction(const void *request, size_t length)
         const qint64 left = m_replyWaitMs - timer.elapsed();
         if (left <= 0)
             return -1; // silence: the socket stays for the next request
-        pollfd descriptor{m_socket, POLLIN, 0};
+        pollfd descriptor { m_socket, POLLIN, 0 };
         const int ready = ::poll(&descriptor, 1, int(left));
         if (ready < 0 && errno == EINTR)
             continue;
