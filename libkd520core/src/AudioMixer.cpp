@@ -7,7 +7,11 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QMutex>
 #include <QtCore/QStringList>
+
+#include <chrono>
+#include <thread>
 
 namespace KdSdk {
 
@@ -132,7 +136,7 @@ int AudioMixer::create(quint16 vendorId, quint16 productId, const QString &nameF
     bool changed = false;
     int rc = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_vendorId = vendorId;
         m_productId = productId;
         m_nameFilter = nameFilter;
@@ -277,7 +281,7 @@ void AudioMixer::teardown()
 
 void AudioMixer::destory()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     teardown();
 }
 
@@ -515,9 +519,10 @@ int AudioMixer::streamFormatListener(
     for (quint32 i = 0; i < count; ++i) {
         if (addresses[i].mSelector != kSelectorPhysicalFormat)
             continue;
-        while (!mixer->m_mutex.tryLock(5)) {
+        while (!mixer->m_mutex.try_lock()) {
             if (mixer->m_closing.load())
                 return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         bool changed = false;
         mixer->formatChangeById(object, changed);
@@ -531,14 +536,14 @@ int AudioMixer::streamFormatListener(
 
 int AudioMixer::getDriverVersion(QString &version) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     version = m_driverVersion;
     return 0;
 }
 
 int AudioMixer::getAudioFormats(QList<KdSdk::AudioFormat> &formats) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_consoleInput)
         return -6;
     QVector<AudioStreamRangedDescription> available;
@@ -557,14 +562,14 @@ int AudioMixer::getAudioFormats(QList<KdSdk::AudioFormat> &formats) const
 
 int AudioMixer::getAudioFormat(KdSdk::AudioFormat &format) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     format = toAudioFormat(m_wantedFormat);
     return 0;
 }
 
 int AudioMixer::setAudioFormat(const KdSdk::AudioFormat &format)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (quint32(m_wantedFormat.mSampleRate) == format.sampleRate)
         return 0;
     m_wantedFormat.mSampleRate = format.sampleRate;

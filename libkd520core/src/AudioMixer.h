@@ -7,11 +7,11 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
-#include <QtCore/QMutex>
 #include <QtCore/QObject>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace KdSdk {
@@ -87,7 +87,7 @@ private:
     static int streamFormatListener(
         AudioObjectID object, quint32 count, const AudioPropertyAddress *addresses, void *data);
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::atomic<bool> m_closing { false };
     VirtualDriverControl m_control;
     std::unique_ptr<AudioStream> m_consoleInput;

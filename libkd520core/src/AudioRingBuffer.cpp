@@ -14,7 +14,7 @@ int AudioRingBuffer::store(const char *data, int length)
 {
     if (!data || length <= 0)
         return 0;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bytes.size() >= m_capacity)
         m_bytes.remove(0, qMin(length, m_bytes.size()));
     m_bytes.append(data, length);
@@ -26,7 +26,7 @@ int AudioRingBuffer::fetch(char *destination, int length)
 {
     if (!destination || length <= 0)
         return 0;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bytes.size() < length)
         return 0;
     std::memcpy(destination, m_bytes.constData(), size_t(length));

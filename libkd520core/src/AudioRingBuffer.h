@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QtCore/QByteArray>
-#include <QtCore/QMutex>
 
 #include <atomic>
+#include <mutex>
 
 namespace KdSdk {
 
@@ -19,7 +19,7 @@ public:
     int currentSize() const { return m_size.load(std::memory_order_relaxed); }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     const int m_capacity;
     QByteArray m_bytes; // oldest first
     std::atomic<int> m_size { 0 };
