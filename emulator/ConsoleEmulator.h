@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConsoleSettings.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -120,6 +122,8 @@ public:
     void clearJournal();
     // Frame end for the hold-off check; the frame path calls it after its last packet.
     void markFrameEnd();
+    // Back-light, power, level-report switch, configuration blocks and versions.
+    ConsoleSettings &settings() { return m_settings; }
 
 protected:
     // Hooks for later protocol areas; called with the lock held.
@@ -165,6 +169,7 @@ private:
     QList<QByteArray> m_inputReports;
     QWaitCondition m_inputReady;
     QList<JournalEntry> m_journal;
+    ConsoleSettings m_settings;
 };
 
 } // namespace KdEmu
