@@ -299,6 +299,8 @@ int ConsoleEmulator::handleGetFeature(uint8_t *data, uint16_t length)
 
 void ConsoleEmulator::handleConsoleCommand(const uint8_t *report, uint8_t *reply)
 {
+    if (m_settings.handleCommand(report, reply))
+        return;
     if (report[1] != kRegisterCommand)
         return;
     const uint8_t first = report[2];
@@ -318,7 +320,10 @@ void ConsoleEmulator::handleConsoleCommand(const uint8_t *report, uint8_t *reply
     }
 }
 
-void ConsoleEmulator::handleAudioCommand(uint8_t, const QByteArray &, uint8_t *) {}
+void ConsoleEmulator::handleAudioCommand(uint8_t command, const QByteArray &parameters, uint8_t *reply)
+{
+    m_settings.handleAudioCommand(command, parameters, reply);
+}
 
 void ConsoleEmulator::handleFramePacket(const uint8_t *data, int length)
 {

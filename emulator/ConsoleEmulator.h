@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleFrames.h"
+#include "ConsoleSettings.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -129,6 +130,8 @@ public:
     void markFrameEnd();
     // Screen frames reassembled from interrupt OUT packets, with injected stalls.
     ConsoleFrames &frames() { return m_frames; }
+    // Back-light, power, level-report switch, configuration blocks and versions.
+    ConsoleSettings &settings() { return m_settings; }
 
 protected:
     // Hooks for later protocol areas; called with the lock held.
@@ -179,6 +182,7 @@ private:
     QWaitCondition m_inputReady;
     QList<JournalEntry> m_journal;
     ConsoleFrames m_frames;
+    ConsoleSettings m_settings;
 };
 
 } // namespace KdEmu
