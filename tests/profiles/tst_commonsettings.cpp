@@ -242,6 +242,8 @@ void TestCommonSettings::secondStartLeavesFileUntouched()
 using Reader = std::function<QVariant()>;
 Q_DECLARE_METATYPE(Reader)
 
+// One row a line reads as a table.
+// clang-format off
 void TestCommonSettings::readsOnFreshFileAndWithoutFile_data()
 {
     QTest::addColumn<Reader>("read");
@@ -251,50 +253,32 @@ void TestCommonSettings::readsOnFreshFileAndWithoutFile_data()
         QTest::newRow(name) << read << fresh << missing;
     };
     auto *s = store();
-    row(
-        "firstRun", [s] { return QVariant(s->getFirstRun()); }, true, true);
-    row(
-        "engineeringMode", [s] { return QVariant(s->getEngineeringMode()); }, false, false);
-    row(
-        "widgetsPage", [s] { return QVariant(s->getWidgetsPage()); }, 2, 2);
-    row(
-        "powerSaving", [s] { return QVariant(s->getPowerSaving()); }, 1200, 0);
-    row(
-        "brightness", [s] { return QVariant(s->getScreenBrightness()); }, 50, 0);
-    row(
-        "gridAlpha", [s] { return QVariant(s->getScreenGridAlpha()); }, 50, 0);
-    row(
-        "gridAutoHide", [s] { return QVariant(s->getScreenGridAutoHide()); }, false, false);
-    row(
-        "bgSetting", [s] { return QVariant(s->getScreenBgSetting()); }, kBg, "0");
-    row(
-        "bgThemes", [s] { return QVariant(s->getScreenBgThemes()); }, QStringList(), QStringList());
-    row(
-        "led aura", [s] { return QVariant(s->getLedSetting(CommonSettingController::LED_ID_AURA)); },
+    row("firstRun", [s] { return QVariant(s->getFirstRun()); }, true, true);
+    row("engineeringMode", [s] { return QVariant(s->getEngineeringMode()); }, false, false);
+    row("widgetsPage", [s] { return QVariant(s->getWidgetsPage()); }, 2, 2);
+    // Before any picture was chosen the dialog opens in the user's pictures folder.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    row("fileDialogDir", [s] { return QVariant(s->getFileDialogDir()); }, pictures, pictures);
+    row("powerSaving", [s] { return QVariant(s->getPowerSaving()); }, 1200, 0);
+    row("brightness", [s] { return QVariant(s->getScreenBrightness()); }, 50, 0);
+    row("gridAlpha", [s] { return QVariant(s->getScreenGridAlpha()); }, 50, 0);
+    row("gridAutoHide", [s] { return QVariant(s->getScreenGridAutoHide()); }, false, false);
+    row("bgSetting", [s] { return QVariant(s->getScreenBgSetting()); }, kBg, "0");
+    row("bgThemes", [s] { return QVariant(s->getScreenBgThemes()); }, QStringList(), QStringList());
+    row("led aura", [s] { return QVariant(s->getLedSetting(CommonSettingController::LED_ID_AURA)); },
         KdDefaults::kLedAura, "0");
-    row(
-        "led id 5", [s] { return QVariant(s->getLedSetting(CommonSettingController::LED_SETTING_ID(5))); }, "", "");
-    row(
-        "isStreamFirst", [s] { return QVariant(s->getStreamFirst()); }, true, false);
-    row(
-        "sampleRate", [s] { return QVariant(s->getAudioSampleRate()); }, kAudio, "0");
-    row(
-        "lineoutSource", [s] { return QVariant(s->getLineoutSource()); }, 1, 0);
-    row(
-        "micSource", [s] { return QVariant(s->getMicSource()); }, 1, 1);
-    row(
-        "micType", [s] { return QVariant(s->getMicType()); }, 0, 0);
-    row(
-        "micGain", [s] { return QVariant(s->getMicGain()); }, 15, 0);
-    row(
-        "token record", [s] { return tokenInfoAsVariant(s->getAccessTokenInfo()); },
+    row("led id 5", [s] { return QVariant(s->getLedSetting(CommonSettingController::LED_SETTING_ID(5))); }, "", "");
+    row("isStreamFirst", [s] { return QVariant(s->getStreamFirst()); }, true, false);
+    row("sampleRate", [s] { return QVariant(s->getAudioSampleRate()); }, kAudio, "0");
+    row("lineoutSource", [s] { return QVariant(s->getLineoutSource()); }, 1, 0);
+    row("micSource", [s] { return QVariant(s->getMicSource()); }, 1, 1);
+    row("micType", [s] { return QVariant(s->getMicType()); }, 0, 0);
+    row("micGain", [s] { return QVariant(s->getMicGain()); }, 15, 0);
+    row("token record", [s] { return tokenInfoAsVariant(s->getAccessTokenInfo()); },
         QStringList { "", "", "", "", "", "invalid" }, QStringList { "", "", "", "", "", "invalid" });
-    row(
-        "keepAutoLogin", [s] { return QVariant(s->getKeepAutoLogin()); }, true, true);
-    row(
-        "tip", [s] { return QVariant(s->getPluginDeleteTip()); }, false, false);
-    row(
-        "overwrite", [s] { return QVariant(s->getPluginOverwriteTip()); }, false, false);
+    row("keepAutoLogin", [s] { return QVariant(s->getKeepAutoLogin()); }, true, true);
+    row("tip", [s] { return QVariant(s->getPluginDeleteTip()); }, false, false);
+    row("overwrite", [s] { return QVariant(s->getPluginOverwriteTip()); }, false, false);
     const auto streamlabs = [s] {
         QString token = "x";
         int port = 7;
@@ -309,16 +293,11 @@ void TestCommonSettings::readsOnFreshFileAndWithoutFile_data()
         return QVariant(QVariantList { port, password });
     };
     row("obs", obs, QVariantList { -1, "0" }, QVariantList { -1, "0" });
-    row(
-        "userGa", [s] { return QVariant(s->getUserGa()); }, false, false);
-    row(
-        "userBetaRelease", [s] { return QVariant(s->getUserBetaRelease()); }, false, false);
-    row(
-        "language", [s] { return QVariant(s->getLanguage()); }, -1, -1);
-    row(
-        "version", [s] { return QVariant(s->getVersion()); }, "", "");
-    row(
-        "trackId", [s] { return QVariant(s->getGoogleAnalyticsTrackId()); }, "", "");
+    row("userGa", [s] { return QVariant(s->getUserGa()); }, false, false);
+    row("userBetaRelease", [s] { return QVariant(s->getUserBetaRelease()); }, false, false);
+    row("language", [s] { return QVariant(s->getLanguage()); }, -1, -1);
+    row("version", [s] { return QVariant(s->getVersion()); }, "", "");
+    row("trackId", [s] { return QVariant(s->getGoogleAnalyticsTrackId()); }, "", "");
     const auto logLevels = [s] {
         QString levels = "stale";
         s->getLogLevels(levels);
@@ -329,6 +308,7 @@ void TestCommonSettings::readsOnFreshFileAndWithoutFile_data()
         { "access token", "" }, { "refresh token", "" }, { "product", "" } };
     row("spotify", spotifyAsVariant, emptySpotify, emptySpotify);
 }
+// clang-format on
 
 void TestCommonSettings::readsOnFreshFileAndWithoutFile()
 {
@@ -347,6 +327,8 @@ void TestCommonSettings::readsOnFreshFileAndWithoutFile()
 using Writer = std::function<void()>;
 Q_DECLARE_METATYPE(Writer)
 
+// One row a line reads as a table.
+// clang-format off
 void TestCommonSettings::settersStoreAndReadBack_data()
 {
     QTest::addColumn<Writer>("write");
@@ -358,71 +340,50 @@ void TestCommonSettings::settersStoreAndReadBack_data()
     const auto row = [](const char *name, Writer write, Reader read, QVariant expected, QString key, QVariant raw) {
         QTest::newRow(name) << write << read << expected << key << raw;
     };
-    row(
-        "firstRun", [s] { s->setFirstRun(false); }, [s] { return QVariant(s->getFirstRun()); }, false,
+    row("firstRun", [s] { s->setFirstRun(false); }, [s] { return QVariant(s->getFirstRun()); }, false,
         "PROPERTY/firstRun", false);
-    row(
-        "fileDialogDir", [s] { s->setFileDialogDir("/srv/my pictures"); },
+    row("fileDialogDir", [s] { s->setFileDialogDir("/srv/my pictures"); },
         [s] { return QVariant(s->getFileDialogDir()); }, "/srv/my pictures", "PROPERTY/fileDialogDir",
         "/srv/my pictures");
-    row(
-        "widgetsPage", [s] { s->setWidgetsPage(4); }, [s] { return QVariant(s->getWidgetsPage()); }, 4,
+    row("widgetsPage", [s] { s->setWidgetsPage(4); }, [s] { return QVariant(s->getWidgetsPage()); }, 4,
         "PROPERTY/widgetsPage", 4);
-    row(
-        "powerSaving", [s] { s->setPowerSaving(300); }, [s] { return QVariant(s->getPowerSaving()); }, 300,
+    row("powerSaving", [s] { s->setPowerSaving(300); }, [s] { return QVariant(s->getPowerSaving()); }, 300,
         "SCREEN/powerSaving", 300);
-    row(
-        "brightness", [s] { s->setScreenBrightness(80); }, [s] { return QVariant(s->getScreenBrightness()); }, 80,
+    row("brightness", [s] { s->setScreenBrightness(80); }, [s] { return QVariant(s->getScreenBrightness()); }, 80,
         "SCREEN/brightness", 80);
-    row(
-        "gridAlpha", [s] { s->setScreenGridAlpha(-1); }, [s] { return QVariant(s->getScreenGridAlpha()); }, -1,
+    row("gridAlpha", [s] { s->setScreenGridAlpha(-1); }, [s] { return QVariant(s->getScreenGridAlpha()); }, -1,
         "SCREEN/gridAlpha", -1);
-    row(
-        "gridAutoHide", [s] { s->setScreenGridAutoHide(true); }, [s] { return QVariant(s->getScreenGridAutoHide()); },
+    row("gridAutoHide", [s] { s->setScreenGridAutoHide(true); }, [s] { return QVariant(s->getScreenGridAutoHide()); },
         true, "SCREEN/gridAutoHide", true);
-    row(
-        "bgSetting unchecked", [s] { s->setScreenBgSetting("not json"); },
+    row("bgSetting unchecked", [s] { s->setScreenBgSetting("not json"); },
         [s] { return QVariant(s->getScreenBgSetting()); }, "not json", "SCREEN/bgSetting", "not json");
-    row(
-        "led stream", [s] { s->setLedSetting(CommonSettingController::LED_ID_STREAM, "@x"); },
+    row("led stream", [s] { s->setLedSetting(CommonSettingController::LED_ID_STREAM, "@x"); },
         [s] { return QVariant(s->getLedSetting(CommonSettingController::LED_ID_STREAM)); }, "@x", "LED/stream", "@x");
-    row(
-        "isStreamFirst", [s] { s->setStreamFirst(false); }, [s] { return QVariant(s->getStreamFirst()); }, false,
+    row("isStreamFirst", [s] { s->setStreamFirst(false); }, [s] { return QVariant(s->getStreamFirst()); }, false,
         "LED/isStreamFirst", false);
-    row(
-        "sampleRate", [s] { s->setAudioSampleRate(R"({"channel":2,"depth":16,"sampleRate":44100})"); },
+    row("sampleRate", [s] { s->setAudioSampleRate(R"({"channel":2,"depth":16,"sampleRate":44100})"); },
         [s] { return QVariant(s->getAudioSampleRate()); }, R"({"channel":2,"depth":16,"sampleRate":44100})",
         "AUDIO/sampleRate", R"({"channel":2,"depth":16,"sampleRate":44100})");
-    row(
-        "lineoutSource", [s] { s->setLineoutSource(2); }, [s] { return QVariant(s->getLineoutSource()); }, 2,
+    row("lineoutSource", [s] { s->setLineoutSource(2); }, [s] { return QVariant(s->getLineoutSource()); }, 2,
         "AUDIO/lineoutSource", 2);
-    row(
-        "micSource", [s] { s->setMicSource(0); }, [s] { return QVariant(s->getMicSource()); }, 0, "AUDIO/micSource", 0);
-    row(
-        "micType", [s] { s->setMicType(2); }, [s] { return QVariant(s->getMicType()); }, 2, "AUDIO/micType", 2);
-    row(
-        "micGain", [s] { s->setMicGain(20); }, [s] { return QVariant(s->getMicGain()); }, 20, "AUDIO/micGain", 20);
-    row(
-        "keepAutoLogin", [s] { s->setKeepAutoLogin(false); }, [s] { return QVariant(s->getKeepAutoLogin()); }, false,
+    row("micSource", [s] { s->setMicSource(0); }, [s] { return QVariant(s->getMicSource()); }, 0, "AUDIO/micSource", 0);
+    row("micType", [s] { s->setMicType(2); }, [s] { return QVariant(s->getMicType()); }, 2, "AUDIO/micType", 2);
+    row("micGain", [s] { s->setMicGain(20); }, [s] { return QVariant(s->getMicGain()); }, 20, "AUDIO/micGain", 20);
+    row("keepAutoLogin", [s] { s->setKeepAutoLogin(false); }, [s] { return QVariant(s->getKeepAutoLogin()); }, false,
         "TOKEN/keepAutoLogin", false);
-    row(
-        "tip", [s] { s->setPluginDeleteTip(true); }, [s] { return QVariant(s->getPluginDeleteTip()); }, true, "TIP/tip",
+    row("tip", [s] { s->setPluginDeleteTip(true); }, [s] { return QVariant(s->getPluginDeleteTip()); }, true, "TIP/tip",
         true);
-    row(
-        "overwrite", [s] { s->setPluginOverwriteTip(true); }, [s] { return QVariant(s->getPluginOverwriteTip()); },
+    row("overwrite", [s] { s->setPluginOverwriteTip(true); }, [s] { return QVariant(s->getPluginOverwriteTip()); },
         true, "TIP/overwrite", true);
-    row(
-        "userGa", [s] { s->setUserGa(true); }, [s] { return QVariant(s->getUserGa()); }, true, "USERGA/userGa", true);
-    row(
-        "userBetaRelease", [s] { s->setUserBetaRelease(true); }, [s] { return QVariant(s->getUserBetaRelease()); },
+    row("userGa", [s] { s->setUserGa(true); }, [s] { return QVariant(s->getUserGa()); }, true, "USERGA/userGa", true);
+    row("userBetaRelease", [s] { s->setUserBetaRelease(true); }, [s] { return QVariant(s->getUserBetaRelease()); },
         true, "USERBETARELEASE/userBetaRelease", true);
-    row(
-        "language", [s] { s->setLanguage(2); }, [s] { return QVariant(s->getLanguage()); }, 2,
+    row("language", [s] { s->setLanguage(2); }, [s] { return QVariant(s->getLanguage()); }, 2,
         "AppConfiguration/Language", 2);
-    row(
-        "engineeringMode", [s] { s->setEngineeringMode(true); }, [s] { return QVariant(s->getEngineeringMode()); },
+    row("engineeringMode", [s] { s->setEngineeringMode(true); }, [s] { return QVariant(s->getEngineeringMode()); },
         true, "PROPERTY/engineeringMode", true);
 }
+// clang-format on
 
 void TestCommonSettings::settersStoreAndReadBack()
 {
