@@ -21,6 +21,9 @@ constexpr QLatin1String kWindowsDriverInstallerUrl(
 constexpr QLatin1String kMacDriverInstallerUrl(
     "https://download.quorvex.com/web_release_www/KD520/KD520_Mac_Drv_V0.0.2_Installer.bin");
 
+// The user's home as an absolute folder, even when HOME is unset or relative: files
+// must never land in whatever folder the program was started from.
+QString userHomeFolder();
 // The per-user settings folder: "<config home>/Quorvex Orvel/" (with the trailing "/").
 QString appConfigFolder();
 // The settings file inside it.
