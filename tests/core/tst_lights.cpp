@@ -1,8 +1,4 @@
-#include "ConsoleEmulator.h"
-#include "EmulatedUsbBackend.h"
-#include "KdClock.h"
-#include "KdCorePrivate.h"
-#include "UsbHidDriver.h"
+#include "CoreBench.h"
 
 #include <kd520core/KdCore.h>
 
@@ -21,32 +17,11 @@ constexpr qint64 kMs = 1000000;
 
 // An emulated console, a virtual clock and an attached core, with the start-up
 // traffic already forgotten.
-struct Bench {
-    TestClock clock;
-    EmulatedUsbBackend usb;
-    ConsoleEmulator console;
-    QScopedPointer<KdCorePrivate> core;
-
+struct Bench : CoreBench {
     Bench()
     {
-        KdClock::setInstance(&clock);
-        UsbBackend::setInstance(&usb);
-        usb.plug(&console);
-        core.reset(new KdCorePrivate);
-        core->hidDriver()->init(usb.openConsole(&console));
+        attachDriver();
         settle();
-    }
-    ~Bench()
-    {
-        core.reset();
-        UsbBackend::setInstance(nullptr);
-        KdClock::setInstance(nullptr);
-    }
-    void settle()
-    {
-        clock.advanceNs(200 * kMs);
-        clock.takeWaits();
-        console.clearJournal();
     }
     // Each console command as hexadecimal: register commands up to their last value,
     // other commands up to `otherLength` bytes.

@@ -1,8 +1,4 @@
-#include "ConsoleEmulator.h"
-#include "EmulatedUsbBackend.h"
-#include "KdClock.h"
-#include "KdCorePrivate.h"
-#include "UsbHidDriver.h"
+#include "CoreBench.h"
 
 #include <kd520core/KdCore.h>
 
@@ -21,38 +17,14 @@ using MIXER_CHANNEL = KdCore::MIXER_CHANNEL;
 
 // An emulated console, a virtual clock and an attached core whose caches were read
 // from the console's registers, as at opening.
-struct Bench {
-    TestClock clock;
-    EmulatedUsbBackend usb;
-    ConsoleEmulator console;
-    QScopedPointer<KdCorePrivate> core;
-
-    Bench()
-    {
-        KdClock::setInstance(&clock);
-        UsbBackend::setInstance(&usb);
-        usb.plug(&console);
-        core.reset(new KdCorePrivate);
-        core->hidDriver()->init(usb.openConsole(&console));
-    }
-    ~Bench()
-    {
-        core.reset();
-        UsbBackend::setInstance(nullptr);
-        KdClock::setInstance(nullptr);
-    }
+struct Bench : CoreBench {
+    Bench() { attachDriver(); }
     // Reads the caches from the console and forgets the traffic that took.
     void open()
     {
         clock.advanceNs(200 * kMs);
         core->readInitialState();
         settle();
-    }
-    void settle()
-    {
-        clock.advanceNs(200 * kMs);
-        clock.takeWaits();
-        console.clearJournal();
     }
     int commands() const { return console.journal(JournalEntry::Command).size(); }
     // The whole volume and mute caches as the console receives them from the
