@@ -1,7 +1,7 @@
 #include "ConsoleControl.h"
 
 #include "ConsoleEmulator.h"
-#include "ConsolePanel.h"
+#include "ConsoleInput.h"
 #include "UmockdevBridge.h"
 
 #include <QtCore/QDir>
@@ -16,11 +16,11 @@ constexpr int kFramePollMs = 50;
 constexpr int kMaxLineBytes = 4096;
 } // namespace
 
-ConsoleControl::ConsoleControl(UmockdevBridge *bridge, ConsoleEmulator *console, ConsolePanel *panel, QObject *parent)
+ConsoleControl::ConsoleControl(UmockdevBridge *bridge, ConsoleEmulator *console, ConsoleInput *input, QObject *parent)
     : QObject(parent)
     , m_bridge(bridge)
     , m_console(console)
-    , m_panel(panel)
+    , m_input(input)
 {
     m_framePoll.setInterval(kFramePollMs);
     connect(&m_framePoll, &QTimer::timeout, this, &ConsoleControl::pollFrames);
@@ -67,9 +67,9 @@ QString ConsoleControl::execute(const QString &line)
         const bool down = holdState(2, &press);
         const auto apply = [&](bool state) {
             if (key)
-                m_panel->setKey(index, state);
+                m_input->setKey(index, state);
             else
-                m_panel->setKnobPressed(index, state);
+                m_input->setKnobDown(index, state);
         };
         if (press) {
             apply(true);
@@ -85,18 +85,19 @@ QString ConsoleControl::execute(const QString &line)
         const int y = number(2, 0, 0xffff, &okY);
         if (!ok || !okY)
             return QStringLiteral("error: touch needs x and y");
-        m_panel->touch(uint16_t(x), uint16_t(y));
+        m_input->touch(uint16_t(x), uint16_t(y));
         return QStringLiteral("ok");
     }
     if (command == QLatin1String("release")) {
-        m_panel->release();
+        m_input->release();
         return QStringLiteral("ok");
     }
     if (command == QLatin1String("gesture")) {
         const int code = number(1, 0, 255, &ok);
         if (!ok)
             return QStringLiteral("error: gesture needs a code 0-255");
-        m_panel->gesture(uint8_t(code));
+        m_input->gesture(uint8_t(code));
+        m_input->gesture(0); // the controller reports a gesture once
         return QStringLiteral("ok");
     }
     if (command == QLatin1String("knob")) {
@@ -105,7 +106,7 @@ QString ConsoleControl::execute(const QString &line)
         const int value = number(2, 0, 255, &okValue);
         if (!ok || !okValue)
             return QStringLiteral("error: knob needs an index 0-5 and a value 0-255");
-        m_panel->turnKnob(knob, uint8_t(value));
+        m_input->turnKnob(knob, uint8_t(value));
         return QStringLiteral("ok");
     }
     if (command == QLatin1String("frames")) {

@@ -9,7 +9,7 @@ class QLocalServer;
 namespace KdEmu {
 
 class ConsoleEmulator;
-class ConsolePanel;
+class ConsoleInput;
 class UmockdevBridge;
 
 // The text commands a person (or a script) uses to work the emulated console:
@@ -17,7 +17,7 @@ class UmockdevBridge;
 class ConsoleControl : public QObject {
     Q_OBJECT
 public:
-    ConsoleControl(UmockdevBridge *bridge, ConsoleEmulator *console, ConsolePanel *panel, QObject *parent = nullptr);
+    ConsoleControl(UmockdevBridge *bridge, ConsoleEmulator *console, ConsoleInput *input, QObject *parent = nullptr);
 
     // Runs one command line and returns its reply ("ok", "error: ..." or a value).
     QString execute(const QString &line);
@@ -37,7 +37,7 @@ private:
 
     UmockdevBridge *m_bridge;
     ConsoleEmulator *m_console;
-    ConsolePanel *m_panel;
+    ConsoleInput *m_input;
     QString m_frameFolder;
     int m_seenFrames = 0;
     int m_savedFrames = 0;

@@ -8,7 +8,7 @@
 // knobs and save frames; "help" lists them.
 #include "ConsoleControl.h"
 #include "ConsoleEmulator.h"
-#include "ConsolePanel.h"
+#include "ConsoleInput.h"
 #include "KdClock.h"
 #include "UmockdevBridge.h"
 
@@ -70,8 +70,8 @@ int main(int argc, char **argv)
     bridge.setNothingReadyHoldUs(holdUs);
 
     ConsoleEmulator console;
-    ConsolePanel panel(&console);
-    ConsoleControl controller(&bridge, &console, &panel);
+    ConsoleInput input(console);
+    ConsoleControl controller(&bridge, &console, &input);
     if (parser.isSet(frames) && !controller.setFrameFolder(parser.value(frames))) {
         err << "orvel-console: cannot use the frame folder " << parser.value(frames) << "\n";
         return 2;
@@ -115,13 +115,13 @@ int main(int argc, char **argv)
         }
     }
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&] {
         char buffer[4096];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
         if (n <= 0) {
-            input.setEnabled(false); // end of input: keep running for the program
+            stdinNotifier.setEnabled(false); // end of input: keep running for the program
             if (command.isEmpty() && !parser.isSet(control))
                 app.quit();
             return;

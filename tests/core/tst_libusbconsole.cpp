@@ -1,7 +1,7 @@
 // The production libusb backend against the console emulator on umockdev's fake
 // USB bus: what a user's machine does, down to the usbdevfs URBs.
 #include "ConsoleEmulator.h"
-#include "ConsolePanel.h"
+#include "ConsoleInput.h"
 #include "KdClock.h"
 #include "KdCorePrivate.h"
 #include "UmockdevBridge.h"
@@ -72,6 +72,38 @@ QByteArray panelJpeg()
     writer.write(image);
     return bytes;
 }
+// The device manager and one console opened through it, on a virtual clock so
+// the fixed waits of opening cost nothing. Unplugging first ends the input
+// thread's read at once, so closing does not wait for its time-out.
+struct Session {
+    TestClock clock;
+    KdDeviceManager *manager = nullptr;
+    std::unique_ptr<KdCore> core;
+    QString id;
+
+    Session()
+    {
+        KdClock::setInstance(&clock);
+        manager = KdDeviceManager::getInstance();
+    }
+    ~Session()
+    {
+        gBridge->unplug();
+        core.reset();
+        delete manager;
+        KdClock::setInstance(nullptr);
+    }
+    int open()
+    {
+        QMap<QString, QString> devices;
+        manager->getDeviceList(devices);
+        if (devices.size() != 1)
+            return -100;
+        id = devices.firstKey();
+        core.reset(new KdCore);
+        return manager->openDevice(id, core.get(), false);
+    }
+};
 } // namespace
 
 class TestLibusbConsole : public QObject {
@@ -81,15 +113,16 @@ private slots:
     void cleanup();
 
     void listsAndOpensWithStrings();
-    void openClaimsHidInterfaceByDetaching();
+    void managerListsAndOpens();
     void featureReportRoundTrip_data();
     void featureReportRoundTrip();
     void refusedClassRequestIsAStall();
     void inputReportWhileControlTransfersRun();
     void inputReadTimesOut();
+    void inputReportsBecomeSignals();
     void framePushedAndDecoded();
-    void unplugFailsCommands();
-    void hotplugArrivalAndDeparture();
+    void unplugClosesConsoleAndIsReported();
+    void managerReportsArrival();
 
 private:
     std::unique_ptr<ConsoleEmulator> m_console;
@@ -126,28 +159,25 @@ void TestLibusbConsole::listsAndOpensWithStrings()
     bus.usb->close(handle);
 }
 
-void TestLibusbConsole::openClaimsHidInterfaceByDetaching()
+void TestLibusbConsole::managerListsAndOpens()
 {
-    TestClock clock;
-    KdClock::setInstance(&clock);
-    {
-        Bus bus;
-        KdCorePrivate core;
-        QCOMPARE(core.init(nullptr, QStringLiteral("1209:0520:KD520EMU0001"), bus.openConsole(), false), 0);
-        QCOMPARE(core.hidDriver()->hidInterface(), uint16_t(3));
-        QVERIFY(m_console->isClaimed(3));
-        QVERIFY(!m_console->isKernelDriverBound(3)); // libusb's DISCONNECT_CLAIM unbound the HID driver
-        QVERIFY(m_console->isKernelDriverBound(0)); // the audio interfaces keep theirs
-        QCOMPARE(m_console->setConfigurationCalls(), 0); // already configured: left alone
-    }
-    KdClock::setInstance(nullptr);
+    Session session;
+    QMap<QString, QString> devices;
+    QCOMPARE(session.manager->getDeviceList(devices), 0);
+    QCOMPARE(
+        devices, (QMap<QString, QString> { { QStringLiteral("1209:0520:KD520EMU0001"), QStringLiteral("ORVEL") } }));
+    QCOMPARE(session.open(), 0);
+    QVERIFY(m_console->isClaimed(3));
+    QVERIFY(!m_console->isKernelDriverBound(3)); // libusb's DISCONNECT_CLAIM unbound the HID driver
+    QVERIFY(m_console->isKernelDriverBound(0)); // the audio interfaces keep theirs
+    QCOMPARE(m_console->setConfigurationCalls(), 0); // already configured: left alone
 }
 
 void TestLibusbConsole::featureReportRoundTrip_data()
 {
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("value");
-    QTest::newRow("register 0x21") << 0x21 << 0x5A;
+    QTest::newRow("register 0x30") << 0x30 << 0x5A;
     QTest::newRow("register 0xff") << 0xff << 0x01;
 }
 
@@ -155,28 +185,22 @@ void TestLibusbConsole::featureReportRoundTrip()
 {
     QFETCH(int, address);
     QFETCH(int, value);
-    TestClock clock;
-    KdClock::setInstance(&clock);
-    {
-        Bus bus;
-        KdCorePrivate core;
-        QCOMPARE(core.init(nullptr, QStringLiteral("1209:0520:KD520EMU0001"), bus.openConsole(), false), 0);
-        m_console->clearJournal();
+    Session session;
+    QCOMPARE(session.open(), 0);
+    m_console->clearJournal();
 
-        uchar write[64] = { 0x00, 0x10, uchar(address), 1, uchar(value) };
-        QCOMPARE(core.setFeature(write, 64), 0);
-        QCOMPARE(int(m_console->reg(uchar(address))), value);
+    uchar write[64] = { 0x00, 0x10, uchar(address), 1, uchar(value) };
+    QCOMPARE(session.core->setFeature(write, 64), 0);
+    QCOMPARE(int(m_console->reg(uchar(address))), value);
 
-        uchar read[64] = { 0x81, 0x10, uchar(address), 1 };
-        QCOMPARE(core.setFeature(read, 64), 0);
-        uchar reply[64] = {};
-        QCOMPARE(core.getFeature(reply, 64), 0);
-        QCOMPARE(int(reply[4]), value);
-        QCOMPARE(m_console->journal(JournalEntry::Command).size(), 2);
-        QCOMPARE(m_console->journal(JournalEntry::FeatureRead).size(), 1);
-        QCOMPARE(m_console->journal(JournalEntry::Rejected).size(), 0);
-    }
-    KdClock::setInstance(nullptr);
+    uchar read[64] = { 0x81, 0x10, uchar(address), 1 };
+    QCOMPARE(session.core->setFeature(read, 64), 0);
+    uchar reply[64] = {};
+    QCOMPARE(session.core->getFeature(reply, 64), 0);
+    QCOMPARE(int(reply[4]), value);
+    QCOMPARE(m_console->journal(JournalEntry::Command).size(), 2);
+    QCOMPARE(m_console->journal(JournalEntry::FeatureRead).size(), 1);
+    QCOMPARE(m_console->journal(JournalEntry::Rejected).size(), 0);
 }
 
 void TestLibusbConsole::refusedClassRequestIsAStall()
@@ -221,7 +245,7 @@ void TestLibusbConsole::inputReportWhileControlTransfersRun()
     QCOMPARE(int(m_console->reg(0x30)), 19);
     QCOMPARE(result.load(), 1); // still waiting: no report yet
 
-    KdEmu::ConsolePanel panel(m_console.get());
+    KdEmu::ConsoleInput panel(*m_console);
     panel.setKey(0, true);
     QVERIFY(reader->wait(3000));
     QCOMPARE(result.load(), 0);
@@ -252,106 +276,83 @@ void TestLibusbConsole::inputReadTimesOut()
     bus.usb->close(handle);
 }
 
+void TestLibusbConsole::inputReportsBecomeSignals()
+{
+    Session session;
+    QCOMPARE(session.open(), 0);
+    QSignalSpy keys(session.core.get(), &KdCore::functionKey);
+    QSignalSpy touches(session.core.get(), &KdCore::touchEvent);
+    KdEmu::ConsoleInput input(*m_console);
+    input.setKey(0, true);
+    QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 1, 3000);
+    QCOMPARE(keys.at(0).at(0).value<quint8>(), quint8(0x01));
+    input.touch(400, 240);
+    QTRY_COMPARE_WITH_TIMEOUT(touches.size(), 1, 3000);
+    QCOMPARE(touches.at(0).at(0).value<quint16>(), quint16(400));
+    QCOMPARE(touches.at(0).at(1).value<quint16>(), quint16(240));
+    // The event thread's read stays in flight while commands run beside it.
+    uchar report[64] = { 0x00, 0x10, 0x30, 1, 0x42 };
+    QCOMPARE(session.core->setFeature(report, 64), 0);
+    QCOMPARE(int(m_console->reg(0x30)), 0x42);
+    QCOMPARE(keys.size(), 1);
+}
+
 void TestLibusbConsole::framePushedAndDecoded()
 {
-    TestClock clock;
-    KdClock::setInstance(&clock);
-    {
-        Bus bus;
-        KdCorePrivate core;
-        QCOMPARE(core.init(nullptr, QStringLiteral("1209:0520:KD520EMU0001"), bus.openConsole(), false), 0);
-        core.setTransferDelay(0);
-        const QByteArray jpeg = panelJpeg();
-        QVERIFY(!jpeg.isEmpty());
-        auto *frame = new Frame;
-        frame->data = jpeg;
-        frame->headerWord1 = 0x1234;
-        QCOMPARE(core.pushFrame(frame), 0); // the queue owns it now
-        QTRY_COMPARE_WITH_TIMEOUT(m_console->frames().completedFrames(), 1, 3000);
-        const KdEmu::ReceivedFrame received = m_console->frames().frames().constLast();
-        QCOMPARE(received.data, jpeg);
-        QCOMPARE(received.headerWord1, uint16_t(0x1234));
-        QCOMPARE(received.packets, KdCorePrivate::framePacketCount(jpeg.size()));
-        QVERIFY2(received.jpeg.problems.isEmpty(), qPrintable(received.jpeg.problems.join("; ")));
-        QCOMPARE(m_console->journal(JournalEntry::Rejected).size(), 0);
-    }
-    KdClock::setInstance(nullptr);
+    Session session;
+    QCOMPARE(session.open(), 0);
+    session.core->setTransferDelay(0);
+    const QByteArray jpeg = panelJpeg();
+    QVERIFY(!jpeg.isEmpty());
+    auto *frame = new Frame;
+    frame->data = jpeg;
+    frame->headerWord1 = 0x1234;
+    QCOMPARE(session.core->pushFrame(frame), 0); // the queue owns it now
+    QTRY_COMPARE_WITH_TIMEOUT(m_console->frames().completedFrames(), 1, 3000);
+    const KdEmu::ReceivedFrame received = m_console->frames().frames().constLast();
+    QCOMPARE(received.data, jpeg);
+    QCOMPARE(received.headerWord1, uint16_t(0x1234));
+    QCOMPARE(received.packets, KdCorePrivate::framePacketCount(jpeg.size()));
+    QVERIFY2(received.jpeg.problems.isEmpty(), qPrintable(received.jpeg.problems.join("; ")));
+    QCOMPARE(m_console->journal(JournalEntry::Rejected).size(), 0);
 }
 
-void TestLibusbConsole::unplugFailsCommands()
+void TestLibusbConsole::unplugClosesConsoleAndIsReported()
 {
-    TestClock clock;
-    KdClock::setInstance(&clock);
-    {
-        Bus bus;
-        KdCorePrivate core;
-        QCOMPARE(core.init(nullptr, QStringLiteral("1209:0520:KD520EMU0001"), bus.openConsole(), false), 0);
-        uchar report[64] = { 0x00, 0x10, 0x21, 1, 0x11 };
-        QCOMPARE(core.setFeature(report, 64), 0);
+    Session session;
+    QCOMPARE(session.open(), 0);
+    QSignalSpy left(session.manager, &KdDeviceManager::deviceLeft);
+    uchar report[64] = { 0x00, 0x10, 0x21, 1, 0x11 };
+    QCOMPARE(session.core->setFeature(report, 64), 0);
 
-        gBridge->unplug();
-        QCOMPARE(core.setFeature(report, 64), -8);
-        QCOMPARE(core.getFeature(report, 64), -8);
-        QCOMPARE(core.commandTransaction(report, 64), -8);
-        // The device is gone from the bus as well.
-        Bus after;
-        QVERIFY(!after.openConsole());
-    }
-    KdClock::setInstance(nullptr);
-}
-
-namespace {
-struct HotplugLog {
-    QMutex mutex;
-    QList<int> events;
-};
-
-int LIBUSB_CALL onHotplug(libusb_context *, libusb_device *, libusb_hotplug_event event, void *user)
-{
-    auto *log = static_cast<HotplugLog *>(user);
-    QMutexLocker lock(&log->mutex);
-    log->events.append(int(event));
-    return 0;
-}
-} // namespace
-
-void TestLibusbConsole::hotplugArrivalAndDeparture()
-{
-    Bus bus;
-    QVERIFY(bus.usb->has_capability(LIBUSB_CAP_HAS_HOTPLUG));
-    HotplugLog log;
-    libusb_hotplug_callback_handle callback = 0;
-    QCOMPARE(bus.usb->hotplug_register_callback(bus.ctx,
-                 LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, 0, UsbIds::kVendorId,
-                 UsbIds::kProductId, LIBUSB_HOTPLUG_MATCH_ANY, &onHotplug, &log, &callback),
-        0);
-    const auto pump = [&](int count) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 3000) {
-            timeval tv { 0, 20000 };
-            bus.usb->handle_events_timeout_completed(bus.ctx, &tv, nullptr);
-            QMutexLocker lock(&log.mutex);
-            if (log.events.size() >= count)
-                return true;
-        }
-        return false;
-    };
     gBridge->unplug();
-    QVERIFY(pump(1));
-    ConsoleEmulator second;
+    QTRY_COMPARE_WITH_TIMEOUT(left.size(), 1, 3000);
+    QCOMPARE(left.at(0).at(0).toString(), session.id);
+    QCOMPARE(session.core->setFeature(report, 64), -8);
+    QCOMPARE(session.core->getFeature(report, 64), -8);
+    // The input thread's read ends with the device and marks the console closed.
+    Frame frame;
+    frame.data = panelJpeg();
+    QTRY_COMPARE_WITH_TIMEOUT(session.core->render(frame), -8, 3000);
+    QMap<QString, QString> devices;
+    QCOMPARE(session.manager->getDeviceList(devices), 0);
+    QVERIFY(devices.isEmpty());
+}
+
+void TestLibusbConsole::managerReportsArrival()
+{
+    gBridge->unplug();
+    ConsoleEmulator second; // outlives the session, which unplugs it
+    Session session;
+    QSignalSpy arrived(session.manager, &KdDeviceManager::deviceArrived);
+    second.setStrings(QStringLiteral("Quorvex"), QStringLiteral("ORVEL"), QStringLiteral("later"));
     QVERIFY(gBridge->plug(&second));
-    QVERIFY(pump(2));
-    {
-        QMutexLocker lock(&log.mutex);
-        QCOMPARE(log.events,
-            QList<int>({ int(LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT), int(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED) }));
-    }
-    libusb_device_handle *handle = bus.openConsole();
-    QVERIFY(handle);
-    bus.usb->close(handle);
-    bus.usb->hotplug_deregister_callback(bus.ctx, callback);
-    gBridge->unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 3000);
+    QCOMPARE(arrived.at(0).at(0).toString(), QStringLiteral("ORVEL"));
+    QCOMPARE(arrived.at(0).at(1).toString(), QStringLiteral("1209:0520:LATER"));
+    QCOMPARE(session.open(), 0);
+    QCOMPARE(session.id, QStringLiteral("1209:0520:LATER"));
+    QVERIFY(second.isClaimed(3));
 }
 
 int main(int argc, char **argv)
