@@ -1,5 +1,6 @@
 #include "controller/SettingsSecrets.h"
 
+#include "controller/InMemorySecretStore.h"
 #include "controller/KeychainSecretStore.h"
 #include "controller/SettingsFile.h"
 #include "controller/SettingsPathProvider.h"
@@ -10,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
+#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcSecrets, "orvel.secrets")
 
@@ -55,8 +57,13 @@ std::shared_ptr<SecretStore> currentStore()
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    if (!s.store)
-        s.store = std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName));
+    if (!s.store) {
+        // A test that keeps away from the user's folders keeps away from the user's keyring too.
+        if (QStandardPaths::isTestModeEnabled())
+            s.store = std::make_shared<InMemorySecretStore>();
+        else
+            s.store = std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName));
+    }
     return s.store;
 }
 

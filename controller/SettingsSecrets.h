@@ -37,7 +37,8 @@ public:
     static void write(QSettings &settings, const QString &key, const QString &value);
 
     // Installs the store and forgets what was loaded, as a restart does (tests install an
-    // InMemorySecretStore). Without one, the keyring store is made on first use.
+    // InMemorySecretStore). Without one, the keyring store is made on first use (an
+    // in-memory one while QStandardPaths' test mode is on).
     static void setStore(std::shared_ptr<SecretStore> store);
     static std::shared_ptr<SecretStore> store();
 };
