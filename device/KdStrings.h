@@ -479,8 +479,10 @@ constexpr QLatin1String kCreateMixerProfile("profile.controller.task.create.mixe
 constexpr QLatin1String kQueryMixerProfileContent("profile.controller.task.query.mixer.profile.content");
 constexpr QLatin1String kUpdateMixerProfileTitle("profile.controller.task.update.mixer.profile.title");
 constexpr QLatin1String kUpdateMixerProfileMicParam("profile.controller.task.update.mixer.profile.mic.param");
-constexpr QLatin1String kUpdateMixerProfileDeckParameters("profile.controller.task.update.mixer.profile.deck.parameters");
-constexpr QLatin1String kUpdateMixerProfileKnobParameters("profile.controller.task.update.mixer.profile.knob.parameters");
+constexpr QLatin1String kUpdateMixerProfileDeckParameters(
+    "profile.controller.task.update.mixer.profile.deck.parameters");
+constexpr QLatin1String kUpdateMixerProfileKnobParameters(
+    "profile.controller.task.update.mixer.profile.knob.parameters");
 constexpr QLatin1String kSwitchMixerProfile("profile.controller.task.switch.mixer.profile");
 constexpr QLatin1String kRemoveMixerProfile("profile.controller.task.remove.mixer.profile");
 constexpr QLatin1String kQueryProfileMixerMode("profile.controller.task.query.profile.mixer.mode");
