@@ -152,6 +152,7 @@ bool KdProfileController::initHotkeyProfileController()
         pluginSystem = new KdOrvelPluginSystem();
     if (!pluginSystem->init())
         return false;
+    pluginSystemReady = true;
     connect(pluginSystem, &KdInterfacePluginSystem::eventSent, this, &KdProfileController::eventReceived,
         Qt::UniqueConnection);
     return true;
@@ -288,8 +289,7 @@ void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &r
         reply.insert(Task::kResult, unknown);
         return;
     }
-    const bool ready
-        = route->needs == TaskNeeds::PluginHost ? pluginSystem != nullptr : mixerProfileController != nullptr;
+    const bool ready = route->needs == TaskNeeds::PluginHost ? pluginSystemReady : mixerProfileController != nullptr;
     if (!ready) {
         qCWarning(lcProfiles) << "[KdProfileController][ExecuteTask] task before start-up:" << name;
         reply.insert(Task::kError, Task::kErrorNotInitialised);

@@ -95,6 +95,8 @@ private:
     // Lives until the process ends: live plug-ins' widgets may sit in windows that are
     // destroyed before this controller, so their plug-ins are never deleted at shutdown.
     KdOrvelPluginSystem *pluginSystem = nullptr;
+    // The host has started; until then no task may reach it.
+    bool pluginSystemReady = false;
     std::unique_ptr<MixerProfileController> mixerProfileController;
     QString defaultProfileId;
     QString recentProfileId;
