@@ -465,7 +465,9 @@ void KdProfileController::removeProfile(const QString &id)
 void KdProfileController::activateProfile(HotkeyProfileInfo &profile)
 {
     pluginSystem->deleteAllPlugins();
-    for (const HotkeyPluginInfo &plugin : qAsConst(profile.plugins)) {
+    // A copy: new plug-ins may hand settings over while they are being created.
+    const QList<HotkeyPluginInfo> records = profile.plugins;
+    for (const HotkeyPluginInfo &plugin : records) {
         const QJsonObject request { { KdPluginHost::kId, plugin.id }, { KdPluginHost::kCategory, plugin.category },
             { KdPluginHost::kPayload, plugin.payload } };
         QJsonObject hostReply;

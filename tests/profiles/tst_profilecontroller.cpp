@@ -519,7 +519,8 @@ void TestProfileController::roundTripKeepsProfilesAndPayloads()
     QCOMPARE(f.liveOne("a3")->initData.value("payload").toObject(), QJsonObject());
     QCOMPARE(f.success(cmd.queryWidgetsProfileContent("B")).value("type").toString(), QString(""));
 
-    f.controller.reset(); // shutdown saves
+    QVERIFY(QFile::remove(f.file()));
+    f.controller.reset(); // shutdown saves, changed or not
     QString recent, defaultId;
     const QList<StoredProfile> saved = readProfileFile(f.file(), &recent, &defaultId);
     QCOMPARE(recent, QString("A"));
@@ -669,7 +670,7 @@ void TestProfileController::payloadContentNeverLogged()
     QVERIFY(f.run(cmd.copyWidgetsProfile("A", "Copy")).contains("success"));
     f.controller.reset();
 
-    QVERIFY(!logs.lines.isEmpty());
+    QVERIFY(!logs.lines.filter("We load the payload of plugin").isEmpty());
     QCOMPARE(logs.lines.filter("typed-secret-123"), QStringList());
     // The failed creation is still reported, with the payload's keys in place of its content.
     const QStringList failures = logs.lines.filter("FailedToCreatePluginInstance");
