@@ -24,6 +24,14 @@ namespace {
 Q_LOGGING_CATEGORY(lcPluginHost, "orvel.plugins.host")
 
 const char kSourceFile[] = "controller/KdOrvelPluginSystem";
+
+// Payloads may hold what users typed: logs get their size and keys only.
+QString payloadSummary(const QJsonObject &payload)
+{
+    return QStringLiteral("{%1 bytes, keys: %2}")
+        .arg(QJsonDocument(payload).toJson(QJsonDocument::Compact).size())
+        .arg(payload.keys().join(QLatin1Char(',')));
+}
 } // namespace
 
 // Marks a plug-in's code as being on the stack for as long as the scope lives, so that a
@@ -265,7 +273,8 @@ void KdOrvelPluginSystem::createPluginInstance(const QJsonObject &request, QJson
         initData.insert(KdPluginHost::kPreset, preset);
     }
     if (request.contains(KdPluginHost::kPayload)) {
-        qCDebug(lcPluginHost) << "[KdOrvelPluginSystem][CreatePluginInstanceWithPayload]" << request;
+        qCDebug(lcPluginHost) << "[KdOrvelPluginSystem][CreatePluginInstanceWithPayload]" << id
+                              << payloadSummary(request.value(KdPluginHost::kPayload).toObject());
         initData.insert(KdPluginHost::kPayload, request.value(KdPluginHost::kPayload).toObject());
     }
 
@@ -288,7 +297,7 @@ void KdOrvelPluginSystem::createPluginInstance(const QJsonObject &request, QJson
 
     m_plugins.emplace(id, std::move(plugin));
     reply.insert(KdPluginHost::kId, id);
-    qCDebug(lcPluginHost) << "[KdOrvelPluginSystem][CreatePluginInstance]" << category << raw->category() << request;
+    qCDebug(lcPluginHost) << "[KdOrvelPluginSystem][CreatePluginInstance]" << category << raw->category() << id;
 
     const QJsonObject settings = request.contains(KdPluginHost::kPayload)
         ? PluginEvent::make(id, KdPluginEvent::kDidReceiveSettings, request.value(KdPluginHost::kPayload).toObject())

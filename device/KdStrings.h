@@ -440,6 +440,60 @@ constexpr QLatin1String kSoftwareFirmware("20");
 constexpr QLatin1String kSoftwareDriver("120");
 } // namespace KdProfileKeys
 
+// Profile task names, the members of a task and its reply, and the dispatcher's own texts.
+namespace KdProfileTask {
+constexpr QLatin1String kTask("task");
+constexpr QLatin1String kParam("param");
+constexpr QLatin1String kSuccess("success");
+constexpr QLatin1String kError("error");
+constexpr QLatin1String kResult("result");
+constexpr QLatin1String kSource("source");
+constexpr QLatin1String kTarget("target");
+constexpr QLatin1String kEvent("event");
+constexpr QLatin1String kProfileId("profile_id");
+constexpr QLatin1String kSourceId("source_id");
+constexpr QLatin1String kMic48V("48V");
+constexpr QLatin1String kMicGain("micGain");
+constexpr QLatin1String kErrorUnknown("Unknown Error");
+constexpr QLatin1String kErrorNoSuchProfile("No such profile");
+constexpr QLatin1String kErrorNoProfileExisted("No profile existed !!");
+constexpr QLatin1String kErrorNotInitialised("The profile controller is not initialised");
+constexpr QLatin1String kNewHotkeyProfileTitle("New Hotkey Profile");
+// Every task name begins with this.
+constexpr QLatin1String kPrefix("profile.controller.task.");
+constexpr QLatin1String kQueryPluginCategory("profile.controller.task.query.plugin.category");
+constexpr QLatin1String kQueryProfiles("profile.controller.task.query.profiles");
+constexpr QLatin1String kQueryProfileContent("profile.controller.task.query.profile.content");
+constexpr QLatin1String kCreateWidgetProfile("profile.controller.task.create.widget.profile");
+constexpr QLatin1String kUpdateHotkeyProfileTitle("profile.controller.task.update.hotkey.profile.title");
+constexpr QLatin1String kSwitchHotkeyProfile("profile.controller.task.switch.hotkey.profile");
+constexpr QLatin1String kDeleteWidgetProfile("profile.controller.task.delete.widget.profile");
+constexpr QLatin1String kQueryRecentUsedHotkeyProfile("profile.controller.task.query.recent.used.hotkey.profile");
+constexpr QLatin1String kRestoreHotkeyProfileTitle("profile.controller.task.restore.hotkey.profile.title");
+constexpr QLatin1String kCreatePlugin("profile.controller.task.create.plugin");
+constexpr QLatin1String kUpdatePluginSlot("profile.controller.task.update.plugin.slot");
+constexpr QLatin1String kQueryPlugin("profile.controller.task.query.plugin");
+constexpr QLatin1String kDeletePlugin("profile.controller.task.delete.plugin");
+constexpr QLatin1String kQueryMixerProfiles("profile.controller.task.query.mixer.profiles");
+constexpr QLatin1String kCreateMixerProfile("profile.controller.task.create.mixer.profile");
+constexpr QLatin1String kQueryMixerProfileContent("profile.controller.task.query.mixer.profile.content");
+constexpr QLatin1String kUpdateMixerProfileTitle("profile.controller.task.update.mixer.profile.title");
+constexpr QLatin1String kUpdateMixerProfileMicParam("profile.controller.task.update.mixer.profile.mic.param");
+constexpr QLatin1String kUpdateMixerProfileDeckParameters(
+    "profile.controller.task.update.mixer.profile.deck.parameters");
+constexpr QLatin1String kUpdateMixerProfileKnobParameters(
+    "profile.controller.task.update.mixer.profile.knob.parameters");
+constexpr QLatin1String kSwitchMixerProfile("profile.controller.task.switch.mixer.profile");
+constexpr QLatin1String kRemoveMixerProfile("profile.controller.task.remove.mixer.profile");
+constexpr QLatin1String kQueryProfileMixerMode("profile.controller.task.query.profile.mixer.mode");
+constexpr QLatin1String kUpdateProfileMixerMode("profile.controller.task.update.profile.mixer.mode");
+constexpr QLatin1String kQueryProfileMixerOutput("profile.controller.task.query.profile.mixer.output");
+constexpr QLatin1String kUpdateProfileMixerOutput("profile.controller.task.update.profile.mixer.output");
+constexpr QLatin1String kUpdateRecentUsedMixerProfile("profile.controller.task.update.recent.used.mixer.profile");
+constexpr QLatin1String kQueryRecentUsedMixerProfile("profile.controller.task.query.recent.used.mixer.profile");
+constexpr QLatin1String kSentEventToPlugin("profile.controller.task.sent.event.to.plugin");
+} // namespace KdProfileTask
+
 // Applications whose state drives the interactive lights.
 namespace KdLightApp {
 constexpr QLatin1String kVID4("VID4");

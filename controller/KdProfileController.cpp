@@ -1,0 +1,675 @@
+#include "controller/KdProfileController.h"
+
+#include "cloud/DelegateGoogleAnalytics.h"
+#include "controller/KdOrvelPluginSystem.h"
+#include "controller/KdProfileControllerPrivate.h"
+#include "controller/MixerProfileController.h"
+#include "controller/SettingsFile.h"
+#include "device/KdStrings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+// Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser where it is used.
+// Calling it from here also keeps the resource in binaries that link the static library.
+static void initDefaultHotkeyProfileResource()
+{
+    Q_INIT_RESOURCE(defaultHotkeyProfile);
+}
+
+namespace {
+Q_LOGGING_CATEGORY(lcProfiles, "orvel.profiles.hotkey")
+
+namespace Keys = KdProfileKeys;
+namespace Task = KdProfileTask;
+
+const char kSourceFile[] = "controller/KdProfileController";
+const QString kDefaultProfileResource = QStringLiteral(":/Resources/defaultHotkeyProfileConfiguration.json");
+
+// File keys of "KdHotkeyProfiles.plist".
+const QString kGroupAppInfo = QStringLiteral("App Info");
+const QString kRecentUsedHotkeyProfileId = QStringLiteral("RecentUsedHotkeyProfileId");
+const QString kDefaultHotkeyProfileId = QStringLiteral("DefaultHotkeyProfileId");
+const QString kGroupProfiles = QStringLiteral("ProfileGroup");
+const QString kProfileArray = QStringLiteral("ProfileArray");
+const QString kPluginArray = QStringLiteral("plugins");
+const QString kFileGroupId = QStringLiteral("groupId");
+
+// A stop that holds in every build: going on would run without the state the stop guards.
+[[noreturn]] void fatalStop(const char *function, const char *what)
+{
+    qFatal("%s: %s (%s)", function, what, kSourceFile);
+    std::abort();
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Payloads may hold what users typed (the type-text button, sign-in fields of web plug-ins):
+// logs get their size and keys only.
+QString describePayload(const QJsonObject &payload)
+{
+    const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    return QStringLiteral("{%1 bytes, keys: %2}").arg(json.size()).arg(payload.keys().join(QLatin1Char(',')));
+}
+
+QJsonObject redacted(QJsonObject request)
+{
+    if (request.contains(KdPluginHost::kPayload))
+        request.insert(KdPluginHost::kPayload, describePayload(request.value(KdPluginHost::kPayload).toObject()));
+    return request;
+}
+
+QString logText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject parsePayload(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+bool hasError(const QJsonObject &reply)
+{
+    return reply.contains(Task::kError);
+}
+
+} // namespace
+
+KdProfileController::KdProfileController(QObject *parent)
+    : KdProfileController(nullptr, parent)
+{
+}
+
+KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObject *parent)
+    : QObject(parent)
+    , pluginSystem(pluginHost)
+{
+    static const bool resourceReady = (initDefaultHotkeyProfileResource(), true);
+    Q_UNUSED(resourceReady)
+    onLoadProfiles();
+    readPresets();
+}
+
+KdProfileController::~KdProfileController()
+{
+    onSaveProfiles();
+}
+
+// Start-up --------------------------------------------------------------------------------
+
+bool KdProfileController::init()
+{
+    if (!initHotkeyProfileController())
+        return false;
+    if (!initMixerProfileController())
+        return false;
+
+    if (!profiles.empty()) {
+        repairProfileIds();
+        QJsonObject reply;
+        onSwitchHotkeyProfile(QJsonObject { { Keys::kId, recentProfileId } }, reply);
+        if (!reply.contains(Task::kSuccess))
+            qCCritical(lcProfiles) << "[KdProfileController][Init] cannot switch to" << recentProfileId
+                                   << logText(reply);
+        return true;
+    }
+
+    // First start, or no readable profile file: the default profile with the shipped layout.
+    const QJsonObject create { { Task::kTask, Task::kCreateWidgetProfile },
+        { Task::kParam,
+            QJsonObject { { Task::kSource, QString("") },
+                { Task::kTarget, QJsonObject { { Keys::kTitle, tr("LAB_PANEL_HW_DEFAULT") } } } } } };
+    QJsonObject created;
+    executeTask(create, created);
+    if (!created.contains(Task::kSuccess))
+        fatalStop("bool KdProfileController::init()", "Failed to create the default hotkey profile");
+    recentProfileId = created.value(Task::kSuccess).toObject().value(Keys::kId).toString();
+    defaultProfileId = recentProfileId;
+
+    QJsonObject restored;
+    onRestoreHotkeyProfile(QJsonObject { { Keys::kId, defaultProfileId } }, restored);
+    if (!restored.contains(Task::kSuccess))
+        fatalStop("bool KdProfileController::init()", "Failed to restore the default hotkey profile");
+    return true;
+}
+
+bool KdProfileController::initHotkeyProfileController()
+{
+    if (!pluginSystem)
+        pluginSystem = new KdOrvelPluginSystem();
+    if (!pluginSystem->init())
+        return false;
+    pluginSystemReady = true;
+    connect(pluginSystem, &KdInterfacePluginSystem::eventSent, this, &KdProfileController::eventReceived,
+        Qt::UniqueConnection);
+    return true;
+}
+
+bool KdProfileController::initMixerProfileController()
+{
+    mixerProfileController = std::make_unique<MixerProfileController>();
+    return mixerProfileController->init(QJsonObject());
+}
+
+void KdProfileController::repairProfileIds()
+{
+    // An id that names no stored profile would leave no plug-in live and the id dangling.
+    if (!profileIds.contains(defaultProfileId)) {
+        if (!defaultProfileId.isEmpty())
+            qCWarning(lcProfiles) << "[KdProfileController][Init] the default profile" << defaultProfileId
+                                  << "does not exist; the first profile becomes the default";
+        defaultProfileId = profileIds.first();
+    }
+    if (!profileIds.contains(recentProfileId)) {
+        if (!recentProfileId.isEmpty())
+            qCWarning(lcProfiles) << "[KdProfileController][Init] the current profile" << recentProfileId
+                                  << "does not exist; the default profile becomes current";
+        recentProfileId = defaultProfileId;
+    }
+}
+
+void KdProfileController::readPresets()
+{
+    QFile file(kDefaultProfileResource);
+    if (!file.exists()) {
+        qCCritical(lcProfiles) << "Failed to find default restore profile json file from bundle.Resources"
+                               << kDefaultProfileResource;
+        fatalStop("KdProfileController::KdProfileController(QObject*)", "default profile resource missing");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(lcProfiles) << "Failed to load default restore profile json file from bundle.Resources";
+        fatalStop("KdProfileController::KdProfileController(QObject*)", "default profile resource not readable");
+    }
+    QByteArray text = file.readAll().simplified();
+    text.replace('\n', QByteArray());
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCCritical(lcProfiles) << "default restore profile json file does not parse:" << error.errorString();
+        fatalStop("KdProfileController::KdProfileController(QObject*)", "default profile resource not valid");
+    }
+    const QJsonObject layout = document.object();
+
+    const auto readArray = [](const QJsonArray &array, const char *logTag) {
+        QList<HotkeyPluginInfo> presets;
+        for (const QJsonValue &value : array) {
+            const QJsonObject element = value.toObject();
+            HotkeyPluginInfo preset;
+            preset.category = element.value(Keys::kCategory).toString();
+            preset.type = element.value(Keys::kType).toString();
+            preset.slot = element.value(Keys::kSlot).toString();
+            preset.page = element.value(Keys::kPage).toInt();
+            preset.x = element.value(Keys::kX).toInt();
+            preset.y = element.value(Keys::kY).toInt();
+            preset.groupId = element.value(Keys::kGroupId).toString();
+            preset.preset = element.value(KdPluginHost::kPreset).toObject();
+            qCDebug(lcProfiles) << logTag << logText(preset.preset);
+            presets.append(preset);
+        }
+        return presets;
+    };
+    widgetPresets = readArray(layout.value(Keys::kWidget).toArray(), "[Widget Plugin Preset]");
+    qCDebug(lcProfiles) << "[Profile Controller][Load Plugin Count]" << widgetPresets.size()
+                        << "widget plugins to restore profile";
+    functionKeyPresets = readArray(layout.value(Keys::kFunctionKey).toArray(), "[Function Key Plugin Preset]");
+    qCDebug(lcProfiles) << "[Profile Controller][Load Plugin Count]"
+                        << "Load" << functionKeyPresets.size() << "function key plugins to restore profile";
+}
+
+// Dispatcher ------------------------------------------------------------------------------
+
+const QList<KdProfileController::TaskRoute> &KdProfileController::taskRoutes()
+{
+    using C = KdProfileController;
+    static const QList<TaskRoute> routes {
+        { Task::kQueryPluginCategory, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &, QJsonObject &reply) {
+                QJsonObject categories;
+                c.pluginSystem->queryAllPluginCategory(categories);
+                reply.insert(Task::kParam, categories);
+            } },
+        { Task::kQueryProfiles, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &, QJsonObject &reply) { c.onQueryAllProfiles(reply); } },
+        { Task::kQueryProfileContent, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryWidgetProfileContent(param, reply); } },
+        { Task::kCreateWidgetProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onCreateWidgetProfile(param, reply); } },
+        { Task::kUpdateHotkeyProfileTitle, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateHotkeyProfileTitle(param, reply); } },
+        { Task::kSwitchHotkeyProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onSwitchHotkeyProfile(param, reply); } },
+        { Task::kDeleteWidgetProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onDeleteHotkeyProfile(param, reply); } },
+        { Task::kQueryRecentUsedHotkeyProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &, QJsonObject &reply) { c.onQueryRecentUsedHotkeyProfile(reply); } },
+        { Task::kRestoreHotkeyProfileTitle, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onRestoreHotkeyProfile(param, reply); } },
+        { Task::kSentEventToPlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                // The plug-in answers into a reply of its own; only its verdict reaches the caller.
+                QJsonObject answer;
+                c.onSentEventToPlugin(param, answer);
+                reply.insert(Task::kTask, Task::kSentEventToPlugin);
+                if (answer.contains(Task::kError))
+                    reply.insert(Task::kError, answer.value(Task::kError));
+                else if (answer.contains(Task::kSuccess))
+                    reply.insert(Task::kSuccess, answer.value(Task::kSuccess));
+            } },
+    };
+    return routes;
+}
+
+void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &reply)
+{
+    const QJsonObject unknown { { Task::kError, Task::kErrorUnknown } };
+    if (!request.contains(Task::kTask)) {
+        reply.insert(Task::kResult, unknown);
+        return;
+    }
+    const QString name = request.value(Task::kTask).toString();
+    reply.insert(Task::kTask, name);
+
+    const QList<TaskRoute> &routes = taskRoutes();
+    const auto route = std::find_if(
+        routes.cbegin(), routes.cend(), [&name](const TaskRoute &candidate) { return candidate.name == name; });
+    if (route == routes.cend()) {
+        reply.insert(Task::kResult, unknown);
+        return;
+    }
+    const bool ready = route->needs == TaskNeeds::PluginHost ? pluginSystemReady : mixerProfileController != nullptr;
+    if (!ready) {
+        qCWarning(lcProfiles) << "[KdProfileController][ExecuteTask] task before start-up:" << name;
+        reply.insert(Task::kError, Task::kErrorNotInitialised);
+        return;
+    }
+    route->run(*this, request.value(Task::kParam).toObject(), reply);
+}
+
+// Hotkey/widget profile store -------------------------------------------------------------
+
+bool KdProfileController::onLoadProfiles()
+{
+    profiles.clear();
+    profileIds.clear();
+
+    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
+    SettingsFile file(path, SettingsFile::ReadOnly);
+    QSettings &settings = file.settings();
+    if (settings.status() != QSettings::NoError)
+        qCWarning(lcProfiles) << "[KdProfileController][LoadProfiles] cannot read" << path
+                              << "; it is kept aside at the next save";
+
+    settings.beginGroup(kGroupAppInfo);
+    recentProfileId = settings.value(kRecentUsedHotkeyProfileId).toString();
+    defaultProfileId = settings.value(kDefaultHotkeyProfileId).toString();
+    settings.endGroup();
+
+    settings.beginGroup(kGroupProfiles);
+    const int profileCount = settings.beginReadArray(kProfileArray);
+    for (int i = 0; i < profileCount; ++i) {
+        settings.setArrayIndex(i);
+        auto profile = std::make_unique<HotkeyProfileInfo>();
+        profile->profile_id = settings.value(Task::kProfileId).toString();
+        profile->title = settings.value(Keys::kTitle).toString();
+        profile->type = settings.value(Keys::kType).toString();
+
+        const int pluginCount = settings.beginReadArray(kPluginArray);
+        for (int j = 0; j < pluginCount; ++j) {
+            settings.setArrayIndex(j);
+            HotkeyPluginInfo plugin;
+            plugin.id = settings.value(Keys::kId).toString();
+            plugin.category = settings.value(Keys::kCategory).toString();
+            plugin.type = settings.value(Keys::kType).toString();
+            plugin.slot = settings.value(Keys::kSlot).toString();
+            plugin.groupId = settings.value(kFileGroupId).toString();
+            plugin.page = settings.value(Keys::kPage).toInt();
+            plugin.x = settings.value(Keys::kX).toInt();
+            plugin.y = settings.value(Keys::kY).toInt();
+            plugin.payload = parsePayload(settings.value(KdPluginHost::kPayload).toByteArray());
+            qCDebug(lcProfiles) << "We load the payload of plugin" << plugin.id << describePayload(plugin.payload);
+            profile->plugins.append(plugin);
+        }
+        settings.endArray();
+
+        // Every profile must be addressable on its own: a missing or repeated id gets a new one.
+        if (profile->profile_id.isEmpty() || profileIds.contains(profile->profile_id)) {
+            const QString fresh = newUuid();
+            qCWarning(lcProfiles) << "[KdProfileController][LoadProfiles] profile" << (i + 1)
+                                  << "has a missing or repeated id" << profile->profile_id << "; it becomes" << fresh;
+            profile->profile_id = fresh;
+        }
+        const QString id = profile->profile_id;
+        insertProfileToList(id, std::move(profile));
+    }
+    settings.endArray();
+    settings.endGroup();
+    return true;
+}
+
+void KdProfileController::onSaveProfiles()
+{
+    SettingsFile file(KdProfileControllerPrivate::getKdProfileSettingsPath(), SettingsFile::ReadWrite);
+    QSettings &settings = file.settings();
+    settings.clear();
+
+    settings.beginGroup(kGroupAppInfo);
+    settings.setValue(kRecentUsedHotkeyProfileId, recentProfileId);
+    settings.setValue(kDefaultHotkeyProfileId, defaultProfileId);
+    settings.endGroup();
+
+    settings.beginGroup(kGroupProfiles);
+    settings.beginWriteArray(kProfileArray, int(profiles.size()));
+    for (int i = 0; i < int(profiles.size()); ++i) {
+        const HotkeyProfileInfo &profile = *profiles[size_t(i)];
+        settings.setArrayIndex(i);
+        settings.setValue(Task::kProfileId, profile.profile_id);
+        settings.setValue(Keys::kTitle, profile.title);
+        settings.setValue(Keys::kType, profile.type);
+        settings.beginWriteArray(kPluginArray, profile.plugins.size());
+        for (int j = 0; j < profile.plugins.size(); ++j) {
+            const HotkeyPluginInfo &plugin = profile.plugins.at(j);
+            settings.setArrayIndex(j);
+            settings.setValue(Keys::kId, plugin.id);
+            settings.setValue(Keys::kCategory, plugin.category);
+            settings.setValue(Keys::kType, plugin.type);
+            settings.setValue(Keys::kSlot, plugin.slot);
+            settings.setValue(kFileGroupId, plugin.groupId);
+            settings.setValue(Keys::kPage, plugin.page);
+            settings.setValue(Keys::kX, plugin.x);
+            settings.setValue(Keys::kY, plugin.y);
+            settings.setValue(KdPluginHost::kPayload, QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact));
+        }
+        settings.endArray();
+    }
+    settings.endArray();
+    settings.endGroup();
+    file.sync();
+}
+
+KdProfileController::HotkeyProfileInfo *KdProfileController::findProfile(const QString &id) const
+{
+    const auto it = std::find_if(profiles.cbegin(), profiles.cend(),
+        [&id](const std::unique_ptr<HotkeyProfileInfo> &profile) { return profile->profile_id == id; });
+    return it == profiles.cend() ? nullptr : it->get();
+}
+
+KdProfileController::HotkeyProfileInfo *KdProfileController::getHotkeyProfile(const QString &id)
+{
+    HotkeyProfileInfo *profile = profileIds.contains(id) ? findProfile(id) : nullptr;
+    if (!profile) {
+        qCCritical(lcProfiles) << "[KdProfileController][GetHotkeyProfile][InvalidProfileId]" << id;
+        return nullptr;
+    }
+    if (!pluginSystem)
+        return profile;
+    // Plug-ins of categories this build cannot create any more are dropped for good.
+    const QStringList supportedList = pluginSystem->supportedCategoryList();
+    const QSet<QString> supported(supportedList.cbegin(), supportedList.cend());
+    for (auto it = profile->plugins.begin(); it != profile->plugins.end();) {
+        if (supported.contains(it->category)) {
+            ++it;
+            continue;
+        }
+        qCDebug(lcProfiles) << "[KdProfileController][GetHotkeyProfile][InvalidCategory]" << it->category;
+        it = profile->plugins.erase(it);
+    }
+    return profile;
+}
+
+QJsonObject KdProfileController::hotkeyProfile2Json(const HotkeyProfileInfo &profile) const
+{
+    QJsonArray widget;
+    QJsonArray functionKey;
+    for (const HotkeyPluginInfo &plugin : profile.plugins) {
+        const QJsonObject json { { Keys::kId, plugin.id }, { Keys::kCategory, plugin.category },
+            { Keys::kType, plugin.type }, { Keys::kSlot, plugin.slot }, { Keys::kPage, plugin.page },
+            { Keys::kX, plugin.x }, { Keys::kY, plugin.y }, { Keys::kGroupId, plugin.groupId } };
+        if (plugin.slot == Keys::kWidget)
+            widget.append(json);
+        else if (plugin.slot == Keys::kFunctionKey)
+            functionKey.append(json);
+    }
+    return QJsonObject { { Keys::kId, profile.profile_id }, { Keys::kType, profile.type },
+        { Keys::kTitle, profile.title }, { Keys::kWidget, widget }, { Keys::kFunctionKey, functionKey } };
+}
+
+void KdProfileController::insertProfileToList(const QString &id, std::unique_ptr<HotkeyProfileInfo> profile)
+{
+    profileIds.append(id);
+    profiles.push_back(std::move(profile));
+}
+
+void KdProfileController::removeProfile(const QString &id)
+{
+    // One id and one profile per removed profile, so the two lists stay in step.
+    profileIds.removeOne(id);
+    const auto it = std::find_if(profiles.begin(), profiles.end(),
+        [&id](const std::unique_ptr<HotkeyProfileInfo> &profile) { return profile->profile_id == id; });
+    if (it != profiles.end())
+        profiles.erase(it);
+}
+
+void KdProfileController::activateProfile(HotkeyProfileInfo &profile)
+{
+    pluginSystem->deleteAllPlugins();
+    // A copy: new plug-ins may hand settings over while they are being created.
+    const QList<HotkeyPluginInfo> records = profile.plugins;
+    for (const HotkeyPluginInfo &plugin : records) {
+        const QJsonObject request { { KdPluginHost::kId, plugin.id }, { KdPluginHost::kCategory, plugin.category },
+            { KdPluginHost::kPayload, plugin.payload } };
+        QJsonObject hostReply;
+        pluginSystem->createPluginInstance(request, hostReply);
+        if (hasError(hostReply))
+            qCCritical(lcProfiles) << "[KdProfileController][onSwitchHotkeyProfile][FailedToCreatePluginInstance]"
+                                   << logText(redacted(request)) << logText(hostReply);
+    }
+}
+
+void KdProfileController::onSwitchHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    HotkeyProfileInfo *profile = profileIds.contains(id) ? getHotkeyProfile(id) : nullptr;
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    activateProfile(*profile);
+    recentProfileId = id;
+    reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
+    trackProfileEvent(KdAnalytics::kActionSelectWidgetProfile, profile->profile_id);
+    onSaveProfiles();
+}
+
+void KdProfileController::trackProfileEvent(const QString &action, const QString &label) const
+{
+    DelegateGoogleAnalytics::getInstance()->updateTrackingData(KdAnalytics::kCategoryProfile, action, label, 0);
+}
+
+// Widget profile operations ---------------------------------------------------------------
+
+void KdProfileController::onQueryAllProfiles(QJsonObject &reply)
+{
+    if (profiles.empty()) {
+        reply.insert(Task::kError, Task::kErrorNoProfileExisted);
+        return;
+    }
+    QJsonArray list;
+    for (const auto &profile : profiles)
+        list.append(QJsonObject {
+            { Keys::kId, profile->profile_id }, { Keys::kType, profile->type }, { Keys::kTitle, profile->title } });
+    reply.insert(Task::kSuccess, list);
+}
+
+void KdProfileController::onQueryWidgetProfileContent(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    HotkeyProfileInfo *profile = profileIds.contains(id) ? getHotkeyProfile(id) : nullptr;
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
+}
+
+void KdProfileController::onCreateWidgetProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    auto profile = std::make_unique<HotkeyProfileInfo>();
+    profile->profile_id = newUuid();
+    profile->type = Keys::kWidgets;
+    const QJsonObject target = param.value(Task::kTarget).toObject();
+    profile->title = param.contains(Task::kTarget) && target.contains(Keys::kTitle)
+        ? target.value(Keys::kTitle).toString()
+        : QString(Task::kNewHotkeyProfileTitle);
+    trackProfileEvent(KdAnalytics::kActionCreateWidgetProfile, profile->profile_id);
+
+    const QString sourceId = param.value(Task::kSource).toString();
+    if (!sourceId.isEmpty()) {
+        const HotkeyProfileInfo *source = getHotkeyProfile(sourceId);
+        if (!source) {
+            reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+            return;
+        }
+        profile->type = source->type;
+        for (const HotkeyPluginInfo &original : source->plugins) {
+            HotkeyPluginInfo copy = original;
+            copy.id = newUuid();
+            copy.preset = QJsonObject();
+            profile->plugins.append(copy);
+        }
+    }
+
+    const QJsonObject json = hotkeyProfile2Json(*profile);
+    const QString id = profile->profile_id;
+    insertProfileToList(id, std::move(profile));
+    reply.insert(Task::kSuccess, json);
+    onSaveProfiles();
+}
+
+void KdProfileController::onUpdateHotkeyProfileTitle(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(param.value(Keys::kId).toString());
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    profile->title = param.value(Keys::kTitle).toString();
+    trackProfileEvent(
+        KdAnalytics::kActionUpdateWidgetProfileTitle, profile->profile_id + QLatin1Char('_') + profile->title);
+    reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, profile->profile_id }, { Keys::kTitle, profile->title } });
+    onSaveProfiles();
+}
+
+void KdProfileController::onDeleteHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    const HotkeyProfileInfo *profile = getHotkeyProfile(param.value(Keys::kId).toString());
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    const QString id = profile->profile_id;
+    if (id == recentProfileId) {
+        recentProfileId.clear();
+        pluginSystem->deleteAllPlugins();
+    }
+    removeProfile(id);
+    reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, id } });
+    trackProfileEvent(KdAnalytics::kActionDeleteWidgetProfile, id);
+    onSaveProfiles();
+    clearUnusedImages();
+}
+
+void KdProfileController::onRestoreHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(param.value(Keys::kId).toString());
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    pluginSystem->deleteAllPlugins();
+    profile->plugins.clear();
+
+    // The host initialises each new plug-in with its preset; the record starts with an empty
+    // payload until the plug-in hands its settings over.
+    const auto bringUp = [this, profile](const QList<HotkeyPluginInfo> &presets, const char *failureTag) {
+        for (const HotkeyPluginInfo &preset : presets) {
+            const QJsonObject request { { KdPluginHost::kId, newUuid() }, { KdPluginHost::kCategory, preset.category },
+                { KdPluginHost::kPayload, preset.payload }, { KdPluginHost::kPreset, preset.preset } };
+            QJsonObject hostReply;
+            pluginSystem->createPluginInstance(request, hostReply);
+            if (hasError(hostReply)) {
+                qCCritical(lcProfiles) << failureTag << logText(redacted(request)) << logText(hostReply);
+                continue;
+            }
+            HotkeyPluginInfo record;
+            record.id = hostReply.value(KdPluginHost::kId).toString();
+            record.category = preset.category;
+            record.type = preset.type;
+            record.slot = preset.slot;
+            record.groupId = preset.groupId;
+            record.page = preset.page;
+            record.x = preset.x;
+            record.y = preset.y;
+            profile->plugins.append(record);
+        }
+    };
+    bringUp(widgetPresets,
+        "[KdProfileController][onRestoreHotkeyProfile][DefaultWidgetPlugin][FailedToCreatePluginInstance]");
+    bringUp(functionKeyPresets,
+        "[KdProfileController][onRestoreHotkeyProfile][DefaultFunctionKeyPlugin][FailedToCreatePluginInstance]");
+
+    reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
+    trackProfileEvent(KdAnalytics::kActionResetWidgetProfile, profile->profile_id);
+
+    // Only the current profile's plug-ins may be live: after resetting another profile, the
+    // current one comes back (or none, when no profile is current).
+    if (profile->profile_id != recentProfileId) {
+        HotkeyProfileInfo *current = findProfile(recentProfileId);
+        if (current)
+            activateProfile(*current);
+        else
+            pluginSystem->deleteAllPlugins();
+    }
+    onSaveProfiles();
+    clearUnusedImages();
+}
+
+void KdProfileController::onQueryRecentUsedHotkeyProfile(QJsonObject &reply)
+{
+    reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, recentProfileId } });
+}
+
+// Plug-in events --------------------------------------------------------------------------
+
+void KdProfileController::onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    pluginSystem->sentEvent(param, reply);
+    const QJsonObject event = param.value(Task::kEvent).toObject();
+    if (event.value(KdPluginEvent::kType).toString() == KdPluginEvent::kAppTriggered)
+        trackProfileEvent(KdAnalytics::kActionRunWidget, param.value(Task::kTarget).toString());
+}
+
+void KdProfileController::eventReceived(const QJsonObject &event)
+{
+    // Settings envelopes of live plug-ins are stored by the placement handlers, which join
+    // this controller together with the plug-in placement tasks.
+    Q_UNUSED(event)
+}
+
+void KdProfileController::clearUnusedImages()
+{
+    // The key images of destroyed buttons are recorded by the button families; until they
+    // record any, there is nothing to remove.
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "controller/HotkeyPluginInfo.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class KdOrvelPluginSystem;
+class MixerProfileController;
+
+// The one door to the profiles: answers profile tasks (see PluginTaskCommand), keeps the
+// hotkey/widget profiles and their file "KdHotkeyProfiles.plist", owns the plug-in host whose
+// live plug-ins are those of the current profile, and the mixer profile store.
+// Used from the main thread only, except for the mixer tasks the profile worker sends.
+class KdProfileController : public QObject {
+    Q_OBJECT
+public:
+    struct HotkeyProfileInfo {
+        QString profile_id;
+        QString title;
+        QString type;
+        // In placement order; the profile owns its records.
+        QList<HotkeyPluginInfo> plugins;
+    };
+
+    // Loads the profile file and the default layout; init() must run before any task.
+    explicit KdProfileController(QObject *parent = nullptr);
+    // As above, with a plug-in host the caller made and keeps alive for longer than this
+    // controller; init() then starts that host instead of creating one.
+    explicit KdProfileController(KdOrvelPluginSystem *pluginHost, QObject *parent = nullptr);
+    // Saves the profile file once more.
+    ~KdProfileController() override;
+
+    // Starts the plug-in host and the mixer profile store and makes a profile current (creating
+    // the default profile on first start). False when the host or the store cannot start.
+    bool init();
+    bool initHotkeyProfileController();
+    bool initMixerProfileController();
+
+    // Runs one profile task {"task", "param"} on the caller's thread and fills reply, which the
+    // caller passes in empty: "task" repeated, then "success" or "error" as the handler writes.
+    void executeTask(const QJsonObject &request, QJsonObject &reply);
+
+public slots:
+    // Events that live plug-ins send to the application (through the plug-in host).
+    void eventReceived(const QJsonObject &event);
+
+private:
+    // What a task needs to exist before it may run.
+    enum class TaskNeeds { PluginHost, MixerStore };
+    struct TaskRoute {
+        QString name;
+        TaskNeeds needs;
+        void (*run)(KdProfileController &controller, const QJsonObject &param, QJsonObject &reply);
+    };
+    // The dispatch table: task name -> handler. Later task families append their rows here.
+    static const QList<TaskRoute> &taskRoutes();
+
+    void readPresets();
+    HotkeyProfileInfo *findProfile(const QString &id) const;
+    // Turns the stored current and default ids into ids of stored profiles.
+    void repairProfileIds();
+    // Deletes every live plug-in and brings up those of the profile under their stored ids.
+    void activateProfile(HotkeyProfileInfo &profile);
+    void trackProfileEvent(const QString &action, const QString &label) const;
+
+    // The hotkey/widget profile store and its file.
+    bool onLoadProfiles();
+    void onSaveProfiles();
+    HotkeyProfileInfo *getHotkeyProfile(const QString &id);
+    QJsonObject hotkeyProfile2Json(const HotkeyProfileInfo &profile) const;
+    void insertProfileToList(const QString &id, std::unique_ptr<HotkeyProfileInfo> profile);
+    void removeProfile(const QString &id);
+    void onSwitchHotkeyProfile(const QJsonObject &param, QJsonObject &reply);
+
+    // The widget profile operations.
+    void onQueryAllProfiles(QJsonObject &reply);
+    void onQueryWidgetProfileContent(const QJsonObject &param, QJsonObject &reply);
+    void onCreateWidgetProfile(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateHotkeyProfileTitle(const QJsonObject &param, QJsonObject &reply);
+    void onDeleteHotkeyProfile(const QJsonObject &param, QJsonObject &reply);
+    void onRestoreHotkeyProfile(const QJsonObject &param, QJsonObject &reply);
+    void onQueryRecentUsedHotkeyProfile(QJsonObject &reply);
+
+    // Plug-in events and the key images of buttons that are gone.
+    void onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply);
+    void clearUnusedImages();
+
+    // Lives until the process ends: live plug-ins' widgets may sit in windows that are
+    // destroyed before this controller, so their plug-ins are never deleted at shutdown.
+    KdOrvelPluginSystem *pluginSystem = nullptr;
+    // The host has started; until then no task may reach it.
+    bool pluginSystemReady = false;
+    std::unique_ptr<MixerProfileController> mixerProfileController;
+    QString defaultProfileId;
+    QString recentProfileId;
+    std::vector<std::unique_ptr<HotkeyProfileInfo>> profiles;
+    QList<HotkeyPluginInfo> widgetPresets;
+    QList<HotkeyPluginInfo> functionKeyPresets;
+    QStringList profileIds;
+};
