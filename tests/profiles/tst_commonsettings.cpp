@@ -123,6 +123,7 @@ void TestCommonSettings::init()
     QVERIFY(m_home->isValid());
     SettingsPathProvider::setCurrent(
         SettingsPathProvider(m_home->filePath("config/Quorvex Orvel"), m_home->filePath("data/OrvelHub")));
+    DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
     DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
 }
 
