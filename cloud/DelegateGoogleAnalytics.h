@@ -28,9 +28,11 @@ public:
     // client id) and reads the analytics configuration again.
     static void deleteInstance();
 
+    // The setters, like updateTrackingData, may be called from any thread.
     void setUserGa(bool userGa);
     // The MD5 of the console's serial number; only the first id of a run is kept.
     void setClientId(const QString &serialNumber);
+    // Read on the main thread.
     bool userGa() const { return m_userGa; }
     QString clientId() const { return m_clientId; }
     QString trackingId() const { return m_trackingId; }
@@ -38,10 +40,6 @@ public:
 
     // Safe from any thread; never waits for the network and reports nothing back.
     void updateTrackingData(const QString &category, const QString &action, const QString &label, uint value);
-
-    // The form body of one event, fields in the collector's order.
-    static QByteArray trackingForm(const QString &trackingId, const QString &clientId, const QString &category,
-        const QString &action, const QString &label, uint value);
 
     // A record of the calls (whether or not they are sent), for tests of the callers;
     // off unless switched on, and bounded.
@@ -53,6 +51,9 @@ private:
     DelegateGoogleAnalytics();
     ~DelegateGoogleAnalytics() override;
 
+    // The form body of one event, fields in the collector's order.
+    static QByteArray trackingForm(const QString &trackingId, const QString &clientId, const QString &category,
+        const QString &action, const QString &label, uint value);
     void record(const TrackingData &data);
     void postTrackingData(const QString &category, const QString &action, const QString &label, uint value);
     QNetworkAccessManager *accessManager();
