@@ -627,6 +627,17 @@ void CommonSettingController::setGoogleAnalyticsTrackId(const QString &trackId)
     writeValue(path, kGroupAnalytics, "TrackId", trackId);
 }
 
+QString CommonSettingController::getGoogleAnalyticsCollectorUrl() const
+{
+    const QString fallback(KdApp::kAnalyticsCollectorUrl);
+    return readValue(paths().googleAnalyticsFilePath(), kGroupAnalytics, "CollectorUrl", fallback).toString();
+}
+
+void CommonSettingController::setGoogleAnalyticsCollectorUrl(const QString &url)
+{
+    writeValue(paths().googleAnalyticsFilePath(), kGroupAnalytics, "CollectorUrl", url);
+}
+
 void CommonSettingController::setSpotifyInfo(const QJsonObject &info)
 {
     SettingsFile settingsFile(paths().spotifyConfigurationFilePath(), SettingsFile::ReadWrite);

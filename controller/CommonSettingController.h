@@ -107,6 +107,9 @@ public:
 
     QString getGoogleAnalyticsTrackId() const;
     void setGoogleAnalyticsTrackId(const QString &trackId);
+    // Where usage events are posted; the standard collector unless one is stored.
+    QString getGoogleAnalyticsCollectorUrl() const;
+    void setGoogleAnalyticsCollectorUrl(const QString &url);
     void setSpotifyInfo(const QJsonObject &info);
     void getSpotifyInfo(QJsonObject &info);
     void getLogLevels(QString &levels);

@@ -21,6 +21,12 @@ constexpr QLatin1String kWindowsDriverInstallerUrl(
 constexpr QLatin1String kMacDriverInstallerUrl(
     "https://download.quorvex.com/web_release_www/KD520/KD520_Mac_Drv_V0.0.2_Installer.bin");
 
+// Usage statistics: the property id and the collector used unless the analytics
+// configuration names others, and the console's name in the system-facts report.
+constexpr QLatin1String kAnalyticsTrackId("UA-57151580-2");
+constexpr QLatin1String kAnalyticsCollectorUrl("http://www.google-analytics.com/collect");
+constexpr QLatin1String kAnalyticsDeviceName("Quorvex Orvel KD-520");
+
 // The user's home as an absolute folder, even when HOME is unset or relative: files
 // must never land in whatever folder the program was started from.
 QString userHomeFolder();

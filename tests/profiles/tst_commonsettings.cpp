@@ -125,6 +125,7 @@ void TestCommonSettings::init()
     QVERIFY(m_home->isValid());
     SettingsPathProvider::setCurrent(
         SettingsPathProvider(m_home->filePath("config/Quorvex Orvel"), m_home->filePath("data/OrvelHub")));
+    DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
     DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
     // Never the user's own keyring.
     SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
