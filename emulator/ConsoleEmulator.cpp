@@ -1,4 +1,5 @@
 #include "ConsoleEmulator.h"
+#include "AudioCommandFormat.h"
 
 #include "KdClock.h"
 #include "UsbIds.h"
@@ -237,6 +238,8 @@ int ConsoleEmulator::handleSetFeature(const uint8_t *data, uint16_t length)
     const qint64 now = nowNs();
     if (m_lastFrameEndNs >= 0 && now - m_lastFrameEndNs < kHoldOffNs)
         journalLocked(JournalEntry::TimingViolation, QByteArray::number(now - m_lastFrameEndNs));
+    if (m_frames.inFrame())
+        journalLocked(JournalEntry::TimingViolation, QByteArray("command during a frame"));
 
     std::memset(m_reply, 0, sizeof(m_reply));
     if (data[0] == kAudioMarker) {
@@ -253,9 +256,13 @@ int ConsoleEmulator::handleSetFeature(const uint8_t *data, uint16_t length)
             uint8_t sum = 0;
             for (int i = 2; i <= total - 2; ++i)
                 sum = uint8_t(sum + data[i]);
+            const int expected = AudioCommandFormat::expectedLength(data[3]);
             if (sum != data[total - 1]) {
                 journalLocked(JournalEntry::Rejected, QByteArray("audio checksum"));
                 m_reply[4] = 0x11;
+            } else if (expected && expected != total) {
+                journalLocked(JournalEntry::Rejected, QByteArray("audio length ") + QByteArray::number(total));
+                m_reply[4] = 0x21;
             } else {
                 m_reply[3] = kAudioAck;
                 m_reply[4] = 0;
@@ -313,7 +320,21 @@ void ConsoleEmulator::handleConsoleCommand(const uint8_t *report, uint8_t *reply
 
 void ConsoleEmulator::handleAudioCommand(uint8_t, const QByteArray &, uint8_t *) {}
 
-void ConsoleEmulator::handleFramePacket(const uint8_t *, int) {}
+void ConsoleEmulator::handleFramePacket(const uint8_t *data, int length)
+{
+    QByteArray reason;
+    const qint64 now = nowNs();
+    switch (m_frames.handlePacket(data, length, now, &reason)) {
+    case ConsoleFrames::PacketResult::Complete:
+        m_lastFrameEndNs = now;
+        break;
+    case ConsoleFrames::PacketResult::Rejected:
+        journalLocked(JournalEntry::Rejected, reason);
+        break;
+    case ConsoleFrames::PacketResult::Partial:
+        break;
+    }
+}
 
 int ConsoleEmulator::handleStandardRequest(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                                            uint8_t *data, uint16_t length)
@@ -458,6 +479,8 @@ int ConsoleEmulator::interruptOut(uint8_t endpoint, const uint8_t *data, int len
         return kErrorNoDevice;
     if (endpoint != KdSdk::UsbIds::kInterruptOutEndpoint || !data || length < 0)
         return kErrorPipe;
+    if (m_frames.takeStall())
+        return kErrorTimeout;
     journalLocked(JournalEntry::FramePacket, QByteArray(reinterpret_cast<const char *>(data), length));
     handleFramePacket(data, length);
     if (transferred)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConsoleFrames.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -120,6 +122,8 @@ public:
     void clearJournal();
     // Frame end for the hold-off check; the frame path calls it after its last packet.
     void markFrameEnd();
+    // Screen frames reassembled from interrupt OUT packets, with injected stalls.
+    ConsoleFrames &frames() { return m_frames; }
 
 protected:
     // Hooks for later protocol areas; called with the lock held.
@@ -165,6 +169,7 @@ private:
     QList<QByteArray> m_inputReports;
     QWaitCondition m_inputReady;
     QList<JournalEntry> m_journal;
+    ConsoleFrames m_frames;
 };
 
 } // namespace KdEmu

@@ -31,6 +31,7 @@ KdCorePrivate::KdCorePrivate()
     m_frameQueue.clear();
     m_audioMixer = new AudioMixer(this);
     m_upgradeThread = new Thread;
+    initEffectDefaults();
 
     static const bool registered = [] {
         qRegisterMetaType<KdSdk::MixerLevel>("KdSdk::MixerLevel");
@@ -40,7 +41,7 @@ KdCorePrivate::KdCorePrivate()
     Q_UNUSED(registered);
 
     std::memset(m_inputReport, 0, sizeof(m_inputReport));
-    m_lastFrameTimeMs = KdClock::instance()->nowMs();
+    m_lastFrameTimeNs = KdClock::instance()->nowNs();
     connect(m_audioMixer, &AudioMixer::audioFormatChanged, this, &KdCorePrivate::audioFormatChanged);
     connect(m_hid, &UsbDriver::writeFinished, this, &KdCorePrivate::writeFinished);
 }
@@ -99,7 +100,7 @@ int KdCorePrivate::init(KdDeviceManagerPrivate *manager, const QString &deviceId
 
 void KdCorePrivate::stampLastFrameTime()
 {
-    m_lastFrameTimeMs = KdClock::instance()->nowMs();
+    m_lastFrameTimeNs = KdClock::instance()->nowNs();
 }
 
 int KdCorePrivate::commandTransaction(uchar *report, long length) const
@@ -108,10 +109,12 @@ int KdCorePrivate::commandTransaction(uchar *report, long length) const
         return -9;
     KdClock *clock = KdClock::instance();
 
-    // Never start a command within 100 ms of the end of the last frame.
-    const qint64 sinceFrame = clock->nowMs() - m_lastFrameTimeMs;
-    if (sinceFrame < kFrameHoldOffMs)
-        clock->sleepMs(kFrameHoldOffMs - sinceFrame);
+    // Never start a command within 100 ms of the end of the last frame. Kept in
+    // nanoseconds: rounding both ends to milliseconds could start a command early.
+    const qint64 holdOffNs = kFrameHoldOffMs * 1000000;
+    const qint64 sinceFrame = clock->nowNs() - m_lastFrameTimeNs;
+    if (sinceFrame < holdOffNs)
+        clock->sleepNs(holdOffNs - sinceFrame);
 
     if (m_hid->setFeature(report, length) < 0)
         return -8;

@@ -3,8 +3,10 @@
 #include <kd520core/KdCore.h>
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
+#include <QtCore/QWaitCondition>
 
 #include <atomic>
 
@@ -165,6 +167,18 @@ public:
     int render(const KdSdk::Frame &frame);
     void setFrameBufferSize(quint16 size);
 
+    // frames
+    static constexpr int kFramePacketSize = 1024;
+    static constexpr int kFramePacketHeader = 12;
+    static constexpr int kFramePayload = kFramePacketSize - kFramePacketHeader;
+    static constexpr int kMaxFrameBytes = 200000;
+    static int framePacketCount(int bytes);
+    // Fills packet number `index` (0-based) of a frame; the sequence byte wraps after 255.
+    static void fillFramePacket(const KdSdk::Frame &frame, int index, uchar *packet);
+    void renderLoop();
+    // The input thread sets the closed flag when it loses the console; tests set it here.
+    void markClosedForTesting() { m_closed = true; }
+
     // internal steps of init(), called under no lock while no other thread runs
     void readInitialState();
 
@@ -189,6 +203,37 @@ private slots:
     void writeFinished(int length);
 
 private:
+    // effects: held parameters and switches, read by the getters under m_effectLock
+    // (a leaf lock, never held while sending); senders snapshot them and send with
+    // both command locks held.
+    void initEffectDefaults();
+    QByteArray echoReverbParameters() const;
+    QByteArray noiseGateParameters() const;
+    QByteArray compressorParameters() const;
+    int echoReverbSwitch(uchar bit, bool enable);
+    int sendEqBand(int band);
+    // Single commands that take no lock: the caller holds both command locks.
+    int setReverbPreset(uchar preset) const;
+    int setTrebleLevel(uchar level) const;
+    int setBassLevel(uchar level) const;
+    int setEQPreset(uchar preset) const;
+    int setNoiseGateEnable() const;
+    int setDRCEnable() const;
+    mutable QMutex m_effectLock;
+    KdEffect::Echo m_echo;
+    KdEffect::Reverb m_reverb;
+    uchar m_echoReverbEnable = 0; // bit 0 reverb, bit 1 echo
+    uchar m_reverbMode = 1;
+    KdEffect::NoiseGate m_noiseGate;
+    bool m_noiseGateEnable = false;
+    KdEffect::DynamicRangeCompression m_drcFirst;
+    KdEffect::DynamicRangeCompression m_drcSecond;
+    int m_drcGain = 0;
+    bool m_drcEnable = false;
+    QMap<int, KdEffect::Equalizer> m_eqBands;
+    bool m_eqEnable = false;
+
+private:
     // Area state. Each area's operations live in KdCorePrivate<Area>.cpp.
     KdDeviceManagerPrivate *m_manager = nullptr;
     QString m_deviceId;
@@ -204,13 +249,16 @@ private:
     QList<KdSdk::Frame *> m_frameQueue;
     mutable QMutex m_frameLock;
     quint16 m_frameBufferSize = 1;
-    qint32 m_lastFrameSize = 0;
+    std::atomic<qint32> m_lastFrameSize{0}; // written by the render thread, read by writeFinished
+    QWaitCondition m_frameQueued;           // wakes the render thread early; guarded by m_frameLock
+    std::atomic<qint64> m_renderStartNs{0}; // when the render thread took the current frame
+    qint64 m_writtenBytes = 0;              // running sum of asynchronous packet writes
 
     AudioMixer *m_audioMixer = nullptr;
 
     mutable QMutex m_outerLock;
     mutable QMutex m_innerLock;
-    std::atomic<qint64> m_lastFrameTimeMs{0}; // on KdClock's time base
+    std::atomic<qint64> m_lastFrameTimeNs{0}; // on KdClock's time base
 
     KdSdk::FirmwareVersion m_firmwareVersion;
 };

@@ -1,35 +1,144 @@
 #include "KdCorePrivate.h"
 
 #include "KdClock.h"
+#include "UsbHidDriver.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace KdSdk {
+
+namespace {
+constexpr qint64 kIdleWaitMs = 10;
+constexpr qint64 kNsPerMs = 1000000;
+} // namespace
 
 void KdCorePrivate::setTransferDelay(qint64 nanoseconds)
 {
     m_transferDelayNs = nanoseconds;
 }
 
-int KdCorePrivate::pushFrame(KdSdk::Frame *)
+void KdCorePrivate::setFrameBufferSize(quint16 size)
 {
-    return -8;
+    QMutexLocker lock(&m_frameLock);
+    m_frameBufferSize = size;
 }
 
-int KdCorePrivate::render(const KdSdk::Frame &)
+int KdCorePrivate::pushFrame(KdSdk::Frame *frame)
 {
-    return -8;
+    if (m_closed)
+        return -8;
+    if (!frame || frame->data.isEmpty())
+        return -9;
+    if (frame->data.size() > kMaxFrameBytes)
+        return -18;
+
+    QMutexLocker lock(&m_frameLock);
+    // A size of 0 would leave no room for the new frame: it holds one, like 1.
+    const int capacity = std::max<int>(1, m_frameBufferSize);
+    while (m_frameQueue.size() >= capacity)
+        delete m_frameQueue.takeFirst();
+    m_frameQueue.append(frame);
+    m_frameQueued.wakeOne();
+    return 0;
 }
 
-void KdCorePrivate::setFrameBufferSize(quint16)
+int KdCorePrivate::framePacketCount(int bytes)
 {
+    return bytes <= 0 ? 0 : (bytes + kFramePayload - 1) / kFramePayload;
 }
-void KdCorePrivate::writeFinished(int) {}
+
+void KdCorePrivate::fillFramePacket(const KdSdk::Frame &frame, int index, uchar *packet)
+{
+    const int total = frame.data.size();
+    const int offset = index * kFramePayload;
+    const int length = std::clamp(total - offset, 0, kFramePayload);
+    const bool last = offset + length >= total;
+
+    std::memset(packet, 0, kFramePacketSize);
+    packet[0] = uchar(index & 0xff);
+    packet[1] = last ? 1 : 0;
+    packet[2] = last ? 1 : 0;
+    packet[3] = frame.headerByte;
+    packet[4] = uchar(frame.headerWord1 & 0xff);
+    packet[5] = uchar(frame.headerWord1 >> 8);
+    packet[6] = uchar(frame.headerWord2 & 0xff);
+    packet[7] = uchar(frame.headerWord2 >> 8);
+    packet[8] = uchar(length & 0xff);
+    packet[9] = uchar(length >> 8);
+    if (length > 0)
+        std::memcpy(packet + kFramePacketHeader, frame.data.constData() + offset, size_t(length));
+}
+
+int KdCorePrivate::render(const KdSdk::Frame &frame)
+{
+    // The whole frame goes out under the inner lock so no command lands between
+    // its packets; commands then wait for the hold-off after it.
+    QMutexLocker lock(&m_innerLock);
+    if (m_closed)
+        return -8;
+    if (frame.data.isEmpty())
+        return -9;
+    if (frame.data.size() > kMaxFrameBytes)
+        return -18;
+
+    KdClock *clock = KdClock::instance();
+    const int packets = framePacketCount(frame.data.size());
+    uchar packet[kFramePacketSize];
+    for (int index = 0; index < packets; ++index) {
+        fillFramePacket(frame, index, packet);
+        // The driver's write has a finite time-out, so a stalled endpoint ends the
+        // frame instead of holding the inner lock (and every command) forever.
+        if (m_hid->write(packet, kFramePacketSize) != 0) {
+            qDebug("failed to write frame packet %d of %d", index, packets);
+            return -22;
+        }
+        const qint64 delay = m_transferDelayNs;
+        if (delay > 0)
+            clock->spinNs(delay);
+    }
+    m_lastFrameSize = frame.data.size();
+    stampLastFrameTime();
+    return 0;
+}
+
+void KdCorePrivate::renderLoop()
+{
+    std::unique_ptr<KdSdk::Frame> frame;
+    {
+        QMutexLocker lock(&m_frameLock);
+        if (m_frameQueue.isEmpty()) {
+            // Woken at once by pushFrame; the time-out keeps the thread stoppable.
+            m_frameQueued.wait(&m_frameLock, QDeadlineTimer(kIdleWaitMs));
+            return;
+        }
+        frame.reset(m_frameQueue.takeFirst());
+    }
+    KdClock *clock = KdClock::instance();
+    m_renderStartNs = clock->nowNs();
+    const int rc = render(*frame);
+    emit renderStatus(rc, (clock->nowNs() - m_renderStartNs) / kNsPerMs);
+}
+
+void KdCorePrivate::writeFinished(int length)
+{
+    if (length <= 0)
+        return; // a failed write carries no bytes
+    m_writtenBytes += length;
+    if (m_writtenBytes > m_lastFrameSize) {
+        emit renderStatus(0, (KdClock::instance()->nowNs() - m_renderStartNs) / kNsPerMs);
+        m_writtenBytes = 0;
+    }
+}
 
 void KdCorePrivate::renderThreadCallback(void *object)
 {
     auto *self = static_cast<KdCorePrivate *>(object);
-    if (!self)
-        return;
-    KdClock::instance()->sleepMs(10);
+    if (self)
+        self->renderLoop();
 }
 
 } // namespace KdSdk

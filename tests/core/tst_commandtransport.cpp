@@ -161,8 +161,9 @@ void TestCommandTransport::audioProcessorReportLayout()
 
     QCOMPARE(bench.attachDriver(), 0);
     bench.settle();
-    QCOMPARE(bench.core->audioProcessorCommand(0x94, QByteArray::fromHex("0102fe")), 0);
-    QCOMPARE(bench.console.lastAudioParameters(0x94).toHex(), QByteArray("0102fe")); // checksum accepted
+    // A code without a fixed length in the console's table, so only the checksum decides.
+    QCOMPARE(bench.core->audioProcessorCommand(0x7E, QByteArray::fromHex("0102fe")), 0);
+    QCOMPARE(bench.console.lastAudioParameters(0x7E).toHex(), QByteArray("0102fe")); // checksum accepted
 }
 
 void TestCommandTransport::failures_data()

@@ -1,0 +1,303 @@
+// The screen frame path: JPEG encoding of one panel image, and frame transfer
+// through the library's render thread to the in-process console emulator.
+//
+// Physical limit of the transfer: one 1024-byte packet per 125 us microframe,
+// 8.192 MB/s on the wire; "of_8192kBps" is the achieved share of it.
+
+#include "ConsoleEmulator.h"
+#include "EmulatedUsbBackend.h"
+#include "KdClock.h"
+#include "KdCorePrivate.h"
+#include "KdJpegEncoderVT.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QRandomGenerator>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+using namespace KdSdk;
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 480;
+constexpr int kQuality = 90;
+constexpr double kFrameCap = 200000.0;
+constexpr double kWireBytesPerSecond = 8192000.0;
+
+enum Content { KeyFaces, Photo, Noise };
+
+const char *contentName(int content)
+{
+    switch (content) {
+    case KeyFaces:
+        return "key faces";
+    case Photo:
+        return "photo";
+    default:
+        return "noise";
+    }
+}
+
+// A dark page of 15 key faces with icons and labels, as the panel mostly shows.
+QImage keyFaces()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(QColor(18, 19, 24));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRandomGenerator random(7);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            const QRect key(16 + column * 156, 16 + row * 152, 140, 140);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(36, 38, 46));
+            painter.drawRoundedRect(key, 14, 14);
+            const QColor accent = QColor::fromHsv(int(random.bounded(360)), 180, 230);
+            painter.setBrush(accent);
+            painter.drawEllipse(key.center() - QPoint(0, 14), 34, 34);
+            painter.setPen(QPen(Qt::white, 4));
+            painter.drawLine(key.center() + QPoint(-16, -14), key.center() + QPoint(16, -14));
+            painter.setPen(QColor(220, 220, 228));
+            painter.drawText(
+                key.adjusted(0, 96, 0, 0), Qt::AlignHCenter, QStringLiteral("Key %1").arg(row * 5 + column));
+        }
+    }
+    return image;
+}
+
+// A photograph stand-in: smooth sky, layered hills and fine multi-scale texture.
+QImage photo()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    QVector<double> grain(kWidth * kHeight);
+    for (double &g : grain)
+        g = random.generateDouble() - 0.5;
+    for (int y = 0; y < kHeight; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const double ridge = 260 + 40 * std::sin(x / 57.0) + 25 * std::sin(x / 13.0 + 1.3) + 8 * std::sin(x / 3.7);
+            const double texture = 18 * std::sin(x / 5.0 + y / 7.0) * std::sin(y / 4.0) + 22 * grain[y * kWidth + x];
+            double r, g, b;
+            if (y < ridge) {
+                const double t = y / ridge;
+                r = 90 + 100 * t;
+                g = 140 + 70 * t;
+                b = 220 - 30 * t;
+            } else {
+                const double t = (y - ridge) / (kHeight - ridge + 1);
+                r = 70 + 60 * t + texture;
+                g = 110 - 30 * t + texture;
+                b = 40 + 20 * t + texture * 0.6;
+            }
+            line[x] = qRgb(qBound(0, int(r), 255), qBound(0, int(g), 255), qBound(0, int(b), 255));
+        }
+    }
+    return image;
+}
+
+QImage noise()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < kHeight; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+QImage content(int kind)
+{
+    switch (kind) {
+    case KeyFaces:
+        return keyFaces();
+    case Photo:
+        return photo();
+    default:
+        return noise();
+    }
+}
+
+void reportSize(benchmark::State &state, int bytes)
+{
+    state.counters["jpeg_bytes"] = bytes;
+    state.counters["of_cap"] = bytes / kFrameCap;
+    state.SetLabel(contentName(int(state.range(0))));
+}
+
+void BM_EncodeQt(benchmark::State &state)
+{
+    const QImage image = content(int(state.range(0)));
+    int bytes = 0;
+    for (auto _ : state) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setQuality(kQuality);
+        if (!writer.write(image)) {
+            state.SkipWithError("Qt's JPEG writer failed");
+            return;
+        }
+        bytes = data.size();
+        benchmark::DoNotOptimize(data.constData());
+    }
+    reportSize(state, bytes);
+}
+
+void BM_EncodeTurbo(benchmark::State &state)
+{
+    QImage image = content(int(state.range(0)));
+    KdJpegEncoderVT encoder;
+    Frame frame;
+    for (auto _ : state) {
+        if (encoder.encodeFrame(image, &frame, kQuality) != 0) {
+            state.SkipWithError("libturbojpeg failed");
+            return;
+        }
+        benchmark::DoNotOptimize(frame.data.constData());
+    }
+    reportSize(state, frame.data.size());
+}
+
+qint64 threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// One opened console on the in-process bus. The open's fixed settle waits run on
+// virtual time; the transfer itself runs on the system clock.
+struct TransferRig {
+    TestClock openClock; // outlives the core: its threads may still be reading it
+    KdEmu::EmulatedUsbBackend usb;
+    KdEmu::ConsoleEmulator console;
+    std::unique_ptr<KdCorePrivate> core;
+
+    std::mutex mutex;
+    std::condition_variable sent;
+    int frames = 0;
+    int failures = 0;
+    qint64 renderCpuNs = 0; // the render thread's CPU time at its last status
+
+    bool open()
+    {
+        KdClock::setInstance(&openClock);
+        UsbBackend::setInstance(&usb);
+        usb.plug(&console);
+        console.frames().setDecoding(false);
+        core = std::make_unique<KdCorePrivate>();
+        QObject::connect(
+            core.get(), &KdCorePrivate::renderStatus, core.get(),
+            [this](int result, qint64) {
+                const qint64 cpu = threadCpuNs(); // runs on the render thread
+                std::lock_guard<std::mutex> lock(mutex);
+                ++frames;
+                failures += result != 0;
+                renderCpuNs = cpu;
+                sent.notify_all();
+            },
+            Qt::DirectConnection);
+        const int rc = core->init(nullptr, QStringLiteral("BENCH"), usb.openConsole(&console), true);
+        KdClock::setInstance(nullptr);
+        return rc == 0;
+    }
+    void close()
+    {
+        core.reset();
+        UsbBackend::setInstance(nullptr);
+    }
+    // Pushes one frame and waits until the render thread reports it.
+    void send(const QByteArray &data)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const int before = frames;
+        auto frame = std::make_unique<Frame>();
+        frame->data = data;
+        if (core->pushFrame(frame.get()) == 0)
+            frame.release();
+        sent.wait(lock, [&] { return frames != before; });
+    }
+};
+
+TransferRig *g_rig = nullptr;
+
+void BM_Transfer(benchmark::State &state)
+{
+    const int bytes = int(state.range(0)) * 1000;
+    const qint64 delayNs = state.range(1);
+    QByteArray data(bytes, Qt::Uninitialized);
+    for (int i = 0; i < bytes; ++i)
+        data[i] = char(i * 13);
+    TransferRig &rig = *g_rig;
+    rig.core->setTransferDelay(delayNs);
+    rig.send(data); // warm-up, and a starting point for the CPU time
+    qint64 cpuStart;
+    int failuresStart;
+    {
+        std::lock_guard<std::mutex> lock(rig.mutex);
+        cpuStart = rig.renderCpuNs;
+        failuresStart = rig.failures;
+    }
+    int frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        rig.send(data);
+        if (++frames % 32 == 0)
+            rig.console.clearJournal(); // the journal keeps every packet
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double bytesPerSecond = seconds > 0 ? double(frames) * bytes / seconds : 0.0;
+    std::lock_guard<std::mutex> lock(rig.mutex);
+    if (rig.failures != failuresStart)
+        state.SkipWithError("a frame failed");
+    state.SetBytesProcessed(qint64(frames) * bytes);
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["MB_per_s"] = bytesPerSecond / 1e6;
+    state.counters["of_8192kBps"] = bytesPerSecond / kWireBytesPerSecond;
+    state.counters["render_cpu_ms"] = frames ? double(rig.renderCpuNs - cpuStart) / frames / 1e6 : 0.0;
+    state.SetLabel(QStringLiteral("%1 KB, delay %2 us").arg(bytes / 1000).arg(delayNs / 1000).toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_EncodeQt)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_Transfer)
+    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 } })
+    ->Args({ 200, 0 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // fonts for the key labels
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TransferRig rig;
+    if (!rig.open())
+        return 1;
+    g_rig = &rig;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_rig = nullptr;
+    rig.close();
+    return 0;
+}
