@@ -21,6 +21,9 @@ constexpr QLatin1String kWindowsDriverInstallerUrl(
 constexpr QLatin1String kMacDriverInstallerUrl(
     "https://download.quorvex.com/web_release_www/KD520/KD520_Mac_Drv_V0.0.2_Installer.bin");
 
+// The user's home as an absolute folder, even when HOME is unset or relative: files
+// must never land in whatever folder the program was started from.
+QString userHomeFolder();
 // The per-user settings folder: "<config home>/Quorvex Orvel/" (with the trailing "/").
 QString appConfigFolder();
 // The settings file inside it.
@@ -291,7 +294,32 @@ constexpr QLatin1String kPropertyInspectorWillDisappear("qrv.kd.plugin.event.plu
 constexpr QLatin1String kSetLanguage("qrv.set.language");
 constexpr QLatin1String kWillRemove("qrv.will.remove");
 constexpr QLatin1String kSetSlobsParam("qrv.set.slobs.param");
+// Value of "SDKVersion" and "AppVersion" in the events that plug-ins send.
+constexpr QLatin1String kSDKVersionValue("1.0.0");
+constexpr QLatin1String kAppVersionValue("1.0.0");
+constexpr QLatin1String kLanguage("language");
+constexpr QLatin1String kToken("token");
+constexpr QLatin1String kPort("port");
 } // namespace KdPluginEvent
+
+// Plug-in host: creation request and init-data keys, reply keys and texts, category tree.
+namespace KdPluginHost {
+constexpr QLatin1String kCategory("category");
+constexpr QLatin1String kId("id");
+constexpr QLatin1String kPayload("payload");
+constexpr QLatin1String kPreset("preset");
+constexpr QLatin1String kPluginInfo("pluginInfo");
+constexpr QLatin1String kSuccess("success");
+constexpr QLatin1String kError("error");
+constexpr int kErrorUnsupportedCategory = 404;
+constexpr QLatin1String kErrorFailedToInitialize("Failed to initialize plugin");
+constexpr QLatin1String kErrorNoSuchPlugin("No such plugin");
+constexpr QLatin1String kErrorTargetInvalid("The target is invalid");
+constexpr QLatin1String kBuiltIn("built_in");
+constexpr QLatin1String kV2("V2");
+constexpr QLatin1String kSubnode("subnode");
+constexpr QLatin1String kBuiltInCatalogPath(":/Resources/builtInPluginCategory_mac.json");
+} // namespace KdPluginHost
 
 // JSON-RPC 2.0 member names.
 namespace KdJsonRpc {

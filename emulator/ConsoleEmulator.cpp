@@ -299,6 +299,8 @@ int ConsoleEmulator::handleGetFeature(uint8_t *data, uint16_t length)
 
 void ConsoleEmulator::handleConsoleCommand(const uint8_t *report, uint8_t *reply)
 {
+    if (m_settings.handleCommand(report, reply))
+        return;
     if (report[1] != kRegisterCommand)
         return;
     const uint8_t first = report[2];
@@ -318,7 +320,10 @@ void ConsoleEmulator::handleConsoleCommand(const uint8_t *report, uint8_t *reply
     }
 }
 
-void ConsoleEmulator::handleAudioCommand(uint8_t, const QByteArray &, uint8_t *) {}
+void ConsoleEmulator::handleAudioCommand(uint8_t command, const QByteArray &parameters, uint8_t *reply)
+{
+    m_settings.handleAudioCommand(command, parameters, reply);
+}
 
 void ConsoleEmulator::handleFramePacket(const uint8_t *data, int length)
 {
@@ -452,6 +457,13 @@ int ConsoleEmulator::interruptIn(uint8_t endpoint, uint8_t *data, int length, in
         *transferred = 0;
     if (endpoint != KdSdk::UsbIds::kInterruptInEndpoint)
         return kErrorPipe;
+    ++m_inputReads;
+    if (m_failInputReads > 0 && !m_unplugged) {
+        --m_failInputReads;
+        return m_failInputError;
+    }
+    if (m_inputWaitCapMs > 0 && (timeoutMs == 0 || timeoutMs > m_inputWaitCapMs))
+        timeoutMs = m_inputWaitCapMs;
     QDeadlineTimer deadline(timeoutMs == 0 ? QDeadlineTimer::Forever : QDeadlineTimer(qint64(timeoutMs)));
     while (m_inputReports.isEmpty() && !m_unplugged) {
         if (!m_inputReady.wait(&m_mutex, deadline))
@@ -554,6 +566,25 @@ bool ConsoleEmulator::isUnplugged() const
 {
     QMutexLocker lock(&m_mutex);
     return m_unplugged;
+}
+
+void ConsoleEmulator::failNextInputReads(int count, int error)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failInputReads = count;
+    m_failInputError = error;
+}
+
+void ConsoleEmulator::setInputWaitCapMs(unsigned capMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_inputWaitCapMs = capMs;
+}
+
+int ConsoleEmulator::inputReads() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inputReads;
 }
 
 QList<JournalEntry> ConsoleEmulator::journal() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleFrames.h"
+#include "ConsoleSettings.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -115,6 +116,11 @@ public:
     void setReplyFlags(uint8_t flags);          // byte 0 of console-controller replies
     void setUnplugged(bool unplugged);
     bool isUnplugged() const;
+    // input reports: the next count interrupt IN reads answer error; reads wait at
+    // most capMs for a report (tests keep shutdown of a reading thread quick)
+    void failNextInputReads(int count, int error);
+    void setInputWaitCapMs(unsigned capMs);
+    int inputReads() const;
 
     // journal
     QList<JournalEntry> journal() const;
@@ -124,6 +130,8 @@ public:
     void markFrameEnd();
     // Screen frames reassembled from interrupt OUT packets, with injected stalls.
     ConsoleFrames &frames() { return m_frames; }
+    // Back-light, power, level-report switch, configuration blocks and versions.
+    ConsoleSettings &settings() { return m_settings; }
 
 protected:
     // Hooks for later protocol areas; called with the lock held.
@@ -167,9 +175,14 @@ private:
     qint64 m_lastFrameEndNs = -1;
 
     QList<QByteArray> m_inputReports;
+    int m_failInputReads = 0;
+    int m_failInputError = kErrorIo;
+    unsigned m_inputWaitCapMs = 0; // 0: as asked
+    int m_inputReads = 0;
     QWaitCondition m_inputReady;
     QList<JournalEntry> m_journal;
     ConsoleFrames m_frames;
+    ConsoleSettings m_settings;
 };
 
 } // namespace KdEmu

@@ -38,7 +38,9 @@ void EmulatedUsbBackend::plug(ConsoleEmulator *console)
     device->console = console;
     device->attached = true;
     m_devices.append(device);
-    m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
+    // As with libusb, only a live context sees hot-plug events.
+    if (m_contexts > 0)
+        m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
     m_wake.wakeAll();
 }
 
@@ -49,7 +51,8 @@ void EmulatedUsbBackend::unplug(ConsoleEmulator *console)
     for (const auto &device : m_devices) {
         if (device->console == console && device->attached) {
             device->attached = false;
-            m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT});
+            if (m_contexts > 0)
+                m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT});
         }
     }
     m_wake.wakeAll();
@@ -71,6 +74,15 @@ int EmulatedUsbBackend::openHandles() const
 {
     QMutexLocker lock(&m_mutex);
     return m_handles.size();
+}
+
+int EmulatedUsbBackend::deviceReferences() const
+{
+    QMutexLocker lock(&m_mutex);
+    int refs = 0;
+    for (const auto &device : m_devices)
+        refs += device->refs;
+    return refs;
 }
 
 libusb_device_handle *EmulatedUsbBackend::openConsole(ConsoleEmulator *console)
@@ -113,7 +125,8 @@ int EmulatedUsbBackend::init(libusb_context **ctx)
 void EmulatedUsbBackend::exit(libusb_context *)
 {
     QMutexLocker lock(&m_mutex);
-    --m_contexts;
+    if (--m_contexts <= 0)
+        m_events.clear();
 }
 
 int EmulatedUsbBackend::has_capability(uint32_t capability)
@@ -149,6 +162,9 @@ void EmulatedUsbBackend::hotplug_deregister_callback(libusb_context *, libusb_ho
         if (m_callbacks[i].id == handle)
             m_callbacks.removeAt(i--);
     }
+    // libusb wakes a thread waiting in event handling when a callback goes away.
+    m_interrupted = true;
+    m_wake.wakeAll();
 }
 
 int EmulatedUsbBackend::handle_events_timeout_completed(libusb_context *, struct timeval *tv, int *completed)
@@ -156,10 +172,11 @@ int EmulatedUsbBackend::handle_events_timeout_completed(libusb_context *, struct
     QMutexLocker lock(&m_mutex);
     const qint64 timeoutMs = tv ? qint64(tv->tv_sec) * 1000 + tv->tv_usec / 1000 : 0;
     QDeadlineTimer deadline(timeoutMs);
-    while (m_events.isEmpty() && m_completed.isEmpty() && !(completed && *completed)) {
+    while (m_events.isEmpty() && m_completed.isEmpty() && !(completed && *completed) && !m_interrupted) {
         if (!m_wake.wait(&m_mutex, deadline))
             break;
     }
+    m_interrupted = false;
     const QList<Event> events = std::exchange(m_events, {});
     const QList<libusb_transfer *> done = std::exchange(m_completed, {});
     const QList<Callback> callbacks = m_callbacks;

@@ -26,6 +26,8 @@ public:
     void setHotplugCapability(bool capable);
     void setInitResult(int result);
     int openHandles() const;
+    // References held on devices (lists, ref_device, open handles) not yet dropped.
+    int deviceReferences() const;
     // The handle the backend gave out for a console, or nullptr.
     libusb_device_handle *openConsole(ConsoleEmulator *console);
 
@@ -103,6 +105,7 @@ private:
     bool m_hotplug = true;
     int m_initResult = 0;
     int m_contexts = 0;
+    bool m_interrupted = false; // a deregistration woke the event handler
 };
 
 } // namespace KdEmu

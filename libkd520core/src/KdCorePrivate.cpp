@@ -107,6 +107,8 @@ int KdCorePrivate::commandTransaction(uchar *report, long length) const
 {
     if (!report || length <= 0)
         return -9;
+    if (m_closed)
+        return -8; // the input thread lost the console; there is no re-open
     KdClock *clock = KdClock::instance();
 
     // Never start a command within 100 ms of the end of the last frame. Kept in

@@ -17,6 +17,7 @@ namespace KdSdk {
 class AudioMixer;
 class Thread;
 class UsbHidDriver;
+struct InterruptIn;
 
 // Everything one opened console does. KdCore only forwards here.
 //
@@ -182,6 +183,16 @@ public:
     // internal steps of init(), called under no lock while no other thread runs
     void readInitialState();
 
+    // mixer and lights: operations without a public forwarder
+    int setConfigure1(uchar value) const;   // takes no lock
+    int getConfigure1(uchar &value) const;  // takes no lock
+    int setMixerLevelEnableInternal(bool enable) const; // takes no lock, stores no flag
+    int setMixerMicVolumeInternal(const MIXER &mixer, uchar volume) const; // takes no lock
+    int setPowerControl(uchar value);
+    int setDeviceControl(uchar value);
+    int getDeviceControl(uchar &value) const;
+    int getMCoreFirmwareVersionInternal(quint16 &version) const; // takes no lock
+
 signals:
     void functionKey(quint8 mask);
     void gestureEvent(quint8 bits);
@@ -198,6 +209,22 @@ signals:
 public:
     // Lets tests reach the open path's check for a half-built object.
     void dropThreadsForTesting();
+
+    // input reports (KdCorePrivateInput.cpp)
+    void eventLoop();
+    void levelScaleAndEmit(const InterruptIn &report, MIXER mix);
+    // Knob turn into one mix's caches: for each bit i of turnMask, channel i takes
+    // value and is unmuted.
+    static void updateMixerVolume(quint8 turnMask, quint8 value, KdSdk::MixerVolume &volume, KdSdk::MixerMute &mute);
+    // Knob press into one mix's mute cache: for each bit i of pressByte, channel i of
+    // target becomes the inverse of channel i of source.
+    static void updateMixerMute(quint8 pressByte, KdSdk::MixerMute &target, const KdSdk::MixerMute &source);
+    // The mixer caches the knobs keep in step; each call takes m_mixerCacheLock.
+    KdSdk::MixerVolume cachedMixerVolume(int mix) const;
+    KdSdk::MixerMute cachedMixerMute(int mix) const;
+    void setCachedMixer(int mix, const KdSdk::MixerVolume &volume, const KdSdk::MixerMute &mute);
+    void setCachedKnobControl(int micMix, int micSync, int knobMix, bool knobLink);
+    void setCachedOutputVolumes(quint8 speakerVolume, quint8 lineOutVolume);
 
 private slots:
     void writeFinished(int length);
@@ -260,7 +287,45 @@ private:
     mutable QMutex m_innerLock;
     std::atomic<qint64> m_lastFrameTimeNs{0}; // on KdClock's time base
 
-    KdSdk::FirmwareVersion m_firmwareVersion;
+    mutable KdSdk::FirmwareVersion m_firmwareVersion; // the last version read; under m_outerLock
+
+    // input reports, mixer and microphone caches. The event thread applies the
+    // console's own knob turns and presses to the mixer caches below, which the mixer
+    // operations also read and write: every access goes through m_mixerCacheLock, a
+    // leaf lock never held across console traffic or while a signal is emitted.
+    static constexpr int kMixes = 3;
+    quint8 m_functionKeyMask = 0; // event thread only
+    int m_inputErrorRun = 0;      // event thread only: consecutive I/O errors
+    mutable QMutex m_mixerCacheLock;
+    KdSdk::MixerVolume m_cachedMixerVolume[kMixes];
+    mutable KdSdk::MixerMute m_cachedMixerMute[kMixes]; // getMixerMute refreshes it
+    int m_cachedMicKnobMix = 0; // MIXER_MIC
+    int m_cachedMicSync = 0;    // MIXER_MIC_SYNC
+    int m_cachedKnobMix = 0;    // MIXER
+    bool m_cachedKnobLink = true;
+    quint8 m_cachedSpeakerVolume = 0;
+    quint8 m_cachedLineOutVolume = 0;
+    quint8 m_cachedMicConfig = 0; // bit 0 48 V, bits 1..3 microphone source of mixes 0..2
+    std::atomic<bool> m_levelReportEnabled{false};
+    qint64 m_lastMuteWriteNs = -1; // KdClock time the last mute write ended; under m_outerLock
+
+    int consoleRegisterRead(uchar first, uchar count, uchar *values) const;
+    int consoleRegisterWrite(uchar first, const uchar *values, uchar count) const;
+    int consoleRegisterWrite(uchar address, uchar value) const { return consoleRegisterWrite(address, &value, 1); }
+    // Mixes a volume or mute given for (mix, channel) lands in; caller holds m_mixerCacheLock.
+    QList<int> linkedMixesLocked(int mix, int channel) const;
+    void cacheVolume(int mix, int channel, uchar volume);
+    void cacheMute(int mix, int channel, bool mute) const;
+    uchar muteMaskLocked(int mix) const;
+    // Spaces mute writes 100 ms apart; the caller holds both command locks.
+    int writeMuteMask(int mix, uchar mask, bool stampOnFailure);
+
+    // lights and identity
+    int writeLightCommand(uchar kind, uchar index, uchar count, const KdSdk::LedControl &control, uchar mode) const;
+    int writeSurroundCommand(const KdSdk::LedControl &control) const;
+    int readFirmwareVersionUnlocked() const;
+    int writeSerialNumber(uchar block, const QString &serial) const;
+    int readSerialNumber(uchar block, QString &serial) const;
 };
 
 } // namespace KdSdk

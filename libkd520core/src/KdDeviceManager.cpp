@@ -7,6 +7,7 @@
 namespace KdSdk {
 
 namespace {
+// The single instance and the lock that guards it and every public operation.
 QMutex mManagerMutex;
 KdDeviceManager *pDeviceManager = nullptr;
 } // namespace
@@ -19,16 +20,22 @@ KdDeviceManager *KdDeviceManager::getInstance()
     return pDeviceManager;
 }
 
-KdDeviceManager::KdDeviceManager() : d(new KdDeviceManagerPrivate)
+KdDeviceManager::KdDeviceManager()
+    : d(new KdDeviceManagerPrivate)
 {
-    connect(d, &KdDeviceManagerPrivate::deviceArrived, this, &KdDeviceManager::deviceArrived);
+    // Signal to signal with automatic connections: the private object emits on its
+    // own threads, so receivers living in the main thread get the signals queued.
+    connect(
+        d, qOverload<QString, QString>(&KdDeviceManagerPrivate::deviceArrived), this, &KdDeviceManager::deviceArrived);
     connect(d, &KdDeviceManagerPrivate::deviceLeft, this, &KdDeviceManager::deviceLeft);
 }
 
+// Deleting the instance (tests do) lets the next getInstance() build a fresh one.
 KdDeviceManager::~KdDeviceManager()
 {
-    delete d;
     QMutexLocker lock(&mManagerMutex);
+    delete d;
+    d = nullptr;
     if (pDeviceManager == this)
         pDeviceManager = nullptr;
 }

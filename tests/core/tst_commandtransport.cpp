@@ -1,8 +1,4 @@
-#include "ConsoleEmulator.h"
-#include "EmulatedUsbBackend.h"
-#include "KdClock.h"
-#include "KdCorePrivate.h"
-#include "UsbHidDriver.h"
+#include "CoreBench.h"
 
 #include <kd520core/KdCore.h>
 
@@ -17,36 +13,7 @@ using KdEmu::JournalEntry;
 namespace {
 constexpr qint64 kMs = 1000000;
 
-// One emulated console on an in-process bus, a virtual clock, and a core private
-// object whose driver holds a handle to that console.
-struct Bench {
-    TestClock clock;
-    EmulatedUsbBackend usb;
-    ConsoleEmulator console;
-    QScopedPointer<KdCorePrivate> core;
-
-    Bench()
-    {
-        KdClock::setInstance(&clock);
-        UsbBackend::setInstance(&usb);
-        usb.plug(&console);
-        core.reset(new KdCorePrivate);
-    }
-    ~Bench()
-    {
-        core.reset();
-        UsbBackend::setInstance(nullptr);
-        KdClock::setInstance(nullptr);
-    }
-    int attachDriver() { return core->hidDriver()->init(usb.openConsole(&console)); }
-    // Clears the construction-time hold-off so only the waits under test remain.
-    void settle()
-    {
-        clock.advanceNs(200 * kMs);
-        clock.takeWaits();
-        console.clearJournal();
-    }
-};
+using Bench = CoreBench;
 
 QByteArray waitsText(const QList<TestClock::Wait> &waits)
 {

@@ -1,10 +1,6 @@
 #include "AudioCommandFormat.h"
 #include "BiquadDesign.h"
-#include "ConsoleEmulator.h"
-#include "EmulatedUsbBackend.h"
-#include "KdClock.h"
-#include "KdCorePrivate.h"
-#include "UsbHidDriver.h"
+#include "CoreBench.h"
 
 #include <kd520core/KdCore.h>
 
@@ -44,32 +40,11 @@ protected:
     }
 };
 
-struct Bench {
-    TestClock clock;
-    EmulatedUsbBackend usb;
-    RefusingConsole console;
-    QScopedPointer<KdCorePrivate> core;
-
+struct Bench : CoreBenchT<RefusingConsole> {
     Bench()
     {
-        KdClock::setInstance(&clock);
-        UsbBackend::setInstance(&usb);
-        usb.plug(&console);
-        core.reset(new KdCorePrivate);
-        core->hidDriver()->init(usb.openConsole(&console));
+        attachDriver();
         settle();
-    }
-    ~Bench()
-    {
-        core.reset();
-        UsbBackend::setInstance(nullptr);
-        KdClock::setInstance(nullptr);
-    }
-    void settle()
-    {
-        clock.advanceNs(200 * kMs);
-        clock.takeWaits();
-        console.clearJournal();
     }
 
     // The audio commands sent since the last settle(), one short word each:

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "controller/AccessTokenInfo.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The settings store: "CommonSetting.plist" and the configuration files beside it. It
+// keeps nothing in memory; every call opens its file, reads or writes one group and
+// closes it, and every setter is on disk before it returns, so it may be used from the
+// main thread and the profile worker at once.
+class CommonSettingController {
+public:
+    enum LED_SETTING_ID {
+        LED_ID_BUTTON = 0,
+        LED_ID_KNOB = 1,
+        LED_ID_AURA = 2,
+        LED_ID_RECORD = 3,
+        LED_ID_STREAM = 4,
+    };
+
+    static CommonSettingController *getInstance();
+
+    bool init();
+    // Writes a new settings file with the creation values when none exists (a damaged
+    // one is moved aside first); an existing file is left as it is.
+    void createCommonSettingsFile();
+    QString getStandardPath();
+
+    QString getVersion() const;
+    void setVersion(const QString &version);
+
+    AccessTokenInfo getAccessTokenInfo();
+    void setAccessTokenInfo(const AccessTokenInfo &info);
+    void clearAccessTokenInfo();
+    bool getKeepAutoLogin();
+    void setKeepAutoLogin(const bool &keep);
+
+    bool getFirstRun();
+    void setFirstRun(bool firstRun);
+    QString getFileDialogDir();
+    void setFileDialogDir(const QString &dir);
+    int getWidgetsPage();
+    void setWidgetsPage(int page);
+
+    int getPowerSaving();
+    void setPowerSaving(int seconds);
+    int getScreenBrightness();
+    void setScreenBrightness(int brightness);
+    int getScreenGridAlpha();
+    void setScreenGridAlpha(int alpha);
+    bool getScreenGridAutoHide();
+    void setScreenGridAutoHide(bool autoHide);
+    QString getScreenBgSetting();
+    void setScreenBgSetting(const QString &setting);
+    QStringList getScreenBgThemes();
+    void addScreenBgThemes(const QStringList &themes);
+
+    QString getLedSetting(LED_SETTING_ID id);
+    void setLedSetting(LED_SETTING_ID id, const QString &setting);
+    bool getStreamFirst();
+    void setStreamFirst(bool streamFirst);
+
+    QString getAudioSampleRate();
+    void setAudioSampleRate(const QString &format);
+    int getLineoutSource();
+    void setLineoutSource(int source);
+    int getMicSource();
+    void setMicSource(int source);
+    int getMicType();
+    void setMicType(int type);
+    int getMicGain();
+    void setMicGain(int gain);
+
+    // Do-not-ask-again switches.
+    bool getPluginDeleteTip();
+    void setPluginDeleteTip(bool tip);
+    bool getPluginOverwriteTip();
+    void setPluginOverwriteTip(bool tip);
+
+    // Streaming-application connections; a port of -1 means none is configured.
+    void getStreamlabsToken(QString &token, int &port);
+    void setStreamlabsToken(const QString &token, int port);
+    void getObsWebSocketsInfo(int &port, QString &password);
+    void setObsWebSocketsInfo(int &port, QString &password);
+
+    // Usage-statistics consent, imported once from the file the uninstaller leaves.
+    QString getInstalledGAFileName() const;
+    int getInstallUserGa();
+    bool getUserGa();
+    void setUserGa(bool consent);
+    bool getUserBetaRelease();
+    void setUserBetaRelease(bool beta);
+
+    int getLanguage();
+    void setLanguage(int language);
+    bool getEngineeringMode();
+    void setEngineeringMode(bool on);
+
+    QString getGoogleAnalyticsTrackId() const;
+    void setGoogleAnalyticsTrackId(const QString &trackId);
+    void setSpotifyInfo(const QJsonObject &info);
+    void getSpotifyInfo(QJsonObject &info);
+    void getLogLevels(QString &levels);
+
+private:
+    CommonSettingController() = default;
+
+    static CommonSettingController *m_pInstance;
+};
+
+// The settings folder, without a trailing "/": key images go to its "icon" folder, the
+// user's background pictures beside the settings file.
+QString getSettingsDirPath();

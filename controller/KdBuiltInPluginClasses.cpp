@@ -1,0 +1,11 @@
+#include "controller/KdBuiltInPluginClasses.h"
+
+#include "controller/KdOrvelPluginSystem.h"
+
+void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
+{
+    // One line per button family, for example
+    //   host.registerPluginClass(KdPluginCategory::kSystemHotkey,
+    //       KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
+    Q_UNUSED(host)
+}

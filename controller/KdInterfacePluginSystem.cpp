@@ -1,0 +1,8 @@
+#include "controller/KdInterfacePluginSystem.h"
+
+KdInterfacePluginSystem::KdInterfacePluginSystem(QObject *parent)
+    : QObject(parent)
+{
+}
+
+KdInterfacePluginSystem::~KdInterfacePluginSystem() = default;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+// One short-lived access to a property-list store file. Opening for writing makes the
+// folder private (0700) and the file private (0600), and first moves a damaged file
+// aside, so that a write never replaces settings that could not be read.
+class SettingsFile {
+public:
+    enum Access { ReadOnly, ReadWrite };
+
+    SettingsFile(const QString &path, Access access);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile &) = delete;
+    SettingsFile &operator=(const SettingsFile &) = delete;
+
+    QSettings &settings() { return *m_settings; }
+    // Writes the changes to disk now.
+    void sync();
+
+    // Creates the folder (and its parents) when missing and keeps it owner-only.
+    static bool ensurePrivateFolder(const QString &path);
+    // True when the file exists, holds bytes and is no property list we can read.
+    static bool isDamaged(const QString &path);
+    // Renames the file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it and logs it;
+    // returns the new path, or an empty text when the rename failed.
+    static QString keepDamagedAside(const QString &path);
+
+private:
+    void prepareForWriting();
+
+    QString m_path;
+    std::unique_ptr<QSettings> m_settings;
+};
