@@ -88,6 +88,12 @@ DeviceTaskThread::~DeviceTaskThread()
     wait();
 }
 
+bool DeviceTaskThread::hasPendingTasks() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pending.any();
+}
+
 void DeviceTaskThread::stop()
 {
     // Under the mutex, so the worker cannot miss the wake-up between its check and its wait.

@@ -47,6 +47,8 @@ public:
     ~DeviceTaskThread() override;
 
     KdSdk::KdCore *core() const { return m_core; }
+    // True while a task waits to be taken by the worker.
+    bool hasPendingTasks() const;
 
 public slots:
     void taskReceived(QObject *sender, int id, const QVariant &value);
@@ -97,7 +99,7 @@ private:
 
     KdSdk::KdCore *m_core;
     bool m_running = true; // guarded by m_mutex
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     Pending m_pending; // guarded by m_mutex
     QWaitCondition m_condition;
 };
