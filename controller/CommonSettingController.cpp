@@ -204,6 +204,8 @@ bool CommonSettingController::init()
 {
     createCommonSettingsFile();
     SettingsFile::ensurePrivateFolder(paths().iconDirPath());
+    // Before anything reads a secret; also moves plain text left in the files.
+    SettingsSecrets::load();
     return true;
 }
 

@@ -10,6 +10,12 @@
 // keeps nothing in memory; every call opens its file, reads or writes one group and
 // closes it, and every setter is on disk before it returns, so it may be used from the
 // main thread and the profile worker at once.
+//
+// Secrets (sign-in tokens, Streamlabs token, OBS password, Spotify tokens) are the one
+// exception: they live in the user's keyring through SettingsSecrets, their keys stay in
+// the files with empty text, and the getters merge them back in. The keyring answers
+// asynchronously, so init() also loads them and blocks until it has: start-up calls
+// init() before the start-up sign-in and before the command hub answers.
 class CommonSettingController {
 public:
     enum LED_SETTING_ID {
@@ -22,6 +28,7 @@ public:
 
     static CommonSettingController *getInstance();
 
+    // Creates the settings file when missing, then loads the secrets (blocking).
     bool init();
     // Writes a new settings file with the creation values when none exists (a damaged
     // one is moved aside first); an existing file is left as it is.

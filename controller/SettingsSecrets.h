@@ -2,14 +2,43 @@
 
 #include <QString>
 
+#include <memory>
+
 class QSettings;
+class SecretStore;
 
 // Every secret the settings files hold (sign-in tokens, the Streamlabs token, the OBS
-// password, the Spotify tokens) is read and written here and nowhere else, so that
-// moving secrets out of the files into the user's keyring changes this one class.
-// For now the value lives under its key in the open settings group.
+// password, the Spotify tokens) is read and written here and nowhere else. The files
+// keep each secret's key with empty text, so their layout and the "configured or not"
+// tests (a port of -1) stay as they were; the secret itself lives in a SecretStore, the
+// user's keyring (Secret Service) unless another store is installed.
+//
+// Keyring calls are asynchronous while the settings getters are not, so the secrets are
+// held in memory once loaded. load() is the start-up entry point: it blocks until the
+// keyring has answered (or timed out), moves any secret still found in plain text in a
+// file into the keyring and blanks it there, and must run before anything reads a
+// secret: before the start-up sign-in and before the command hub answers.
+// CommonSettingController::init() calls it. A getter that runs first loads on the spot.
+//
+// There is no plain-text fallback: without a reachable keyring, secrets set in this
+// session live in memory only, and one warning (which holds no secret) says so.
+// Plain text already in a file is then left where it is rather than lost.
 class SettingsSecrets {
 public:
+    // Loads (again) from the store; returns whether the store can keep secrets.
+    static bool load();
+    // Whether secrets are kept across restarts (false: this session only).
+    static bool isPersistent();
+
+    // Read and write the secret under key in the open group of settings. A key missing
+    // from the file reads as missing, whatever the store holds; a key with empty text
+    // reads as the stored secret. Writing an empty text deletes the secret.
     static QString read(QSettings &settings, const QString &key, const QString &missing);
     static void write(QSettings &settings, const QString &key, const QString &value);
+
+    // Installs the store and forgets what was loaded, as a restart does (tests install an
+    // InMemorySecretStore). Without one, the keyring store is made on first use (an
+    // in-memory one while QStandardPaths' test mode is on).
+    static void setStore(std::shared_ptr<SecretStore> store);
+    static std::shared_ptr<SecretStore> store();
 };

@@ -525,6 +525,12 @@ void ConsoleEmulator::queueInputReport(const QByteArray &report)
     m_inputReady.wakeAll();
 }
 
+bool ConsoleEmulator::hasInputReport() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_inputReports.isEmpty() || m_unplugged;
+}
+
 void ConsoleEmulator::failNextTransfers(int count)
 {
     QMutexLocker lock(&m_mutex);

@@ -107,6 +107,7 @@ public:
     void setReg(uint8_t address, uint8_t value);
     QByteArray lastAudioParameters(uint8_t command) const; // data bytes of the last accepted command
     void queueInputReport(const QByteArray &report);
+    bool hasInputReport() const; // an interrupt IN read would return at once
 
     // injected behaviour
     void failNextTransfers(int count);          // control transfers answer an I/O error

@@ -1,7 +1,9 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "controller/CommonSettingController.h"
+#include "controller/InMemorySecretStore.h"
 #include "controller/PlistSettingsFormat.h"
 #include "controller/SettingsPathProvider.h"
+#include "controller/SettingsSecrets.h"
 #include "device/KdStrings.h"
 
 #include <QCoreApplication>
@@ -124,6 +126,8 @@ void TestCommonSettings::init()
     SettingsPathProvider::setCurrent(
         SettingsPathProvider(m_home->filePath("config/Quorvex Orvel"), m_home->filePath("data/OrvelHub")));
     DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
+    // Never the user's own keyring.
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
 }
 
 void TestCommonSettings::cleanup()

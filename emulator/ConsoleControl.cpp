@@ -1,0 +1,214 @@
+#include "ConsoleControl.h"
+
+#include "ConsoleEmulator.h"
+#include "ConsoleInput.h"
+#include "UmockdevBridge.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+namespace KdEmu {
+
+namespace {
+constexpr int kFramePollMs = 50;
+constexpr int kMaxLineBytes = 4096;
+} // namespace
+
+ConsoleControl::ConsoleControl(UmockdevBridge *bridge, ConsoleEmulator *console, ConsoleInput *input, QObject *parent)
+    : QObject(parent)
+    , m_bridge(bridge)
+    , m_console(console)
+    , m_input(input)
+{
+    m_framePoll.setInterval(kFramePollMs);
+    connect(&m_framePoll, &QTimer::timeout, this, &ConsoleControl::pollFrames);
+}
+
+QString ConsoleControl::helpText()
+{
+    return QStringLiteral("key <0-3> [down|up]       press and release a function key, or hold/let go\n"
+                          "touch <x> <y>             touch the screen (800 x 480), release to lift\n"
+                          "release                   lift the finger\n"
+                          "gesture <code>            gesture code of the touch controller (16, 20, 24, 28)\n"
+                          "knob <0-5> <value>        turn a knob to a value\n"
+                          "knob-press <0-5> [down|up] press and release a knob, or hold/let go\n"
+                          "frames <folder>           save every received frame there as frame-NNNNNN.jpg\n"
+                          "save <file>               save the last received frame\n"
+                          "unplug | plug             pull the cable or plug it back in\n"
+                          "stats                     URB counters of the bridge\n"
+                          "quit                      stop the emulator (and the program it started)\n");
+}
+
+QString ConsoleControl::execute(const QString &line)
+{
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QString();
+    const QString command = words.first().toLower();
+    const auto number = [&words](int i, int low, int high, bool *ok) {
+        const int value = words.value(i).toInt(ok, 0);
+        *ok = *ok && value >= low && value <= high;
+        return value;
+    };
+    const auto holdState = [&words](int i, bool *press) {
+        const QString word = words.value(i).toLower();
+        *press = word.isEmpty();
+        return word == QLatin1String("down");
+    };
+    bool ok = false;
+    if (command == QLatin1String("key") || command == QLatin1String("knob-press")) {
+        const bool key = command == QLatin1String("key");
+        const int index = number(1, 0, key ? 3 : 5, &ok);
+        if (!ok)
+            return QStringLiteral("error: %1 needs an index 0-%2").arg(command).arg(key ? 3 : 5);
+        bool press = false;
+        const bool down = holdState(2, &press);
+        const auto apply = [&](bool state) {
+            if (key)
+                m_input->setKey(index, state);
+            else
+                m_input->setKnobDown(index, state);
+        };
+        if (press) {
+            apply(true);
+            apply(false);
+        } else {
+            apply(down);
+        }
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("touch")) {
+        bool okY = false;
+        const int x = number(1, 0, 0xffff, &ok);
+        const int y = number(2, 0, 0xffff, &okY);
+        if (!ok || !okY)
+            return QStringLiteral("error: touch needs x and y");
+        m_input->touch(uint16_t(x), uint16_t(y));
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("release")) {
+        m_input->release();
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("gesture")) {
+        const int code = number(1, 0, 255, &ok);
+        if (!ok)
+            return QStringLiteral("error: gesture needs a code 0-255");
+        m_input->gesture(uint8_t(code));
+        m_input->gesture(0); // the controller reports a gesture once
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("knob")) {
+        bool okValue = false;
+        const int knob = number(1, 0, 5, &ok);
+        const int value = number(2, 0, 255, &okValue);
+        if (!ok || !okValue)
+            return QStringLiteral("error: knob needs an index 0-5 and a value 0-255");
+        m_input->turnKnob(knob, uint8_t(value));
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("frames")) {
+        if (words.size() != 2)
+            return QStringLiteral("error: frames needs a folder");
+        return setFrameFolder(words.at(1)) ? QStringLiteral("ok") : QStringLiteral("error: cannot use that folder");
+    }
+    if (command == QLatin1String("save")) {
+        if (words.size() != 2)
+            return QStringLiteral("error: save needs a file name");
+        const int count = m_console->frames().frames().size();
+        if (count == 0)
+            return QStringLiteral("error: no frame received yet");
+        return saveFrame(count - 1, words.at(1)) ? QStringLiteral("ok") : QStringLiteral("error: cannot write file");
+    }
+    if (command == QLatin1String("unplug")) {
+        m_bridge->unplug();
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("plug")) {
+        if (m_bridge->isPlugged())
+            return QStringLiteral("error: already plugged in");
+        return m_bridge->plug(m_console) ? QStringLiteral("ok") : QStringLiteral("error: ") + m_bridge->errorString();
+    }
+    if (command == QLatin1String("stats")) {
+        const UmockdevBridge::Stats s = m_bridge->stats();
+        return QStringLiteral("control %1 in %2 out %3 discarded %4 reaps %5 empty %6 unknown-ioctls %7 frames %8")
+            .arg(s.controlUrbs)
+            .arg(s.interruptInUrbs)
+            .arg(s.interruptOutUrbs)
+            .arg(s.discardedUrbs)
+            .arg(s.reaps)
+            .arg(s.emptyReaps)
+            .arg(s.unknownIoctls)
+            .arg(m_console->frames().completedFrames());
+    }
+    if (command == QLatin1String("help"))
+        return helpText().trimmed();
+    if (command == QLatin1String("quit")) {
+        emit quitRequested();
+        return QStringLiteral("ok");
+    }
+    return QStringLiteral("error: unknown command %1 (try help)").arg(command);
+}
+
+bool ConsoleControl::setFrameFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    m_frameFolder = folder;
+    m_seenFrames = m_console->frames().completedFrames();
+    m_framePoll.start();
+    return true;
+}
+
+bool ConsoleControl::saveFrame(int index, const QString &path) const
+{
+    const QList<ReceivedFrame> frames = m_console->frames().frames();
+    if (index < 0 || index >= frames.size())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(frames.at(index).data) == frames.at(index).data.size();
+}
+
+void ConsoleControl::pollFrames()
+{
+    const int completed = m_console->frames().completedFrames();
+    const int kept = m_console->frames().frames().size();
+    // Only the last few frames are kept; older ones that were missed are gone.
+    const int fresh = qMin(completed - m_seenFrames, kept);
+    for (int i = kept - fresh; i < kept; ++i) {
+        const QString name = QStringLiteral("frame-%1.jpg").arg(++m_savedFrames, 6, 10, QLatin1Char('0'));
+        if (!saveFrame(i, QDir(m_frameFolder).filePath(name)))
+            qWarning("cannot save %s", qPrintable(name));
+    }
+    m_seenFrames = completed;
+}
+
+bool ConsoleControl::listen(const QString &name)
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption); // our own user only
+    if (!m_server->listen(name))
+        return false;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                while (socket->canReadLine()) {
+                    const QString line = QString::fromUtf8(socket->readLine(kMaxLineBytes));
+                    socket->write(execute(line).toUtf8() + '\n');
+                }
+                if (socket->bytesAvailable() > kMaxLineBytes) {
+                    socket->write("error: line too long\n");
+                    socket->disconnectFromServer();
+                }
+            });
+        }
+    });
+    return true;
+}
+
+} // namespace KdEmu

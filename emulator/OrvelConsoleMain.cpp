@@ -1,0 +1,144 @@
+// orvel-console: runs a program with an emulated console on its USB bus.
+//
+//   orvel-console [--hold-us N] [--frames DIR] [--control SOCKET] [-- COMMAND ARGS...]
+//
+// The program (for example OrvelHub) uses libusb as usual; umockdev's preload
+// library, inherited through LD_PRELOAD and UMOCKDEV_DIR, leads it to the console.
+// Commands on stdin (or on the control socket) press keys, touch the screen, turn
+// knobs and save frames; "help" lists them.
+#include "ConsoleControl.h"
+#include "ConsoleEmulator.h"
+#include "ConsoleInput.h"
+#include "KdClock.h"
+#include "UmockdevBridge.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace KdEmu;
+
+int main(int argc, char **argv)
+{
+    // Without the preload in this process too, umockdev sends no uevents and the
+    // program never hears of the console arriving.
+    UmockdevBridge::reexecUnderPreload(argv);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvel-console"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Runs a program with an emulated console attached.\n\n") + ConsoleControl::helpText());
+    parser.addHelpOption();
+    QCommandLineOption hold(QStringLiteral("hold-us"),
+        QStringLiteral("How long a \"nothing ready\" answer is held, in microseconds "
+                       "(less CPU for the program, slower transfers). Default 1000."),
+        QStringLiteral("microseconds"), QStringLiteral("1000"));
+    QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Save every received frame in this folder."),
+        QStringLiteral("folder"));
+    QCommandLineOption control(QStringLiteral("control"), QStringLiteral("Also accept commands on this local socket."),
+        QStringLiteral("name"));
+    parser.addOption(hold);
+    parser.addOption(frames);
+    parser.addOption(control);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The program to run, after --."),
+        QStringLiteral("[-- command args...]"));
+    parser.process(app);
+
+    QTextStream err(stderr);
+    if (!UmockdevBridge::preloadActive()) {
+        err << "orvel-console: umockdev's preload library " << UmockdevBridge::preloadLibrary()
+            << " cannot be used (is the umockdev package installed?)\n";
+        return 2;
+    }
+    UmockdevBridge bridge;
+    if (!bridge.isValid()) {
+        err << "orvel-console: " << bridge.errorString() << "\n";
+        return 2;
+    }
+    bool ok = false;
+    const int holdUs = parser.value(hold).toInt(&ok);
+    if (!ok || holdUs < 0) {
+        err << "orvel-console: --hold-us needs a number of microseconds\n";
+        return 2;
+    }
+    bridge.setNothingReadyHoldUs(holdUs);
+
+    ConsoleEmulator console;
+    ConsoleInput input(console);
+    ConsoleControl controller(&bridge, &console, &input);
+    if (parser.isSet(frames) && !controller.setFrameFolder(parser.value(frames))) {
+        err << "orvel-console: cannot use the frame folder " << parser.value(frames) << "\n";
+        return 2;
+    }
+    if (parser.isSet(control) && !controller.listen(parser.value(control))) {
+        err << "orvel-console: cannot listen on " << parser.value(control) << "\n";
+        return 2;
+    }
+    if (!bridge.plug(&console)) {
+        err << "orvel-console: " << bridge.errorString() << "\n";
+        return 2;
+    }
+    err << "orvel-console: console on " << bridge.deviceNode() << " (UMOCKDEV_DIR=" << bridge.rootDir() << ")\n";
+    err.flush();
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setInputChannelMode(QProcess::ForwardedInputChannel);
+    int exitCode = 0;
+    const QStringList command = parser.positionalArguments();
+    QObject::connect(&controller, &ConsoleControl::quitRequested, &app, [&] {
+        if (child.state() != QProcess::NotRunning) {
+            child.terminate();
+            if (!child.waitForFinished(3000))
+                child.kill();
+        }
+        app.quit();
+    });
+    if (!command.isEmpty()) {
+        // The child inherits LD_PRELOAD and UMOCKDEV_DIR from this process.
+        QObject::connect(&child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
+            [&](int code, QProcess::ExitStatus status) {
+                exitCode = status == QProcess::NormalExit ? code : 1;
+                app.quit();
+            });
+        child.setInputChannelMode(QProcess::ManagedInputChannel); // stdin stays ours
+        child.start(command.first(), command.mid(1));
+        if (!child.waitForStarted(5000)) {
+            err << "orvel-console: cannot start " << command.first() << "\n";
+            return 127;
+        }
+    }
+
+    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n <= 0) {
+            stdinNotifier.setEnabled(false); // end of input: keep running for the program
+            if (command.isEmpty() && !parser.isSet(control))
+                app.quit();
+            return;
+        }
+        pending.append(buffer, int(n));
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString reply = controller.execute(QString::fromUtf8(pending.left(end)));
+            pending.remove(0, end + 1);
+            if (!reply.isEmpty())
+                std::printf("%s\n", qPrintable(reply));
+            std::fflush(stdout);
+        }
+        if (pending.size() > 4096)
+            pending.clear(); // not a command line
+    });
+    const int rc = app.exec();
+    bridge.unplug();
+    return command.isEmpty() ? rc : exitCode;
+}
