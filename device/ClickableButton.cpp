@@ -22,7 +22,14 @@ ClickableButton::ClickableButton(int id, QObject *parent)
     : QObject(parent)
     , m_id(id)
 {
-    qRegisterMetaType<ClickableButton::Event>("ClickableButton::Event");
+    // The interfaces' signals spell the event type through their own aliases.
+    static const bool registered = [] {
+        qRegisterMetaType<ClickableButton::Event>("ClickableButton::Event");
+        qRegisterMetaType<ClickableButton::Event>("KdButton::Event");
+        qRegisterMetaType<ClickableButton::Event>("KdKnob::Event");
+        return true;
+    }();
+    Q_UNUSED(registered);
     m_holdTimer.setSingleShot(true);
     m_holdTimer.setInterval(kHoldMs);
     connect(&m_holdTimer, &QTimer::timeout, this, &ClickableButton::onOverShortPress);

@@ -44,8 +44,6 @@ public:
     // Stops and joins the worker, then releases it. Nothing runs on the core afterwards.
     static void deleteInstance();
 
-    ~DeviceTaskThread() override;
-
     KdSdk::KdCore *core() const { return m_core; }
     // True while a task waits to be taken by the worker.
     bool hasPendingTasks() const;
@@ -94,6 +92,8 @@ private:
     };
 
     explicit DeviceTaskThread(KdSdk::KdCore *core);
+    // Only deleteInstance releases the worker, so the static pointer never dangles.
+    ~DeviceTaskThread() override;
     void stop();
     void apply(const Pending &batch);
 

@@ -240,6 +240,14 @@ void TestKeysKnobs::knobReports()
     QCOMPARE(log.take(), QStringLiteral("0:3 2:3"));
     knobs.onKnobStatusChanged(0x04);
     QCOMPARE(log.take(), QStringLiteral("0:4 0:0"));
+
+    // Function-key reports reach the key interface the same way.
+    KdButtonInterface buttons(bench.core.data());
+    QVERIFY(buttons.init(4));
+    connect(&buttons, &KdButtonInterface::buttonEvent, &log, &EventLog::add);
+    advance(20);
+    emit bench.d()->functionKey(0x02);
+    QTRY_COMPARE(log.words, QStringList { QStringLiteral("1:3") });
 }
 
 void TestKeysKnobs::mixMapping_data()
