@@ -1,6 +1,7 @@
 #include "device/AudioMixer.h"
 
 #include "device/BackgroundSetting.h"
+#include "device/KdEffectMetaTypes.h"
 #include "device/LedSetting.h"
 
 namespace AudioMixer {
@@ -24,6 +25,11 @@ void registerMetaTypes()
     qRegisterMetaType<BackgroundSetting>("BackgroundSetting");
     qRegisterMetaType<LedSetting>("LedSetting");
     qRegisterMetaType<KdSdk::LedControl>("LedControl");
+    qRegisterMetaType<KdEffect::Echo>("KdEffect::Echo");
+    qRegisterMetaType<KdEffect::Reverb>("KdEffect::Reverb");
+    qRegisterMetaType<KdEffect::NoiseGate>("KdEffect::NoiseGate");
+    qRegisterMetaType<KdEffect::DynamicRangeCompression>("KdEffect::DynamicRangeCompression");
+    qRegisterMetaType<KdEffect::Equalizer>("KdEffect::Equalizer");
 }
 
 } // namespace AudioMixer

@@ -1,0 +1,3 @@
+#include "device/FunctionKeyLedColorList.h"
+
+QList<QColor> functionKeyLedColorList { QColor(), QColor(), QColor(), QColor() };

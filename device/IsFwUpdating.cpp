@@ -1,0 +1,3 @@
+#include "device/IsFwUpdating.h"
+
+std::atomic<bool> isFwUpdating { false };
