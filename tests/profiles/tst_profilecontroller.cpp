@@ -178,6 +178,7 @@ struct Fixture {
     Fixture()
     {
         SettingsPathProvider::setCurrent(SettingsPathProvider(dir.path()));
+        DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
         DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
         host.init();
         for (const QString &category : { kOpenUrl, kHotkey, kText, kBroken })
