@@ -355,6 +355,7 @@ public:
     QByteArray upgradeImage(ISP_CHIP chip) const;
     void setUpgradeImageForTesting(ISP_CHIP chip, const QByteArray &image);
     void setManagerForTesting(KdDeviceManagerPrivate *manager) { m_manager = manager; }
+    void setUpgradeVersionForTesting(const KdSdk::FirmwareVersion &version) { m_upgradeVersion = version; }
     int currentChip() const { return m_currentChip; }
 
     // The upgrade run and its steps; the upgrade thread runs startUpgrade(), tests
