@@ -31,7 +31,8 @@ constexpr uint8_t kDfuError = 10;
 constexpr uint8_t kErrStalledPacket = 0x0F;
 } // namespace
 
-AudioInterfaceEmulator::AudioInterfaceEmulator() : m_version(QByteArray::fromHex("01000007"))
+AudioInterfaceEmulator::AudioInterfaceEmulator()
+    : m_version(QByteArray::fromHex("01000007"))
 {
     setStrings(QStringLiteral("Quorvex"), QStringLiteral("ORVEL Audio"), QStringLiteral("kd520audio0001"));
     applyPersonality(Personality::Runtime);
@@ -185,8 +186,8 @@ void AudioInterfaceEmulator::reenumerate(Personality personality)
     bus->plug(this);
 }
 
-int AudioInterfaceEmulator::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                                           uint8_t *data, uint16_t length)
+int AudioInterfaceEmulator::controlTransfer(
+    uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data, uint16_t length)
 {
     if ((requestType & 0x60) == 0x00) // standard requests: descriptors and configuration
         return ConsoleEmulator::controlTransfer(requestType, request, value, index, data, length);
@@ -205,7 +206,7 @@ int AudioInterfaceEmulator::controlTransfer(uint8_t requestType, uint8_t request
     int rc = kErrorPipe;
     {
         QMutexLocker lock(&m_mutex);
-        Request entry{ requestType, request, value, index, length, QByteArray(), nowNs() };
+        Request entry { requestType, request, value, index, length, QByteArray(), nowNs() };
         if (!(requestType & 0x80) && data && length > 0)
             entry.data = QByteArray(reinterpret_cast<const char *>(data), length);
         m_requests.append(entry);
@@ -244,8 +245,8 @@ int AudioInterfaceEmulator::runtimeRequestLocked(uint8_t request, Next &next)
     }
 }
 
-int AudioInterfaceEmulator::dfuRequestLocked(uint8_t requestType, uint8_t request, uint16_t value, uint8_t *data,
-                                             uint16_t length, Next &next)
+int AudioInterfaceEmulator::dfuRequestLocked(
+    uint8_t requestType, uint8_t request, uint16_t value, uint8_t *data, uint16_t length, Next &next)
 {
     const bool in = requestType & 0x80;
     switch (request) {
@@ -261,8 +262,8 @@ int AudioInterfaceEmulator::dfuRequestLocked(uint8_t requestType, uint8_t reques
             m_state = kManifestSync;
             return 0;
         }
-        if ((m_state != kDfuIdle && m_state != kDownloadIdle) || value != uint16_t(m_expectedBlock) || !data ||
-            m_expectedBlock == m_failBlock) {
+        if ((m_state != kDfuIdle && m_state != kDownloadIdle) || value != uint16_t(m_expectedBlock) || !data
+            || m_expectedBlock == m_failBlock) {
             m_state = kDfuError;
             m_status = kErrStalledPacket;
             return kErrorPipe;

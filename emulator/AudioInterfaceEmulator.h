@@ -51,19 +51,19 @@ public:
     int earlyStatusPolls() const;
 
     // injected behaviour
-    void setIgnoredResets(int count);                 // reset-into-DFU requests that do nothing
-    void failDownloadAtBlock(int block);              // that download stalls
+    void setIgnoredResets(int count); // reset-into-DFU requests that do nothing
+    void failDownloadAtBlock(int block); // that download stalls
     void setBadStatusAtBlock(int block, uint8_t status); // status read after that block reports an error
     void setBusyPolls(int polls, uint32_t pollTimeoutMs); // busy answers after each block
 
-    int controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data,
-                        uint16_t length) override;
+    int controlTransfer(
+        uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data, uint16_t length) override;
 
 private:
     enum class Next { Stay, ToDfu, ToRuntime };
     int runtimeRequestLocked(uint8_t request, Next &next);
-    int dfuRequestLocked(uint8_t requestType, uint8_t request, uint16_t value, uint8_t *data, uint16_t length,
-                         Next &next);
+    int dfuRequestLocked(
+        uint8_t requestType, uint8_t request, uint16_t value, uint8_t *data, uint16_t length, Next &next);
     void applyPersonality(Personality personality);
     void reenumerate(Personality personality);
 

@@ -29,7 +29,9 @@ const QByteArray kN9h26Magic = QByteArray::fromHex("2054564e");
 } // namespace
 
 ConsoleFirmware::ConsoleFirmware(ConsoleSettings &settings)
-    : m_settings(settings), m_n9h26(kN9h26FlashSize, true), m_nuc100(kNuc100FlashSize, false)
+    : m_settings(settings)
+    , m_n9h26(kN9h26FlashSize, true)
+    , m_nuc100(kNuc100FlashSize, false)
 {
 }
 
@@ -139,8 +141,8 @@ bool ConsoleFirmware::handleCommand(const uint8_t *report, uint8_t *reply)
             reply[4] = uint8_t(checksum & 0xff);
             reply[5] = uint8_t(checksum >> 8);
         } else {
-            m_nuc100.writeBuffer(buffer, report[2],
-                                 QByteArray(reinterpret_cast<const char *>(report + 4), qMin<int>(report[3], 60)));
+            m_nuc100.writeBuffer(
+                buffer, report[2], QByteArray(reinterpret_cast<const char *>(report + 4), qMin<int>(report[3], 60)));
         }
         return true;
     }
@@ -148,8 +150,8 @@ bool ConsoleFirmware::handleCommand(const uint8_t *report, uint8_t *reply)
         if (wrongChip(kChipNuc100))
             return true;
         // Only the loader can write the application area.
-        if (m_nucBoot != kBootLoader || !m_nuc100.programPage(0, 2 * report[2]) ||
-            !m_nuc100.programPage(1, 2 * report[2] + 1))
+        if (m_nucBoot != kBootLoader || !m_nuc100.programPage(0, 2 * report[2])
+            || !m_nuc100.programPage(1, 2 * report[2] + 1))
             ++m_rejected;
         return true;
     }

@@ -16,7 +16,10 @@ uint32_t be24(const QByteArray &bytes, int at)
 }
 } // namespace
 
-ConsoleTouchPanel::ConsoleTouchPanel() : m_hidReply(QByteArray::fromHex("ebaa08")) {}
+ConsoleTouchPanel::ConsoleTouchPanel()
+    : m_hidReply(QByteArray::fromHex("ebaa08"))
+{
+}
 
 void ConsoleTouchPanel::setStatusLocked(uint16_t status)
 {

@@ -31,11 +31,11 @@ public:
     int resetsToBoot() const;
 
     // injected faults
-    void setHidReply(const QByteArray &reply);     // answer to the HID-to-standard switch
-    void setIgnoreBootReset(bool ignore);          // stays in its application
-    void setEraseBusyReads(int reads);             // status reads that still say "busy"
-    void setChecksumError(uint8_t xorMask);        // reported checksum differs by this mask
-    void setBlockStatusOffset(int offset);         // wrong per-block status
+    void setHidReply(const QByteArray &reply); // answer to the HID-to-standard switch
+    void setIgnoreBootReset(bool ignore); // stays in its application
+    void setEraseBusyReads(int reads); // status reads that still say "busy"
+    void setChecksumError(uint8_t xorMask); // reported checksum differs by this mask
+    void setBlockStatusOffset(int offset); // wrong per-block status
 
 private:
     void bootCommandLocked(const QByteArray &bytes);

@@ -4,7 +4,9 @@
 
 namespace KdEmu {
 
-PagedFlash::PagedFlash(int size, bool programClearsBitsOnly) : m_size(size), m_clearsBitsOnly(programClearsBitsOnly)
+PagedFlash::PagedFlash(int size, bool programClearsBitsOnly)
+    : m_size(size)
+    , m_clearsBitsOnly(programClearsBitsOnly)
 {
     m_buffers[0] = QByteArray(kPageSize, char(0xFF));
     m_buffers[1] = QByteArray(kPageSize, char(0xFF));

@@ -251,12 +251,8 @@ int KdCorePrivate::ispFtsEccCal(quint32 start, quint32 length, uchar &ecc)
     int rc = ispFtsWrite(&init, 1);
     if (rc != 0)
         return rc;
-    const uchar range[6] = { 0x65,
-                             uchar((start >> 16) & 0xFF),
-                             uchar((start >> 8) & 0xFF),
-                             uchar(start & 0xFF),
-                             uchar((length >> 8) & 0xFF),
-                             uchar(length & 0xFF) };
+    const uchar range[6] = { 0x65, uchar((start >> 16) & 0xFF), uchar((start >> 8) & 0xFF), uchar(start & 0xFF),
+        uchar((length >> 8) & 0xFF), uchar(length & 0xFF) };
     rc = ispFtsWrite(range, 6);
     if (rc != 0)
         return rc;
@@ -274,8 +270,8 @@ int KdCorePrivate::ispFtsReadFlash(quint32 address, uchar *buffer, quint32 lengt
 {
     if (!buffer || length == 0 || length > quint32(kMaxRead))
         return -9;
-    const uchar command[4] = { 0x03, uchar((address >> 16) & 0xFF), uchar((address >> 8) & 0xFF),
-                               uchar(address & 0xFF) };
+    const uchar command[4]
+        = { 0x03, uchar((address >> 16) & 0xFF), uchar((address >> 8) & 0xFF), uchar(address & 0xFF) };
     const int rc = ispFtsWrite(command, 4);
     if (rc != 0)
         return rc;
@@ -316,8 +312,8 @@ int KdCorePrivate::startFtsUpgrade(const QByteArray &image)
         return rc;
     }
     const quint32 length = quint32(image.size());
-    const uchar dataLength[4] = { 0xB0, uchar((length >> 16) & 0xFF), uchar((length >> 8) & 0xFF),
-                                  uchar(length & 0xFF) };
+    const uchar dataLength[4]
+        = { 0xB0, uchar((length >> 16) & 0xFF), uchar((length >> 8) & 0xFF), uchar(length & 0xFF) };
     rc = ispFtsWrite(dataLength, 4);
     if (rc != 0) {
         qDebug("failed to fts write data length");

@@ -182,8 +182,8 @@ int KdCorePrivate::ispReadFlash(int page)
     default:
         return -1;
     }
-    uchar report[kReportSize] = { kIspRead, uchar(kN9h26Flash + (page & 1)), uchar((page >> 8) & 0xFF),
-                                  uchar(page & 0xFF) };
+    uchar report[kReportSize]
+        = { kIspRead, uchar(kN9h26Flash + (page & 1)), uchar((page >> 8) & 0xFF), uchar(page & 0xFF) };
     return commandTransaction(report, kReportSize);
 }
 

@@ -37,8 +37,8 @@ int awaitDownloadStatus(UsbXmosDfuDriver &driver, bool waitWhileBusy)
             qDebug("dfu status %d state %d", status, state);
             return -12;
         }
-        const bool busy =
-            state == UsbXmosDfuDriver::kStateDownloadBusy || state == UsbXmosDfuDriver::kStateDownloadSync;
+        const bool busy
+            = state == UsbXmosDfuDriver::kStateDownloadBusy || state == UsbXmosDfuDriver::kStateDownloadSync;
         if (!waitWhileBusy || !busy)
             return 0;
         KdClock::instance()->sleepMs(qint64(pollTimeout));
@@ -74,8 +74,8 @@ int KdCorePrivate::startXmosUpgrade(const QByteArray &image)
     libusb_device_handle *update = nullptr;
     for (int attempt = 1; attempt <= kXmosSwitchAttempts && !update; ++attempt) {
         qDebug("retry to switch to DFU mode(%d)", attempt);
-        if (libusb_device_handle *runtime =
-                usb->open_device_with_vid_pid(context, UsbIds::kVendorId, UsbIds::kAudioRuntimeProductId)) {
+        if (libusb_device_handle *runtime
+            = usb->open_device_with_vid_pid(context, UsbIds::kVendorId, UsbIds::kAudioRuntimeProductId)) {
             {
                 UsbXmosDfuDriver driver;
                 qDebug("init device %04x %04x", UsbIds::kVendorId, UsbIds::kAudioRuntimeProductId);

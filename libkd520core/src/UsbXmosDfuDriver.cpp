@@ -7,7 +7,7 @@
 namespace KdSdk {
 
 namespace {
-constexpr uint8_t kToDevice = 0x21;   // class request, interface, host to device
+constexpr uint8_t kToDevice = 0x21; // class request, interface, host to device
 constexpr uint8_t kFromDevice = 0xA1; // class request, interface, device to host
 constexpr uint8_t kDfuDetach = 0;
 constexpr uint8_t kDfuDownload = 1;
@@ -27,7 +27,10 @@ constexpr uint8_t kDfuSubClass = 0x01;
 constexpr int kStatusBytes = 6;
 } // namespace
 
-UsbXmosDfuDriver::UsbXmosDfuDriver(QObject *parent) : UsbDriver(parent) {}
+UsbXmosDfuDriver::UsbXmosDfuDriver(QObject *parent)
+    : UsbDriver(parent)
+{
+}
 
 UsbXmosDfuDriver::~UsbXmosDfuDriver()
 {
@@ -83,8 +86,8 @@ int UsbXmosDfuDriver::queryDfuInterface(uint16_t &interfaceNumber)
     return 0;
 }
 
-int UsbXmosDfuDriver::request(uint8_t requestType, uint8_t req, uint16_t value, uint16_t index, uint8_t *data,
-                              uint16_t length)
+int UsbXmosDfuDriver::request(
+    uint8_t requestType, uint8_t req, uint16_t value, uint16_t index, uint8_t *data, uint16_t length)
 {
     return controlTransferSync(requestType, req, value, index, data, length, kTimeoutMs);
 }

@@ -30,8 +30,7 @@ constexpr uint8_t kResetIntoDfu = 0xF2;
 class RecordingBackend : public EmulatedUsbBackend {
 public:
     QList<libusb_context *> lookups;
-    libusb_device_handle *open_device_with_vid_pid(libusb_context *ctx, uint16_t vendorId,
-                                                   uint16_t productId) override
+    libusb_device_handle *open_device_with_vid_pid(libusb_context *ctx, uint16_t vendorId, uint16_t productId) override
     {
         lookups.append(ctx);
         return EmulatedUsbBackend::open_device_with_vid_pid(ctx, vendorId, productId);
@@ -65,8 +64,9 @@ struct Bench {
         core.reset(new KdCorePrivate);
         core->setManagerForTesting(manager.data());
         core->hidDriver()->init(usb.openConsole(&console));
-        QObject::connect(core.data(), &KdCorePrivate::upgradeProgress,
-                         [this](quint64 done, quint64 total) { progress.append({ done, total }); });
+        QObject::connect(core.data(), &KdCorePrivate::upgradeProgress, [this](quint64 done, quint64 total) {
+            progress.append({ done, total });
+        });
         clock.advanceNs(200 * kMs);
         FirmwareVersion version;
         core->getFirmwareVersion(version); // what opening the console reads
@@ -193,8 +193,8 @@ void TestFirmware::n9h26ImagePreparation()
     QCOMPARE(image.size(), 16 + fileSize + fill + 4);
     QCOMPARE(image.left(4), QByteArray::fromHex("2054564e"));
     QCOMPARE(image.mid(4, 4), word);
-    QCOMPARE(image.mid(8, 4), QByteArray::fromHex(QByteArray::number(fileSize, 16).rightJustified(2, '0')) +
-                                  QByteArray(3, '\0'));
+    QCOMPARE(image.mid(8, 4),
+        QByteArray::fromHex(QByteArray::number(fileSize, 16).rightJustified(2, '0')) + QByteArray(3, '\0'));
     QCOMPARE(image.mid(12, 4), QByteArray::fromHex("4e565420"));
     QCOMPARE(image.mid(16, fileSize), file);
     QCOMPARE(image.mid(16 + fileSize, fill), QByteArray(fill, char(0xFF)));
@@ -642,10 +642,10 @@ void registerImages(KdCorePrivate &core, const Images &images)
 
 bool imagesCleared(const KdCorePrivate &core)
 {
-    return core.upgradeImage(KdCorePrivate::ISP_CHIP_XMOS).isEmpty() &&
-           core.upgradeImage(KdCorePrivate::ISP_CHIP_FTS).isEmpty() &&
-           core.upgradeImage(KdCorePrivate::ISP_CHIP_N9H26).isEmpty() &&
-           core.upgradeImage(KdCorePrivate::ISP_CHIP_NUC100).isEmpty();
+    return core.upgradeImage(KdCorePrivate::ISP_CHIP_XMOS).isEmpty()
+        && core.upgradeImage(KdCorePrivate::ISP_CHIP_FTS).isEmpty()
+        && core.upgradeImage(KdCorePrivate::ISP_CHIP_N9H26).isEmpty()
+        && core.upgradeImage(KdCorePrivate::ISP_CHIP_NUC100).isEmpty();
 }
 } // namespace
 
@@ -717,8 +717,7 @@ void TestFirmware::restartAfterUpgrade_data()
     QTest::addColumn<QStringList>("bootCommands");
     QTest::newRow("touch panel only") << 5 << true << QStringList();
     QTest::newRow("n9h26 only") << 2 << true << QStringList();
-    QTest::newRow("nuc100 only") << 3 << false
-                                 << QStringList({ "02 14 40 00", "02 14 c0 00", "02 14 00 04" });
+    QTest::newRow("nuc100 only") << 3 << false << QStringList({ "02 14 40 00", "02 14 c0 00", "02 14 00 04" });
 }
 
 void TestFirmware::restartAfterUpgrade()
@@ -729,8 +728,7 @@ void TestFirmware::restartAfterUpgrade()
     Bench bench;
     const Images images = exampleImages();
     const auto which = KdCorePrivate::ISP_CHIP(chip);
-    bench.core->setUpgradeImageForTesting(
-        which, chip == 5 ? images.touch : (chip == 2 ? images.n9h26 : images.nuc100));
+    bench.core->setUpgradeImageForTesting(which, chip == 5 ? images.touch : (chip == 2 ? images.n9h26 : images.nuc100));
     QCOMPARE(bench.core->startUpgrade(), 0);
     QCOMPARE(bench.registerWritten(0xCF, 0x40), registerReset);
     QStringList boots;
