@@ -60,6 +60,11 @@ void AudioInterfaceEmulator::applyPersonality(Personality personality)
         setIds(KdSdk::UsbIds::kVendorId, KdSdk::UsbIds::kAudioRuntimeProductId);
     } else {
         dfu.number = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_updateModeBroken)
+                dfu.interfaceClass = 0xFF;
+        }
         setInterfaces({ dfu });
         for (int i = 0; i < 4; ++i)
             setKernelDriverBound(i, false);
@@ -161,6 +166,12 @@ void AudioInterfaceEmulator::setBadStatusAtBlock(int block, uint8_t status)
     QMutexLocker lock(&m_mutex);
     m_badStatusBlock = block;
     m_badStatus = status;
+}
+
+void AudioInterfaceEmulator::setUpdateModeWithoutDfuInterface(bool broken)
+{
+    QMutexLocker lock(&m_mutex);
+    m_updateModeBroken = broken;
 }
 
 void AudioInterfaceEmulator::setBusyPolls(int polls, uint32_t pollTimeoutMs)

@@ -54,6 +54,7 @@ public:
     void setIgnoredResets(int count); // reset-into-DFU requests that do nothing
     void failDownloadAtBlock(int block); // that download stalls
     void setBadStatusAtBlock(int block, uint8_t status); // status read after that block reports an error
+    void setUpdateModeWithoutDfuInterface(bool broken); // update mode shows no DFU interface
     void setBusyPolls(int polls, uint32_t pollTimeoutMs); // busy answers after each block
 
     int controlTransfer(
@@ -88,6 +89,7 @@ private:
     int m_badStatusBlock = -1;
     uint8_t m_badStatus = 0;
     int m_busyPolls = 0;
+    bool m_updateModeBroken = false;
     uint32_t m_pollTimeoutMs = 0;
 };
 

@@ -86,7 +86,7 @@ bool ConsoleFirmware::handleCommand(const uint8_t *report, uint8_t *reply)
         if (report[3] == 0x04) {
             if (m_nucBoot == kBootApplication)
                 restartLocked();
-        } else if (report[2] == kBootLoader || report[2] == kBootApplication) {
+        } else if (!m_nucIgnoresBoot && (report[2] == kBootLoader || report[2] == kBootApplication)) {
             m_nucBoot = report[2];
         }
         return true;
@@ -234,6 +234,12 @@ void ConsoleFirmware::setNuc100ChecksumError(bool wrong)
 {
     QMutexLocker lock(&m_mutex);
     m_nucChecksumError = wrong;
+}
+
+void ConsoleFirmware::setNuc100IgnoresBoot(bool ignore)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nucIgnoresBoot = ignore;
 }
 
 } // namespace KdEmu

@@ -51,6 +51,7 @@ public:
     // injected faults
     void corruptNextN9h26Program();
     void setNuc100ChecksumError(bool wrong);
+    void setNuc100IgnoresBoot(bool ignore); // stays where it is on a boot command
 
 private:
     void restartLocked();
@@ -66,6 +67,7 @@ private:
     int m_restarts = 0;
     int m_rejected = 0;
     bool m_nucChecksumError = false;
+    bool m_nucIgnoresBoot = false;
 };
 
 } // namespace KdEmu

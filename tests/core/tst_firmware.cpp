@@ -441,6 +441,7 @@ enum Fault {
     TouchBlockStatus,
     N9h26Verify,
     Nuc100Checksum,
+    Nuc100StaysInApplication,
 };
 Q_DECLARE_METATYPE(Fault)
 
@@ -455,6 +456,7 @@ void TestFirmware::programmingFailures_data()
     QTest::newRow("touch block status wrong") << TouchBlockStatus << -12;
     QTest::newRow("n9h26 page reads back wrong") << N9h26Verify << -12;
     QTest::newRow("nuc100 buffer checksum wrong") << Nuc100Checksum << -12;
+    QTest::newRow("nuc100 never enters its loader") << Nuc100StaysInApplication << -20;
 }
 
 void TestFirmware::programmingFailures()
@@ -487,10 +489,13 @@ void TestFirmware::programmingFailures()
     case Nuc100Checksum:
         firmware.setNuc100ChecksumError(true);
         break;
+    case Nuc100StaysInApplication:
+        firmware.setNuc100IgnoresBoot(true);
+        break;
     }
     if (fault == N9h26Verify)
         rc = bench.core->startUpgrade(KdCorePrivate::ISP_CHIP_N9H26, pattern(4100, 1));
-    else if (fault == Nuc100Checksum)
+    else if (fault == Nuc100Checksum || fault == Nuc100StaysInApplication)
         rc = bench.core->startUpgrade(KdCorePrivate::ISP_CHIP_NUC100, pattern(1024, 1));
     else
         rc = bench.core->startFtsUpgrade(pattern(55296, 1));
@@ -576,10 +581,12 @@ void TestFirmware::xmosFailures_data()
     QTest::addColumn<int>("badStatusBlock");
     QTest::addColumn<int>("stallBlock");
     QTest::addColumn<int>("busyPolls");
+    QTest::addColumn<bool>("noDfuInterface");
     QTest::addColumn<int>("code");
-    QTest::newRow("error status") << 1 << -1 << 0 << -12;
-    QTest::newRow("download stalls") << -1 << 2 << 0 << -12;
-    QTest::newRow("busy with a poll time-out") << -1 << -1 << 2 << 0;
+    QTest::newRow("error status") << 1 << -1 << 0 << false << -12;
+    QTest::newRow("download stalls") << -1 << 2 << 0 << false << -12;
+    QTest::newRow("update mode cannot be set up") << -1 << -1 << 0 << true << -10;
+    QTest::newRow("busy with a poll time-out") << -1 << -1 << 2 << false << 0;
 }
 
 void TestFirmware::xmosFailures()
@@ -587,8 +594,10 @@ void TestFirmware::xmosFailures()
     QFETCH(int, badStatusBlock);
     QFETCH(int, stallBlock);
     QFETCH(int, busyPolls);
+    QFETCH(bool, noDfuInterface);
     QFETCH(int, code);
     Bench bench;
+    bench.audio.setUpdateModeWithoutDfuInterface(noDfuInterface);
     const int handles = bench.usb.openHandles();
     if (badStatusBlock >= 0)
         bench.audio.setBadStatusAtBlock(badStatusBlock, 0x03);
