@@ -299,6 +299,8 @@ int ConsoleEmulator::handleGetFeature(uint8_t *data, uint16_t length)
 
 void ConsoleEmulator::handleConsoleCommand(const uint8_t *report, uint8_t *reply)
 {
+    if (m_firmware.handleCommand(report, reply))
+        return;
     if (m_settings.handleCommand(report, reply))
         return;
     if (report[1] != kRegisterCommand)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConsoleFirmware.h"
 #include "ConsoleFrames.h"
 #include "ConsoleSettings.h"
 
@@ -95,8 +96,8 @@ public:
 
     // Control transfer with a real setup packet. Returns the number of bytes
     // transferred or a negative libusb-style error.
-    int controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data,
-                        uint16_t length);
+    virtual int controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data,
+                                uint16_t length);
 
     // Interrupt transfers. IN blocks up to timeoutMs for a queued input report.
     int interruptIn(uint8_t endpoint, uint8_t *data, int length, int *transferred, unsigned timeoutMs);
@@ -133,6 +134,8 @@ public:
     ConsoleFrames &frames() { return m_frames; }
     // Back-light, power, level-report switch, configuration blocks and versions.
     ConsoleSettings &settings() { return m_settings; }
+    // In-system programming of the controllers and the touch-panel pass-through.
+    ConsoleFirmware &firmware() { return m_firmware; }
 
 protected:
     // Hooks for later protocol areas; called with the lock held.
@@ -184,6 +187,7 @@ private:
     QList<JournalEntry> m_journal;
     ConsoleFrames m_frames;
     ConsoleSettings m_settings;
+    ConsoleFirmware m_firmware{m_settings};
 };
 
 } // namespace KdEmu

@@ -156,6 +156,12 @@ void ConsoleSettings::setVersionBytes(const QByteArray &bytes)
     m_versionBytes = bytes.left(kVersionBytes);
 }
 
+QByteArray ConsoleSettings::versionBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_versionBytes;
+}
+
 void ConsoleSettings::setDspVersion(uint16_t version)
 {
     QMutexLocker lock(&m_mutex);

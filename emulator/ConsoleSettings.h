@@ -36,6 +36,7 @@ public:
     QByteArray configField(uint8_t block, int offset, int length) const;
     void setConfigField(uint8_t block, int offset, const QByteArray &bytes);
     void setVersionBytes(const QByteArray &bytes); // reply bytes 2..19 of the version read
+    QByteArray versionBytes() const;
     void setDspVersion(uint16_t version);
 
 private:

@@ -326,6 +326,99 @@ private:
     int readFirmwareVersionUnlocked() const;
     int writeSerialNumber(uchar block, const QString &serial) const;
     int readSerialNumber(uchar block, QString &serial) const;
+
+public:
+    // firmware upgrade (KdCorePrivateFirmware.cpp; controller programming in
+    // KdCorePrivateIsp.cpp, touch panel in KdCorePrivateFts.cpp, audio processor in
+    // KdCorePrivateXmos.cpp)
+    enum ISP_CHIP {
+        ISP_CHIP_NONE = -1,
+        ISP_CHIP_0 = 0,
+        ISP_CHIP_1 = 1,
+        ISP_CHIP_N9H26 = 2,
+        ISP_CHIP_NUC100 = 3,
+        ISP_CHIP_XMOS = 4,
+        ISP_CHIP_FTS = 5,
+    };
+    // Touch-panel boot states by the boot loader's id reply; only 4 means "ready".
+    enum FW_STATUS { FW_STATUS_UNKNOWN = 0, FW_STATUS_ID_22 = 2, FW_STATUS_NO_ID = 3, FW_STATUS_BOOT_READY = 4 };
+    static constexpr int kIspPageSize = 256;
+    static constexpr int kIspPiece = 60;
+    static constexpr int kTouchFileMinimum = 62464;
+    static constexpr int kXmosBlockSize = 64;
+    static constexpr int kXmosSwitchAttempts = 11;
+
+    // Image preparation (pure, so tests pin the formats).
+    static QByteArray prepareN9h26Image(const QByteArray &file, const QString &path);
+    static QByteArray prepareNuc100Image(const QByteArray &file);
+    static int prepareTouchImage(const QByteArray &file, QByteArray &image);
+    QByteArray upgradeImage(ISP_CHIP chip) const;
+    void setUpgradeImageForTesting(ISP_CHIP chip, const QByteArray &image);
+    void setManagerForTesting(KdDeviceManagerPrivate *manager) { m_manager = manager; }
+    void setUpgradeVersionForTesting(const KdSdk::FirmwareVersion &version) { m_upgradeVersion = version; }
+    int currentChip() const { return m_currentChip; }
+
+    // The upgrade run and its steps; the upgrade thread runs startUpgrade(), tests
+    // may call the steps on their own thread (where the test clock moves).
+    static void upgradeCallback(void *self);
+    int startUpgrade();
+    int startUpgrade(ISP_CHIP chip, const QByteArray &image);
+    int startFtsUpgrade(const QByteArray &image);
+    int startXmosUpgrade(const QByteArray &image);
+    int waitXmosReady();
+    int resetNuc100();
+    int switchAPROMAndReset();
+
+    // In-system programming commands; the caller holds both command locks.
+    int ispSelectChip(ISP_CHIP chip);
+    int ispNuc100CurrentBoot(uchar &selection);
+    int ispNuc100Boot(uchar selection);
+    int ispNuc100LDROMVersion(QString &version);
+    int ispEraseFlash(int blocks);
+    int ispWriteBuffer(int page, uchar offset, const uchar *data, uchar count);
+    int ispWriteFlash(int page);
+    int ispReadFlash(int page);
+    int ispReadBuffer(int page, uchar offset, uchar *data, uchar count);
+    int ispBufferChecksum(int page, quint16 &checksum);
+
+    // Touch-panel commands through the console's pass-through; caller holds both locks.
+    int ispFtsWrite(const uchar *data, int length);
+    int ispFtsRead(uchar *data, int length);
+    int ispFtsWriteReg(uchar reg, uchar value);
+    int ispFtsReadReg(uchar reg, uchar &value);
+    bool ispFtsCheckFwValid();
+    int ispFtsResetToBoot();
+    int ispFtsHid2Std();
+    int ispFtsGetBootState(FW_STATUS &state);
+    int ispFtsEnterIntoBoot();
+    bool ispFtsCheckState(FW_STATUS wanted);
+    int ispFtsGetVersionInTp(uchar &version);
+    int ispFtsEraseApp(int sleepMs);
+    int ispFtsReadFlashStatus(quint16 &status);
+    bool ispFtsCheckFlashStatus(quint16 expected, int tries, int delayMs);
+    int ispFtsWriteFlash(quint32 address, const uchar *data, quint32 length, uchar &ecc);
+    int ispFtsEccCal(quint32 start, quint32 length, uchar &ecc);
+    int ispFtsReadFlash(quint32 address, uchar *buffer, quint32 length);
+    int ispFtsResetInBoot();
+
+private:
+    int loadUpgradeFile(ISP_CHIP chip, const QString &path, bool force);
+    void addUpgradeProgress(quint64 bytes);
+    bool upgradeStopRequested() const;
+    mutable QMutex m_upgradeLock; // leaf lock over the four images
+    QByteArray m_n9h26Image;
+    QByteArray m_nuc100Image;
+    QByteArray m_xmosImage;
+    QByteArray m_touchImage;
+    KdSdk::FirmwareVersion m_upgradeVersion;
+    std::atomic<bool> m_upgradeRunning{false};
+    std::atomic<int> m_currentChip{ISP_CHIP_NONE};
+    // progress: the upgrade thread (or a test driving the steps) only
+    quint64 m_progressDone = 0;
+    quint64 m_progressTotal = 0;
+    quint64 m_waitStep = 0;
+    quint64 m_waitProgress = 0;
+    quint64 m_waitBudget = 0;
 };
 
 } // namespace KdSdk

@@ -52,6 +52,8 @@ public:
     bool hasPendingDevice() const;
     int knownDevices() const;
     bool hotplugRegistered() const { return hotplugHandle > 0; }
+    // The context every USB look-up of the library goes through (also the DFU update).
+    libusb_context *libusbContext() const { return context; }
 
     static constexpr qint64 kArrivalPeriodMs = 500;
     static constexpr int kMaxStringLength = 255;
