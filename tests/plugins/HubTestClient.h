@@ -17,9 +17,8 @@
 inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    QTimer wake; // wakes the dispatcher at the deadline
-    wake.setSingleShot(true);
-    wake.start(timeoutMs);
+    QTimer wake; // keeps waking the dispatcher, so the deadline is seen even when all is quiet
+    wake.start(50);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
