@@ -136,6 +136,12 @@ void RemoteCommandController::onNewConnection()
         sendFrame(*socket, QJsonObject { { kTask, kRegisterToServer }, { kSuccess, true } });
         connect(socket, &QWebSocket::textMessageReceived, this, &RemoteCommandController::onTextMessageReceived);
         connect(socket, &QWebSocket::disconnected, this, &RemoteCommandController::onClientDisconnected);
+        // Gone before the signal was connected: it will never report, so release it now.
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            m_clients.removeLast();
+            socket->disconnect(this);
+            socket->deleteLater();
+        }
     }
 }
 

@@ -114,6 +114,7 @@ private slots:
     void refusesForeignClients_data();
     void refusesForeignClients();
     void refusesForeignHostHeader();
+    void oversizedMessageClosesTheConnection();
     void ownDelegatesConnect();
     void churnLeavesNoStaleClients();
     void shutdownClosesWithNormalCode();
@@ -380,6 +381,21 @@ void TestCommandHub::refusesForeignHostHeader()
     QVERIFY(!received.contains("register.to.server"));
     QVERIFY(received.contains("\x88\x02\x03\xf0")); // close frame, code 1008
     QCOMPARE(hub.clientCount(), 0);
+}
+
+void TestCommandHub::oversizedMessageClosesTheConnection()
+{
+    RemoteCommandController hub;
+    QVERIFY(hub.init());
+    HubTestClient client;
+    QVERIFY(client.open(KdOrvelAttr::getInstance()->hubUrl()));
+    QString huge = QString(R"({"task":"x","pad":"%1"})")
+                       .arg(QString(int(RemoteCommandController::kMaxIncomingMessageSize), 'a'));
+    client.socket.sendTextMessage(huge);
+    QVERIFY(waitUntil([&] { return client.closed; }));
+    QCOMPARE(client.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QVERIFY(waitUntil([&] { return hub.clientCount() == 0; }));
+    QCOMPARE(client.frames.size(), 1); // the greeting, no answer
 }
 
 void TestCommandHub::ownDelegatesConnect()
