@@ -394,6 +394,50 @@ constexpr QLatin1String kSubjectStreamlabsToken("remote.subject.streamlabs.token
 constexpr QLatin1String kSubjectLoginStatus("remote.subject.login.status");
 constexpr QLatin1String kSubjectCdnTokenUpdated("remote.subject.cdn.token.updated");
 constexpr QLatin1String kSubjectSpotify("remote.subject.spotify");
+// The hub's server name, frame keys, answer texts and the values they carry.
+constexpr QLatin1String kServerName("KdMixerPluginService");
+constexpr QLatin1String kTask("task");
+constexpr QLatin1String kSuccess("success");
+constexpr QLatin1String kError("error");
+constexpr QLatin1String kSubject("subject");
+constexpr QLatin1String kSubjects("subjects");
+constexpr QLatin1String kResult("result");
+constexpr QLatin1String kLoginStatus("loginStatus");
+constexpr QLatin1String kAccessToken("accessToken");
+constexpr QLatin1String kCdnAccessToken("access_token");
+constexpr QLatin1String kCdnRefreshToken("refresh_token");
+constexpr QLatin1String kMethod("method");
+constexpr QLatin1String kParams("params");
+constexpr QLatin1String kPage("page");
+constexpr QLatin1String kMuted("muted");
+constexpr QLatin1String kMixers("mixers");
+constexpr QLatin1String kOn("on");
+constexpr QLatin1String kProfileId("profileId");
+constexpr QLatin1String kSender("sender");
+constexpr QLatin1String kLevel("level");
+constexpr QLatin1String kAppName("appName");
+constexpr QLatin1String kFunctionName("functionName");
+constexpr QLatin1String kStatus("status");
+constexpr QLatin1String kAccountsId("accounts_id");
+constexpr QLatin1String kId("id");
+constexpr QLatin1String kType("type");
+constexpr QLatin1String kMode("mode");
+constexpr QLatin1String kDeckSelected("deck_selected");
+constexpr QLatin1String kQueryMemberCdnList("QueryMemberCdnList");
+constexpr QLatin1String kQueryDeleteAccount("QueryDeleteAccount");
+constexpr QLatin1String kErrorNoValidTask("No valid task");
+constexpr QLatin1String kErrorNoClient("No client");
+constexpr QLatin1String kErrorNoSubjectAdded("No subject added");
+constexpr QLatin1String kErrorNoDevice("No device");
+constexpr QLatin1String kErrorContentWasBroken("Content was broken");
+constexpr int kErrorNotSignedIn = 404;
+// "page" values of "LaunchSettingPage" as the clients send them.
+constexpr int kSettingPageStreamlabsSignIn = 0;
+constexpr int kSettingPageStreamlabsToken = 1;
+constexpr int kSettingPageStreamlabsReady = 2;
+constexpr int kSettingPageObsAuthentication = 3;
+constexpr int kSettingPageMembership = 4;
+constexpr int kSettingPageHardware = 5;
 } // namespace KdRemoteCommands
 
 // Profile JSON keys and the software categories of the software-information reply.

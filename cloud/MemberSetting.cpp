@@ -1,0 +1,105 @@
+#include "cloud/MemberSetting.h"
+
+#include <QtDebug>
+
+MemberSetting::MemberSetting()
+{
+    AccountInfo::registerMetaType();
+}
+
+MemberSetting *MemberSetting::getInstance()
+{
+    static MemberSetting instance;
+    return &instance;
+}
+
+QString MemberSetting::getUserId() const
+{
+    return m_userId;
+}
+
+void MemberSetting::setUserId(const QString &userId)
+{
+    m_userId = userId;
+}
+
+Profile MemberSetting::getProfile() const
+{
+    return m_profile;
+}
+
+void MemberSetting::setProfile(const Profile &profile)
+{
+    m_profile = profile;
+    if (profile.id != m_userId)
+        qWarning("[%s] profile user id is unexpected(Old:%s New:%s)", "void MemberSetting::setProfile(const Profile &)",
+            qUtf8Printable(m_userId), qUtf8Printable(profile.id));
+}
+
+AccessTokenInfo MemberSetting::getTokenInfo() const
+{
+    return m_tokenInfo;
+}
+
+void MemberSetting::setTokenInfo(const AccessTokenInfo &info)
+{
+    m_tokenInfo = info;
+    m_userId = info.userId;
+}
+
+const QList<AccountInfo> &MemberSetting::getAccountList() const
+{
+    return m_accountList;
+}
+
+void MemberSetting::clearAccountList()
+{
+    m_accountList.clear();
+}
+
+void MemberSetting::addAccount(const AccountInfo &account)
+{
+    qDebug() << "Add account" << account.id << int(account.type);
+    m_accountList.append(account);
+}
+
+void MemberSetting::removeAccount(const AccountInfo &account)
+{
+    m_accountList.removeOne(account);
+}
+
+bool MemberSetting::findAccount(const QString &id, AccountInfo &account) const
+{
+    for (const AccountInfo &entry : m_accountList) {
+        if (entry.id == id) {
+            account = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+int MemberSetting::findAccount(const AccountInfo &account) const
+{
+    return m_accountList.indexOf(account);
+}
+
+int MemberSetting::getAccountCount(AccountInfo::TYPE type) const
+{
+    int count = 0;
+    for (const AccountInfo &entry : m_accountList) {
+        qDebug() << entry.id << int(entry.type) << entry.email << entry.username
+                 << (entry.loginAccount ? "true" : "false");
+        if (entry.type == type)
+            ++count;
+    }
+    return count;
+}
+
+void MemberSetting::clear()
+{
+    m_userId.clear();
+    m_profile = Profile();
+    m_tokenInfo = AccessTokenInfo();
+    m_accountList.clear();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cloud/AccountInfo.h"
+#include "cloud/Profile.h"
+#include "controller/AccessTokenInfo.h"
+
+#include <QList>
+#include <QString>
+
+// The in-memory record of the member signed in to the cloud account service. It is never
+// written to disk (the settings store keeps the durable copy of the tokens) and is used on
+// the main thread only, so it takes no lock.
+class MemberSetting {
+public:
+    static MemberSetting *getInstance();
+
+    QString getUserId() const;
+    void setUserId(const QString &userId);
+
+    Profile getProfile() const;
+    void setProfile(const Profile &profile);
+
+    AccessTokenInfo getTokenInfo() const;
+    // Also takes the record's userId as the user id.
+    void setTokenInfo(const AccessTokenInfo &info);
+
+    const QList<AccountInfo> &getAccountList() const;
+    void clearAccountList();
+    void addAccount(const AccountInfo &account);
+    // Removes the first entry equal in every field; nothing when there is none.
+    void removeAccount(const AccountInfo &account);
+    // Copies the first entry with that id into account; false (account untouched) when none.
+    bool findAccount(const QString &id, AccountInfo &account) const;
+    // Index of the first entry equal in every field, or -1.
+    int findAccount(const AccountInfo &account) const;
+    int getAccountCount(AccountInfo::TYPE type) const;
+
+    void clear();
+
+    MemberSetting(const MemberSetting &) = delete;
+    MemberSetting &operator=(const MemberSetting &) = delete;
+
+private:
+    MemberSetting();
+
+    QString m_userId;
+    Profile m_profile;
+    AccessTokenInfo m_tokenInfo;
+    QList<AccountInfo> m_accountList;
+};

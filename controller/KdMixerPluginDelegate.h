@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWebSocket;
+
+// The command-hub client a button plug-in owns: one connection per plug-in instance, one
+// method per command, and every frame from the hub (answers, greeting and pushes alike)
+// handed to the owner through response. It does not reconnect: a command sent while the
+// connection is not open is lost.
+class KdMixerPluginDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit KdMixerPluginDelegate(QObject *parent = nullptr);
+    ~KdMixerPluginDelegate() override;
+
+    void connectToServer();
+
+    void subscribeSubjects(const QStringList &subjects);
+    void subscribeSubject(const QString &subject);
+    void subjectSendMessage(const QString &subject);
+    void queryLoginStatus();
+    void updateSettingLoginPage();
+    void queryMixerMute();
+    void updateMixerMute(bool muted, const QJsonArray &mixers);
+    void queryHeadphoneOutput();
+    void updateHeadphoneOutput(bool on);
+    void queryMonitor();
+    void updateMonitor(bool on);
+    void queryAccountInfo();
+    void queryHotkeyProfile();
+    void updateHotkeyProfile(const QString &profileId);
+    void queryMixerProfile();
+    void updateMixerProfile(const QString &profileId);
+    void updateFunctionKeyLedLevel(const QString &sender, int level);
+    void updateFunctionKeyLedAppControl(
+        const QString &sender, const QString &appName, const QString &functionName, bool status);
+    void updateFunctionKeyImageColor(const QString &sender);
+    void refreshAccessToken();
+    void updateRefreshCdnAccountToken(const QString &accountId);
+    void queryObsWebSocketsInfo();
+    void LaunchSettingOBSAuthenticationPage();
+    void LaunchSettingMembershipPage();
+    void LaunchSettingHWPage();
+
+signals:
+    void response(const QJsonObject &message);
+
+private:
+    void onConnected();
+    void onTextMessageReceived(const QString &message);
+    void sendTask(const QJsonObject &frame);
+    void launchSettingPage(int page);
+
+    std::unique_ptr<QWebSocket> m_socket;
+};

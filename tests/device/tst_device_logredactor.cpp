@@ -1,0 +1,51 @@
+#include "device/LogRedactor.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+class TestLogRedactor : public QObject {
+    Q_OBJECT
+private slots:
+    void masksSecretValues_data();
+    void masksSecretValues();
+    void masksRegisteredSecretsInText();
+};
+
+void TestLogRedactor::masksSecretValues_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cloud tokens")
+        << R"({"success":{"access_token":"a1","refresh_token":"r1"},"task":"t"})"
+        << R"({"success":{"access_token":"<redacted>","refresh_token":"<redacted>"},"task":"t"})";
+    QTest::newRow("camel case and spaces")
+        << R"({"accessToken":"a","access token":"b","loginStatus":true})"
+        << R"({"access token":"<redacted>","accessToken":"<redacted>","loginStatus":true})";
+    QTest::newRow("password inside params") << R"({"params":{"password":"p","port":4444}})"
+                                            << R"({"params":{"password":"<redacted>","port":4444}})";
+    QTest::newRow("inside arrays") << R"({"list":[{"token":"x"},{"name":"n"}]})"
+                                   << R"({"list":[{"token":"<redacted>"},{"name":"n"}]})";
+    QTest::newRow("empty values stay visible") << R"({"token":"","secret":null})"
+                                               << R"({"secret":null,"token":""})";
+    QTest::newRow("token query in a text value") << R"({"url":"ws://127.0.0.1:1?token=abc&x=1"})"
+                                                 << R"({"url":"ws://127.0.0.1:1?token=<redacted>&x=1"})";
+}
+
+void TestLogRedactor::masksSecretValues()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(LogRedactor::toLogText(QJsonDocument::fromJson(input.toUtf8()).object()), expected);
+}
+
+void TestLogRedactor::masksRegisteredSecretsInText()
+{
+    LogRedactor::addSecret("s3cr3t-run-value");
+    LogRedactor::addSecret("short"); // too short to mask safely
+    QCOMPARE(LogRedactor::redact(QString("got s3cr3t-run-value twice: s3cr3t-run-value, short")),
+        QString("got <redacted> twice: <redacted>, short"));
+    QCOMPARE(LogRedactor::toLogText(QJsonDocument::fromJson("[\"s3cr3t-run-value\"]")), QString("[\"<redacted>\"]"));
+}
+
+QTEST_GUILESS_MAIN(TestLogRedactor)
+#include "tst_device_logredactor.moc"
