@@ -123,17 +123,14 @@ bool KdDeviceInterface::init(KdSdk::KdCore *core)
         uninit();
         return false;
     }
-    connect(m_audioEffectInterface, &KdAudioEffectInterface::deviceTask, m_taskThread,
-        &DeviceTaskThread::taskReceived);
+    connect(m_audioEffectInterface, &KdAudioEffectInterface::deviceTask, m_taskThread, &DeviceTaskThread::taskReceived);
 
-    connect(m_core, &KdSdk::KdCore::upgradeProgress, this, &KdDeviceInterface::onUpgradeProgress,
-        Qt::UniqueConnection);
+    connect(m_core, &KdSdk::KdCore::upgradeProgress, this, &KdDeviceInterface::onUpgradeProgress, Qt::UniqueConnection);
     connect(m_core, &KdSdk::KdCore::upgradeStatus, this, &KdDeviceInterface::onUpgradeStatus, Qt::UniqueConnection);
     connect(m_core, &KdSdk::KdCore::mixerLevel, this, &KdDeviceInterface::onMixerLevel, Qt::UniqueConnection);
     connect(m_core, &KdSdk::KdCore::renderStatus, this, &KdDeviceInterface::onRenderStatus, Qt::UniqueConnection);
     connect(&m_micGainTimer, &QTimer::timeout, this, &KdDeviceInterface::onSendMicGainTask, Qt::UniqueConnection);
-    connect(this, &KdDeviceInterface::deviceTask, m_taskThread, &DeviceTaskThread::taskReceived,
-        Qt::UniqueConnection);
+    connect(this, &KdDeviceInterface::deviceTask, m_taskThread, &DeviceTaskThread::taskReceived, Qt::UniqueConnection);
 
     raise(DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
     return true;
@@ -309,7 +306,8 @@ QString KdDeviceInterface::unpackFolderOf(const QString &packagePath)
     const QFileInfo info(packagePath);
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    // A name that is all suffix (".pkg") would unpack into the folder that holds it.
+    if (dot <= 0)
         return packagePath;
     return packagePath.left(packagePath.size() - (name.size() - dot));
 }

@@ -119,8 +119,8 @@ public slots:
     void onKnobTurned(int id, quint8 value);
     void onUpgradeProgress(quint64 done, quint64 total);
     void onUpgradeStatus(int code);
-    void onMixerLevel(int mix, const KdSdk::MixerLevel &first, const KdSdk::MixerLevel &second, const quint16 x,
-        const quint16 y);
+    void onMixerLevel(
+        int mix, const KdSdk::MixerLevel &first, const KdSdk::MixerLevel &second, const quint16 x, const quint16 y);
     void onRenderStatus(int result, qint64 milliseconds);
     void onSendMicGainTask();
 

@@ -249,9 +249,8 @@ void Screen::calculateMixResult(const QImage &base, const QImage &overlay, QImag
 
 int Screen::encodeFrame(const QImage &image, const QSize &size, QByteArray &data, int *startQuality)
 {
-    const QImage scaled = image.size() == size
-        ? image
-        : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled
+        = image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!encodeJpeg(scaled, kJpegQuality, data))
         return -1;
     if (data.size() <= kMaxFrameBytes)
@@ -295,8 +294,8 @@ void Screen::onUpdate()
         m_fallbackQuality = kFallbackQualities[0];
     } else if (quality > 0 && !m_oversizeLogged) {
         m_oversizeLogged = true;
-        qWarning("[%s] Frame over %d bytes at quality %d, sent at quality %d.", Q_FUNC_INFO, kMaxFrameBytes,
-            m_quality, quality);
+        qWarning("[%s] Frame over %d bytes at quality %d, sent at quality %d.", Q_FUNC_INFO, kMaxFrameBytes, m_quality,
+            quality);
     }
     if (m_core->pushFrame(frame.get()) < 0) {
         qWarning("[%s] Render failed.", Q_FUNC_INFO);

@@ -115,22 +115,32 @@ void TestScreen::touchSignals_data()
     QTest::addColumn<QString>("expected");
 
     // 5 x 4 cells of 160 x 120 pixels on the 800 x 480 panel.
-    QTest::newRow("tap in one cell") << "t 100 100; t 110 105; t 0 0" << "down 0,0 T T up 0,0 tap 0,0 T0";
-    QTest::newRow("tap in the last cell") << "t 700 400; t 0 0" << "down 4,3 T up 4,3 tap 4,3 T0";
-    QTest::newRow("move to another cell: key up names the start")
-        << "t 170 130; t 500 300; t 0 0" << "down 1,1 T T up 1,1 T0";
+    QTest::newRow("tap in one cell") << "t 100 100; t 110 105; t 0 0"
+                                     << "down 0,0 T T up 0,0 tap 0,0 T0";
+    QTest::newRow("tap in the last cell") << "t 700 400; t 0 0"
+                                          << "down 4,3 T up 4,3 tap 4,3 T0";
+    QTest::newRow("move to another cell: key up names the start") << "t 170 130; t 500 300; t 0 0"
+                                                                  << "down 1,1 T T up 1,1 T0";
     QTest::newRow("move away and back: a tap") << "t 170 130; t 500 300; t 200 200; t 0 0"
                                                << "down 1,1 T T T up 1,1 tap 1,1 T0";
-    QTest::newRow("gesture within 500 ms") << "t 100 100; g 4; w 300; t 0 0" << "down 0,0 T up 0,0 gesture2 T0";
-    QTest::newRow("gesture bit 8") << "t 100 100; g 8; t 0 0" << "down 0,0 T up 0,0 gesture3 T0";
-    QTest::newRow("gesture longer than 500 ms") << "t 100 100; g 4; w 600; t 0 0" << "down 0,0 T up 0,0 T0";
-    QTest::newRow("gesture at 500 ms counts as longer") << "t 100 100; g 1; w 500; t 0 0" << "down 0,0 T up 0,0 T0";
-    QTest::newRow("x beyond the width ignored") << "t 801 100" << "";
-    QTest::newRow("y beyond the height ignored") << "t 100 481" << "";
+    QTest::newRow("gesture within 500 ms") << "t 100 100; g 4; w 300; t 0 0"
+                                           << "down 0,0 T up 0,0 gesture2 T0";
+    QTest::newRow("gesture bit 8") << "t 100 100; g 8; t 0 0"
+                                   << "down 0,0 T up 0,0 gesture3 T0";
+    QTest::newRow("gesture longer than 500 ms") << "t 100 100; g 4; w 600; t 0 0"
+                                                << "down 0,0 T up 0,0 T0";
+    QTest::newRow("gesture at 500 ms counts as longer") << "t 100 100; g 1; w 500; t 0 0"
+                                                        << "down 0,0 T up 0,0 T0";
+    QTest::newRow("x beyond the width ignored") << "t 801 100"
+                                                << "";
+    QTest::newRow("y beyond the height ignored") << "t 100 481"
+                                                 << "";
     QTest::newRow("out of range during a touch ignored") << "t 100 100; t 900 100; t 0 0"
                                                          << "down 0,0 T up 0,0 tap 0,0 T0";
-    QTest::newRow("release without touch") << "t 0 0" << "T0";
-    QTest::newRow("edge point clamped to the last cell") << "t 800 480; t 0 0" << "down 4,3 T up 4,3 tap 4,3 T0";
+    QTest::newRow("release without touch") << "t 0 0"
+                                           << "T0";
+    QTest::newRow("edge point clamped to the last cell") << "t 800 480; t 0 0"
+                                                         << "down 4,3 T up 4,3 tap 4,3 T0";
     QTest::newRow("state cleared after a gesture") << "t 100 100; g 2; t 0 0; t 100 100; t 0 0"
                                                    << "down 0,0 T up 0,0 gesture1 T0 down 0,0 T up 0,0 tap 0,0 T0";
 }
@@ -459,8 +469,9 @@ void TestScreen::backgroundSizes()
     odd.setBackgroundMode(BackgroundSetting::BG_MODE_IMAGE);
     odd.setDisplayMode(BackgroundSetting::DISPLAY_MODE(5));
     QVERIFY(Screen::getBackground(odd, QSize(10, 10)).isNull());
-    QCOMPARE(messages.starting("[static QImage Screen::getBackground(const BackgroundSetting&, const QSize&)] "
-                               "Unexpect background mode")
+    QCOMPARE(messages
+                 .starting("[static QImage Screen::getBackground(const BackgroundSetting&, const QSize&)] "
+                           "Unexpect background mode")
                  .size(),
         2);
 
