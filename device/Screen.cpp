@@ -56,8 +56,8 @@ Screen::~Screen() = default;
 void Screen::init()
 {
     if (m_core) {
-        connect(m_core, &KdSdk::KdCore::touchEvent, this, &Screen::onTouchEvent);
-        connect(m_core, &KdSdk::KdCore::gestureEvent, this, &Screen::onGestureEvent);
+        connect(m_core, &KdSdk::KdCore::touchEvent, this, &Screen::onTouchEvent, Qt::UniqueConnection);
+        connect(m_core, &KdSdk::KdCore::gestureEvent, this, &Screen::onGestureEvent, Qt::UniqueConnection);
     }
     m_brightnessTimer.setSingleShot(true);
     m_brightnessTimer.setInterval(kBrightnessDelayMs);
