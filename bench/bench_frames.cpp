@@ -9,6 +9,7 @@
 #include "KdClock.h"
 #include "KdCorePrivate.h"
 #include "KdJpegEncoderVT.h"
+#include "device/Screen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,13 +51,14 @@ const char *contentName(int content)
 }
 
 // A dark page of 15 key faces with icons and labels, as the panel mostly shows.
-QImage keyFaces()
+QImage keyFaces(quint32 seed = 7, QSize size = QSize(kWidth, kHeight))
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(18, 19, 24));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRandomGenerator random(7);
+    painter.scale(double(size.width()) / kWidth, double(size.height()) / kHeight);
+    QRandomGenerator random(seed);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 5; ++column) {
             const QRect key(16 + column * 156, 16 + row * 152, 140, 140);
@@ -77,18 +79,22 @@ QImage keyFaces()
 }
 
 // A photograph stand-in: smooth sky, layered hills and fine multi-scale texture.
-QImage photo()
+QImage photo(quint32 seed = 11, QSize size = QSize(kWidth, kHeight))
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    QRandomGenerator random(11);
-    QVector<double> grain(kWidth * kHeight);
+    const int width = size.width();
+    const int height = size.height();
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    const double phase = random.generateDouble() * 6.28;
+    QVector<double> grain(width * height);
     for (double &g : grain)
         g = random.generateDouble() - 0.5;
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const double ridge = 260 + 40 * std::sin(x / 57.0) + 25 * std::sin(x / 13.0 + 1.3) + 8 * std::sin(x / 3.7);
-            const double texture = 18 * std::sin(x / 5.0 + y / 7.0) * std::sin(y / 4.0) + 22 * grain[y * kWidth + x];
+        for (int x = 0; x < width; ++x) {
+            const double ridge
+                = 260 + 40 * std::sin(x / 57.0 + phase) + 25 * std::sin(x / 13.0 + 1.3) + 8 * std::sin(x / 3.7);
+            const double texture = 18 * std::sin(x / 5.0 + y / 7.0) * std::sin(y / 4.0) + 22 * grain[y * width + x];
             double r, g, b;
             if (y < ridge) {
                 const double t = y / ridge;
@@ -96,7 +102,7 @@ QImage photo()
                 g = 140 + 70 * t;
                 b = 220 - 30 * t;
             } else {
-                const double t = (y - ridge) / (kHeight - ridge + 1);
+                const double t = (y - ridge) / (height - ridge + 1);
                 r = 70 + 60 * t + texture;
                 g = 110 - 30 * t + texture;
                 b = 40 + 20 * t + texture * 0.6;
@@ -107,27 +113,27 @@ QImage photo()
     return image;
 }
 
-QImage noise()
+QImage noise(quint32 seed = 3, QSize size = QSize(kWidth, kHeight))
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    QRandomGenerator random(3);
-    for (int y = 0; y < kHeight; ++y) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
+        for (int x = 0; x < size.width(); ++x)
             line[x] = 0xff000000u | (random.generate() & 0xffffffu);
     }
     return image;
 }
 
-QImage content(int kind)
+QImage content(int kind, quint32 seed = 0, QSize size = QSize(kWidth, kHeight))
 {
     switch (kind) {
     case KeyFaces:
-        return keyFaces();
+        return seed ? keyFaces(seed, size) : keyFaces(7, size);
     case Photo:
-        return photo();
+        return seed ? photo(seed, size) : photo(11, size);
     default:
-        return noise();
+        return seed ? noise(seed, size) : noise(3, size);
     }
 }
 
@@ -171,6 +177,40 @@ void BM_EncodeTurbo(benchmark::State &state)
         benchmark::DoNotOptimize(frame.data.constData());
     }
     reportSize(state, frame.data.size());
+}
+
+// The screen's work on the main thread per frame tick: the rendered replica of the
+// panel (here 1000 x 600, as a larger window renders it) scaled to 800 x 480 and
+// encoded at quality 90, encoded again at a lower quality when that is over the
+// frame limit. Eight variants per content set; "over_cap_at_q90" is the share of
+// ticks whose quality-90 frame was over 200000 bytes, "q" the mean quality sent.
+void BM_ScreenTick(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    QVector<QImage> images;
+    for (quint32 seed = 1; seed <= 8; ++seed)
+        images << content(kind, seed * 101, QSize(1000, 600));
+    int fallback = 75;
+    qint64 ticks = 0, over = 0, bytes = 0, qualitySum = 0, failed = 0;
+    for (auto _ : state) {
+        QByteArray data;
+        const int quality
+            = Screen::encodeFrame(images.at(int(ticks % images.size())), QSize(kWidth, kHeight), data, &fallback);
+        if (quality == Screen::kJpegQuality)
+            fallback = 75;
+        benchmark::DoNotOptimize(data.constData());
+        ++ticks;
+        over += quality != Screen::kJpegQuality;
+        failed += quality < 0;
+        bytes += data.size();
+        qualitySum += quality;
+    }
+    if (failed)
+        state.SkipWithError("a frame did not fit at any quality");
+    state.counters["over_cap_at_q90"] = ticks ? double(over) / ticks : 0.0;
+    state.counters["q"] = ticks ? double(qualitySum) / ticks : 0.0;
+    state.counters["jpeg_bytes"] = ticks ? double(bytes) / ticks : 0.0;
+    state.SetLabel(contentName(kind));
 }
 
 qint64 threadCpuNs()
@@ -276,6 +316,7 @@ void BM_Transfer(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_EncodeQt)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ScreenTick)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Transfer)
     ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 } })

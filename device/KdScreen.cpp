@@ -1,0 +1,6 @@
+#include "device/KdScreen.h"
+
+KdScreen::KdScreen(KdSdk::KdCore *core, int id, QObject *parent)
+    : Screen(core, id, parent)
+{
+}

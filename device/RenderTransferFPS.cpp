@@ -1,0 +1,3 @@
+#include "device/RenderTransferFPS.h"
+
+double renderTransferFPS = 0.0;

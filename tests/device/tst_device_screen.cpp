@@ -1,0 +1,487 @@
+#include "DeviceBench.h"
+#include "MessageLog.h"
+
+#include "device/BackgroundSetting.h"
+#include "device/ClickableButton.h"
+#include "device/IsFwUpdating.h"
+#include "device/KdHotKeyWidgetInterface.h"
+#include "device/Screen.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using KdEmu::ReceivedFrame;
+
+namespace {
+// Screen signals as words, in the order they were emitted.
+struct TouchLog {
+    QStringList words;
+    explicit TouchLog(Screen *screen)
+    {
+        QObject::connect(screen, &Screen::screenKeyDown, [this](int c, int r) { add("down", c, r); });
+        QObject::connect(screen, &Screen::screenKeyUp, [this](int c, int r) { add("up", c, r); });
+        QObject::connect(screen, &Screen::triggered, [this](int c, int r) { add("tap", c, r); });
+        QObject::connect(
+            screen, &Screen::eventReceived, [this](Screen::EVENT e) { words << QStringLiteral("gesture%1").arg(e); });
+        QObject::connect(
+            screen, &Screen::touched, [this](double x, double y) { words << (x == 0 && y == 0 ? "T0" : "T"); });
+    }
+    void add(const char *what, int column, int row)
+    {
+        words << QStringLiteral("%1 %2,%3").arg(QLatin1String(what)).arg(column).arg(row);
+    }
+};
+
+// Runs "t x y" (touch point in panel pixels), "g bits" (gesture) and "w ms" (time passes).
+void play(Screen &screen, const QString &script)
+{
+    for (const QString &step : script.split(';', Qt::SkipEmptyParts)) {
+        const QStringList w = step.simplified().split(' ');
+        if (w.at(0) == "t")
+            screen.onTouchEvent(quint16(w.at(1).toInt()), quint16(w.at(2).toInt()));
+        else if (w.at(0) == "g")
+            screen.onGestureEvent(quint8(w.at(1).toInt()));
+        else if (w.at(0) == "w")
+            ClickableButton::advanceClockForTesting(w.at(1).toInt());
+    }
+}
+
+QImage solid(const QColor &color, const QSize &size = QSize(400, 240))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+QImage noise()
+{
+    QImage image(800, 480, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 10)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// One tick of the screen, then the library's render step on this thread: the frame
+// it sent, if any, as the console received it.
+QList<ReceivedFrame> tick(DeviceBench &bench, Screen &screen)
+{
+    const int before = bench.console.frames().completedFrames();
+    screen.onUpdate();
+    bench.d()->renderLoop();
+    const QList<ReceivedFrame> frames = bench.console.frames().frames();
+    return frames.mid(frames.size() - (bench.console.frames().completedFrames() - before));
+}
+} // namespace
+
+class TestScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { isFwUpdating = false; }
+    void cleanup() { isFwUpdating = false; }
+    void touchSignals_data();
+    void touchSignals();
+    void unknownGestureLeavesTap();
+    void widgetInterfaceCounts_data();
+    void widgetInterfaceCounts();
+    void queueSendsOldestOfNewestThree();
+    void nullAndRefusedFrames();
+    void busyImageStillReachesConsole();
+    void powerSaving_data();
+    void powerSaving();
+    void frameRateLimit();
+    void brightnessCoalesced();
+    void silentDuringUpgrade();
+    void backgroundModes_data();
+    void backgroundModes();
+    void backgroundSizes();
+};
+
+void TestScreen::touchSignals_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+
+    // 5 x 4 cells of 160 x 120 pixels on the 800 x 480 panel.
+    QTest::newRow("tap in one cell") << "t 100 100; t 110 105; t 0 0"
+                                     << "down 0,0 T T up 0,0 tap 0,0 T0";
+    QTest::newRow("tap in the last cell") << "t 700 400; t 0 0"
+                                          << "down 4,3 T up 4,3 tap 4,3 T0";
+    QTest::newRow("move to another cell: key up names the start") << "t 170 130; t 500 300; t 0 0"
+                                                                  << "down 1,1 T T up 1,1 T0";
+    QTest::newRow("move away and back: a tap") << "t 170 130; t 500 300; t 200 200; t 0 0"
+                                               << "down 1,1 T T T up 1,1 tap 1,1 T0";
+    QTest::newRow("gesture within 500 ms") << "t 100 100; g 4; w 300; t 0 0"
+                                           << "down 0,0 T up 0,0 gesture2 T0";
+    QTest::newRow("gesture bit 8") << "t 100 100; g 8; t 0 0"
+                                   << "down 0,0 T up 0,0 gesture3 T0";
+    QTest::newRow("gesture longer than 500 ms") << "t 100 100; g 4; w 600; t 0 0"
+                                                << "down 0,0 T up 0,0 T0";
+    QTest::newRow("gesture at 500 ms counts as longer") << "t 100 100; g 1; w 500; t 0 0"
+                                                        << "down 0,0 T up 0,0 T0";
+    QTest::newRow("x beyond the width ignored") << "t 801 100"
+                                                << "";
+    QTest::newRow("y beyond the height ignored") << "t 100 481"
+                                                 << "";
+    QTest::newRow("out of range during a touch ignored") << "t 100 100; t 900 100; t 0 0"
+                                                         << "down 0,0 T up 0,0 tap 0,0 T0";
+    QTest::newRow("release without touch") << "t 0 0"
+                                           << "T0";
+    QTest::newRow("edge point clamped to the last cell") << "t 800 480; t 0 0"
+                                                         << "down 4,3 T up 4,3 tap 4,3 T0";
+    QTest::newRow("state cleared after a gesture") << "t 100 100; g 2; t 0 0; t 100 100; t 0 0"
+                                                   << "down 0,0 T up 0,0 gesture1 T0 down 0,0 T up 0,0 tap 0,0 T0";
+}
+
+void TestScreen::touchSignals()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.init();
+    screen.setGridRule(5, 4);
+    TouchLog log(&screen);
+    play(screen, script);
+    QCOMPARE(log.words.join(' '), expected);
+}
+
+void TestScreen::unknownGestureLeavesTap()
+{
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.setGridRule(5, 4);
+    TouchLog log(&screen);
+    MessageLog messages;
+    play(screen, "t 100 100; g 0; t 0 0");
+    QCOMPARE(log.words.join(' '), QStringLiteral("down 0,0 T up 0,0 tap 0,0 T0"));
+    QCOMPARE(messages.starting("[void Screen::onGestureEvent(quint8)] Recieved unknown screen event(0)").size(), 1);
+}
+
+void TestScreen::widgetInterfaceCounts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("screens");
+
+    QTest::newRow("one") << 1 << true << 1;
+    QTest::newRow("none") << 0 << true << 0;
+    QTest::newRow("two: over the limit") << 2 << false << 0;
+}
+
+void TestScreen::widgetInterfaceCounts()
+{
+    QFETCH(int, count);
+    QFETCH(bool, ok);
+    QFETCH(int, screens);
+
+    DeviceBench bench;
+    KdHotKeyWidgetInterface widgets(bench.core.data());
+    MessageLog messages;
+    QCOMPARE(widgets.init(count), ok);
+    QCOMPARE(widgets.count(), screens);
+    QCOMPARE(messages.starting("[bool KdHotKeyWidgetInterface::init(int)] hot key widget is over limit.").size(),
+        ok ? 0 : 1);
+    if (screens == 0)
+        return;
+
+    // The screen's touches come out with its id in front, from the library's own signal.
+    widgets.setGridRule(5, 4);
+    QSignalSpy down(&widgets, &KdHotKeyWidgetInterface::screenKeyDown);
+    QSignalSpy taps(&widgets, &KdHotKeyWidgetInterface::triggered);
+    emit bench.core->touchEvent(500, 300);
+    emit bench.core->touchEvent(0, 0);
+    QCOMPARE(down.size(), 1);
+    QCOMPARE(down.at(0), (QList<QVariant> { 0, 3, 2 }));
+    QCOMPARE(taps.size(), 1);
+    QVERIFY(widgets.findScreen(0));
+    QVERIFY(!widgets.findScreen(1));
+    widgets.uninit();
+    QCOMPARE(widgets.count(), 0);
+}
+
+void TestScreen::queueSendsOldestOfNewestThree()
+{
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    for (const QColor &colour : colours)
+        screen.pushFrameBuffer(solid(colour));
+    QCOMPARE(screen.queuedFrames(), 3);
+    QCOMPARE(screen.getLastFrame().pixel(0, 0), QColor(Qt::yellow).rgb());
+
+    // Images 2, 3 and 4 are left; each tick sends the oldest, scaled up to the panel.
+    for (int i = 1; i <= 3; ++i) {
+        const QList<ReceivedFrame> sent = tick(bench, screen);
+        QCOMPARE(sent.size(), 1);
+        const ReceivedFrame &frame = sent.first();
+        QCOMPARE(frame.data.left(2), QByteArray("\xFF\xD8"));
+        QVERIFY2(frame.jpeg.problems.isEmpty(), qPrintable(frame.jpeg.problems.join("; ")));
+        QCOMPARE(frame.jpeg.width, 800);
+        QCOMPARE(frame.jpeg.height, 480);
+        QCOMPARE(frame.headerByte, 0);
+        QCOMPARE(frame.headerWord1, 0);
+        QCOMPARE(frame.headerWord2, 0);
+        QVERIFY(near(frame.jpeg.image.pixel(400, 240), colours[i].rgb()));
+        QCOMPARE(screen.queuedFrames(), 3 - i);
+    }
+    QVERIFY(tick(bench, screen).isEmpty());
+    QVERIFY(screen.getLastFrame().isNull());
+}
+
+void TestScreen::nullAndRefusedFrames()
+{
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.pushFrameBuffer(QImage());
+    screen.pushFrameBuffer(solid(Qt::blue));
+    QVERIFY(tick(bench, screen).isEmpty()); // the null image is dropped without a frame
+    QCOMPARE(screen.queuedFrames(), 1);
+    QCOMPARE(tick(bench, screen).size(), 1);
+
+    // A refused frame is the screen's to delete; the image leaves the queue all the same.
+    MessageLog messages;
+    bench.d()->markClosedForTesting();
+    screen.pushFrameBuffer(solid(Qt::red));
+    screen.onUpdate();
+    QCOMPARE(screen.queuedFrames(), 0);
+    QCOMPARE(messages.starting("[void Screen::onUpdate()] Render failed.").size(), 1);
+}
+
+void TestScreen::busyImageStillReachesConsole()
+{
+    // Noise encodes far above the frame limit at quality 90.
+    QByteArray atNinety;
+    QBuffer buffer(&atNinety);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(noise().save(&buffer, "JPG", 90));
+    QVERIFY(atNinety.size() > Screen::kMaxFrameBytes);
+
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    MessageLog messages;
+    for (int i = 0; i < 2; ++i) {
+        screen.pushFrameBuffer(noise());
+        const QList<ReceivedFrame> sent = tick(bench, screen);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().data.size() <= Screen::kMaxFrameBytes);
+        QVERIFY2(sent.first().jpeg.problems.isEmpty(), qPrintable(sent.first().jpeg.problems.join("; ")));
+        QCOMPARE(sent.first().jpeg.width, 800);
+    }
+    QCOMPARE(messages.starting("[void Screen::onUpdate()] Frame over 200000 bytes").size(), 1); // logged once
+    QVERIFY(messages.starting("[void Screen::onUpdate()] Render failed.").isEmpty());
+
+    // A frame that fits keeps quality 90.
+    QByteArray data;
+    QCOMPARE(Screen::encodeFrame(solid(Qt::gray), QSize(800, 480), data), Screen::kJpegQuality);
+    int start = 60;
+    QVERIFY(Screen::encodeFrame(noise(), QSize(800, 480), data, &start) <= 60);
+    QVERIFY(data.size() <= Screen::kMaxFrameBytes);
+}
+
+void TestScreen::powerSaving_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("enabled");
+    QTest::addColumn<int>("minutes");
+
+    QTest::newRow("90 s: one minute") << 90 << 1 << 1;
+    QTest::newRow("0: off") << 0 << 0 << 0;
+    QTest::newRow("30 s: on with 0 minutes") << 30 << 1 << 0;
+    QTest::newRow("600 s") << 600 << 1 << 10;
+}
+
+void TestScreen::powerSaving()
+{
+    QFETCH(int, seconds);
+    QFETCH(int, enabled);
+    QFETCH(int, minutes);
+
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.setPowerSaving(seconds);
+    const QList<QByteArray> writes = bench.commands(0xA0);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(int(writes.first().at(21)), enabled);
+    QCOMPARE(int(writes.first().at(22)), minutes);
+    QCOMPARE(screen.getPowerSaving(), seconds);
+
+    // A refused write keeps the stored value.
+    bench.console.failNextTransfers(8);
+    screen.setPowerSaving(seconds + 60);
+    QCOMPARE(screen.getPowerSaving(), seconds);
+}
+
+void TestScreen::frameRateLimit()
+{
+    Screen screen(nullptr, 0);
+    QCOMPARE(screen.frameInterval(), 66);
+    MessageLog messages;
+    screen.setFPS(16);
+    QCOMPARE(messages.lines(), QStringList { "[void Screen::setFPS(int)] Set fps failed, max fps is 15." });
+    QCOMPARE(screen.frameInterval(), 66);
+    screen.setFPS(0);
+    QCOMPARE(screen.frameInterval(), 66);
+    screen.setFPS(10);
+    QCOMPARE(screen.frameInterval(), 100);
+    screen.setFPS(15);
+    QCOMPARE(screen.frameInterval(), 66);
+}
+
+void TestScreen::brightnessCoalesced()
+{
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.init();
+    uchar minimum = 0, maximum = 0;
+    screen.getBrightnessRange(minimum, maximum);
+    QCOMPARE(int(minimum), 1);
+    QCOMPARE(int(maximum), 100);
+    QCOMPARE(int(screen.getBrightness()), 80); // the console's value at start
+
+    QSignalSpy tasks(&screen, &Screen::deviceTask);
+    for (int value : { 10, 40, 70 })
+        screen.setBrightness(uchar(value));
+    QVERIFY(tasks.wait(1000));
+    QTest::qWait(150);
+    QCOMPARE(tasks.size(), 1);
+    QCOMPARE(tasks.at(0).at(1).toInt(), 2);
+    QCOMPARE(tasks.at(0).at(2), QVariant(70));
+}
+
+void TestScreen::silentDuringUpgrade()
+{
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.init();
+    QSignalSpy tasks(&screen, &Screen::deviceTask);
+    bench.console.clearJournal(); // the back-light read of the constructor
+    isFwUpdating = true;
+    for (int i = 0; i < 4; ++i)
+        screen.pushFrameBuffer(solid(Qt::red));
+    QCOMPARE(screen.queuedFrames(), 3); // images still queue
+    QVERIFY(tick(bench, screen).isEmpty());
+    QCOMPARE(screen.queuedFrames(), 3);
+    screen.setBrightness(50);
+    screen.setPowerSaving(120);
+    screen.startPowerSaving();
+    screen.stopPowerSaving();
+    QCOMPARE(screen.showDeviceOpening(), 0);
+    QTest::qWait(150);
+    QVERIFY(tasks.isEmpty());
+    QVERIFY(bench.console.journal().isEmpty());
+    QCOMPARE(screen.getPowerSaving(), 0);
+    QVERIFY(screen.isFrameTimerActive());
+
+    // The device-opening screen stops the frames for good (until setFPS).
+    isFwUpdating = false;
+    QCOMPARE(screen.showDeviceOpening(), 0);
+    QVERIFY(!screen.isFrameTimerActive());
+    QCOMPARE(bench.console.settings().openingScreensShown(), 1);
+    screen.setFPS(15);
+    QVERIFY(screen.isFrameTimerActive());
+}
+
+void TestScreen::backgroundModes_data()
+{
+    QTest::addColumn<int>("backgroundMode");
+    QTest::addColumn<int>("displayMode");
+    QTest::addColumn<QSize>("size");
+    // "x,y=colour" samples; colours r g b w (white) k (black) m (the setting's colour).
+    QTest::addColumn<QString>("samples");
+
+    // The picture is 100 x 50 in four 25-pixel stripes: red, green, blue, white.
+    const QSize square(200, 200);
+    QTest::newRow("fill: centre of the expanded picture") << 0 << 0 << square << "50,100=g 150,100=b 10,5=g 190,195=b";
+    QTest::newRow("fit: letterboxed") << 0 << 1 << square << "100,20=k 100,180=k 10,100=r 190,100=w";
+    QTest::newRow("stretch") << 0 << 2 << square << "10,10=r 70,190=g 120,100=b 190,190=w";
+    QTest::newRow("tile: natural size repeated") << 0 << 3 << square << "10,10=r 90,10=w 110,60=r 190,190=w";
+    QTest::newRow("centre: smaller picture on black") << 0 << 4 << square << "10,10=k 60,80=r 140,120=w 100,160=k";
+    QTest::newRow("centre: larger picture cropped") << 0 << 4 << QSize(50, 30) << "10,10=g 40,25=b";
+    QTest::newRow("colour") << 1 << 0 << square << "0,0=m 199,199=m";
+}
+
+void TestScreen::backgroundModes()
+{
+    QFETCH(int, backgroundMode);
+    QFETCH(int, displayMode);
+    QFETCH(QSize, size);
+    QFETCH(QString, samples);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.png");
+    QImage picture(100, 50, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    const QColor stripes[] = { Qt::red, Qt::green, Qt::blue, Qt::white };
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(i * 25, 0, 25, 50, stripes[i]);
+    painter.end();
+    QVERIFY(picture.save(path));
+
+    BackgroundSetting setting;
+    setting.setBackgroundMode(BackgroundSetting::BG_MODE(backgroundMode));
+    setting.setDisplayMode(BackgroundSetting::DISPLAY_MODE(displayMode));
+    setting.setImagePath(path);
+    setting.setColor(QColor(10, 20, 30));
+    const QImage image = Screen::getBackground(setting, size);
+    QCOMPARE(image.size(), size);
+
+    const QMap<QString, QRgb> colours { { "r", qRgb(255, 0, 0) }, { "g", qRgb(0, 255, 0) }, { "b", qRgb(0, 0, 255) },
+        { "w", qRgb(255, 255, 255) }, { "k", qRgb(0, 0, 0) }, { "m", qRgb(10, 20, 30) } };
+    for (const QString &sample : samples.split(' ')) {
+        const QStringList parts = sample.split('=');
+        const QStringList xy = parts.at(0).split(',');
+        const QRgb pixel = image.pixel(xy.at(0).toInt(), xy.at(1).toInt());
+        QVERIFY2(near(pixel, colours.value(parts.at(1))),
+            qPrintable(QStringLiteral("%1 is %2").arg(sample, QColor(pixel).name())));
+    }
+}
+
+void TestScreen::backgroundSizes()
+{
+    BackgroundSetting colour;
+    colour.setBackgroundMode(BackgroundSetting::BG_MODE_COLOR);
+    colour.setColor(Qt::red);
+    QVERIFY(Screen::getBackground(colour, QSize()).isNull());
+    QVERIFY(Screen::getBackground(colour, QSize(0, 10)).isNull());
+
+    BackgroundSetting missing;
+    missing.setImagePath(QStringLiteral("/nonexistent/picture.png"));
+    QVERIFY(Screen::getBackground(missing, QSize(10, 10)).isNull());
+
+    MessageLog messages;
+    BackgroundSetting odd;
+    odd.setBackgroundMode(BackgroundSetting::BG_MODE(2));
+    QVERIFY(Screen::getBackground(odd, QSize(10, 10)).isNull());
+    odd.setBackgroundMode(BackgroundSetting::BG_MODE_IMAGE);
+    odd.setDisplayMode(BackgroundSetting::DISPLAY_MODE(5));
+    QVERIFY(Screen::getBackground(odd, QSize(10, 10)).isNull());
+    QCOMPARE(messages
+                 .starting("[static QImage Screen::getBackground(const BackgroundSetting&, const QSize&)] "
+                           "Unexpect background mode")
+                 .size(),
+        2);
+
+    // A screen composes at its panel size when asked for an empty one.
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.setBackgroundSetting(colour);
+    QCOMPARE(screen.getBackground(QSize()).size(), QSize(800, 480));
+    QCOMPARE(screen.getBackground(QSize(40, 30)).size(), QSize(40, 30));
+}
+
+QTEST_MAIN(TestScreen)
+#include "tst_device_screen.moc"
