@@ -48,6 +48,10 @@ KdCorePrivate::KdCorePrivate()
 
 KdCorePrivate::~KdCorePrivate()
 {
+    // A running upgrade stops the render and event threads itself, so it is told to
+    // stop and joined before those two are deleted under it.
+    if (m_upgradeThread)
+        m_upgradeThread->stop(true);
     for (Thread *thread : {m_renderThread, m_eventThread, m_upgradeThread}) {
         if (!thread)
             continue;

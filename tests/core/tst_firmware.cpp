@@ -167,6 +167,7 @@ private slots:
     void restartAfterUpgrade_data();
     void restartAfterUpgrade();
     void upgradeRunsOnItsThread();
+    void destroyingTheCoreStopsARunningUpgrade();
     void ispEnableRegister();
 };
 
@@ -766,6 +767,20 @@ void TestFirmware::upgradeRunsOnItsThread()
     QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, 10000);
     QCOMPARE(status.last().first().toInt(), 0);
     QCOMPARE(bench.console.firmware().nuc100Flash(0, 512), pattern(512, 17));
+}
+
+void TestFirmware::destroyingTheCoreStopsARunningUpgrade()
+{
+    // The upgrade thread stops the render and event threads itself: destroying the
+    // core at any moment of a run must join it before those two go.
+    for (int round = 0; round < 20; ++round) {
+        Bench bench;
+        bench.core->setUpgradeImageForTesting(KdCorePrivate::ISP_CHIP_NUC100, pattern(64 * 1024, 18));
+        QCOMPARE(bench.core->upgradeFirmware(FirmwareVersion()), 0);
+        if (round % 2)
+            QThread::usleep(200);
+        bench.core.reset();
+    }
 }
 
 void TestFirmware::ispEnableRegister()
