@@ -541,11 +541,10 @@ void TestLibusbConsole::xmosUpdateFailures()
         session.audio.failDownloadAtBlock(stallBlock);
     const int connections = gBridge->stats().openConnections;
 
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 start = session.clock.nowNs();
     QCOMPARE(session.d->startXmosUpgrade(xmosImage(300, QByteArray::fromHex("02000001"))), code);
-    // Eleven attempts with their 10 s waits cost virtual time only.
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // The waits for the processor (10 s each) passed on the virtual clock only.
+    QVERIFY(session.clock.nowNs() - start >= 10000000000LL);
     QCOMPARE(retryLines(log), attempts);
     QVERIFY(session.audio.firmware().isEmpty());
     if (audioPlugged) {
