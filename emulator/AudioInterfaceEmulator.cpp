@@ -1,6 +1,6 @@
 #include "AudioInterfaceEmulator.h"
 
-#include "EmulatedUsbBackend.h"
+#include "EmulatedBus.h"
 #include "UsbIds.h"
 
 #include <cstring>
@@ -80,7 +80,7 @@ void AudioInterfaceEmulator::applyPersonality(Personality personality)
     m_busyUntilNs = -1;
 }
 
-void AudioInterfaceEmulator::attachBus(EmulatedUsbBackend *bus)
+void AudioInterfaceEmulator::attachBus(EmulatedBus *bus)
 {
     QMutexLocker lock(&m_mutex);
     m_bus = bus;
@@ -183,7 +183,7 @@ void AudioInterfaceEmulator::setBusyPolls(int polls, uint32_t pollTimeoutMs)
 
 void AudioInterfaceEmulator::reenumerate(Personality personality)
 {
-    EmulatedUsbBackend *bus = nullptr;
+    EmulatedBus *bus = nullptr;
     {
         QMutexLocker lock(&m_mutex);
         bus = m_bus;
@@ -192,9 +192,7 @@ void AudioInterfaceEmulator::reenumerate(Personality personality)
     if (!bus)
         return;
     // Leaves the bus and comes back as a new device, as after a USB reset.
-    bus->unplug(this);
-    applyPersonality(personality);
-    bus->plug(this);
+    bus->reenumerate(this, [this, personality] { applyPersonality(personality); });
 }
 
 int AudioInterfaceEmulator::controlTransfer(

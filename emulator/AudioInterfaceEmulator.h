@@ -9,7 +9,7 @@
 
 namespace KdEmu {
 
-class EmulatedUsbBackend;
+class EmulatedBus;
 
 // The console's audio interface as a USB device of its own. At run time it shows
 // audio interfaces plus a DFU run-time interface; a reset-into-DFU request makes it
@@ -35,7 +35,7 @@ public:
     AudioInterfaceEmulator();
 
     // The bus to re-enumerate on; not owned. Without one, resets change nothing.
-    void attachBus(EmulatedUsbBackend *bus);
+    void attachBus(EmulatedBus *bus);
     Personality personality() const;
     // Sets the personality while unplugged (ids and interfaces follow).
     void setPersonality(Personality personality);
@@ -68,7 +68,7 @@ private:
     void applyPersonality(Personality personality);
     void reenumerate(Personality personality);
 
-    EmulatedUsbBackend *m_bus = nullptr;
+    EmulatedBus *m_bus = nullptr;
     Personality m_personality = Personality::Runtime;
     QByteArray m_firmware;
     QByteArray m_version;

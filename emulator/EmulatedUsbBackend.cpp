@@ -58,6 +58,14 @@ void EmulatedUsbBackend::unplug(ConsoleEmulator *console)
     m_wake.wakeAll();
 }
 
+void EmulatedUsbBackend::reenumerate(ConsoleEmulator *device, const std::function<void()> &whileAway)
+{
+    unplug(device);
+    if (whileAway)
+        whileAway();
+    plug(device);
+}
+
 void EmulatedUsbBackend::setHotplugCapability(bool capable)
 {
     QMutexLocker lock(&m_mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleEmulator.h"
+#include "EmulatedBus.h"
 #include "UsbBackend.h"
 
 #include <QtCore/QList>
@@ -15,7 +16,7 @@ namespace KdEmu {
 // libusb's opaque device and handle pointers are this backend's own records.
 // As with libusb, hot-plug callbacks and asynchronous transfer completions are
 // delivered from handle_events_timeout_completed.
-class EmulatedUsbBackend : public KdSdk::UsbBackend {
+class EmulatedUsbBackend : public KdSdk::UsbBackend, public EmulatedBus {
 public:
     EmulatedUsbBackend();
     ~EmulatedUsbBackend() override;
@@ -23,6 +24,7 @@ public:
     // bus control for tests; the backend does not own the consoles
     void plug(ConsoleEmulator *console);
     void unplug(ConsoleEmulator *console);
+    void reenumerate(ConsoleEmulator *device, const std::function<void()> &whileAway) override;
     void setHotplugCapability(bool capable);
     void setInitResult(int result);
     int openHandles() const;

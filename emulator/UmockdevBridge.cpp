@@ -11,6 +11,8 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 
+#include <functional>
+
 #include <linux/ioctl.h>
 #include <linux/usbdevice_fs.h>
 
@@ -43,24 +45,43 @@ void finish(Urb &urb, int status, int actual)
     urb.urb()->status = status;
     urb.urb()->actual_length = actual;
 }
+
+// One plug of a device. Kept after it leaves, so a client still holding the old
+// node gets ENODEV rather than reaching the emulator's next plug.
+struct Device {
+    ConsoleEmulator *console = nullptr; // names the device; reached only while plugged
+    bool plugged = false;
+    QString devnode;
+    QString syspath;
+};
+
+struct Reenumeration {
+    ConsoleEmulator *device;
+    std::function<void()> whileAway;
+};
+
+// Set while umockdev's worker thread answers an ioctl.
+thread_local bool t_answering = false;
 } // namespace
 
 struct UmockdevBridge::Private {
+    UmockdevBridge *q = nullptr;
     UMockdevTestbed *testbed = nullptr;
     UMockdevIoctlBase *handler = nullptr;
     QString error;
 
     mutable QMutex mutex;
-    ConsoleEmulator *console = nullptr;
-    bool plugged = false;
+    QList<std::shared_ptr<Device>> devices; // every plug, newest last
+    QHash<UMockdevIoctlClient *, std::shared_ptr<Device>> clients;
     int deviceNumber = 1; // 001 is left for a root hub
-    QString devnode;
-    QString syspath;
+    QString lastDevnode;
     int holdUs = 1000;
     QList<Urb> waiting; // IN URBs waiting for a report, OUT URBs held by a stall
     QList<Urb> completed; // reaped in order
     QHash<UMockdevIoctlClient *, bool> lastReapEmpty;
     Stats stats;
+    // Only the worker thread queues and runs these, so they need no lock.
+    QList<Reenumeration> reenumerations;
 
     static gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer self)
     {
@@ -68,22 +89,36 @@ struct UmockdevBridge::Private {
     }
     static void onClientConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer self)
     {
+        auto *d = static_cast<Private *>(self);
+        QList<UMockdevIoctlClient *> closed;
+        {
+            QMutexLocker lock(&d->mutex);
+            closed = d->closedClientsLocked();
+            d->deviceOfLocked(client);
+        }
+        d->dropClients(closed);
         g_signal_connect(client, "notify::connected", G_CALLBACK(&Private::onConnectionChanged), self);
     }
     static void onConnectionChanged(GObject *client, GParamSpec *, gpointer self)
     {
         auto *c = reinterpret_cast<UMockdevIoctlClient *>(client);
         if (!umockdev_ioctl_client_get_connected(c))
-            static_cast<Private *>(self)->dropClient(c);
+            static_cast<Private *>(self)->dropClients({ c });
     }
 
     gboolean handleIoctl(UMockdevIoctlClient *client);
+    void answer(UMockdevIoctlClient *client);
+    Device *deviceOfLocked(UMockdevIoctlClient *client);
+    ConsoleEmulator *pluggedConsoleLocked(UMockdevIoctlClient *client);
     void submit(UMockdevIoctlClient *client, UMockdevIoctlData *arg);
     void reap(UMockdevIoctlClient *client, UMockdevIoctlData *arg);
     void discard(UMockdevIoctlClient *client, UMockdevIoctlData *arg);
     bool takeCompletedLocked(UMockdevIoctlClient *client, Urb *out);
     bool fillInLocked(UMockdevIoctlClient *client);
-    void dropClient(UMockdevIoctlClient *client);
+    // Forgets clients and their URBs; every tracked client holds a reference, so
+    // its address is not reused while it is known here.
+    void dropClients(const QList<UMockdevIoctlClient *> &gone);
+    QList<UMockdevIoctlClient *> closedClientsLocked() const;
     static void release(Urb &urb) { umockdev_ioctl_data_unref(urb.data); }
 };
 
@@ -115,7 +150,51 @@ int errnoOf(int consoleResult)
 }
 } // namespace
 
+Device *UmockdevBridge::Private::deviceOfLocked(UMockdevIoctlClient *client)
+{
+    const auto known = clients.constFind(client);
+    if (known != clients.constEnd())
+        return known->get();
+    // Device numbers are never reused, so the node names one plug.
+    const QString devnode = QString::fromUtf8(umockdev_ioctl_client_get_devnode(client));
+    for (int i = devices.size() - 1; i >= 0; --i) {
+        if (devices.at(i)->devnode == devnode) {
+            g_object_ref(client);
+            clients.insert(client, devices.at(i));
+            return devices.at(i).get();
+        }
+    }
+    return nullptr;
+}
+
+ConsoleEmulator *UmockdevBridge::Private::pluggedConsoleLocked(UMockdevIoctlClient *client)
+{
+    Device *device = deviceOfLocked(client);
+    return device && device->plugged ? device->console : nullptr;
+}
+
 gboolean UmockdevBridge::Private::handleIoctl(UMockdevIoctlClient *client)
+{
+    t_answering = true;
+    answer(client);
+    t_answering = false;
+    // A reset the request asked for happens now that the host has its answer.
+    while (!reenumerations.isEmpty()) {
+        const Reenumeration next = reenumerations.takeFirst();
+        {
+            QMutexLocker lock(&mutex);
+            ++stats.reenumerations;
+        }
+        q->unplug(next.device);
+        if (next.whileAway)
+            next.whileAway();
+        if (!q->plug(next.device))
+            qWarning("umockdev: the device did not come back: %s", qPrintable(error));
+    }
+    return TRUE;
+}
+
+void UmockdevBridge::Private::answer(UMockdevIoctlClient *client)
 {
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
@@ -123,35 +202,36 @@ gboolean UmockdevBridge::Private::handleIoctl(UMockdevIoctlClient *client)
     switch (request) {
     case USBDEVFS_SUBMITURB:
         submit(client, arg);
-        return TRUE;
+        return;
     case USBDEVFS_REAPURB:
     case USBDEVFS_REAPURBNDELAY:
         reap(client, arg);
-        return TRUE;
+        return;
     case USBDEVFS_DISCARDURB:
         discard(client, arg);
-        return TRUE;
+        return;
     default:
         break;
     }
 
     QMutexLocker lock(&mutex);
-    if (!plugged) {
+    ConsoleEmulator *console = pluggedConsoleLocked(client);
+    if (!console) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
-        return TRUE;
+        return;
     }
     switch (request) {
     case USBDEVFS_GET_CAPABILITIES: {
         UMockdevIoctlData *caps = resolveArg(client, sizeof(guint32));
         if (!caps) {
             umockdev_ioctl_client_complete(client, -1, EFAULT);
-            return TRUE;
+            return;
         }
         *reinterpret_cast<guint32 *>(caps->data)
             = USBDEVFS_CAP_NO_PACKET_SIZE_LIM | USBDEVFS_CAP_REAP_AFTER_DISCONNECT | USBDEVFS_CAP_ZERO_PACKET;
         umockdev_ioctl_data_unref(caps);
         umockdev_ioctl_client_complete(client, 0, 0);
-        return TRUE;
+        return;
     }
     case USBDEVFS_SETCONFIGURATION: {
         UMockdevIoctlData *value = resolveArg(client, sizeof(int));
@@ -161,11 +241,11 @@ gboolean UmockdevBridge::Private::handleIoctl(UMockdevIoctlClient *client)
         const int rc = console->setConfiguration(config);
         if (rc == 0) {
             // libusb reads the active configuration from sysfs.
-            umockdev_testbed_set_attribute_int(
-                testbed, syspath.toUtf8().constData(), "bConfigurationValue", console->activeConfiguration());
+            umockdev_testbed_set_attribute_int(testbed, deviceOfLocked(client)->syspath.toUtf8().constData(),
+                "bConfigurationValue", console->activeConfiguration());
         }
         umockdev_ioctl_client_complete(client, rc == 0 ? 0 : -1, rc == 0 ? 0 : errnoOf(rc));
-        return TRUE;
+        return;
     }
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_RELEASEINTERFACE: {
@@ -176,7 +256,7 @@ gboolean UmockdevBridge::Private::handleIoctl(UMockdevIoctlClient *client)
         const int rc = request == USBDEVFS_CLAIMINTERFACE ? console->claimInterface(number, false)
                                                           : console->releaseInterface(number);
         umockdev_ioctl_client_complete(client, rc == 0 ? 0 : -1, rc == 0 ? 0 : errnoOf(rc));
-        return TRUE;
+        return;
     }
     case USBDEVFS_DISCONNECT_CLAIM: {
         // libusb's auto-detach: unbind the kernel's driver and claim in one step.
@@ -186,7 +266,7 @@ gboolean UmockdevBridge::Private::handleIoctl(UMockdevIoctlClient *client)
             umockdev_ioctl_data_unref(value);
         const int rc = console->claimInterface(number, true);
         umockdev_ioctl_client_complete(client, rc == 0 ? 0 : -1, rc == 0 ? 0 : errnoOf(rc));
-        return TRUE;
+        return;
     }
     case USBDEVFS_IOCTL: {
         // Re-attaching the kernel driver after a release (libusb does that when it
@@ -201,22 +281,22 @@ gboolean UmockdevBridge::Private::handleIoctl(UMockdevIoctlClient *client)
             umockdev_ioctl_data_unref(value);
         }
         umockdev_ioctl_client_complete(client, 0, 0);
-        return TRUE;
+        return;
     }
     case USBDEVFS_GETDRIVER:
         // No driver name to report: libusb then goes straight to claiming.
         umockdev_ioctl_client_complete(client, -1, ENODATA);
-        return TRUE;
+        return;
     case USBDEVFS_RESET:
     case USBDEVFS_CLEAR_HALT:
     case USBDEVFS_RESETEP:
         umockdev_ioctl_client_complete(client, 0, 0);
-        return TRUE;
+        return;
     default:
         // Every ioctl must be answered, or the client waits for ever.
         ++stats.unknownIoctls;
         umockdev_ioctl_client_complete(client, -1, ENOTTY);
-        return TRUE;
+        return;
     }
 }
 
@@ -246,7 +326,8 @@ void UmockdevBridge::Private::submit(UMockdevIoctlClient *client, UMockdevIoctlD
     }
 
     QMutexLocker lock(&mutex);
-    if (!plugged) {
+    ConsoleEmulator *console = pluggedConsoleLocked(client);
+    if (!console) {
         umockdev_ioctl_data_unref(data);
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return;
@@ -312,6 +393,9 @@ bool UmockdevBridge::Private::takeCompletedLocked(UMockdevIoctlClient *client, U
 // Completes the oldest waiting IN URB of this client when a report is queued.
 bool UmockdevBridge::Private::fillInLocked(UMockdevIoctlClient *client)
 {
+    ConsoleEmulator *console = pluggedConsoleLocked(client);
+    if (!console)
+        return false;
     for (int i = 0; i < waiting.size(); ++i) {
         Urb &urb = waiting[i];
         if (urb.client != client || !(urb.urb()->endpoint & 0x80))
@@ -362,7 +446,7 @@ void UmockdevBridge::Private::reap(UMockdevIoctlClient *client, UMockdevIoctlDat
         bool pending = false;
         for (const Urb &w : qAsConst(waiting))
             pending = pending || w.client == client;
-        umockdev_ioctl_client_complete(client, -1, plugged || pending ? EAGAIN : ENODEV);
+        umockdev_ioctl_client_complete(client, -1, pluggedConsoleLocked(client) || pending ? EAGAIN : ENODEV);
         return;
     }
     {
@@ -403,23 +487,45 @@ void UmockdevBridge::Private::discard(UMockdevIoctlClient *client, UMockdevIoctl
     umockdev_ioctl_client_complete(client, -1, EINVAL);
 }
 
-void UmockdevBridge::Private::dropClient(UMockdevIoctlClient *client)
+QList<UMockdevIoctlClient *> UmockdevBridge::Private::closedClientsLocked() const
 {
-    QMutexLocker lock(&mutex);
-    lastReapEmpty.remove(client);
-    for (QList<Urb> *list : { &waiting, &completed }) {
-        for (int i = list->size() - 1; i >= 0; --i) {
-            if (list->at(i).client == client) {
-                Urb urb = list->takeAt(i);
-                release(urb);
+    // This umockdev does not always announce a closed connection, so ask.
+    QList<UMockdevIoctlClient *> closed;
+    for (auto it = clients.constBegin(); it != clients.constEnd(); ++it) {
+        if (!umockdev_ioctl_client_get_connected(it.key()))
+            closed.append(it.key());
+    }
+    return closed;
+}
+
+void UmockdevBridge::Private::dropClients(const QList<UMockdevIoctlClient *> &gone)
+{
+    QList<UMockdevIoctlClient *> unref;
+    {
+        QMutexLocker lock(&mutex);
+        for (UMockdevIoctlClient *client : gone) {
+            lastReapEmpty.remove(client);
+            for (QList<Urb> *list : { &waiting, &completed }) {
+                for (int i = list->size() - 1; i >= 0; --i) {
+                    if (list->at(i).client == client) {
+                        Urb urb = list->takeAt(i);
+                        release(urb);
+                    }
+                }
             }
+            if (clients.remove(client) > 0)
+                unref.append(client);
         }
     }
+    // Outside the lock: the last reference may take the connection down with it.
+    for (UMockdevIoctlClient *client : qAsConst(unref))
+        g_object_unref(client);
 }
 
 UmockdevBridge::UmockdevBridge()
     : d(new Private)
 {
+    d->q = this;
     d->testbed = umockdev_testbed_new();
     if (!d->testbed) {
         d->error = QStringLiteral("cannot create the umockdev testbed");
@@ -434,6 +540,7 @@ UmockdevBridge::~UmockdevBridge()
 {
     if (isPlugged())
         unplug();
+    d->dropClients(d->clients.keys());
     if (d->testbed)
         g_object_unref(d->testbed);
     if (d->handler)
@@ -512,9 +619,11 @@ bool UmockdevBridge::plug(ConsoleEmulator *console)
 {
     if (!isValid() || !console)
         return false;
-    if (isPlugged())
-        unplug();
+    if (isPlugged(console))
+        unplug(console);
 
+    // A device coming back answers again, first for its own descriptors.
+    console->setUnplugged(false);
     // The descriptors file of sysfs: the device descriptor, then the whole
     // configuration descriptor, as the console answers GET_DESCRIPTOR.
     uint8_t device[18] = {};
@@ -531,14 +640,15 @@ bool UmockdevBridge::plug(ConsoleEmulator *console)
     QMutexLocker lock(&d->mutex);
     ++d->deviceNumber;
     const int number = d->deviceNumber;
-    d->devnode = QStringLiteral("/dev/bus/usb/001/%1").arg(number, 3, 10, QLatin1Char('0'));
-    d->console = console;
-    console->setUnplugged(false);
+    auto entry = std::make_shared<Device>();
+    entry->console = console;
+    entry->devnode = QStringLiteral("/dev/bus/usb/001/%1").arg(number, 3, 10, QLatin1Char('0'));
+    entry->syspath = QStringLiteral("/sys/devices/pci0000:00/usb1/1-%1").arg(number);
 
     GError *error = nullptr;
     // The ioctl handler goes first so libusb can open the node as soon as the
     // "add" uevent arrives.
-    if (!umockdev_testbed_attach_ioctl(d->testbed, d->devnode.toUtf8().constData(), d->handler, &error)) {
+    if (!umockdev_testbed_attach_ioctl(d->testbed, entry->devnode.toUtf8().constData(), d->handler, &error)) {
         d->error = QStringLiteral("cannot attach the ioctl handler: %1")
                        .arg(QString::fromUtf8(error ? error->message : "unknown"));
         if (error)
@@ -563,7 +673,7 @@ bool UmockdevBridge::plug(ConsoleEmulator *console)
                                           "A: manufacturer=%9\\n\n")
                                .arg(number)
                                .arg(number, 3, 10, QLatin1Char('0'))
-                               .arg(d->devnode)
+                               .arg(entry->devnode)
                                .arg(console->vendorId(), 0, 16)
                                .arg(console->productId(), 0, 16)
                                .arg(console->vendorId(), 4, 16, QLatin1Char('0'))
@@ -577,53 +687,108 @@ bool UmockdevBridge::plug(ConsoleEmulator *console)
             = QStringLiteral("cannot add the console: %1").arg(QString::fromUtf8(error ? error->message : "unknown"));
         if (error)
             g_error_free(error);
-        umockdev_testbed_detach_ioctl(d->testbed, d->devnode.toUtf8().constData(), nullptr);
+        umockdev_testbed_detach_ioctl(d->testbed, entry->devnode.toUtf8().constData(), nullptr);
         return false;
     }
-    d->syspath = QStringLiteral("/sys/devices/pci0000:00/usb1/1-%1").arg(number);
-    d->plugged = true;
+    entry->plugged = true;
+    d->devices.append(entry);
+    d->lastDevnode = entry->devnode;
     return true;
+}
+
+void UmockdevBridge::unplug(ConsoleEmulator *device)
+{
+    QList<QByteArray> syspaths;
+    {
+        QMutexLocker lock(&d->mutex);
+        for (const std::shared_ptr<Device> &entry : qAsConst(d->devices)) {
+            if (!entry->plugged || (device && entry->console != device))
+                continue;
+            entry->plugged = false;
+            entry->console->setUnplugged(true);
+            syspaths.append(entry->syspath.toUtf8());
+            // URBs in flight end as they do when the kernel loses the device; the
+            // client reaps them (REAP_AFTER_DISCONNECT) before it sees ENODEV.
+            for (int i = d->waiting.size() - 1; i >= 0; --i) {
+                if (d->clients.value(d->waiting.at(i).client).get() == entry.get()) {
+                    Urb urb = d->waiting.takeAt(i);
+                    finish(urb, -ESHUTDOWN, 0);
+                    d->completed.append(urb);
+                }
+            }
+        }
+    }
+    for (const QByteArray &path : qAsConst(syspaths)) {
+        umockdev_testbed_uevent(d->testbed, path.constData(), "remove");
+        umockdev_testbed_remove_device(d->testbed, path.constData());
+    }
 }
 
 void UmockdevBridge::unplug()
 {
-    QString syspath;
-    {
-        QMutexLocker lock(&d->mutex);
-        if (!d->plugged)
-            return;
-        d->plugged = false;
-        d->console->setUnplugged(true);
-        // URBs in flight end as they do when the kernel loses the device; the
-        // client reaps them (REAP_AFTER_DISCONNECT) before it sees ENODEV.
-        for (Urb &urb : d->waiting) {
-            finish(urb, -ESHUTDOWN, 0);
-            d->completed.append(urb);
-        }
-        d->waiting.clear();
-        syspath = d->syspath;
-    }
-    const QByteArray path = syspath.toUtf8();
-    umockdev_testbed_uevent(d->testbed, path.constData(), "remove");
-    umockdev_testbed_remove_device(d->testbed, path.constData());
+    unplug(nullptr);
 }
 
 bool UmockdevBridge::isPlugged() const
 {
+    return isPlugged(nullptr);
+}
+
+bool UmockdevBridge::isPlugged(ConsoleEmulator *device) const
+{
     QMutexLocker lock(&d->mutex);
-    return d->plugged;
+    for (const std::shared_ptr<Device> &entry : qAsConst(d->devices)) {
+        if (entry->plugged && (!device || entry->console == device))
+            return true;
+    }
+    return false;
 }
 
 QString UmockdevBridge::deviceNode() const
 {
     QMutexLocker lock(&d->mutex);
-    return d->devnode;
+    return d->lastDevnode;
+}
+
+QString UmockdevBridge::deviceNode(ConsoleEmulator *device) const
+{
+    QMutexLocker lock(&d->mutex);
+    for (int i = d->devices.size() - 1; i >= 0; --i) {
+        if (d->devices.at(i)->console == device)
+            return d->devices.at(i)->devnode;
+    }
+    return QString();
+}
+
+void UmockdevBridge::reenumerate(ConsoleEmulator *device, const std::function<void()> &whileAway)
+{
+    // Asked while answering a request, with the bridge's lock held: done after it.
+    if (t_answering) {
+        d->reenumerations.append({ device, whileAway });
+        return;
+    }
+    {
+        QMutexLocker lock(&d->mutex);
+        ++d->stats.reenumerations;
+    }
+    unplug(device);
+    if (whileAway)
+        whileAway();
+    plug(device);
 }
 
 UmockdevBridge::Stats UmockdevBridge::stats() const
 {
+    QList<UMockdevIoctlClient *> closed;
+    {
+        QMutexLocker lock(&d->mutex);
+        closed = d->closedClientsLocked();
+    }
+    d->dropClients(closed);
     QMutexLocker lock(&d->mutex);
-    return d->stats;
+    Stats out = d->stats;
+    out.openConnections = d->clients.size();
+    return out;
 }
 
 } // namespace KdEmu

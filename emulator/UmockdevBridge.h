@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmulatedBus.h"
+
 #include <QtCore/QString>
 
 #include <memory>
@@ -8,17 +10,17 @@ namespace KdEmu {
 
 class ConsoleEmulator;
 
-// Puts one emulated console on umockdev's fake USB bus, so an unmodified libusb
-// (in this process or in a child that inherits LD_PRELOAD and UMOCKDEV_DIR) finds
-// it under /dev/bus/usb with its sysfs attributes and talks to it through usbdevfs
-// ioctls. Control, interrupt IN and interrupt OUT URBs are answered by the console
-// emulator; several URBs may be in flight at once (an IN read waiting while
-// control transfers run).
+// Puts emulated devices (the console, its audio interface) on umockdev's fake USB
+// bus, so an unmodified libusb (in this process or in a child that inherits
+// LD_PRELOAD and UMOCKDEV_DIR) finds them under /dev/bus/usb with their sysfs
+// attributes and talks to them through usbdevfs ioctls. Control, interrupt IN and
+// interrupt OUT URBs are answered by the device's emulator; several URBs may be in
+// flight at once (an IN read waiting while control transfers run).
 //
 // umockdev answers every ioctl on one worker thread of its own; the bridge's state
 // is guarded by a mutex because plug, unplug and statistics come from other
 // threads.
-class UmockdevBridge {
+class UmockdevBridge : public EmulatedBus {
 public:
     struct Stats {
         int controlUrbs = 0;
@@ -28,10 +30,12 @@ public:
         int reaps = 0;
         int emptyReaps = 0; // "nothing ready" answers
         int unknownIoctls = 0;
+        int reenumerations = 0;
+        int openConnections = 0; // device nodes a client holds open now
     };
 
     UmockdevBridge();
-    ~UmockdevBridge();
+    ~UmockdevBridge() override;
     UmockdevBridge(const UmockdevBridge &) = delete;
     UmockdevBridge &operator=(const UmockdevBridge &) = delete;
 
@@ -53,14 +57,24 @@ public:
     void setNothingReadyHoldUs(int microseconds);
     int nothingReadyHoldUs() const;
 
-    // Plugs the console in (bus 1, next device number); an "add" uevent announces
-    // it to hot-plug listeners. The console is not owned and must outlive the plug.
-    bool plug(ConsoleEmulator *console);
+    // Plugs a device in beside the others (bus 1, next device number; one already
+    // plugged comes back as a new device); an "add" uevent announces it to hot-plug
+    // listeners. The device is not owned and must outlive the plug.
+    bool plug(ConsoleEmulator *device);
     // "remove" uevent, device gone: URBs in flight end with -ESHUTDOWN, later
-    // ioctls on its node fail with ENODEV.
+    // ioctls on its node fail with ENODEV. Without an argument: every device.
+    void unplug(ConsoleEmulator *device);
     void unplug();
-    bool isPlugged() const;
-    QString deviceNode() const; // /dev/bus/usb/001/NNN of the current or last plug
+    bool isPlugged() const; // any device
+    bool isPlugged(ConsoleEmulator *device) const;
+    // /dev/bus/usb/001/NNN of the current or last plug (of that device)
+    QString deviceNode() const;
+    QString deviceNode(ConsoleEmulator *device) const;
+
+    // A device that resets itself while answering a request (the audio interface
+    // switching to update mode) leaves and comes back once that request has been
+    // answered, so the host sees the request succeed first.
+    void reenumerate(ConsoleEmulator *device, const std::function<void()> &whileAway) override;
 
     Stats stats() const;
 

@@ -1,9 +1,12 @@
 // The production libusb backend against the console emulator on umockdev's fake
 // USB bus: what a user's machine does, down to the usbdevfs URBs.
+#include "AudioInterfaceEmulator.h"
 #include "ConsoleEmulator.h"
+#include "ConsoleFirmware.h"
 #include "ConsoleInput.h"
 #include "KdClock.h"
 #include "KdCorePrivate.h"
+#include "LogCapture.h"
 #include "UmockdevBridge.h"
 #include "UsbBackend.h"
 #include "UsbHidDriver.h"
@@ -12,6 +15,7 @@
 #include <kd520core/KdCore.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QImageWriter>
@@ -19,11 +23,13 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 
 using namespace KdSdk;
+using KdEmu::AudioInterfaceEmulator;
 using KdEmu::ConsoleEmulator;
 using KdEmu::JournalEntry;
 using KdEmu::UmockdevBridge;
@@ -42,6 +48,22 @@ struct Bus {
     {
         if (ctx)
             usb->exit(ctx);
+    }
+    // The product ids of the bus's devices, as a fresh device list sees them.
+    QList<int> productIds()
+    {
+        QList<int> ids;
+        libusb_device **list = nullptr;
+        const ssize_t count = usb->get_device_list(ctx, &list);
+        for (ssize_t i = 0; i < count; ++i) {
+            libusb_device_descriptor desc {};
+            if (usb->get_device_descriptor(list[i], &desc) == 0 && desc.idVendor == UsbIds::kVendorId)
+                ids.append(desc.idProduct);
+        }
+        if (list)
+            usb->free_device_list(list, 1);
+        std::sort(ids.begin(), ids.end());
+        return ids;
     }
     libusb_device_handle *openConsole()
     {
@@ -123,6 +145,10 @@ private slots:
     void framePushedAndDecoded();
     void unplugClosesConsoleAndIsReported();
     void managerReportsArrival();
+    void xmosUpdate_data();
+    void xmosUpdate();
+    void xmosUpdateFailures_data();
+    void xmosUpdateFailures();
 
 private:
     std::unique_ptr<ConsoleEmulator> m_console;
@@ -353,6 +379,181 @@ void TestLibusbConsole::managerReportsArrival()
     QCOMPARE(session.open(), 0);
     QCOMPARE(session.id, QStringLiteral("1209:0520:LATER"));
     QVERIFY(second.isClaimed(3));
+}
+
+namespace {
+constexpr uint8_t kDfuDownload = 1;
+constexpr uint8_t kDfuGetStatus = 3;
+constexpr uint8_t kResetIntoDfu = 0xF2;
+
+QByteArray xmosImage(int size, const QByteArray &version)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 11 + 5) & 0xff);
+    bytes.replace(0, 4, version);
+    return bytes;
+}
+
+int retryLines(const LogCapture &log)
+{
+    int count = 0;
+    for (const QString &line : log.lines())
+        count += line.startsWith(QLatin1String("retry to switch to DFU mode("));
+    return count;
+}
+
+// The console opened through the device manager with its audio interface on the
+// bus beside it; the update runs on the test thread, where the virtual clock
+// carries the seconds-long waits of the switch.
+struct DfuSession : Session {
+    ConsoleEmulator &console;
+    AudioInterfaceEmulator audio;
+    KdCorePrivate *d = nullptr;
+
+    DfuSession(ConsoleEmulator &console, bool audioPlugged, bool startsInDfu)
+        : console(console)
+    {
+        audio.attachBus(gBridge);
+        if (startsInDfu)
+            audio.setPersonality(AudioInterfaceEmulator::Personality::Dfu);
+        console.firmware().setAudioInterface(&audio);
+        if (audioPlugged)
+            gBridge->plug(&audio);
+    }
+    ~DfuSession()
+    {
+        gBridge->unplug(&audio);
+        console.firmware().setAudioInterface(nullptr);
+    }
+    bool openCore()
+    {
+        if (open() != 0)
+            return false;
+        d = core->findChild<KdCorePrivate *>();
+        return d != nullptr;
+    }
+};
+} // namespace
+
+void TestLibusbConsole::xmosUpdate_data()
+{
+    QTest::addColumn<bool>("startsInDfu");
+    QTest::addColumn<int>("ignoredResets");
+    QTest::addColumn<int>("busyPolls");
+    QTest::addColumn<int>("imageSize");
+    QTest::newRow("switched at the first attempt") << false << 0 << 0 << 1200;
+    QTest::newRow("two resets ignored") << false << 2 << 0 << 200;
+    QTest::newRow("already in update mode") << true << 0 << 0 << 200;
+    QTest::newRow("busy with a poll time-out") << false << 0 << 2 << 200;
+}
+
+void TestLibusbConsole::xmosUpdate()
+{
+    QFETCH(bool, startsInDfu);
+    QFETCH(int, ignoredResets);
+    QFETCH(int, busyPolls);
+    QFETCH(int, imageSize);
+    LogCapture log;
+    DfuSession session(*m_console, true, startsInDfu);
+    QVERIFY(session.openCore());
+    session.audio.setIgnoredResets(ignoredResets);
+    session.audio.setBusyPolls(busyPolls, 30);
+    const QString nodeBefore = gBridge->deviceNode(&session.audio);
+    const int connections = gBridge->stats().openConnections;
+    const int reenumerationsBefore = gBridge->stats().reenumerations;
+    const QByteArray image = xmosImage(imageSize, QByteArray::fromHex("02000001"));
+
+    QElapsedTimer timer;
+    timer.start();
+    const int rc = session.d->startXmosUpgrade(image);
+    if (rc != 0) // the capture keeps the library's lines from the run's output
+        qWarning().noquote() << log.lines().join('\n');
+    QCOMPARE(rc, 0);
+    qInfo("update of %d bytes through libusb: %lld ms", imageSize, timer.elapsed());
+
+    // The switch: one reset request per attempt, each answered before the device
+    // left the bus and came back under the update-mode id.
+    const int attempts = ignoredResets + 1;
+    QCOMPARE(retryLines(log), attempts);
+    QCOMPARE(session.audio.requests(kResetIntoDfu).size(), startsInDfu ? 0 : attempts);
+    QVERIFY(!log.contains(QStringLiteral("failed to reset into dfu")));
+    // Into update mode (unless it was there) and back at run time after installing.
+    const int reenumerations = startsInDfu ? 1 : 2;
+    QCOMPARE(session.audio.reenumerations(), reenumerations);
+    QCOMPARE(gBridge->stats().reenumerations - reenumerationsBefore, reenumerations);
+
+    // Full 64-byte blocks numbered from 0, each followed by status polls, then the
+    // empty block that ends the download.
+    const QList<AudioInterfaceEmulator::Request> downloads = session.audio.requests(kDfuDownload);
+    const int blocks = (imageSize + 63) / 64;
+    QCOMPARE(downloads.size(), blocks + 1);
+    for (int block = 0; block < blocks; ++block) {
+        QCOMPARE(int(downloads[block].value), block);
+        QCOMPARE(int(downloads[block].length), 64);
+        QCOMPARE(downloads[block].data.left(64), image.mid(block * 64, 64).leftJustified(64, '\xff'));
+    }
+    QCOMPARE(int(downloads.last().length), 0);
+    QCOMPARE(session.audio.requests(kDfuGetStatus).size(), blocks * (1 + busyPolls) + 1);
+    QCOMPARE(session.audio.earlyStatusPolls(), 0);
+
+    // Back on the bus at run time as a new device, with the new firmware.
+    QCOMPARE(session.audio.personality(), AudioInterfaceEmulator::Personality::Runtime);
+    QCOMPARE(session.audio.firmware().left(imageSize), image);
+    QVERIFY(gBridge->isPlugged(&session.audio));
+    QVERIFY(gBridge->deviceNode(&session.audio) != nodeBefore);
+    Bus bus;
+    QCOMPARE(bus.productIds(), (QList<int> { UsbIds::kProductId, UsbIds::kAudioRuntimeProductId }));
+    // The console reports it once restarted, as the full upgrade run ends.
+    QCOMPARE(session.d->resetNuc100(), 0);
+    FirmwareVersion version;
+    QCOMPARE(session.core->getFirmwareVersion(version), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(version.componentVersion) + 8, 4), image.left(4));
+    // Every node the update opened was closed again.
+    QTRY_COMPARE_WITH_TIMEOUT(gBridge->stats().openConnections, connections, 2000);
+}
+
+void TestLibusbConsole::xmosUpdateFailures_data()
+{
+    QTest::addColumn<bool>("audioPlugged");
+    QTest::addColumn<int>("badStatusBlock");
+    QTest::addColumn<int>("stallBlock");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("never in update mode") << false << -1 << -1 << -2 << 11;
+    QTest::newRow("error status") << true << 1 << -1 << -12 << 1;
+    QTest::newRow("download stalls") << true << -1 << 2 << -12 << 1;
+}
+
+void TestLibusbConsole::xmosUpdateFailures()
+{
+    QFETCH(bool, audioPlugged);
+    QFETCH(int, badStatusBlock);
+    QFETCH(int, stallBlock);
+    QFETCH(int, code);
+    QFETCH(int, attempts);
+    LogCapture log;
+    DfuSession session(*m_console, audioPlugged, false);
+    QVERIFY(session.openCore());
+    if (badStatusBlock >= 0)
+        session.audio.setBadStatusAtBlock(badStatusBlock, 0x03);
+    if (stallBlock >= 0)
+        session.audio.failDownloadAtBlock(stallBlock);
+    const int connections = gBridge->stats().openConnections;
+
+    const qint64 start = session.clock.nowNs();
+    QCOMPARE(session.d->startXmosUpgrade(xmosImage(300, QByteArray::fromHex("02000001"))), code);
+    // The waits for the processor (10 s each) passed on the virtual clock only.
+    QVERIFY(session.clock.nowNs() - start >= 10000000000LL);
+    QCOMPARE(retryLines(log), attempts);
+    QVERIFY(session.audio.firmware().isEmpty());
+    if (audioPlugged) {
+        // Left in update mode, where a later attempt finds it.
+        QCOMPARE(session.audio.personality(), AudioInterfaceEmulator::Personality::Dfu);
+        Bus bus;
+        QCOMPARE(bus.productIds(), (QList<int> { UsbIds::kProductId, UsbIds::kAudioDfuProductId }));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(gBridge->stats().openConnections, connections, 2000);
 }
 
 int main(int argc, char **argv)
