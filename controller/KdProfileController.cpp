@@ -942,6 +942,10 @@ QWidget *KdProfileController::queryPluginPropertyWidget(const QString &id)
 void KdProfileController::onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply)
 {
     pluginSystem->sentEvent(param, reply);
+    // A broadcast names no instance: after every live plug-in has had it, it is answered as
+    // an invalid target (the host leaves the reply to the plug-ins).
+    if (param.value(Task::kTarget).toString().isEmpty())
+        reply.insert(Task::kError, KdPluginHost::kErrorTargetInvalid);
     const QJsonObject event = param.value(Task::kEvent).toObject();
     if (event.value(KdPluginEvent::kType).toString() == KdPluginEvent::kAppTriggered)
         trackProfileEvent(KdAnalytics::kActionRunWidget, param.value(Task::kTarget).toString());

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QUuid>
 
 #include <algorithm>
@@ -84,7 +83,7 @@ MixerProfileController::~MixerProfileController() = default;
 bool MixerProfileController::init(const QJsonObject &param)
 {
     Q_UNUSED(param)
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     loadProfiles();
     if (!profiles.empty())
         return true;
@@ -102,13 +101,13 @@ bool MixerProfileController::init(const QJsonObject &param)
 
 void MixerProfileController::onLoadProfiles()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     loadProfiles();
 }
 
 void MixerProfileController::onSaveProfiles()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     saveProfiles();
 }
 
@@ -289,7 +288,7 @@ void MixerProfileController::profileInfo2JsonObject(const ProfileInfo &info, QJs
 
 void MixerProfileController::createProfileFromScratch(const QJsonObject &param, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     createFromScratch(param, reply);
 }
 
@@ -312,7 +311,7 @@ void MixerProfileController::createFromScratch(const QJsonObject &param, QJsonOb
 
 void MixerProfileController::createProfileWithExisted(const QJsonObject &param, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     const QString sourceId = param.value(Task::kSource).toString();
     const ProfileInfo *source = sourceId.isEmpty() ? nullptr : getProfileInfo(sourceId);
     if (!source) {
@@ -354,7 +353,7 @@ void MixerProfileController::createProfileWithExisted(const QJsonObject &param, 
 
 void MixerProfileController::queryProfileList(QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (profiles.empty()) {
         fail(reply, QStringLiteral("Profile list is empty"));
         return;
@@ -370,7 +369,7 @@ void MixerProfileController::queryProfileList(QJsonObject &reply)
 
 void MixerProfileController::queryProfileContent(const QString &id, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     const ProfileInfo *profile = getProfileInfo(id);
     if (!profile) {
         fail(reply, QStringLiteral("No such profile: %1").arg(id));
@@ -383,7 +382,7 @@ void MixerProfileController::queryProfileContent(const QString &id, QJsonObject 
 
 void MixerProfileController::updateProfileTitle(const QJsonObject &param, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     const QString id = param.value(Keys::kId).toString();
     ProfileInfo *profile = id.isEmpty() ? nullptr : getProfileInfo(id);
     if (!profile) {
@@ -397,7 +396,7 @@ void MixerProfileController::updateProfileTitle(const QJsonObject &param, QJsonO
 
 void MixerProfileController::updateProfileMicParam(const QJsonObject &param, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     const QString id = param.value(Keys::kId).toString();
     ProfileInfo *profile = id.isEmpty() ? nullptr : getProfileInfo(id);
     if (!profile) {
@@ -419,7 +418,7 @@ void MixerProfileController::updateProfileMicParam(const QJsonObject &param, QJs
 
 void MixerProfileController::updateDeckParam(const QJsonObject &param, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (!param.contains(Keys::kId)) {
         fail(reply, kErrorNoSuchProfile);
         return;
@@ -466,7 +465,7 @@ void MixerProfileController::updateDeckParam(const QJsonObject &param, QJsonObje
 
 void MixerProfileController::updateKnobParam(const QJsonObject &param, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (!param.contains(Keys::kId)) {
         fail(reply, kErrorNoSuchProfile);
         return;
@@ -525,7 +524,7 @@ void MixerProfileController::updateKnobParam(const QJsonObject &param, QJsonObje
 
 void MixerProfileController::switchProfile(const QJsonObject &param, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     const QString id = param.value(Keys::kId).toString();
     if (id.isEmpty() || !getProfileInfo(id)) {
         fail(reply, kErrorNoSuchProfile);
@@ -537,7 +536,7 @@ void MixerProfileController::switchProfile(const QJsonObject &param, QJsonObject
 
 void MixerProfileController::deleteProfile(const QString &id, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     const auto it = std::find_if(profiles.begin(), profiles.end(),
         [&id](const std::unique_ptr<ProfileInfo> &profile) { return profile->id == id; });
     if (it == profiles.end()) {
@@ -552,7 +551,7 @@ void MixerProfileController::deleteProfile(const QString &id, QJsonObject &reply
 
 void MixerProfileController::queryProfileMixerMode(const QString &id, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (id.isEmpty()) {
         fail(reply, kErrorInvalidOrEmptyId);
         return;
@@ -567,7 +566,7 @@ void MixerProfileController::queryProfileMixerMode(const QString &id, QJsonObjec
 
 void MixerProfileController::updateProfileMixerMode(const QString &id, int mode, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (id.isEmpty()) {
         fail(reply, kErrorInvalidOrEmptyId);
         return;
@@ -588,7 +587,7 @@ void MixerProfileController::updateProfileMixerMode(const QString &id, int mode,
 
 void MixerProfileController::queryProfileMixerOutput(const QString &id, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (id.isEmpty()) {
         fail(reply, kErrorInvalidOrEmptyId);
         return;
@@ -604,7 +603,7 @@ void MixerProfileController::queryProfileMixerOutput(const QString &id, QJsonObj
 void MixerProfileController::updateProfileMixerOutput(const QString &id, int output, QJsonObject &reply)
 {
     qCDebug(lcMixerProfiles) << "[MixerProfileController][update profile mixer output]" << id << output;
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (id.isEmpty()) {
         fail(reply, kErrorInvalidOrEmptyId);
         return;
@@ -625,7 +624,7 @@ void MixerProfileController::updateProfileMixerOutput(const QString &id, int out
 
 void MixerProfileController::queryRecentProfile(QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (recentProfileId.isEmpty()) {
         fail(reply, QStringLiteral("Profile is not existed"));
         return;
@@ -635,7 +634,7 @@ void MixerProfileController::queryRecentProfile(QJsonObject &reply)
 
 void MixerProfileController::updateRecentProfile(const QString &id, QJsonObject &reply)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     if (id.isEmpty() || !getProfileInfo(id)) {
         fail(reply, kErrorNoSuchProfile);
         return;

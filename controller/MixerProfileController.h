@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The mixer profile store: the user's mixer profiles and the file "KdMixerProfiles.plist".
@@ -94,8 +94,8 @@ private:
     KnobInfo defaultKnob(int position) const;
     void track(const QString &action, const QString &label) const;
 
-    // Guards everything below, and the file.
-    mutable QMutex m_lock;
+    // Guards everything below, and the file. A standard mutex, so that thread checkers see it.
+    mutable std::mutex m_lock;
     QString recentProfileId;
     std::vector<std::unique_ptr<ProfileInfo>> profiles;
     const QStringList knobTitles;
