@@ -382,6 +382,11 @@ QWidget *KdOrvelPluginSystem::queryPluginPropertyWidget(const QString &id)
     return it == m_plugins.end() ? nullptr : it->second->propertyWidget();
 }
 
+bool KdOrvelPluginSystem::hasPluginInstance(const QString &id) const
+{
+    return m_plugins.count(id) != 0;
+}
+
 void KdOrvelPluginSystem::onEventReceived(const QJsonObject &event)
 {
     auto *plugin = qobject_cast<KDPlugin *>(sender());

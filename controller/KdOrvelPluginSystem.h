@@ -39,6 +39,8 @@ public:
     void sentEvent(const QJsonObject &event, QJsonObject &reply) override;
     QWidget *queryPluginWidget(const QString &id) override;
     QWidget *queryPluginPropertyWidget(const QString &id) override;
+    // Whether a live instance has the id; asks nothing of the plug-in.
+    bool hasPluginInstance(const QString &id) const;
 
     // Binds a supported category to the class that answers to it; a null creator unbinds it.
     // Each button family registers its classes from registerBuiltInPluginClasses(). A supported

@@ -4,10 +4,14 @@
 #include "controller/KdOrvelPluginSystem.h"
 #include "controller/KdProfileControllerPrivate.h"
 #include "controller/MixerProfileController.h"
+#include "controller/QrvMixerHelper.h"
 #include "controller/SettingsFile.h"
+#include "controller/SettingsPathProvider.h"
 #include "device/KdStrings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -257,6 +261,56 @@ const QList<KdProfileController::TaskRoute> &KdProfileController::taskRoutes()
             [](C &c, const QJsonObject &, QJsonObject &reply) { c.onQueryRecentUsedHotkeyProfile(reply); } },
         { Task::kRestoreHotkeyProfileTitle, TaskNeeds::PluginHost,
             [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onRestoreHotkeyProfile(param, reply); } },
+        { Task::kCreatePlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onCreatePlugin(param, reply); } },
+        { Task::kUpdatePluginSlot, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdatePluginSlot(param, reply); } },
+        { Task::kQueryPlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryPlugin(param, reply); } },
+        { Task::kDeletePlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onDeletePlugin(param, reply); } },
+        { Task::kQueryMixerProfiles, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &, QJsonObject &reply) { c.mixerProfileController->queryProfileList(reply); } },
+        { Task::kCreateMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onCreateMixerProfile(param, reply); } },
+        { Task::kQueryMixerProfileContent, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryMixerProfileContent(param, reply); } },
+        { Task::kUpdateMixerProfileTitle, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateMixerProfileTitle(param, reply); } },
+        { Task::kUpdateMixerProfileMicParam, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->updateProfileMicParam(param, reply);
+            } },
+        { Task::kUpdateMixerProfileDeckParameters, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->updateDeckParam(param, reply);
+            } },
+        { Task::kUpdateMixerProfileKnobParameters, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->updateKnobParam(param, reply);
+            } },
+        { Task::kSwitchMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->switchProfile(param, reply);
+            } },
+        { Task::kRemoveMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onDeleteMixerProfile(param, reply); } },
+        { Task::kQueryProfileMixerMode, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryProfileMixerMode(param, reply); } },
+        { Task::kUpdateProfileMixerMode, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateProfileMixerMode(param, reply); } },
+        { Task::kQueryProfileMixerOutput, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryProfileMixerOutput(param, reply); } },
+        { Task::kUpdateProfileMixerOutput, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateProfileMixerOutput(param, reply); } },
+        { Task::kQueryRecentUsedMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &, QJsonObject &reply) {
+                c.mixerProfileController->queryRecentProfile(reply);
+            } },
+        { Task::kUpdateRecentUsedMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.onUpdateRecentUsedMixerProfile(param, reply);
+            } },
         { Task::kSentEventToPlugin, TaskNeeds::PluginHost,
             [](C &c, const QJsonObject &param, QJsonObject &reply) {
                 // The plug-in answers into a reply of its own; only its verdict reaches the caller.
@@ -397,6 +451,7 @@ void KdProfileController::onSaveProfiles()
     settings.endArray();
     settings.endGroup();
     file.sync();
+    ++saveCount;
 }
 
 KdProfileController::HotkeyProfileInfo *KdProfileController::findProfile(const QString &id) const
@@ -651,11 +706,246 @@ void KdProfileController::onQueryRecentUsedHotkeyProfile(QJsonObject &reply)
     reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, recentProfileId } });
 }
 
+// Placed plug-ins ----------------------------------------------------------------------------
+
+namespace {
+const QString kErrorNoSuchProfileCapital = QStringLiteral("No Such Profile");
+
+// Every text of a payload, at any depth: the places where a button may name a picture.
+void collectTexts(const QJsonValue &value, QStringList &texts)
+{
+    if (value.isString()) {
+        texts.append(value.toString());
+    } else if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray())
+            collectTexts(element, texts);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            collectTexts(it.value(), texts);
+    }
+}
+
+// The forms under which an absolute path may be compared: as written (cleaned) and as the
+// file it reaches.
+QStringList pathForms(const QString &text)
+{
+    if (!QDir::isAbsolutePath(text))
+        return {};
+    QStringList forms { QDir::cleanPath(text) };
+    const QString canonical = QFileInfo(text).canonicalFilePath();
+    if (!canonical.isEmpty())
+        forms.append(canonical);
+    return forms;
+}
+} // namespace
+
+HotkeyPluginInfo *KdProfileController::getPlugin(HotkeyProfileInfo *profile, const QString &id) const
+{
+    if (!profile)
+        return nullptr;
+    for (HotkeyPluginInfo &plugin : profile->plugins)
+        if (plugin.id == id)
+            return &plugin;
+    return nullptr;
+}
+
+bool KdProfileController::isPluginExisted(HotkeyProfileInfo *profile, const QString &id) const
+{
+    return getPlugin(profile, id) != nullptr;
+}
+
+HotkeyPluginInfo *KdProfileController::currentPlugin(const QString &id)
+{
+    return getPlugin(findProfile(recentProfileId), id);
+}
+
+void KdProfileController::removePlugin(HotkeyProfileInfo *profile, const QString &id)
+{
+    if (!profile)
+        return;
+    for (auto it = profile->plugins.begin(); it != profile->plugins.end();) {
+        if (it->id != id) {
+            ++it;
+            continue;
+        }
+        const bool functionKey = it->slot == Keys::kFunctionKey;
+        it = profile->plugins.erase(it);
+        trackProfileEvent(functionKey ? KdAnalytics::kActionDeleteFnKey : KdAnalytics::kActionDeleteWidget, id);
+    }
+}
+
+void KdProfileController::onCreatePlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    if (profiles.empty()) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    const QString requestedProfile = param.value(Task::kProfileId).toString();
+    const QString profileId = requestedProfile.isEmpty() ? recentProfileId : requestedProfile;
+    HotkeyProfileInfo *target = profileIds.contains(profileId) ? getHotkeyProfile(profileId) : nullptr;
+    if (!target)
+        target = profiles.front().get();
+    const QString targetId = target->profile_id;
+
+    QJsonObject request = param;
+    if (param.contains(Task::kSourceId)) {
+        const HotkeyPluginInfo *source = getPlugin(target, param.value(Task::kSourceId).toString());
+        if (source)
+            request.insert(KdPluginHost::kPayload, source->payload);
+    }
+
+    // The record goes in before the plug-in exists: a new plug-in may hand its settings over
+    // while the host is still creating it, and they must find their record.
+    QString id = request.value(KdPluginHost::kId).toString();
+    if (id.isEmpty())
+        id = newUuid();
+    request.insert(KdPluginHost::kId, id);
+    HotkeyPluginInfo record;
+    record.id = id;
+    record.category = param.value(Keys::kCategory).toString();
+    record.type = param.value(Keys::kType).toString();
+    record.slot = param.value(Keys::kSlot).toString();
+    record.groupId = param.value(Keys::kGroupId).toString();
+    record.page = param.value(Keys::kPage).toInt();
+    record.x = param.value(Keys::kX).toInt();
+    record.y = param.value(Keys::kY).toInt();
+    record.payload = request.value(KdPluginHost::kPayload).toObject();
+    target->plugins.append(record);
+
+    const int savesBefore = saveCount;
+    QJsonObject hostReply { { KdPluginHost::kId, param.value(Keys::kId).toString() } };
+    pluginSystem->createPluginInstance(request, hostReply);
+
+    // Found again: the list may have changed while the plug-in ran.
+    target = findProfile(targetId);
+    int position = -1;
+    if (target) {
+        for (int i = target->plugins.size() - 1; i >= 0 && position < 0; --i)
+            if (target->plugins.at(i).id == id)
+                position = i;
+    }
+    if (hasError(hostReply) || position < 0) {
+        qCCritical(lcProfiles) << "[KdProfileController][onCreatePlugin][FailedToCreatePluginInstance]"
+                               << logText(redacted(request)) << logText(hostReply);
+        if (position >= 0)
+            target->plugins.removeAt(position);
+        // The plug-in's settings hand-over wrote the record that is now gone.
+        if (saveCount != savesBefore)
+            onSaveProfiles();
+        reply = QJsonObject { { Task::kError, false } };
+        return;
+    }
+
+    HotkeyPluginInfo &created = target->plugins[position];
+    const QString hostId = hostReply.value(KdPluginHost::kId).toString();
+    if (!hostId.isEmpty())
+        created.id = hostId;
+    QJsonObject success { { Task::kProfileId, profileId }, { Keys::kId, created.id },
+        { Keys::kCategory, created.category }, { Keys::kType, created.type }, { Keys::kSlot, created.slot },
+        { Keys::kGroupId, created.groupId }, { Keys::kPage, created.page }, { Keys::kX, created.x },
+        { Keys::kY, created.y } };
+    if (param.contains(Task::kSourceId))
+        success.insert(KdPluginHost::kPayload, created.payload);
+    reply.insert(Task::kSuccess, success);
+    const HotkeyPluginInfo placed = created;
+    onSaveProfiles();
+
+    if (placed.type == Keys::kWidgets)
+        trackProfileEvent(KdAnalytics::kActionCreateWidget,
+            QStringLiteral("[%1]_[P:%2_X:%3_Y:%4]").arg(placed.category).arg(placed.page).arg(placed.x).arg(placed.y));
+    else
+        trackProfileEvent(KdAnalytics::kActionCreateFnKey,
+            QStringLiteral("[%1]_[X:%2, Y:%3]").arg(placed.category).arg(placed.x).arg(placed.y));
+}
+
+void KdProfileController::onUpdatePluginSlot(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(recentProfileId);
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    HotkeyPluginInfo *plugin = getPlugin(profile, param.value(Keys::kId).toString());
+    if (!plugin) {
+        reply.insert(Task::kError, KdPluginHost::kErrorNoSuchPlugin);
+        return;
+    }
+    const int oldPage = plugin->page;
+    const int oldX = plugin->x;
+    const int oldY = plugin->y;
+    plugin->groupId = param.value(Keys::kGroupId).toString();
+    plugin->slot = param.value(Keys::kSlot).toString();
+    plugin->page = param.value(Keys::kPage).toInt();
+    plugin->x = param.value(Keys::kX).toInt();
+    plugin->y = param.value(Keys::kY).toInt();
+    const HotkeyPluginInfo moved = *plugin;
+    reply.insert(Task::kSuccess, param);
+    onSaveProfiles();
+    trackProfileEvent(moved.slot == Keys::kFunctionKey ? KdAnalytics::kActionMoveFnKey : KdAnalytics::kActionMoveWidget,
+        QStringLiteral("[%1, %2, %3][%4, %5, %6]")
+            .arg(oldPage)
+            .arg(oldX)
+            .arg(oldY)
+            .arg(moved.page)
+            .arg(moved.x)
+            .arg(moved.y));
+}
+
+void KdProfileController::onQueryPlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(recentProfileId);
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    const HotkeyPluginInfo *plugin = getPlugin(profile, param.value(Keys::kId).toString());
+    if (!plugin) {
+        reply.insert(Task::kError, KdPluginHost::kErrorNoSuchPlugin);
+        return;
+    }
+    reply.insert(Task::kSuccess,
+        QJsonObject { { Keys::kId, plugin->id }, { Keys::kCategory, plugin->category }, { Keys::kType, plugin->type },
+            { Keys::kSlot, plugin->slot }, { Keys::kGroupId, plugin->groupId }, { Keys::kPage, plugin->page },
+            { Keys::kX, plugin->x }, { Keys::kY, plugin->y } });
+}
+
+void KdProfileController::onDeletePlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(recentProfileId);
+    if (!profile) {
+        reply.insert(Task::kError, kErrorNoSuchProfileCapital);
+        return;
+    }
+    const QString id = param.value(Keys::kId).toString();
+    if (!isPluginExisted(profile, id))
+        return;
+    pluginSystem->deletePluginInstance(id, reply);
+    if (reply.contains(Task::kSuccess))
+        removePlugin(findProfile(recentProfileId), id);
+    onSaveProfiles();
+    clearUnusedImages();
+}
+
+QWidget *KdProfileController::queryPluginWidget(const QString &id)
+{
+    return pluginSystemReady ? pluginSystem->queryPluginWidget(id) : nullptr;
+}
+
+QWidget *KdProfileController::queryPluginPropertyWidget(const QString &id)
+{
+    return pluginSystemReady ? pluginSystem->queryPluginPropertyWidget(id) : nullptr;
+}
+
 // Plug-in events --------------------------------------------------------------------------
 
 void KdProfileController::onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply)
 {
     pluginSystem->sentEvent(param, reply);
+    // A broadcast names no instance: after every live plug-in has had it, it is answered as
+    // an invalid target (the host leaves the reply to the plug-ins).
+    if (param.value(Task::kTarget).toString().isEmpty())
+        reply.insert(Task::kError, KdPluginHost::kErrorTargetInvalid);
     const QJsonObject event = param.value(Task::kEvent).toObject();
     if (event.value(KdPluginEvent::kType).toString() == KdPluginEvent::kAppTriggered)
         trackProfileEvent(KdAnalytics::kActionRunWidget, param.value(Task::kTarget).toString());
@@ -663,13 +953,137 @@ void KdProfileController::onSentEventToPlugin(const QJsonObject &param, QJsonObj
 
 void KdProfileController::eventReceived(const QJsonObject &event)
 {
-    // Settings envelopes of live plug-ins are stored by the placement handlers, which join
-    // this controller together with the plug-in placement tasks.
-    Q_UNUSED(event)
+    if (!event.contains(KdPluginEvent::kTarget) || !event.contains(KdPluginEvent::kEvent))
+        return;
+    const QString target = event.value(KdPluginEvent::kTarget).toString();
+    const QJsonObject body = event.value(KdPluginEvent::kEvent).toObject();
+    const QString type = body.value(KdPluginEvent::kType).toString();
+
+    if (type == KdPluginEvent::kGetSettings) {
+        const HotkeyPluginInfo *plugin = currentPlugin(target);
+        if (!plugin || !pluginSystemReady)
+            return;
+        const QJsonObject answer { { KdPluginEvent::kTarget, plugin->id },
+            { KdPluginEvent::kEvent,
+                QJsonObject { { KdPluginEvent::kType, KdPluginEvent::kDidReceiveSettings },
+                    { KdPluginEvent::kPayload, plugin->payload } } } };
+        QJsonObject dropped;
+        pluginSystem->sentEvent(answer, dropped);
+    } else if (type == KdPluginEvent::kSetSettings) {
+        HotkeyPluginInfo *plugin = currentPlugin(target);
+        if (!plugin)
+            return;
+        plugin->payload = body.value(KdPluginEvent::kPayload).toObject();
+        onSaveProfiles();
+    }
 }
 
 void KdProfileController::clearUnusedImages()
 {
-    // The key images of destroyed buttons are recorded by the button families; until they
-    // record any, there is nothing to remove.
+    // Copies and other profiles share pictures with the placement that is gone: a file that
+    // any stored placement still names stays.
+    QSet<QString> inUse;
+    for (const auto &profile : profiles) {
+        for (const HotkeyPluginInfo &plugin : qAsConst(profile->plugins)) {
+            QStringList texts;
+            collectTexts(plugin.payload, texts);
+            for (const QString &text : qAsConst(texts))
+                for (const QString &form : pathForms(text))
+                    inUse.insert(form);
+        }
+    }
+
+    QMap<QString, QStringList> recorded;
+    recorded.swap(QrvMixerHelper::maybeUnlessImages);
+    for (auto it = recorded.constBegin(); it != recorded.constEnd(); ++it) {
+        // The instance is live again (a switch back re-created it under the same id).
+        if (pluginSystemReady && pluginSystem->hasPluginInstance(it.key()))
+            continue;
+        for (const QString &path : it.value()) {
+            const QStringList forms = pathForms(path);
+            const bool used = std::any_of(
+                forms.cbegin(), forms.cend(), [&inUse](const QString &form) { return inUse.contains(form); });
+            if (used) {
+                qCDebug(lcProfiles) << "[KdProfileController][ClearUnusedImages] still used:" << path;
+                continue;
+            }
+            removeIconFolderImage(path);
+        }
+    }
+}
+
+// Mixer profile operations ----------------------------------------------------------------
+
+void KdProfileController::onCreateMixerProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    if (!param.value(Task::kSource).toString().isEmpty()) {
+        mixerProfileController->createProfileWithExisted(param, reply);
+        trackProfileEvent(KdAnalytics::kActionCreateMixerProfile, QStringLiteral("WITH EXISTED"));
+        return;
+    }
+    trackProfileEvent(KdAnalytics::kActionCreateMixerProfile, QStringLiteral("FROM SCRATCH"));
+    mixerProfileController->createProfileFromScratch(param, reply);
+}
+
+void KdProfileController::onQueryMixerProfileContent(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    if (id.isEmpty()) {
+        reply.insert(Task::kError, QStringLiteral("The profile id is empty !!"));
+        return;
+    }
+    mixerProfileController->queryProfileContent(id, reply);
+}
+
+void KdProfileController::onUpdateMixerProfileTitle(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->updateProfileTitle(param, reply);
+    if (param.contains(Keys::kTitle))
+        trackProfileEvent(KdAnalytics::kActionUpdateMixerProfileTitle, param.value(Keys::kTitle).toString());
+}
+
+void KdProfileController::onDeleteMixerProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    if (id.isEmpty()) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    mixerProfileController->deleteProfile(id, reply);
+}
+
+void KdProfileController::onQueryProfileMixerMode(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->queryProfileMixerMode(param.value(Keys::kId).toString(), reply);
+}
+
+void KdProfileController::onUpdateProfileMixerMode(const QJsonObject &param, QJsonObject &reply)
+{
+    if (!param.contains(Keys::kMode)) {
+        reply.insert(Task::kError, QStringLiteral("Can not found the argument: mode"));
+        return;
+    }
+    mixerProfileController->updateProfileMixerMode(
+        param.value(Keys::kId).toString(), param.value(Keys::kMode).toInt(), reply);
+}
+
+void KdProfileController::onQueryProfileMixerOutput(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->queryProfileMixerOutput(param.value(Keys::kId).toString(), reply);
+}
+
+void KdProfileController::onUpdateProfileMixerOutput(const QJsonObject &param, QJsonObject &reply)
+{
+    qCDebug(lcProfiles) << "[KdProfileController][onUpdateProfileMixerOutput]" << logText(param);
+    if (!param.contains(Keys::kOutput)) {
+        reply.insert(Task::kError, QStringLiteral("Can not found the argument: output"));
+        return;
+    }
+    mixerProfileController->updateProfileMixerOutput(
+        param.value(Keys::kId).toString(), param.value(Keys::kOutput).toInt(), reply);
+}
+
+void KdProfileController::onUpdateRecentUsedMixerProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->updateRecentProfile(param.value(Keys::kId).toString(), reply);
 }

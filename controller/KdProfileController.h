@@ -13,6 +13,7 @@
 
 class KdOrvelPluginSystem;
 class MixerProfileController;
+class QWidget;
 
 // The one door to the profiles: answers profile tasks (see PluginTaskCommand), keeps the
 // hotkey/widget profiles and their file "KdHotkeyProfiles.plist", owns the plug-in host whose
@@ -47,8 +48,13 @@ public:
     // caller passes in empty: "task" repeated, then "success" or "error" as the handler writes.
     void executeTask(const QJsonObject &request, QJsonObject &reply);
 
+    // The key face and the settings page of a live plug-in (owned by the plug-in), or null.
+    QWidget *queryPluginWidget(const QString &id);
+    QWidget *queryPluginPropertyWidget(const QString &id);
+
 public slots:
-    // Events that live plug-ins send to the application (through the plug-in host).
+    // Events that live plug-ins send to the application (through the plug-in host): a plug-in
+    // asks for its stored settings ("get.settings") or hands them over ("set.settings").
     void eventReceived(const QJsonObject &event);
 
 private:
@@ -88,16 +94,43 @@ private:
     void onRestoreHotkeyProfile(const QJsonObject &param, QJsonObject &reply);
     void onQueryRecentUsedHotkeyProfile(QJsonObject &reply);
 
-    // Plug-in events and the key images of buttons that are gone.
+    // Placed plug-ins, plug-in events and the key images of buttons that are gone.
+    void onCreatePlugin(const QJsonObject &param, QJsonObject &reply);
+    void onUpdatePluginSlot(const QJsonObject &param, QJsonObject &reply);
+    void onQueryPlugin(const QJsonObject &param, QJsonObject &reply);
+    void onDeletePlugin(const QJsonObject &param, QJsonObject &reply);
     void onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply);
+    // The current profile's record of a live instance, or null.
+    HotkeyPluginInfo *currentPlugin(const QString &id);
+    HotkeyPluginInfo *getPlugin(HotkeyProfileInfo *profile, const QString &id) const;
+    bool isPluginExisted(HotkeyProfileInfo *profile, const QString &id) const;
+    void removePlugin(HotkeyProfileInfo *profile, const QString &id);
+    // Deletes the recorded images of buttons that are gone, unless a stored placement of any
+    // profile still names the file; then forgets every record.
     void clearUnusedImages();
+
+    // The mixer profile operations.
+    void onCreateMixerProfile(const QJsonObject &param, QJsonObject &reply);
+    void onQueryMixerProfileContent(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateMixerProfileTitle(const QJsonObject &param, QJsonObject &reply);
+    void onDeleteMixerProfile(const QJsonObject &param, QJsonObject &reply);
+    void onQueryProfileMixerMode(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateProfileMixerMode(const QJsonObject &param, QJsonObject &reply);
+    void onQueryProfileMixerOutput(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateProfileMixerOutput(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateRecentUsedMixerProfile(const QJsonObject &param, QJsonObject &reply);
 
     // Lives until the process ends: live plug-ins' widgets may sit in windows that are
     // destroyed before this controller, so their plug-ins are never deleted at shutdown.
     KdOrvelPluginSystem *pluginSystem = nullptr;
     // The host has started; until then no task may reach it.
     bool pluginSystemReady = false;
+    // Freed with this controller, which goes after the profile worker has stopped; the store
+    // keeps nothing unsaved, so freeing it at shutdown loses nothing.
     std::unique_ptr<MixerProfileController> mixerProfileController;
+    // Counts the writes of the profile file, so that a failed creation can tell whether the
+    // plug-in's settings hand-over wrote its record.
+    int saveCount = 0;
     QString defaultProfileId;
     QString recentProfileId;
     std::vector<std::unique_ptr<HotkeyProfileInfo>> profiles;

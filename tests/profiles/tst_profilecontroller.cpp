@@ -5,6 +5,7 @@
 #include "controller/KdProfileController.h"
 #include "controller/PlistSettingsFormat.h"
 #include "controller/PluginTaskCommand.h"
+#include "controller/QrvMixerHelper.h"
 #include "controller/SettingsPathProvider.h"
 #include "device/KdStrings.h"
 
@@ -171,6 +172,8 @@ struct Fixture {
     QTemporaryDir dir;
     QStringList journal;
     QVector<QPointer<TestPlugin>> made;
+    // Runs on every new test plug-in before the host initialises it.
+    std::function<void(TestPlugin &)> onMake;
     KdOrvelPluginSystem host;
     // Last: it goes first and saves while the host and the plug-ins still exist.
     std::unique_ptr<KdProfileController> controller;
@@ -186,6 +189,8 @@ struct Fixture {
                 auto plugin = std::make_unique<TestPlugin>(&journal);
                 plugin->initResult = category != kBroken;
                 made.append(plugin.get());
+                if (onMake)
+                    onMake(*plugin);
                 return std::unique_ptr<KDPlugin>(std::move(plugin));
             });
     }
@@ -312,6 +317,14 @@ private slots:
     void createAndCopyProfiles();
     void renameAndDeleteProfiles();
     void restoreKeepsLivePluginsInStep();
+
+    void placementsCreatedMovedReadAndDeleted();
+    void createVariants();
+    void placementWithoutProfiles();
+    void settingsHandOver();
+    void eventsReachPlugins();
+    void imageCleanUp_data();
+    void imageCleanUp();
 };
 
 void TestProfileController::initTestCase()
@@ -799,6 +812,263 @@ void TestProfileController::restoreKeepsLivePluginsInStep()
     QVERIFY(f.run(cmd.deleteWidgetsProfile("A")).contains("success"));
     QVERIFY(f.run(cmd.restoreWidgetsProfile("B")).contains("success"));
     QVERIFY(f.live().isEmpty());
+}
+
+void TestProfileController::placementsCreatedMovedReadAndDeleted()
+{
+    Fixture f;
+    writeProfileFile(f.file(), "A", "A", twoProfiles());
+    QVERIFY(f.start());
+
+    // A one-cell button: the host names it, the record goes to the current profile.
+    const QJsonObject key = f.success(cmd.createPlugin("g1", kText, "hotkey", "widget", 2, 3, 1));
+    const QString id = key.value("id").toString();
+    QCOMPARE(id.size(), 36);
+    QCOMPARE(key,
+        QJsonObject({ { "profile_id", "A" }, { "id", id }, { "category", kText }, { "type", "hotkey" },
+            { "slot", "widget" }, { "group_id", "g1" }, { "page", 2 }, { "x", 3 }, { "y", 1 } }));
+    QVERIFY(f.liveOne(id));
+    QVERIFY(f.tracked("Create Fn Key", "[com.quorvex.system.text]_[X:3, Y:1]"));
+    QCOMPARE(readProfileFile(f.file())[0].plugins.last().id, id);
+    const QString widgetId
+        = f.success(cmd.createPlugin("", kHotkey, "widgets", "widget", 1, 2, 0)).value("id").toString();
+    QVERIFY(f.tracked("Create Widget", "[com.quorvex.system.hotkey]_[P:1_X:2_Y:0]"));
+
+    // Moving changes the record only: the instance and its payload stay.
+    QPointer<TestPlugin> instance = f.liveOne(id);
+    const QJsonObject move = cmd.updatePlugin(id, "", "function_key", 0, 4, 5);
+    QCOMPARE(f.success(move), move.value("param").toObject());
+    QVERIFY(f.tracked("Move Fn Key", "[2, 3, 1][0, 4, 5]"));
+    QVERIFY(f.run(cmd.updatePlugin("a2", "g2", "widget", 1, 0, 2)).contains("success"));
+    QVERIFY(f.tracked("Move Widget", "[0, 1, 0][1, 0, 2]"));
+    QVERIFY(instance);
+    QCOMPARE(f.success(cmd.readPlugin(id)),
+        QJsonObject({ { "id", id }, { "category", kText }, { "type", "hotkey" }, { "slot", "function_key" },
+            { "group_id", "" }, { "page", 0 }, { "x", 4 }, { "y", 5 } }));
+    QCOMPARE(readProfileFile(f.file())[0].plugins[1].payload, QByteArray("{}"));
+    QCOMPARE(f.run(cmd.readPlugin("b1")).value("error").toString(), QString("No such plugin"));
+    QCOMPARE(
+        f.run(cmd.updatePlugin("nope", "", "widget", 0, 0, 0)).value("error").toString(), QString("No such plugin"));
+
+    // Deleting: the host answers, the record goes, one event per removed record.
+    QCOMPARE(f.success(cmd.deletePlugin(id)), QJsonObject({ { "id", id } }));
+    QVERIFY(!instance);
+    QVERIFY(f.tracked("Delete Fn Key", id));
+    QVERIFY(f.run(cmd.deletePlugin(widgetId)).contains("success"));
+    QVERIFY(f.tracked("Delete Widget", widgetId));
+    QCOMPARE(readProfileFile(f.file())[0].plugins.size(), 2);
+
+    // An id the current profile does not hold: no answer at all, nothing written.
+    const QByteArray before = fileBytes(f.file());
+    QCOMPARE(f.run(cmd.deletePlugin("b1")), json(R"({"task":"profile.controller.task.delete.plugin"})"));
+    QCOMPARE(fileBytes(f.file()), before);
+}
+
+void TestProfileController::createVariants()
+{
+    Fixture f;
+    writeProfileFile(f.file(), "A", "A", twoProfiles());
+    QVERIFY(f.start());
+    const auto create = [](const QJsonObject &extra) {
+        QJsonObject param { { "id", "" }, { "category", kText }, { "type", "hotkey" }, { "slot", "widget" },
+            { "group_id", "" }, { "page", 0 }, { "x", 1 }, { "y", 1 } };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            param.insert(it.key(), it.value());
+        return QJsonObject { { "task", KdProfileTask::kCreatePlugin }, { "param", param } };
+    };
+
+    // A copy of a placed button takes its payload to the new instance and into the reply.
+    QJsonObject copied = f.success(create(json(R"({"source_id":"a1","payload":{"ignored":true}})")));
+    QCOMPARE(copied.value("payload").toObject(), json(R"({"k":1})"));
+    QCOMPARE(f.liveOne(copied.value("id").toString())->initData.value("payload").toObject(), json(R"({"k":1})"));
+    copied = f.success(create(json(R"({"source_id":"nothing"})")));
+    QCOMPARE(copied.value("payload").toObject(), QJsonObject());
+
+    // A profile id naming no profile: the first profile gets it; the reply repeats the id sent.
+    const QJsonObject elsewhere = f.success(create(json(R"({"profile_id":"gone","id":"fixed-id"})")));
+    QCOMPARE(elsewhere.value("profile_id").toString(), QString("gone"));
+    QCOMPARE(elsewhere.value("id").toString(), QString("fixed-id"));
+    QCOMPARE(readProfileFile(f.file())[0].plugins.last().id, QString("fixed-id"));
+
+    // Settings a new plug-in hands over while it is being created are kept.
+    f.onMake = [](TestPlugin &plugin) {
+        plugin.onInit = [](TestPlugin &self) { self.send(KdPluginEvent::kSetSettings, json(R"({"early":1})")); };
+    };
+    const QString early = f.success(create(QJsonObject())).value("id").toString();
+    f.onMake = nullptr;
+    QCOMPARE(readProfileFile(f.file())[0].plugins.last().id, early);
+    QCOMPARE(readProfileFile(f.file())[0].plugins.last().payload, QByteArray(R"({"early":1})"));
+
+    // Refused by the host: the reply is replaced whole, nothing is stored or counted, also when
+    // the plug-in handed settings over before it failed.
+    const QByteArray before = fileBytes(f.file());
+    DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
+    QCOMPARE(f.run(create(json(R"({"category":"com.quorvex.system.multimedia"})"))), json(R"({"error":false})"));
+    QCOMPARE(f.run(create(json(R"({"category":"com.quorvex.nothing"})"))), json(R"({"error":false})"));
+    QCOMPARE(fileBytes(f.file()), before);
+    f.onMake = [](TestPlugin &plugin) {
+        plugin.initResult = false;
+        plugin.onInit = [](TestPlugin &self) { self.send(KdPluginEvent::kSetSettings, json(R"({"late":1})")); };
+    };
+    QCOMPARE(f.run(create(QJsonObject())), json(R"({"error":false})"));
+    QCOMPARE(readProfileFile(f.file())[0].plugins.last().id, early);
+    QVERIFY(DelegateGoogleAnalytics::getInstance()->recordedTrackingData().isEmpty());
+}
+
+void TestProfileController::placementWithoutProfiles()
+{
+    Fixture f;
+    writeProfileFile(f.file(), "A", "A", twoProfiles().mid(0, 1));
+    QVERIFY(f.start());
+    QVERIFY(f.run(cmd.deleteWidgetsProfile("A")).contains("success"));
+    const int made = f.made.size();
+
+    QCOMPARE(f.run(cmd.createPlugin("", kText, "hotkey", "widget", 0, 0, 0)).value("error").toString(),
+        QString("No such profile"));
+    QCOMPARE(f.made.size(), made);
+    QCOMPARE(f.run(cmd.readPlugin("a1")).value("error").toString(), QString("No such profile"));
+    QCOMPARE(
+        f.run(cmd.updatePlugin("a1", "", "widget", 0, 0, 0)).value("error").toString(), QString("No such profile"));
+    QCOMPARE(f.run(cmd.deletePlugin("a1")).value("error").toString(), QString("No Such Profile"));
+}
+
+void TestProfileController::settingsHandOver()
+{
+    Fixture f;
+    writeProfileFile(f.file(), "A", "A", twoProfiles());
+    QVERIFY(f.start());
+    TestPlugin *a1 = f.liveOne("a1");
+    TestPlugin *a2 = f.liveOne("a2");
+
+    // Asked for, the stored settings come back without version members; empty as {}.
+    a1->events.clear();
+    a1->askForSettings();
+    QCOMPARE(a1->events.size(), 1);
+    QCOMPARE(a1->events.first(),
+        json(R"({"target":"a1","event":{"type":"qrv.kd.plugin.event.did.receive.settings","payload":{"k":1}}})"));
+    a2->events.clear();
+    a2->askForSettings();
+    QCOMPARE(a2->events.first().value("event").toObject().value("payload"), QJsonValue(QJsonObject()));
+
+    // Handed over, they replace the stored settings whole and are written at once.
+    a1->send(KdPluginEvent::kSetSettings, json(R"({"z":2})"));
+    QCOMPARE(readProfileFile(f.file())[0].plugins[0].payload, QByteArray(R"({"z":2})"));
+    a1->send(KdPluginEvent::kSetSettings);
+    QCOMPARE(readProfileFile(f.file())[0].plugins[0].payload, QByteArray("{}"));
+    a1->events.clear();
+    a1->askForSettings();
+    QCOMPARE(a1->events.first().value("event").toObject().value("payload"), QJsonValue(QJsonObject()));
+
+    // Envelopes lacking a member, and other types, change nothing.
+    const QByteArray before = fileBytes(f.file());
+    a1->send(json(R"({"target":"a1"})"));
+    a1->send(json(R"({"event":{"type":"qrv.kd.plugin.event.set.settings","payload":{"x":1}}})"));
+    a1->send(KdPluginEvent::kKeyDown, json(R"({"x":1})"));
+    QCOMPARE(fileBytes(f.file()), before);
+}
+
+void TestProfileController::eventsReachPlugins()
+{
+    Fixture f;
+    writeProfileFile(f.file(), "A", "A", twoProfiles());
+    QVERIFY(f.start());
+    DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
+
+    // An empty target is a broadcast, and still answered as an invalid target.
+    const QJsonObject broadcast = f.run(cmd.setLanguageEvent(2));
+    QVERIFY2(
+        broadcast == json(R"({"task":"profile.controller.task.sent.event.to.plugin","error":"The target is invalid"})"),
+        qPrintable(compact(broadcast)));
+    for (TestPlugin *plugin : f.live())
+        QCOMPARE(plugin->events.last().value("event").toObject().value("type").toString(), QString("qrv.set.language"));
+
+    QCOMPARE(f.run(cmd.keyDownEvent("a1")), json(R"({"task":"profile.controller.task.sent.event.to.plugin"})"));
+    QVERIFY(f.run(cmd.keyUpEvent("a1")).keys() == QStringList({ "task" }));
+    QVERIFY(DelegateGoogleAnalytics::getInstance()->recordedTrackingData().isEmpty());
+    QCOMPARE(f.controller->queryPluginWidget("a1"), &f.liveOne("a1")->face);
+    QCOMPARE(f.controller->queryPluginPropertyWidget("a1"), &f.liveOne("a1")->page);
+    QCOMPARE(f.controller->queryPluginWidget("b1"), nullptr);
+}
+
+void TestProfileController::imageCleanUp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("direct child of the icon folder") << "direct" << true;
+    QTest::newRow("icon/sub/x") << "sub" << false;
+    QTest::newRow("icon/../CommonSetting.plist") << "dotdot" << false;
+    QTest::newRow("icon/../icon/x") << "dotdot-back" << false;
+    QTest::newRow("symbolic link in the icon folder") << "link" << false;
+    QTest::newRow("resource path") << "resource" << false;
+    QTest::newRow("relative path") << "relative" << false;
+    QTest::newRow("still used by another profile") << "shared" << false;
+    QTest::newRow("instance live again") << "live" << false;
+    QTest::newRow("live instance without a face") << "faceless" << false;
+}
+
+void TestProfileController::imageCleanUp()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, deleted);
+
+    Fixture f;
+    const QString icon = f.dir.filePath("icon");
+    QVERIFY(QDir().mkpath(icon + "/sub"));
+    const auto touch = [](const QString &path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+    };
+    const QString shared = icon + "/shared.png";
+    QList<StoredProfile> stored = twoProfiles();
+    stored[1].plugins[0].payload
+        = QJsonDocument(QJsonObject { { "images", QJsonArray { "", shared } } }).toJson(QJsonDocument::Compact);
+    writeProfileFile(f.file(), "A", "A", stored);
+    QVERIFY(f.start());
+
+    QString owner = "gone-instance";
+    QString path = icon + "/x.png";
+    QString victim = path;
+    const QString previous = QDir::currentPath();
+    if (kind == "sub") {
+        path = victim = icon + "/sub/x.png";
+    } else if (kind == "dotdot") {
+        victim = f.dir.filePath("CommonSetting.plist");
+        path = icon + "/../CommonSetting.plist";
+    } else if (kind == "dotdot-back") {
+        path = icon + "/../icon/x.png";
+    } else if (kind == "link") {
+        victim = f.dir.filePath("outside.png");
+        QVERIFY(QFile::link(victim, path));
+    } else if (kind == "resource") {
+        path = victim = ":/Resources/defaultHotkeyProfileConfiguration.json";
+    } else if (kind == "relative") {
+        QDir::setCurrent(f.dir.path());
+        path = "icon/x.png";
+    } else if (kind == "shared") {
+        path = victim = shared;
+    } else if (kind == "live") {
+        owner = "a1";
+    } else if (kind == "faceless") {
+        owner = "a1";
+        f.liveOne("a1")->withFace = false;
+    }
+    if (!victim.startsWith(':'))
+        touch(victim);
+    QrvMixerHelper::maybeUnlessImages.insert(owner, { QString(), path });
+
+    QVERIFY(f.run(cmd.deletePlugin("a2")).contains("success"));
+    QDir::setCurrent(previous);
+    QCOMPARE(QFileInfo::exists(victim), !deleted);
+    if (kind == "link")
+        QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(QrvMixerHelper::maybeUnlessImages.isEmpty());
+    if (kind == "direct") {
+        touch(victim);
+        QCOMPARE(removeIconFolderImage(victim), true);
+        QCOMPARE(removeIconFolderImage(victim), false); // gone already
+    }
 }
 
 QTEST_MAIN(TestProfileController)
