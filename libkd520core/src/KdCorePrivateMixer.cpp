@@ -226,34 +226,42 @@ void KdCorePrivate::readInitialState()
 
 // ---- routing ----
 
-int KdCorePrivate::setLineOutSource(const MIXER &mixer)
+int KdCorePrivate::writeRoutingRegister(uchar address, uchar value, quint8 *cache)
 {
     QMutexLocker outer(&m_outerLock);
     QMutexLocker inner(&m_innerLock);
-    return consoleRegisterWrite(kRegLineOutSource, uchar(mixer));
+    const int rc = consoleRegisterWrite(address, value);
+    if (rc == 0 && cache) {
+        QMutexLocker lock(&m_mixerCacheLock);
+        *cache = value;
+    }
+    return rc;
 }
 
-int KdCorePrivate::getLineOutSource(MIXER &mixer) const
+int KdCorePrivate::readRoutingSource(uchar address, MIXER &mixer) const
 {
     QMutexLocker outer(&m_outerLock);
     QMutexLocker inner(&m_innerLock);
     uchar value = 0;
-    const int rc = consoleRegisterRead(kRegLineOutSource, 1, &value);
+    const int rc = consoleRegisterRead(address, 1, &value);
     if (rc == 0)
         mixer = MIXER(value);
     return rc;
 }
 
+int KdCorePrivate::setLineOutSource(const MIXER &mixer)
+{
+    return writeRoutingRegister(kRegLineOutSource, uchar(mixer));
+}
+
+int KdCorePrivate::getLineOutSource(MIXER &mixer) const
+{
+    return readRoutingSource(kRegLineOutSource, mixer);
+}
+
 int KdCorePrivate::setLineOutVolume(uchar volume)
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    const int rc = consoleRegisterWrite(kRegLineOutVolume, volume);
-    if (rc == 0) {
-        QMutexLocker lock(&m_mixerCacheLock);
-        m_cachedLineOutVolume = volume;
-    }
-    return rc;
+    return writeRoutingRegister(kRegLineOutVolume, volume, &m_cachedLineOutVolume);
 }
 
 int KdCorePrivate::getLineOutVolume(uchar &volume) const
@@ -265,32 +273,17 @@ int KdCorePrivate::getLineOutVolume(uchar &volume) const
 
 int KdCorePrivate::setSpeakerSource(const MIXER &mixer)
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    return consoleRegisterWrite(kRegSpeakerSource, uchar(mixer));
+    return writeRoutingRegister(kRegSpeakerSource, uchar(mixer));
 }
 
 int KdCorePrivate::getSpeakerSource(MIXER &mixer) const
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    uchar value = 0;
-    const int rc = consoleRegisterRead(kRegSpeakerSource, 1, &value);
-    if (rc == 0)
-        mixer = MIXER(value);
-    return rc;
+    return readRoutingSource(kRegSpeakerSource, mixer);
 }
 
 int KdCorePrivate::setSpeakerVolume(uchar volume)
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    const int rc = consoleRegisterWrite(kRegSpeakerVolume, volume);
-    if (rc == 0) {
-        QMutexLocker lock(&m_mixerCacheLock);
-        m_cachedSpeakerVolume = volume;
-    }
-    return rc;
+    return writeRoutingRegister(kRegSpeakerVolume, volume, &m_cachedSpeakerVolume);
 }
 
 int KdCorePrivate::getSpeakerVolume(uchar &volume) const
