@@ -118,6 +118,14 @@ int KdKnobInterface::mappedMixer(int mix, int channel) const
     }
 }
 
+int KdKnobInterface::writableMixer(int mix, int channel) const
+{
+    const int mixer = mappedMixer(mix, channel);
+    if (!usable() || mixer < 0 || !validChannel(channel))
+        return -1;
+    return mixer;
+}
+
 int KdKnobInterface::setLineOutSource(KnobButton::MIXER mixer)
 {
     if (!usable() || !validMixer(mixer))
@@ -240,8 +248,8 @@ int KdKnobInterface::setMixerVolume(int mix, int channel, int percent)
 
 int KdKnobInterface::setMixerVolume(int mix, int channel, quint8 value, bool writeNow)
 {
-    const int mixer = mappedMixer(mix, channel);
-    if (!usable() || mixer < 0 || !validChannel(channel))
+    const int mixer = writableMixer(mix, channel);
+    if (mixer < 0)
         return -1;
     return m_core->setMixerVolume(KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(channel), value, writeNow);
 }
@@ -253,8 +261,8 @@ int KdKnobInterface::setMixerMute(int mix, int channel, bool mute)
 
 int KdKnobInterface::setMixerMute(int mix, int channel, bool mute, bool writeNow)
 {
-    const int mixer = mappedMixer(mix, channel);
-    if (!usable() || mixer < 0 || !validChannel(channel))
+    const int mixer = writableMixer(mix, channel);
+    if (mixer < 0)
         return -1;
     return m_core->setMixerMute(KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(channel), mute, writeNow);
 }
@@ -298,10 +306,8 @@ int KdKnobInterface::setMixerVolumeAndMute(const AudioMixer::PluginAudioMixerNod
     if (!usable() || !validMixer(node.deck))
         return -1;
     for (const AudioMixer::PluginAudioMixerSub &sub : node.knobs) {
-        if (!usable())
-            break;
-        const int mixer = mappedMixer(sub.deck, sub.category);
-        if (mixer < 0 || !validChannel(sub.category))
+        const int mixer = writableMixer(sub.deck, sub.category);
+        if (mixer < 0)
             break;
         const int rc = m_core->setMixerVolume(
             KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(sub.category), knobValue(sub.volume), sub.category == 0);
@@ -321,10 +327,8 @@ int KdKnobInterface::setMixerMute(const AudioMixer::PluginAudioMixerNode &node)
     if (!usable() || !validMixer(node.deck))
         return -1;
     for (const AudioMixer::PluginAudioMixerSub &sub : node.knobs) {
-        if (!usable())
-            break;
-        const int mixer = mappedMixer(sub.deck, sub.category);
-        if (mixer < 0 || !validChannel(sub.category))
+        const int mixer = writableMixer(sub.deck, sub.category);
+        if (mixer < 0)
             break;
         const int rc = m_core->setMixerMute(
             KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(sub.category), sub.muted, sub.category == 0);
@@ -359,8 +363,8 @@ void KdKnobInterface::onKnobValueChanged(quint8 id, quint8 value)
 void KdKnobInterface::onUpdateMixerVolume()
 {
     const quint8 value = knobValue(m_pendingPercent);
-    const int mixer = mappedMixer(m_pendingMix, m_pendingChannel);
-    if (!usable() || mixer < 0 || !validChannel(m_pendingChannel))
+    const int mixer = writableMixer(m_pendingMix, m_pendingChannel);
+    if (mixer < 0)
         return;
     m_core->setMixerVolume(KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(m_pendingChannel), value, true);
     if (m_pendingMix == 0 && m_pendingChannel == 0 && m_monitor)

@@ -78,6 +78,8 @@ private:
     // The library mix a volume or mute of (mix, channel) goes to in the current
     // mixer mode; -1 for a mix other than 0 or 1.
     int mappedMixer(int mix, int channel) const;
+    // mappedMixer, or -1 while the console cannot be written or the channel is out of range.
+    int writableMixer(int mix, int channel) const;
 
     KdSdk::KdCore *m_core;
     QList<KdKnob *> m_knobs;

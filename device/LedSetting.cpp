@@ -15,6 +15,37 @@ QString colorText(const QColor &color)
 {
     return color.isValid() ? color.name(QColor::HexRgb) : QStringLiteral("#000000");
 }
+
+// How a mode reaches the console: its flash mode, whether it is sent as white (the
+// rainbow and wave effects make their own colours) and whether the speed applies.
+struct FlashLook {
+    qint32 flashMode;
+    bool white;
+    bool timed;
+};
+
+FlashLook flashLook(LedSetting::LED_MODE mode, bool peakEnable)
+{
+    switch (mode) {
+    case LedSetting::MODE_CONSTANT:
+    case LedSetting::MODE_IMAGE_COLOR:
+        return { 3, false, false };
+    case LedSetting::MODE_BREATHE:
+        return { 2, false, true };
+    case LedSetting::MODE_RAINBOW_BREATHE:
+        return { 4, true, true };
+    case LedSetting::MODE_BLINK:
+        return { 1, false, true };
+    case LedSetting::MODE_RAINBOW_BLINK:
+        return { 5, true, true };
+    case LedSetting::MODE_WAVE:
+        return { 6, true, true };
+    case LedSetting::MODE_VOLUME_INDICATOR:
+        return { peakEnable ? 7 : 3, false, false };
+    default: // off, and modes this version does not know
+        return { 0, false, false };
+    }
+}
 } // namespace
 
 LedSetting::LedSetting(LED_SECTION section)
@@ -70,50 +101,13 @@ KdSdk::LedControl LedSetting::getLedControl() const
         break;
     }
 
-    QColor color = m_color;
-    int speed = 0;
-    switch (m_mode) {
-    case MODE_OFF:
-        control.flashMode = 0;
-        break;
-    case MODE_CONSTANT:
-    case MODE_IMAGE_COLOR:
-        control.flashMode = 3;
-        break;
-    case MODE_BREATHE:
-        control.flashMode = 2;
-        speed = m_speed;
-        break;
-    case MODE_RAINBOW_BREATHE:
-        control.flashMode = 4;
-        color = Qt::white;
-        speed = m_speed;
-        break;
-    case MODE_BLINK:
-        control.flashMode = 1;
-        speed = m_speed;
-        break;
-    case MODE_RAINBOW_BLINK:
-        control.flashMode = 5;
-        color = Qt::white;
-        speed = m_speed;
-        break;
-    case MODE_WAVE:
-        control.flashMode = 6;
-        color = Qt::white;
-        speed = m_speed;
-        break;
-    case MODE_VOLUME_INDICATOR:
-        control.flashMode = m_peakEnable ? 7 : 3;
-        break;
-    default:
-        control.flashMode = 0;
-        break;
-    }
+    const FlashLook look = flashLook(m_mode, m_peakEnable);
+    const QColor color = look.white ? QColor(Qt::white) : m_color;
+    control.flashMode = look.flashMode;
     control.red = quint8(color.red());
     control.green = quint8(color.green());
     control.blue = quint8(color.blue());
-    control.speed = speed;
+    control.speed = look.timed ? m_speed : 0;
     return control;
 }
 

@@ -119,6 +119,13 @@ EmulatedUsbBackend::Handle *EmulatedUsbBackend::handleOf(libusb_device_handle *h
     return m_handles.contains(h) ? h : nullptr;
 }
 
+ConsoleEmulator *EmulatedUsbBackend::consoleOf(libusb_device_handle *handle) const
+{
+    QMutexLocker lock(&m_mutex);
+    Handle *h = handleOf(handle);
+    return h ? h->device->console : nullptr;
+}
+
 int EmulatedUsbBackend::init(libusb_context **ctx)
 {
     QMutexLocker lock(&m_mutex);
@@ -464,28 +471,18 @@ int EmulatedUsbBackend::control_transfer(libusb_device_handle *handle, uint8_t r
                                          uint16_t value, uint16_t index, unsigned char *data, uint16_t length,
                                          unsigned int)
 {
-    ConsoleEmulator *console = nullptr;
-    {
-        QMutexLocker lock(&m_mutex);
-        Handle *h = handleOf(handle);
-        if (!h)
-            return LIBUSB_ERROR_INVALID_PARAM;
-        console = h->device->console;
-    }
+    ConsoleEmulator *console = consoleOf(handle);
+    if (!console)
+        return LIBUSB_ERROR_INVALID_PARAM;
     return console->controlTransfer(requestType, request, value, index, data, length);
 }
 
 int EmulatedUsbBackend::interrupt_transfer(libusb_device_handle *handle, unsigned char endpoint, unsigned char *data,
                                            int length, int *transferred, unsigned int timeout)
 {
-    ConsoleEmulator *console = nullptr;
-    {
-        QMutexLocker lock(&m_mutex);
-        Handle *h = handleOf(handle);
-        if (!h)
-            return LIBUSB_ERROR_INVALID_PARAM;
-        console = h->device->console;
-    }
+    ConsoleEmulator *console = consoleOf(handle);
+    if (!console)
+        return LIBUSB_ERROR_INVALID_PARAM;
     if (endpoint & LIBUSB_ENDPOINT_IN)
         return console->interruptIn(endpoint, data, length, transferred, timeout);
     return console->interruptOut(endpoint, data, length, transferred);

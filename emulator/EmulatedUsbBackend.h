@@ -81,6 +81,9 @@ public:
 private:
     Device *deviceOf(libusb_device *dev) const;
     Handle *handleOf(libusb_device_handle *handle) const;
+    // The console behind an open handle, looked up under the lock; transfers then run
+    // without it, so a blocking interrupt read does not stall the bus.
+    ConsoleEmulator *consoleOf(libusb_device_handle *handle) const;
     libusb_device_handle *openLocked(Device *device);
 
     struct Callback {

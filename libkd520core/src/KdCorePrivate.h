@@ -319,6 +319,10 @@ private:
     uchar muteMaskLocked(int mix) const;
     // Spaces mute writes 100 ms apart; the caller holds both command locks.
     int writeMuteMask(int mix, uchar mask, bool stampOnFailure);
+    // Line-out and speaker routing: one register each, written under both command locks;
+    // a cached copy (if given) follows only a write that succeeded.
+    int writeRoutingRegister(uchar address, uchar value, quint8 *cache = nullptr);
+    int readRoutingSource(uchar address, MIXER &mixer) const;
 
     // lights and identity
     int writeLightCommand(uchar kind, uchar index, uchar count, const KdSdk::LedControl &control, uchar mode) const;

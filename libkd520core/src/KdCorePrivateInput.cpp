@@ -2,6 +2,7 @@
 
 #include "InterruptIn.h"
 #include "KdClock.h"
+#include "MixerChannels.h"
 #include "UsbHidDriver.h"
 
 #include <QtCore/QDebug>
@@ -22,31 +23,6 @@ constexpr qint64 kInputBackoffMs = 10;
 constexpr qint64 kInputBackoffMaxMs = 200;
 constexpr quint32 kLevelFullScale = 32767;
 constexpr quint32 kVolumeMax = 20;
-
-// Records hold their six channels as system, game, chat, mic, lineIn, console:
-// input channel c sits at position (c + 3) mod 6.
-int position(int channel)
-{
-    return (channel + 3) % 6;
-}
-
-quint8 &volumeAt(MixerVolume &volume, int channel)
-{
-    quint8 *fields[] = { &volume.system, &volume.game, &volume.chat, &volume.mic, &volume.lineIn, &volume.console };
-    return *fields[position(channel)];
-}
-
-bool &muteAt(MixerMute &mute, int channel)
-{
-    bool *fields[] = { &mute.system, &mute.game, &mute.chat, &mute.mic, &mute.lineIn, &mute.console };
-    return *fields[position(channel)];
-}
-
-quint16 &levelAt(MixerLevel &level, int channel)
-{
-    quint16 *fields[] = { &level.system, &level.game, &level.chat, &level.mic, &level.lineIn, &level.console };
-    return *fields[position(channel)];
-}
 
 // The mixes one knob acts on, and whose previous mute flag a press inverts
 // (primary -1: each mix its own).

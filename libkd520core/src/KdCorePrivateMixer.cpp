@@ -1,6 +1,7 @@
 #include "KdCorePrivate.h"
 
 #include "KdClock.h"
+#include "MixerChannels.h"
 
 #include <cstring>
 
@@ -35,43 +36,6 @@ constexpr qint64 kMuteSpacingNs = 100LL * 1000000;
 uchar volumeRegister(int mix, int channel)
 {
     return uchar(kRegVolumeBlock + kVolumeBlockSize * mix + channel);
-}
-
-// Channel n of MIXER_CHANNEL is the record field at position (n + 3) mod 6.
-quint8 &volumeField(MixerVolume &volume, int channel)
-{
-    switch (channel) {
-    case 0:
-        return volume.mic;
-    case 1:
-        return volume.lineIn;
-    case 2:
-        return volume.console;
-    case 3:
-        return volume.system;
-    case 4:
-        return volume.game;
-    default:
-        return volume.chat;
-    }
-}
-
-bool &muteField(MixerMute &mute, int channel)
-{
-    switch (channel) {
-    case 0:
-        return mute.mic;
-    case 1:
-        return mute.lineIn;
-    case 2:
-        return mute.console;
-    case 3:
-        return mute.system;
-    case 4:
-        return mute.game;
-    default:
-        return mute.chat;
-    }
 }
 
 quint16 bigEndian16(const uchar *data)
@@ -138,8 +102,8 @@ void KdCorePrivate::cacheVolume(int mix, int channel, uchar volume)
 {
     QMutexLocker lock(&m_mixerCacheLock);
     for (int target : linkedMixesLocked(mix, channel)) {
-        volumeField(m_cachedMixerVolume[target], channel) = volume;
-        muteField(m_cachedMixerMute[target], channel) = false;
+        volumeAt(m_cachedMixerVolume[target], channel) = volume;
+        muteAt(m_cachedMixerMute[target], channel) = false;
     }
 }
 
@@ -147,14 +111,14 @@ void KdCorePrivate::cacheMute(int mix, int channel, bool mute) const
 {
     QMutexLocker lock(&m_mixerCacheLock);
     for (int target : linkedMixesLocked(mix, channel))
-        muteField(m_cachedMixerMute[target], channel) = mute;
+        muteAt(m_cachedMixerMute[target], channel) = mute;
 }
 
 uchar KdCorePrivate::muteMaskLocked(int mix) const
 {
     uchar mask = 0;
     for (int channel = 0; channel < kChannels; ++channel) {
-        if (muteField(m_cachedMixerMute[mix], channel))
+        if (muteAt(m_cachedMixerMute[mix], channel))
             mask |= uchar(1 << channel);
     }
     return mask;
@@ -186,7 +150,7 @@ void KdCorePrivate::readInitialState()
         QMutexLocker lock(&m_mixerCacheLock);
         m_cachedMixerVolume[mix] = MixerVolume();
         for (int channel = 0; ok && channel < kChannels; ++channel)
-            volumeField(m_cachedMixerVolume[mix], channel) = block[channel];
+            volumeAt(m_cachedMixerVolume[mix], channel) = block[channel];
     }
     for (int mix = 0; mix < kMixes; ++mix) {
         uchar mask = 0;
@@ -194,7 +158,7 @@ void KdCorePrivate::readInitialState()
         QMutexLocker lock(&m_mixerCacheLock);
         m_cachedMixerMute[mix] = MixerMute();
         for (int channel = 0; ok && channel < kChannels; ++channel)
-            muteField(m_cachedMixerMute[mix], channel) = mask & (1 << channel);
+            muteAt(m_cachedMixerMute[mix], channel) = mask & (1 << channel);
     }
 
     uchar value = 0;
@@ -226,34 +190,42 @@ void KdCorePrivate::readInitialState()
 
 // ---- routing ----
 
-int KdCorePrivate::setLineOutSource(const MIXER &mixer)
+int KdCorePrivate::writeRoutingRegister(uchar address, uchar value, quint8 *cache)
 {
     QMutexLocker outer(&m_outerLock);
     QMutexLocker inner(&m_innerLock);
-    return consoleRegisterWrite(kRegLineOutSource, uchar(mixer));
+    const int rc = consoleRegisterWrite(address, value);
+    if (rc == 0 && cache) {
+        QMutexLocker lock(&m_mixerCacheLock);
+        *cache = value;
+    }
+    return rc;
 }
 
-int KdCorePrivate::getLineOutSource(MIXER &mixer) const
+int KdCorePrivate::readRoutingSource(uchar address, MIXER &mixer) const
 {
     QMutexLocker outer(&m_outerLock);
     QMutexLocker inner(&m_innerLock);
     uchar value = 0;
-    const int rc = consoleRegisterRead(kRegLineOutSource, 1, &value);
+    const int rc = consoleRegisterRead(address, 1, &value);
     if (rc == 0)
         mixer = MIXER(value);
     return rc;
 }
 
+int KdCorePrivate::setLineOutSource(const MIXER &mixer)
+{
+    return writeRoutingRegister(kRegLineOutSource, uchar(mixer));
+}
+
+int KdCorePrivate::getLineOutSource(MIXER &mixer) const
+{
+    return readRoutingSource(kRegLineOutSource, mixer);
+}
+
 int KdCorePrivate::setLineOutVolume(uchar volume)
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    const int rc = consoleRegisterWrite(kRegLineOutVolume, volume);
-    if (rc == 0) {
-        QMutexLocker lock(&m_mixerCacheLock);
-        m_cachedLineOutVolume = volume;
-    }
-    return rc;
+    return writeRoutingRegister(kRegLineOutVolume, volume, &m_cachedLineOutVolume);
 }
 
 int KdCorePrivate::getLineOutVolume(uchar &volume) const
@@ -265,32 +237,17 @@ int KdCorePrivate::getLineOutVolume(uchar &volume) const
 
 int KdCorePrivate::setSpeakerSource(const MIXER &mixer)
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    return consoleRegisterWrite(kRegSpeakerSource, uchar(mixer));
+    return writeRoutingRegister(kRegSpeakerSource, uchar(mixer));
 }
 
 int KdCorePrivate::getSpeakerSource(MIXER &mixer) const
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    uchar value = 0;
-    const int rc = consoleRegisterRead(kRegSpeakerSource, 1, &value);
-    if (rc == 0)
-        mixer = MIXER(value);
-    return rc;
+    return readRoutingSource(kRegSpeakerSource, mixer);
 }
 
 int KdCorePrivate::setSpeakerVolume(uchar volume)
 {
-    QMutexLocker outer(&m_outerLock);
-    QMutexLocker inner(&m_innerLock);
-    const int rc = consoleRegisterWrite(kRegSpeakerVolume, volume);
-    if (rc == 0) {
-        QMutexLocker lock(&m_mixerCacheLock);
-        m_cachedSpeakerVolume = volume;
-    }
-    return rc;
+    return writeRoutingRegister(kRegSpeakerVolume, volume, &m_cachedSpeakerVolume);
 }
 
 int KdCorePrivate::getSpeakerVolume(uchar &volume) const
@@ -417,7 +374,7 @@ int KdCorePrivate::updateMixerVolume(const MIXER &mixer)
     {
         QMutexLocker lock(&m_mixerCacheLock);
         for (int channel = 0; channel < kChannels; ++channel)
-            block[channel] = volumeField(m_cachedMixerVolume[mixer], channel);
+            block[channel] = volumeAt(m_cachedMixerVolume[mixer], channel);
     }
     return consoleRegisterWrite(volumeRegister(mixer, 0), block, kVolumeBlockSize);
 }
@@ -433,14 +390,14 @@ int KdCorePrivate::getMixerVolume(const MIXER &mixer, KdSdk::MixerVolume &volume
     if (rc != 0)
         return rc; // a failed read is reported, not hidden behind success
     for (int channel = 0; channel < kChannels; ++channel)
-        volumeField(volume, channel) = block[channel];
+        volumeAt(volume, channel) = block[channel];
     return 0;
 }
 
 int KdCorePrivate::getMixerVolumeMax(KdSdk::MixerVolume &volume) const
 {
     for (int channel = 0; channel < kChannels; ++channel)
-        volumeField(volume, channel) = kVolumeMax;
+        volumeAt(volume, channel) = kVolumeMax;
     return 0;
 }
 
@@ -498,7 +455,7 @@ int KdCorePrivate::getMixerMute(const MIXER &mixer, KdSdk::MixerMute &mute) cons
     if (rc != 0)
         return rc;
     for (int channel = 0; channel < kChannels; ++channel) {
-        muteField(mute, channel) = mask & (1 << channel);
+        muteAt(mute, channel) = mask & (1 << channel);
         cacheMute(mixer, channel, mask & (1 << channel));
     }
     return 0;

@@ -1,48 +1,10 @@
+#include "../core/LogCapture.h"
 #include "cloud/MemberSetting.h"
 
-#include <QMutex>
 #include <QVariant>
 #include <QtTest>
 
 namespace {
-
-// Counts the record's log lines by type while it lives.
-class LogLines {
-public:
-    LogLines()
-    {
-        self() = this;
-        m_previousFilter = QLoggingCategory::installFilter(&LogLines::filter);
-        m_previousHandler = qInstallMessageHandler(&LogLines::handler);
-    }
-    ~LogLines()
-    {
-        qInstallMessageHandler(m_previousHandler);
-        QLoggingCategory::installFilter(m_previousFilter);
-        self() = nullptr;
-    }
-    QStringList debug;
-    QStringList warnings;
-
-private:
-    static LogLines *&self()
-    {
-        static LogLines *current = nullptr;
-        return current;
-    }
-    static void filter(QLoggingCategory *category)
-    {
-        category->setEnabled(QtDebugMsg, true);
-        category->setEnabled(QtWarningMsg, true);
-    }
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (LogLines *lines = self())
-            (type == QtDebugMsg ? lines->debug : lines->warnings).append(message);
-    }
-    QLoggingCategory::CategoryFilter m_previousFilter = nullptr;
-    QtMessageHandler m_previousHandler = nullptr;
-};
 
 AccountInfo account(const QString &id, AccountInfo::TYPE type, bool login = false, const QString &email = "e@x")
 {
@@ -102,9 +64,9 @@ void TestMemberSetting::profileWarnsOnUnexpectedId()
     QFETCH(QString, profileId);
     QFETCH(QStringList, warnings);
     member()->setUserId(userId);
-    LogLines log;
+    LogCapture log(LogCapture::Everything);
     member()->setProfile(Profile { profileId, "name", "mail@x" });
-    QCOMPARE(log.warnings, warnings);
+    QCOMPARE(log.lines(QtWarningMsg), warnings);
     QCOMPARE(member()->getProfile().id, profileId); // stored either way
     QCOMPARE(member()->getProfile().username, QString("name"));
 }
@@ -168,17 +130,17 @@ void TestMemberSetting::findAccount()
 void TestMemberSetting::accountCount()
 {
     {
-        LogLines log;
+        LogCapture log(LogCapture::Everything);
         QCOMPARE(member()->getAccountCount(AccountInfo::YOUTUBE), 0);
-        QVERIFY(log.debug.isEmpty());
+        QVERIFY(log.lines(QtDebugMsg).isEmpty());
     }
     member()->addAccount(account("1", AccountInfo::YOUTUBE));
     member()->addAccount(account("2", AccountInfo::SPOTIFY));
     member()->addAccount(account("3", AccountInfo::YOUTUBE));
-    LogLines log;
+    LogCapture log(LogCapture::Everything);
     QCOMPARE(member()->getAccountCount(AccountInfo::YOUTUBE), 2);
     QCOMPARE(member()->getAccountCount(AccountInfo::OBS_WEBSOCKETS), 0);
-    QCOMPARE(log.debug.size(), 6); // one line per entry and call
+    QCOMPARE(log.lines(QtDebugMsg).size(), 6); // one line per entry and call
 }
 
 void TestMemberSetting::defaultAccountNeverMatchesAnEmptyId()

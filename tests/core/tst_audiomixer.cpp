@@ -2,9 +2,8 @@
 #include "FakeAudioSystem.h"
 #include "FakeVirtualDriver.h"
 #include "KdClock.h"
+#include "LogCapture.h"
 
-#include <QtCore/QLoggingCategory>
-#include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -15,34 +14,6 @@ using KdEmulator::FakeAudioSystem;
 using KdEmulator::FakeVirtualDriver;
 
 namespace {
-QMutex g_logMutex;
-QStringList g_log;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_log.append(message);
-}
-
-QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
-
-// The test environment silences debug output; the mixer's debug lines are what is checked here.
-void enableDefaultDebug(QLoggingCategory *category)
-{
-    if (g_previousFilter)
-        g_previousFilter(category);
-    if (qstrcmp(category->categoryName(), "default") == 0)
-        category->setEnabled(QtDebugMsg, true);
-}
-
-QStringList takeLog()
-{
-    QMutexLocker lock(&g_logMutex);
-    QStringList log;
-    log.swap(g_log);
-    return log;
-}
-
 constexpr quint16 kVendor = 0x1209;
 constexpr quint16 kProduct = 0x0520;
 const QString kConsoleName = QStringLiteral("Orvel KD520");
@@ -55,7 +26,12 @@ private:
     std::unique_ptr<FakeAudioSystem> m_fake;
     std::unique_ptr<FakeVirtualDriver> m_driver;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The mixer's debug lines are what is checked here; installed after the test
+    // framework's own message handler so it sees them first.
+    std::unique_ptr<LogCapture> m_log;
     AudioObjectID m_console = 0;
+
+    QStringList takeLog() { return m_log->take(); }
 
     // A virtual device as the driver would publish it, without asking the driver.
     void addVirtual(int index)
@@ -101,10 +77,10 @@ private:
 private slots:
     void initTestCase()
     {
-        g_previousFilter = QLoggingCategory::installFilter(enableDefaultDebug);
-        qInstallMessageHandler(captureLog);
+        m_log = std::make_unique<LogCapture>();
         qRegisterMetaType<KdSdk::AudioFormat>("KdSdk::AudioFormat");
     }
+    void cleanupTestCase() { m_log.reset(); }
     void init()
     {
         m_clock = std::make_unique<TestClock>();

@@ -1,3 +1,4 @@
+#include "../core/LogCapture.h"
 #include "HubTestClient.h"
 
 #include "cloud/MemberSetting.h"
@@ -8,7 +9,6 @@
 #include "device/KdStrings.h"
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtTest>
@@ -50,52 +50,6 @@ bool nothingElseArrives(HubTestClient &client)
     return client.request({ { "task", "remote.command.subject.send.message" }, { "subject", kFenceSubject } })
         == QJsonObject { { "task", "remote.command.subject.send.message" } };
 }
-
-// Every message of every category and level while it lives.
-class FullLogCapture {
-public:
-    FullLogCapture()
-    {
-        self() = this;
-        m_previousFilter = QLoggingCategory::installFilter(&FullLogCapture::filter);
-        m_previousHandler = qInstallMessageHandler(&FullLogCapture::handler);
-    }
-    ~FullLogCapture()
-    {
-        qInstallMessageHandler(m_previousHandler);
-        QLoggingCategory::installFilter(m_previousFilter);
-        self() = nullptr;
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-
-private:
-    static FullLogCapture *&self()
-    {
-        static FullLogCapture *current = nullptr;
-        return current;
-    }
-    static void filter(QLoggingCategory *category)
-    {
-        for (QtMsgType type : { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg })
-            category->setEnabled(type, true);
-    }
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (FullLogCapture *capture = self()) {
-            QMutexLocker lock(&capture->m_mutex);
-            capture->m_lines.append(message);
-        }
-    }
-
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    QLoggingCategory::CategoryFilter m_previousFilter = nullptr;
-    QtMessageHandler m_previousHandler = nullptr;
-};
 
 } // namespace
 
@@ -496,7 +450,7 @@ void TestCommandHub::logNeverCarriesTokens()
     const QString streamlabs = QStringLiteral("SLOBS-test-token-c0ffee");
     const QString obsPassword = QStringLiteral("OBS-test-password-beef");
     const QString hubToken = KdOrvelAttr::getInstance()->hubToken();
-    FullLogCapture capture;
+    LogCapture capture(LogCapture::Everything);
     {
         signIn(access, refresh);
         RemoteCommandController hub;
