@@ -379,6 +379,14 @@ constexpr QLatin1String kNotificationAudioMixerModeChanged("NotificationAudioMix
 constexpr QLatin1String kNotificationAudioMixerPeakUpdated("NotificationAudioMixerPeakUpdated");
 constexpr QLatin1String kSpotifyQueryAuthorizationState("SpotifyQueryAuthorizationState");
 constexpr QLatin1String kSpotifyQueryDevices("SpotifyQueryDevices");
+constexpr QLatin1String kSpotifyTransferDevice("SpotifyTransferDevice");
+constexpr QLatin1String kSpotifyPlay("SpotifyPlay");
+constexpr QLatin1String kSpotifyPause("SpotifyPause");
+constexpr QLatin1String kSpotifyNextTrack("SpotifyNextTrack");
+constexpr QLatin1String kSpotifyPrevTrack("SpotifyPrevTrack");
+constexpr QLatin1String kSpotifyShuffleState("SpotifyShuffleState");
+constexpr QLatin1String kSpotifyRepeatMode("SpotifyRepeatMode");
+constexpr QLatin1String kSpotifySetVolume("SpotifySetVolume");
 constexpr QLatin1String kNotificationSpotifyCurrentlyPlaying("NotificationSpotifyCurrentlyPlaying");
 constexpr QLatin1String kSubjectMixerMute("remote.subject.mixer.mute");
 constexpr QLatin1String kSubjectHeadphoneOutput("remote.subject.headphone.output");
