@@ -4,7 +4,9 @@
 
 MemberSetting::MemberSetting()
 {
+    // Both records travel in queued signals and variants, looked up by name.
     AccountInfo::registerMetaType();
+    qRegisterMetaType<AccessTokenInfo>("AccessTokenInfo");
 }
 
 MemberSetting *MemberSetting::getInstance()

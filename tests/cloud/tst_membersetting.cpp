@@ -36,6 +36,8 @@ private slots:
     void findAccount();
     void accountCount();
     void defaultAccountNeverMatchesAnEmptyId();
+    void recordTypesKnownByName_data();
+    void recordTypesKnownByName();
     void accountTravelsInAVariant();
 };
 
@@ -157,10 +159,22 @@ void TestMemberSetting::defaultAccountNeverMatchesAnEmptyId()
     QCOMPARE(int(AccountInfo::OBS_WEBSOCKETS), 7);
 }
 
+void TestMemberSetting::recordTypesKnownByName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("linked account") << QByteArray("AccountInfo");
+    QTest::newRow("token record") << QByteArray("AccessTokenInfo");
+}
+
+void TestMemberSetting::recordTypesKnownByName()
+{
+    QFETCH(QByteArray, name);
+    member(); // registers the records by name
+    QVERIFY(QMetaType::type(name.constData()) != QMetaType::UnknownType);
+}
+
 void TestMemberSetting::accountTravelsInAVariant()
 {
-    member(); // registers the type by name
-    QVERIFY(QMetaType::type("AccountInfo") != QMetaType::UnknownType);
     const AccountInfo a = account("9", AccountInfo::TWITCH, true);
     QCOMPARE(QVariant::fromValue(a).value<AccountInfo>(), a);
 }
