@@ -59,7 +59,7 @@ public:
     void dumpInterruptInData(const uchar *data) const;
     void dumpFeatureData(const uchar *data) const;
     void dumpHexString(QString &text, const uchar *data, ulong length) const;
-    static void renderThreadCallback(void *object);
+    static void renderCallback(void *self);
     static void eventThreadCallback(void *object);
     static void upgradeThreadCallback(void *object);
 

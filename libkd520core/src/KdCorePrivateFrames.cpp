@@ -134,11 +134,10 @@ void KdCorePrivate::writeFinished(int length)
     }
 }
 
-void KdCorePrivate::renderThreadCallback(void *object)
+void KdCorePrivate::renderCallback(void *self)
 {
-    auto *self = static_cast<KdCorePrivate *>(object);
-    if (self)
-        self->renderLoop();
+    if (auto *d = static_cast<KdCorePrivate *>(self))
+        d->renderLoop();
 }
 
 } // namespace KdSdk

@@ -68,36 +68,35 @@ int VirtualDriverControl::defaultReplyWaitMs()
     return g_replyWaitMs.load();
 }
 
-void VirtualDriverControl::fillRequest(char *request, int command, const QString &name, const QString &uid)
+void VirtualDriverControl::fillRequest(DriverRequest &request, int command, const QString &name, const QString &uid)
 {
-    std::memset(request, 0, kRequestSize);
-    const qint32 value = command;
-    std::memcpy(request, &value, sizeof(value));
+    std::memset(&request, 0, sizeof(request));
+    request.command = command;
     if (command == CREATE_DEVICE)
-        copyField(request + 4, name);
+        copyField(request.name, name);
     if (command == CREATE_DEVICE || command == REMOVE_DEVICE)
-        copyField(request + 4 + kFieldSize, uid);
+        copyField(request.uid, uid);
 }
 
 int VirtualDriverControl::create(const QString &name, const QString &uid)
 {
-    char request[kRequestSize];
+    DriverRequest request;
     fillRequest(request, CREATE_DEVICE, name, uid);
-    return transaction(request, sizeof(request));
+    return transaction(&request, sizeof(request));
 }
 
 int VirtualDriverControl::remove(const QString &uid)
 {
-    char request[kRequestSize];
+    DriverRequest request;
     fillRequest(request, REMOVE_DEVICE, QString(), uid);
-    return transaction(request, sizeof(request));
+    return transaction(&request, sizeof(request));
 }
 
 int VirtualDriverControl::clear()
 {
-    char request[kRequestSize];
+    DriverRequest request;
     fillRequest(request, CLEAR_DEVICES, QString(), QString());
-    return transaction(request, sizeof(request));
+    return transaction(&request, sizeof(request));
 }
 
 int VirtualDriverControl::bind()
@@ -178,11 +177,11 @@ int VirtualDriverControl::transaction(const void *request, size_t length)
             closeSocket();
             return -1;
         }
-        if (got != 4) {
+        if (got != ssize_t(sizeof(DriverReply))) {
             qDebug("virtual driver: ignored a reply of %d bytes", int(got));
             continue;
         }
-        qint32 value = 0;
+        DriverReply value = 0;
         std::memcpy(&value, reply, sizeof(value));
         return value == 1 ? -1 : 0;
     }

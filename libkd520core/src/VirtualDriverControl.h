@@ -7,6 +7,18 @@
 
 namespace KdSdk {
 
+// One request datagram: the command in host byte order, then two NUL-terminated
+// UTF-8 fields. Fields a command does not use stay zero.
+struct DriverRequest {
+    qint32 command;
+    char name[256];
+    char uid[256];
+};
+static_assert(sizeof(DriverRequest) == 516, "the driver reads 516-byte requests");
+
+// The driver's answer: 1 refused, anything else done.
+using DriverReply = qint32;
+
 // Client of the virtual audio driver's control protocol: one 516-byte request
 // (command, name, uid) per transaction over UDP on the loopback interface, one
 // 4-byte reply. The socket is connected to the driver's address, so the kernel
@@ -15,8 +27,8 @@ namespace KdSdk {
 class VirtualDriverControl {
 public:
     enum Command { CREATE_DEVICE = 1, REMOVE_DEVICE = 2, CLEAR_DEVICES = 3 };
-    static constexpr int kFieldSize = 256;
-    static constexpr int kRequestSize = 4 + 2 * kFieldSize;
+    static constexpr int kFieldSize = int(sizeof(DriverRequest::name));
+    static constexpr int kRequestSize = int(sizeof(DriverRequest));
     static constexpr quint16 kDefaultPort = 55589;
     static constexpr int kDefaultReplyWaitMs = 1000;
 
@@ -44,7 +56,7 @@ public:
     static void setDefaultReplyWaitMs(int ms);
     static int defaultReplyWaitMs();
 
-    static void fillRequest(char *request, int command, const QString &name, const QString &uid);
+    static void fillRequest(DriverRequest &request, int command, const QString &name, const QString &uid);
 
 private:
     void closeSocket();
