@@ -134,7 +134,7 @@ void KdCorePrivate::writeFinished(int length)
     }
 }
 
-void KdCorePrivate::renderThreadCallback(void *object)
+void KdCorePrivate::renderCallback(void *object)
 {
     auto *self = static_cast<KdCorePrivate *>(object);
     if (self)
