@@ -133,8 +133,10 @@ void ConsoleInput::turnKnob(int knob, uint8_t value)
     queue(bit);
 }
 
-void ConsoleInput::sendLevels(const std::array<std::array<uint16_t, 2>, 6> &raw)
+bool ConsoleInput::sendLevels(const std::array<std::array<uint16_t, 2>, 6> &raw)
 {
+    if (!m_console.settings().levelReportsEnabled())
+        return false;
     uint8_t levels[24];
     for (int c = 0; c < 6; ++c) {
         for (int s = 0; s < 2; ++s) {
@@ -144,6 +146,7 @@ void ConsoleInput::sendLevels(const std::array<std::array<uint16_t, 2>, 6> &raw)
         }
     }
     queue(0, levels);
+    return true;
 }
 
 } // namespace KdEmu

@@ -37,7 +37,9 @@ public:
     void setKnobDown(int knob, bool down); // knob press, with the mute toggle on the way down
     void turnKnob(int knob, uint8_t value); // knob turn, with the volume change
     // One level report: raw[c][s] for input channel c and side s (0 first, 1 second).
-    void sendLevels(const std::array<std::array<uint16_t, 2>, 6> &raw);
+    // The console sends level reports only while the host has switched them on
+    // (command 0x03); false when nothing was sent.
+    bool sendLevels(const std::array<std::array<uint16_t, 2>, 6> &raw);
 
     // The console's mix sets for a knob, from its registers (shared with tests).
     static QByteArray knobMixes(int knob, uint8_t knobMixRegister, uint8_t micKnobRegister, int *primary);

@@ -95,7 +95,7 @@ int KdCorePrivate::init(KdDeviceManagerPrivate *manager, const QString &deviceId
     readInitialState();
 
     m_renderThread->setCallback(&KdCorePrivate::renderCallback, this);
-    m_eventThread->setCallback(&KdCorePrivate::eventThreadCallback, this);
+    m_eventThread->setCallback(&KdCorePrivate::eventCallback, this);
     m_upgradeThread->setCallback(&KdCorePrivate::upgradeThreadCallback, this);
     m_renderThread->start();
     m_eventThread->start();

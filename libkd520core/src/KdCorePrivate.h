@@ -59,8 +59,8 @@ public:
     void dumpInterruptInData(const uchar *data) const;
     void dumpFeatureData(const uchar *data) const;
     void dumpHexString(QString &text, const uchar *data, ulong length) const;
-    static void renderCallback(void *self);
-    static void eventThreadCallback(void *object);
+    static void renderCallback(void *object);
+    static void eventCallback(void *object);
     static void upgradeThreadCallback(void *object);
 
     UsbHidDriver *hidDriver() const { return m_hid; }

@@ -134,10 +134,10 @@ void KdCorePrivate::writeFinished(int length)
     }
 }
 
-void KdCorePrivate::renderCallback(void *self)
+void KdCorePrivate::renderCallback(void *object)
 {
-    if (auto *d = static_cast<KdCorePrivate *>(self))
-        d->renderLoop();
+    if (auto *self = static_cast<KdCorePrivate *>(object))
+        self->renderLoop();
 }
 
 } // namespace KdSdk

@@ -74,7 +74,7 @@ QString timeOfDay()
 }
 } // namespace
 
-void KdCorePrivate::eventThreadCallback(void *object)
+void KdCorePrivate::eventCallback(void *object)
 {
     auto *self = static_cast<KdCorePrivate *>(object);
     if (!self)

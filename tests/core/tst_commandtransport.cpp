@@ -342,6 +342,11 @@ void TestCommandTransport::helpers()
     QCOMPARE(version, QString("v2.1.3"));
     KdCore unopened;
     QCOMPARE(unopened.getPanelSize(), QSize(800, 480));
+
+    // The thread bodies ignore a missing object instead of crashing.
+    KdCorePrivate::eventCallback(nullptr);
+    KdCorePrivate::renderCallback(nullptr);
+    KdCorePrivate::upgradeCallback(nullptr);
 }
 
 QTEST_MAIN(TestCommandTransport)

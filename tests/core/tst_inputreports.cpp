@@ -333,7 +333,11 @@ void TestInputReports::levelMeters()
     std::array<std::array<uint16_t, 2>, 6> raw;
     for (auto &channel : raw)
         channel = { uint16_t(rawFirst), uint16_t(rawSecond) };
-    bench.input.sendLevels(raw);
+    // Level reports come only while the host has them switched on.
+    QVERIFY(!bench.input.sendLevels(raw));
+    QVERIFY(!bench.console.hasInputReport());
+    QCOMPARE(bench.d->setMixerLevelEnable(true), 0);
+    QVERIFY(bench.input.sendLevels(raw));
     QCOMPARE(bench.settle(bench.input.report()), expected);
 
     // Mix 2 gets no meters from reports, but its output value is 0 when asked.
