@@ -45,6 +45,36 @@ ConsoleEmulator::ConsoleEmulator()
 
 ConsoleEmulator::~ConsoleEmulator() = default;
 
+uint16_t ConsoleEmulator::vendorId() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_vendorId;
+}
+
+uint16_t ConsoleEmulator::productId() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_productId;
+}
+
+QString ConsoleEmulator::manufacturer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_manufacturer;
+}
+
+QString ConsoleEmulator::product() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_product;
+}
+
+QString ConsoleEmulator::serial() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_serial;
+}
+
 void ConsoleEmulator::setIds(uint16_t vendorId, uint16_t productId)
 {
     QMutexLocker lock(&m_mutex);

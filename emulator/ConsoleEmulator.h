@@ -64,12 +64,13 @@ public:
     virtual ~ConsoleEmulator();
 
     // identity
-    uint16_t vendorId() const { return m_vendorId; }
-    uint16_t productId() const { return m_productId; }
+    // Read under the lock: tests change the identity while the host's threads enumerate.
+    uint16_t vendorId() const;
+    uint16_t productId() const;
     void setIds(uint16_t vendorId, uint16_t productId);
-    QString manufacturer() const { return m_manufacturer; }
-    QString product() const { return m_product; }
-    QString serial() const { return m_serial; }
+    QString manufacturer() const;
+    QString product() const;
+    QString serial() const;
     void setStrings(const QString &manufacturer, const QString &product, const QString &serial);
     // String descriptor index -> text; index 0 is the language table. Empty for an unknown index.
     QString stringDescriptor(uint8_t index) const;

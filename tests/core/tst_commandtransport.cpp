@@ -313,8 +313,13 @@ void TestCommandTransport::signalsRelayedOnce()
         QCOMPARE(spy->count(), 1);
     QCOMPARE(spies[7]->at(0).at(1).value<MixerLevel>().console, quint16(6));
 
-    QTRY_COMPARE(threads.size(), 1);
-    QCOMPARE(threads.first(), &receiverThread);
+    // The receiver thread appends under the mutex, so the list is read under it too.
+    const auto delivered = [&] {
+        QMutexLocker lock(&mutex);
+        return threads;
+    };
+    QTRY_COMPARE(delivered().size(), 1);
+    QCOMPARE(delivered().first(), &receiverThread);
     receiverThread.quit();
     receiverThread.wait();
     qDeleteAll(spies);

@@ -11,12 +11,16 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 using namespace KdSdk;
 using KdEmu::AudioCommandFormat;
 using KdEmu::ConsoleEmulator;
 using KdEmu::EmulatedUsbBackend;
 using KdEmu::JournalEntry;
+
+// Band lookups are tried with ints outside the bands; defined only while BAND has a fixed type.
+static_assert(std::is_same_v<std::underlying_type_t<KdEffect::Equalizer::BAND>, int>);
 
 Q_DECLARE_METATYPE(KdEffect::Echo)
 Q_DECLARE_METATYPE(KdEffect::Reverb)

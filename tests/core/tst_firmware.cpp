@@ -10,7 +10,6 @@
 #include <kd520core/KdCore.h>
 
 #include <QtCore/QTemporaryDir>
-#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <cstring>
@@ -753,11 +752,15 @@ void TestFirmware::upgradeRunsOnItsThread()
     Bench bench;
     QCOMPARE(bench.core->upgradeFirmware(FirmwareVersion()), -28);
 
-    QSignalSpy status(bench.core.data(), &KdCorePrivate::upgradeStatus);
+    // The status is emitted on the upgrade thread: a spy would be appended there while this
+    // thread polls it, so it is queued to a receiver living here instead.
+    QList<int> status;
+    QObject receiver;
+    connect(bench.core.data(), &KdCorePrivate::upgradeStatus, &receiver, [&](int rc) { status << rc; });
     bench.core->setUpgradeImageForTesting(KdCorePrivate::ISP_CHIP_NUC100, pattern(1024, 16));
     QCOMPARE(bench.core->upgradeFirmware(FirmwareVersion()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
-    QCOMPARE(status.first().first().toInt(), 0);
+    QCOMPARE(status.first(), 0);
     QCOMPARE(bench.console.firmware().nuc100Flash(0, 1024), pattern(1024, 16));
     QCOMPARE(bench.console.firmware().restarts(), 1);
 
@@ -765,7 +768,7 @@ void TestFirmware::upgradeRunsOnItsThread()
     bench.core->setUpgradeImageForTesting(KdCorePrivate::ISP_CHIP_NUC100, pattern(512, 17));
     QCOMPARE(bench.core->upgradeFirmware(FirmwareVersion()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, 10000);
-    QCOMPARE(status.last().first().toInt(), 0);
+    QCOMPARE(status.last(), 0);
     QCOMPARE(bench.console.firmware().nuc100Flash(0, 512), pattern(512, 17));
 }
 

@@ -4,12 +4,21 @@
 
 #include <QtTest/QtTest>
 
+#include <type_traits>
+
 using namespace KdSdk;
 using KdEmu::ConsoleEmulator;
 using KdEmu::EmulatedUsbBackend;
 using KdEmu::JournalEntry;
 
 namespace {
+// The refused-value rows below convert ints outside the enumerators; that is only defined
+// behaviour while the enums keep a fixed underlying type.
+template <typename E> constexpr bool kHoldsAnyInt = std::is_same_v<std::underlying_type_t<E>, int>;
+static_assert(kHoldsAnyInt<KdCore::MIXER> && kHoldsAnyInt<KdCore::MIXER_CHANNEL>);
+static_assert(kHoldsAnyInt<KdCore::MIXER_MIC> && kHoldsAnyInt<KdCore::MIXER_MIC_SYNC>);
+static_assert(kHoldsAnyInt<KdCore::MIC_MODE>);
+
 constexpr qint64 kMs = 1000000;
 
 using MIXER = KdCore::MIXER;

@@ -122,7 +122,8 @@ struct DynamicRangeCompression {
 };
 
 struct Equalizer {
-    enum BAND { BAND_1 = 0, BAND_2, BAND_3, BAND_4, BAND_5, BAND_6, BAND_7, BAND_8 };
+    // A fixed type keeps any int a caller converts a valid value, so the range checks stay meaningful.
+    enum BAND : int { BAND_1 = 0, BAND_2, BAND_3, BAND_4, BAND_5, BAND_6, BAND_7, BAND_8 };
     qint32 type = 0; // 0 off, 1 low-pass, 2 high-pass, 3 band-pass, 4 low shelf, 5 high shelf, 6 peaking, 7 notch
     qint32 frequency = 10;
     qint32 gain = 0;
@@ -136,11 +137,19 @@ namespace KdSdk {
 class KD520CORE_EXPORT KdCore : public QObject {
     Q_OBJECT
 public:
-    enum MIXER { CREATOR_MIX = 0, AUDIENCE_MIX = 1, CHAT_MIC = 2 };
-    enum MIXER_CHANNEL { CHANNEL_MIC = 0, CHANNEL_LINE_IN = 1, CHANNEL_CONSOLE = 2, CHANNEL_SYSTEM = 3, CHANNEL_GAME = 4, CHANNEL_CHAT = 5 };
-    enum MIXER_MIC { MIC_CREATOR_MIX = 0, MIC_AUDIENCE_MIX = 1, MIC_CHAT_MIC = 2 };
-    enum MIC_MODE { MIC_MODE_0 = 0, MIC_MODE_1 = 1 };
-    enum MIXER_MIC_SYNC { SYNC_NONE = 0, SYNC_ALL = 1, SYNC_MIX_0 = 2, SYNC_MIX_1 = 3 };
+    // A fixed type keeps any int a caller converts a valid value, so the range checks stay meaningful.
+    enum MIXER : int { CREATOR_MIX = 0, AUDIENCE_MIX = 1, CHAT_MIC = 2 };
+    enum MIXER_CHANNEL : int {
+        CHANNEL_MIC = 0,
+        CHANNEL_LINE_IN = 1,
+        CHANNEL_CONSOLE = 2,
+        CHANNEL_SYSTEM = 3,
+        CHANNEL_GAME = 4,
+        CHANNEL_CHAT = 5
+    };
+    enum MIXER_MIC : int { MIC_CREATOR_MIX = 0, MIC_AUDIENCE_MIX = 1, MIC_CHAT_MIC = 2 };
+    enum MIC_MODE : int { MIC_MODE_0 = 0, MIC_MODE_1 = 1 };
+    enum MIXER_MIC_SYNC : int { SYNC_NONE = 0, SYNC_ALL = 1, SYNC_MIX_0 = 2, SYNC_MIX_1 = 3 };
     enum VOICE_CHANGER : quint8 { VOICE_CHANGER_OFF = 0 };
 
     KdCore();
@@ -225,7 +234,7 @@ public:
     int getNoiseGateMax(KdEffect::NoiseGate &gate) const;
     int getNoiseGateMin(KdEffect::NoiseGate &gate) const;
     int setDRC(const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second,
-               const int &gain);
+        const int &gain);
     int getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
     int getDRCMax(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
     int getDRCMin(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
@@ -278,8 +287,8 @@ signals:
     void knobValue(quint8 knob, quint8 value);
     void upgradeProgress(quint64 done, quint64 total);
     void upgradeStatus(int code);
-    void mixerLevel(int mix, const KdSdk::MixerLevel &left, const KdSdk::MixerLevel &right, const quint16 a,
-                    const quint16 b);
+    void mixerLevel(
+        int mix, const KdSdk::MixerLevel &left, const KdSdk::MixerLevel &right, const quint16 a, const quint16 b);
     void audioFormatChanged(const KdSdk::AudioFormat &format);
     void renderStatus(int result, qint64 milliseconds);
 
