@@ -105,8 +105,8 @@ public:
     void setDRCEnable(bool enable);
     // The output gain reads 0 when none is stored.
     void getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain);
-    void setDRC(const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second,
-        int gain);
+    void setDRC(
+        const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, int gain);
     bool getEqEnable();
     void setEqEnable(bool enable);
     // 0 when none is stored.

@@ -228,7 +228,10 @@ QList<AudioMixer::WidgetsProfiles> ParserTaskCommand::parserWidgetsProfiles(QJso
 
 int ParserTaskCommand::parserRecentUsedWidgetsProfile(QJsonObject &reply, QList<AudioMixer::WidgetsProfiles> profiles)
 {
+    // A reply without an id names no profile, not one whose id is empty.
     const QString id = text(successObject(reply), Keys::kId);
+    if (id.isEmpty())
+        return 0;
     for (int i = 0; i < profiles.size(); ++i) {
         if (profiles.at(i).id == id)
             return i;
@@ -254,6 +257,8 @@ int ParserTaskCommand::parserRecentUsedMixerProfile(QJsonObject &reply, QList<Au
 {
     // The last of several entries with the id, as the mixer list has always answered.
     const QString id = text(successObject(reply), Keys::kId);
+    if (id.isEmpty())
+        return 0;
     for (int i = profiles.size() - 1; i >= 0; --i) {
         if (profiles.at(i).id == id)
             return i;
