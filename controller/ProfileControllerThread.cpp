@@ -63,23 +63,24 @@ ProfileControllerThread::~ProfileControllerThread()
 void ProfileControllerThread::stop()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         m_running = false;
-        m_wake.wakeAll();
     }
+    m_wake.notify_all();
     wait();
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     m_profileController = nullptr;
 }
 
 void ProfileControllerThread::taskReceived(QObject *sender, int code, const QVariant &value)
 {
     Q_UNUSED(sender)
-    QMutexLocker locker(&m_mutex);
-    if (!m_profileController || !m_running)
-        return;
-    m_slots.post(code, value);
-    m_wake.wakeAll();
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        if (!m_profileController || !m_running || !m_slots.post(code, value))
+            return;
+    }
+    m_wake.notify_all();
 }
 
 void ProfileControllerThread::run()
@@ -89,9 +90,8 @@ void ProfileControllerThread::run()
         KdProfileController *controller = nullptr;
         bool running = false;
         {
-            QMutexLocker locker(&m_mutex);
-            while (m_slots.isEmpty() && m_running)
-                m_wake.wait(&m_mutex);
+            std::unique_lock<std::mutex> locker(m_mutex);
+            m_wake.wait(locker, [this] { return !m_slots.isEmpty() || !m_running; });
             tasks = m_slots.take();
             controller = m_profileController;
             running = m_running;

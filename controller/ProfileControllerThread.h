@@ -3,10 +3,11 @@
 #include "controller/PluginTaskCommand.h"
 #include "controller/ProfileTaskSlots.h"
 
-#include <QMutex>
 #include <QThread>
 #include <QVariant>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class CommonSettingController;
 class KdProfileController;
@@ -53,8 +54,9 @@ private:
     KdProfileController *m_profileController = nullptr;
     CommonSettingController *m_settings = nullptr;
     bool m_running = true;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard primitives, so that thread checkers see them (Qt's own are not instrumented).
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     PluginTaskCommand m_command;
     // Guarded by m_mutex, like the running flag and the controller pointer.
     ProfileTaskSlots m_slots;

@@ -315,11 +315,12 @@ void TestProfileWorker::destroyedWhileWaitingOrJustStarted()
 
     auto waiting = std::make_unique<ProfileControllerThread>(f.controller.get(), store());
     waiting->taskReceived(nullptr, 2, list({ f.profileId, 0, 2, 42 }));
-    // Let it write and go back to waiting.
-    QTRY_COMPARE(knobOf(f.stored(f.profileId), 0, 2).value("volume").toInt(), 42);
-    QTest::qWait(20);
+    // Let it write and go back to waiting (the file is read only once the worker is gone).
+    QTRY_VERIFY(f.events().contains("Update Knob Volume|42"));
+    QTest::qWait(50);
     QVERIFY(waiting->isRunning());
     waiting.reset();
+    QCOMPARE(knobOf(f.stored(f.profileId), 0, 2).value("volume").toInt(), 42);
     // A worker that missed its wake-up would hang here; a prompt one takes milliseconds.
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
