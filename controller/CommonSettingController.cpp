@@ -242,6 +242,187 @@ void CommonSettingController::setVersion(const QString &version)
     writeValue(paths().configurationFilePath(), kGroupConfiguration, "Version", version);
 }
 
+// Microphone effects -----------------------------------------------------------------
+
+namespace {
+
+QString readEffectText(QSettings &settings, const QString &key)
+{
+    return settings.value(key, QString()).toString();
+}
+
+} // namespace
+
+bool CommonSettingController::getEchoEnable()
+{
+    return readCommon(kGroupEffect, "echoEnable", false).toBool();
+}
+
+void CommonSettingController::setEchoEnable(bool enable)
+{
+    writeCommon(kGroupEffect, "echoEnable", enable);
+}
+
+void CommonSettingController::getEcho(KdEffect::Echo &echo)
+{
+    MicEffectJson::echoFromJson(readCommon(kGroupEffect, "echo", QString()).toString(), echo);
+}
+
+void CommonSettingController::setEcho(const KdEffect::Echo &echo)
+{
+    writeCommon(kGroupEffect, "echo", MicEffectJson::echoToJson(echo));
+}
+
+bool CommonSettingController::getReverbEnable()
+{
+    return readCommon(kGroupEffect, "reverbEnable", false).toBool();
+}
+
+void CommonSettingController::setReverbEnable(bool enable)
+{
+    writeCommon(kGroupEffect, "reverbEnable", enable);
+}
+
+void CommonSettingController::getReverbCurrentPresetId(int &preset)
+{
+    preset = readCommon(kGroupEffect, "reverbPresetId", 1).toInt();
+}
+
+void CommonSettingController::setReverbCurrentPresetId(int preset)
+{
+    writeCommon(kGroupEffect, "reverbPresetId", preset);
+}
+
+void CommonSettingController::getReverb(int preset, KdEffect::Reverb &reverb)
+{
+    MicEffectJson::reverbFromJson(
+        readCommon(kGroupEffect, MicEffectJson::reverbKey(preset), QString()).toString(), reverb);
+}
+
+void CommonSettingController::setReverb(int preset, const KdEffect::Reverb &reverb)
+{
+    writeCommon(kGroupEffect, MicEffectJson::reverbKey(preset), MicEffectJson::reverbToJson(reverb));
+}
+
+bool CommonSettingController::getNoiseGateEnable()
+{
+    return readCommon(kGroupEffect, "noiseGateEnable", false).toBool();
+}
+
+void CommonSettingController::setNoiseGateEnable(bool enable)
+{
+    writeCommon(kGroupEffect, "noiseGateEnable", enable);
+}
+
+void CommonSettingController::getNoiseGate(KdEffect::NoiseGate &gate)
+{
+    MicEffectJson::noiseGateFromJson(readCommon(kGroupEffect, "noiseGate", QString()).toString(), gate);
+}
+
+void CommonSettingController::setNoiseGate(const KdEffect::NoiseGate &gate)
+{
+    writeCommon(kGroupEffect, "noiseGate", MicEffectJson::noiseGateToJson(gate));
+}
+
+bool CommonSettingController::getDRCEnable()
+{
+    return readCommon(kGroupEffect, "drcEnable", false).toBool();
+}
+
+void CommonSettingController::setDRCEnable(bool enable)
+{
+    writeCommon(kGroupEffect, "drcEnable", enable);
+}
+
+void CommonSettingController::getDRC(
+    KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain)
+{
+    SettingsFile settingsFile(commonFile(), SettingsFile::ReadOnly);
+    QSettings &settings = settingsFile.settings();
+    settings.beginGroup(kGroupEffect);
+    MicEffectJson::drcFromJson(readEffectText(settings, "drc1"), first);
+    MicEffectJson::drcFromJson(readEffectText(settings, "drc2"), second);
+    gain = settings.value("drcOutGain", 0).toInt();
+    settings.endGroup();
+}
+
+void CommonSettingController::setDRC(
+    const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, int gain)
+{
+    SettingsFile settingsFile(commonFile(), SettingsFile::ReadWrite);
+    QSettings &settings = settingsFile.settings();
+    settings.beginGroup(kGroupEffect);
+    settings.setValue("drc1", MicEffectJson::drcToJson(first));
+    settings.setValue("drc2", MicEffectJson::drcToJson(second));
+    settings.setValue("drcOutGain", gain);
+    settings.endGroup();
+    settingsFile.sync();
+}
+
+bool CommonSettingController::getEqEnable()
+{
+    return readCommon(kGroupEffect, "eqEnable", false).toBool();
+}
+
+void CommonSettingController::setEqEnable(bool enable)
+{
+    writeCommon(kGroupEffect, "eqEnable", enable);
+}
+
+void CommonSettingController::getEQCurrentPresetId(int &preset)
+{
+    preset = readCommon(kGroupEffect, "eqPresetId", 0).toInt();
+}
+
+void CommonSettingController::setEQCurrentPresetId(int preset)
+{
+    writeCommon(kGroupEffect, "eqPresetId", preset);
+}
+
+void CommonSettingController::getEQ(int preset, KdEffect::Equalizer *bands)
+{
+    if (!bands)
+        return;
+    SettingsFile settingsFile(commonFile(), SettingsFile::ReadOnly);
+    QSettings &settings = settingsFile.settings();
+    settings.beginGroup(kGroupEffect);
+    for (int band = 0; band < MicEffectJson::kEqBandCount; ++band) {
+        // A band that cannot be read comes back switched off.
+        KdEffect::Equalizer record;
+        record.type = 0;
+        record.frequency = 10;
+        record.gain = 0;
+        record.q = 0.7;
+        MicEffectJson::equalizerFromJson(readEffectText(settings, MicEffectJson::eqKey(preset, band)), record);
+        bands[band] = record;
+    }
+    settings.endGroup();
+}
+
+void CommonSettingController::setEQ(int preset, const KdEffect::Equalizer *bands)
+{
+    if (!bands)
+        return;
+    SettingsFile settingsFile(commonFile(), SettingsFile::ReadWrite);
+    QSettings &settings = settingsFile.settings();
+    settings.beginGroup(kGroupEffect);
+    for (int band = 0; band < MicEffectJson::kEqBandCount; ++band)
+        settings.setValue(MicEffectJson::eqKey(preset, band), MicEffectJson::equalizerToJson(bands[band]));
+    settings.endGroup();
+    settingsFile.sync();
+}
+
+void CommonSettingController::getEQ(int preset, int band, KdEffect::Equalizer &record)
+{
+    MicEffectJson::equalizerFromJson(
+        readCommon(kGroupEffect, MicEffectJson::eqKey(preset, band), QString()).toString(), record);
+}
+
+void CommonSettingController::setEQ(int preset, int band, const KdEffect::Equalizer &record)
+{
+    writeCommon(kGroupEffect, MicEffectJson::eqKey(preset, band), MicEffectJson::equalizerToJson(record));
+}
+
 // Sign-in record ---------------------------------------------------------------------
 
 AccessTokenInfo CommonSettingController::getAccessTokenInfo()

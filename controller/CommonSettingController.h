@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <kd520core/KdCore.h>
+
 // The settings store: "CommonSetting.plist" and the configuration files beside it. It
 // keeps nothing in memory; every call opens its file, reads or writes one group and
 // closes it, and every setter is on disk before it returns, so it may be used from the
@@ -79,6 +81,42 @@ public:
     void setMicType(int type);
     int getMicGain();
     void setMicGain(int gain);
+
+    // Microphone effects (group "EFFECT"): one on/off flag per effect, the parameters as
+    // compact JSON texts. A reader that finds no usable text leaves the record as it was,
+    // except the eight-band getEQ, which gives a switched-off band for it. The preset and
+    // band numbers only form the key.
+    bool getEchoEnable();
+    void setEchoEnable(bool enable);
+    void getEcho(KdEffect::Echo &echo);
+    void setEcho(const KdEffect::Echo &echo);
+    bool getReverbEnable();
+    void setReverbEnable(bool enable);
+    // 1 when none is stored.
+    void getReverbCurrentPresetId(int &preset);
+    void setReverbCurrentPresetId(int preset);
+    void getReverb(int preset, KdEffect::Reverb &reverb);
+    void setReverb(int preset, const KdEffect::Reverb &reverb);
+    bool getNoiseGateEnable();
+    void setNoiseGateEnable(bool enable);
+    void getNoiseGate(KdEffect::NoiseGate &gate);
+    void setNoiseGate(const KdEffect::NoiseGate &gate);
+    bool getDRCEnable();
+    void setDRCEnable(bool enable);
+    // The output gain reads 0 when none is stored.
+    void getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain);
+    void setDRC(
+        const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, int gain);
+    bool getEqEnable();
+    void setEqEnable(bool enable);
+    // 0 when none is stored.
+    void getEQCurrentPresetId(int &preset);
+    void setEQCurrentPresetId(int preset);
+    // All eight bands of a preset, into and from an array of eight records.
+    void getEQ(int preset, KdEffect::Equalizer *bands);
+    void setEQ(int preset, const KdEffect::Equalizer *bands);
+    void getEQ(int preset, int band, KdEffect::Equalizer &record);
+    void setEQ(int preset, int band, const KdEffect::Equalizer &record);
 
     // Do-not-ask-again switches.
     bool getPluginDeleteTip();

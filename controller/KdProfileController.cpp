@@ -109,6 +109,7 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
 
 KdProfileController::~KdProfileController()
 {
+    emit destroying();
     onSaveProfiles();
 }
 
@@ -164,7 +165,10 @@ bool KdProfileController::initHotkeyProfileController()
 
 bool KdProfileController::initMixerProfileController()
 {
-    mixerProfileController = std::make_unique<MixerProfileController>();
+    // A second start-up reloads the store under its own lock; the store itself stays, as
+    // the profile worker may be using it.
+    if (!mixerProfileController)
+        mixerProfileController = std::make_unique<MixerProfileController>();
     return mixerProfileController->init(QJsonObject());
 }
 

@@ -42,6 +42,7 @@ public:
     // the default profile on first start). False when the host or the store cannot start.
     bool init();
     bool initHotkeyProfileController();
+    // Creates the mixer profile store once and loads it; a later call reloads the same store.
     bool initMixerProfileController();
 
     // Runs one profile task {"task", "param"} on the caller's thread and fills reply, which the
@@ -51,6 +52,11 @@ public:
     // The key face and the settings page of a live plug-in (owned by the plug-in), or null.
     QWidget *queryPluginWidget(const QString &id);
     QWidget *queryPluginPropertyWidget(const QString &id);
+
+signals:
+    // Emitted first thing in the destructor, while everything still works: the profile
+    // worker stops and joins here, so it never writes into a controller being freed.
+    void destroying();
 
 public slots:
     // Events that live plug-ins send to the application (through the plug-in host): a plug-in

@@ -3,6 +3,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
 namespace {
 
 QString compact(const QJsonObject &object)
@@ -27,6 +31,38 @@ constexpr int kEqGain[MicEffectJson::kEqPresetCount][MicEffectJson::kEqBandCount
     { 0, 0, 1, 2, 2, 0, 0, 0 }, // mids boost
     { 6, 2, 1, 0, 0, 0, 0, 0 }, // ultra bass boost
 };
+
+// The object when the text is one holding every required key; an empty object otherwise.
+QJsonObject formObject(const QString &text, std::initializer_list<const char *> required)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return QJsonObject();
+    const QJsonObject object = document.object();
+    for (const char *key : required) {
+        if (!object.contains(QLatin1String(key)))
+            return QJsonObject();
+    }
+    return object;
+}
+
+double doubleField(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isDouble() ? value.toDouble() : 0.0;
+}
+
+qint32 intField(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    const bool whole = std::isfinite(number) && std::trunc(number) == number;
+    if (!whole || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        return 0;
+    return static_cast<qint32>(number);
+}
 
 bool validBand(int preset, int band)
 {
@@ -63,6 +99,72 @@ QString MicEffectJson::reverbToJson(const KdEffect::Reverb &reverb)
 QString MicEffectJson::equalizerToJson(const KdEffect::Equalizer &band)
 {
     return compact({ { "type", band.type }, { "frequency", band.frequency }, { "gain", band.gain }, { "q", band.q } });
+}
+
+bool MicEffectJson::echoFromJson(const QString &text, KdEffect::Echo &echo)
+{
+    const QJsonObject o = formObject(text, { "time", "delay", "gain" });
+    if (o.isEmpty())
+        return false;
+    echo.time = doubleField(o, "time");
+    echo.delay = intField(o, "delay");
+    echo.gain = intField(o, "gain");
+    return true;
+}
+
+bool MicEffectJson::noiseGateFromJson(const QString &text, KdEffect::NoiseGate &gate)
+{
+    const QJsonObject o = formObject(text,
+        { "openThreshold", "closeThreshold", "attackTime", "attackDebonce", "holdTime", "releaseTime", "wetRatio" });
+    if (o.isEmpty())
+        return false;
+    gate.openThreshold = intField(o, "openThreshold");
+    gate.closeThreshold = intField(o, "closeThreshold");
+    gate.attackTime = intField(o, "attackTime");
+    gate.attackDebonce = intField(o, "attackDebonce");
+    gate.holdTime = intField(o, "holdTime");
+    gate.releaseTime = intField(o, "releaseTime");
+    gate.wetRatio = doubleField(o, "wetRatio");
+    return true;
+}
+
+bool MicEffectJson::drcFromJson(const QString &text, KdEffect::DynamicRangeCompression &drc)
+{
+    const QJsonObject o = formObject(text, { "threshold", "ratio", "attackTime", "releaseTime" });
+    if (o.isEmpty())
+        return false;
+    drc.threshold = doubleField(o, "threshold");
+    drc.ratio = doubleField(o, "ratio");
+    drc.attackTime = intField(o, "attackTime");
+    drc.releaseTime = intField(o, "releaseTime");
+    return true;
+}
+
+bool MicEffectJson::reverbFromJson(const QString &text, KdEffect::Reverb &reverb)
+{
+    const QJsonObject o = formObject(text, { "damp", "gain", "mode", "time", "density", "roomSize", "diffusion" });
+    if (o.isEmpty())
+        return false;
+    reverb.time = doubleField(o, "time");
+    reverb.roomSize = doubleField(o, "roomSize");
+    reverb.damp = doubleField(o, "damp");
+    reverb.mode = doubleField(o, "mode");
+    reverb.diffusion = doubleField(o, "diffusion");
+    reverb.density = doubleField(o, "density");
+    reverb.gain = intField(o, "gain");
+    return true;
+}
+
+bool MicEffectJson::equalizerFromJson(const QString &text, KdEffect::Equalizer &band)
+{
+    const QJsonObject o = formObject(text, { "type", "frequency", "gain", "q" });
+    if (o.isEmpty())
+        return false;
+    band.type = intField(o, "type");
+    band.frequency = intField(o, "frequency");
+    band.gain = intField(o, "gain");
+    band.q = doubleField(o, "q");
+    return true;
 }
 
 KdEffect::Echo MicEffectJson::factoryEcho()

@@ -18,6 +18,16 @@ public:
     static QString reverbToJson(const KdEffect::Reverb &reverb);
     static QString equalizerToJson(const KdEffect::Equalizer &band);
 
+    // The readers fill the record only from a JSON object that carries every required key
+    // of its form; otherwise they return false and leave the record exactly as it was. A
+    // double field that is no number reads 0.0; an int field that is no whole number within
+    // the int range reads 0. The reverb's "wetGain" is never read.
+    static bool echoFromJson(const QString &text, KdEffect::Echo &echo);
+    static bool noiseGateFromJson(const QString &text, KdEffect::NoiseGate &gate);
+    static bool drcFromJson(const QString &text, KdEffect::DynamicRangeCompression &drc);
+    static bool reverbFromJson(const QString &text, KdEffect::Reverb &reverb);
+    static bool equalizerFromJson(const QString &text, KdEffect::Equalizer &band);
+
     // Factory values written when the settings file is created.
     static KdEffect::Echo factoryEcho();
     static KdEffect::NoiseGate factoryNoiseGate();

@@ -80,6 +80,8 @@ struct MixerProfiles {
     QString id;
     QString type;
     QString title;
+    int mixerMode = 0; // values of MixerMode
+    int mixerOutput = 0; // 0 the first mix, otherwise the second
 };
 
 // One entry of the software-information reply.

@@ -1,0 +1,277 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>KdProfileController</name>
+    <message>
+        <source>LAB_PANEL_HW_DEFAULT</source>
+        <translation>Hotkeys &amp; Widgets Default</translation>
+    </message>
+</context>
+<context>
+    <name>MixerProfileController</name>
+    <message>
+        <source>LAB_PANEL_MIX_DEFAULT</source>
+        <translation>Mixer Default</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>LAB_SIDEBAR_GROUP_QM</source>
+        <translation>ORVEL</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_GROUP</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MUTE</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_HK_PROFILE_SWITCH</source>
+        <translation>Hotkey Profile Switch </translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MX_PROFILE_SWITCH</source>
+        <translation>Mixer Profile Switch </translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MONITOR</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_SOUNDBOARD_PLAYER</source>
+        <translation>Soundboard Player</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_SOUNDBOARD_STOP</source>
+        <translation>Soundboard Stop</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_GROUP_SYSTEM</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SYSTEM_SWITCH_M1_M2</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SYSTEM_APP_FILE</source>
+        <translation>App/File</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SYSTEM_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SYSTEM_MULTIMEDIA</source>
+        <translation>Multimedia</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SYSTEM_TEXT</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_VIDORRA_SCENE</source>
+        <translation>Scene</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_VIDORRA_SCREENSHOT</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_VIDORRA_RECORD</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_VIDORRA_STREAM</source>
+        <translation>Stream</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_VIDORRA_SOURCE</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_GROUP_STLOBS</source>
+        <translation>Streamlabs OBS</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_SCENE</source>
+        <translation>Scene</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_MIXER_AUDIO</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_RECORD</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_STREAM</source>
+        <translation>Stream</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_SOURCE</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_GROUP_OBS</source>
+        <translation>OBS Studio</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_OBS_SCENE</source>
+        <translation>Scene</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_OBS_MIXER_AUDIO</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_OBS_RECORD</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_OBS_STREAM</source>
+        <translation>Stream</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_OBS_SOURCE</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_GROUP_YT</source>
+        <translation>YouTube</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_YT_MESSAGE</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_YT_WATCH</source>
+        <translation>Watching Now</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_YT_CHATBOX</source>
+        <translation>Chatbox</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_GROUP_TW</source>
+        <translation>Twitch</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_TW_MESSAGE</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_TW_VEIWER</source>
+        <translation>Viewer Count</translation>
+    </message>
+    <message>
+        <source>LAB_HOTKEY_TW_CHATBOX</source>
+        <translation>Chatbox</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_SWITCH</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_PLAYER</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_STOP</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>LAB_PANEL_HW_DEFAULT</source>
+        <translation>Hotkeys &amp; Widgets Default</translation>
+    </message>
+    <message>
+        <source>LAB_PANEL_MIX_DEFAULT</source>
+        <translation>Mixer Default</translation>
+    </message>
+    <message>
+        <source>LAB_QM_MIC</source>
+        <translation>MIC</translation>
+    </message>
+    <message>
+        <source>LAB_QM_LINEIN</source>
+        <translation>LINE IN</translation>
+    </message>
+    <message>
+        <source>LAB_QM_CONSOLE</source>
+        <translation>CONSOLE</translation>
+    </message>
+    <message>
+        <source>LAB_QM_SYSTEM</source>
+        <translation>SYSTEM</translation>
+    </message>
+    <message>
+        <source>LAB_QM_GAME</source>
+        <translation>GAME</translation>
+    </message>
+    <message>
+        <source>LAB_QM_CHAT</source>
+        <translation>CHAT</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_GROUP_VIDORRA</source>
+        <translation>Vidorra</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PLAY_PAUSE</source>
+        <translation>Play/Pause</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PREVIOUS_TRACK</source>
+        <translation>Previous track</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_NEXT_TRACK</source>
+        <translation>Next track</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SP_PLAY_URL</source>
+        <translation>Play URL</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_INCREASE</source>
+        <translation>Volume Up</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE</source>
+        <translation>Volume Down</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SP_SHUFFLE</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SP_REPEAT</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_SP_PLAYING_NOW</source>
+        <translation>Playing Now</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_YT_SUBSCRIBE</source>
+        <translation>Subscribers</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_TW_FOLLOWER</source>
+        <translation>Followers</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIXER_DASHBOARD</source>
+        <translation>Mixer Dashboard</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIX_SWITCH</source>
+        <translation>Mix Switch</translation>
+    </message>
+</context>
+</TS>
