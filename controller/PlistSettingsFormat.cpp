@@ -9,6 +9,7 @@
 
 #include <plist/plist.h>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -139,11 +140,11 @@ QVariant fromNode(plist_t node)
         return d;
     }
     case PLIST_STRING: {
-        char *text = nullptr;
-        plist_get_string_val(node, &text);
-        const QString value = QString::fromUtf8(text ? text : "");
-        std::free(text);
-        return unescapeString(value);
+        // A binary list may hold a string with NUL bytes; libplist's copying getter
+        // asserts on those, so read it in place with its length.
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return unescapeString(text ? QString::fromUtf8(text, int(qMin<uint64_t>(length, INT_MAX))) : QString());
     }
     case PLIST_DATA: {
         char *data = nullptr;

@@ -23,6 +23,7 @@ constexpr uint8_t kN9h26Flash = 0x23;
 constexpr uint8_t kPassThrough = 0x41;
 constexpr uint8_t kRegReset = 0xCF;
 constexpr uint8_t kResetValue = 0x40;
+constexpr int kReportSize = 64;
 constexpr int kEraseBlock = 64 * 1024;
 constexpr int kVersionBytes = 18;
 const QByteArray kN9h26Magic = QByteArray::fromHex("2054564e");
@@ -41,8 +42,9 @@ bool ConsoleFirmware::handleCommand(const uint8_t *report, uint8_t *reply)
     const bool read = report[0] & kReadBack;
 
     if (command == kRegisterCommand && !read) {
+        // A report carries at most 60 values, whatever its count byte claims.
         const int first = report[2];
-        const int count = report[3];
+        const int count = qMin<int>(report[3], kReportSize - 4);
         if (kRegReset >= first && kRegReset < first + count && report[4 + kRegReset - first] == kResetValue) {
             QMutexLocker lock(&m_mutex);
             restartLocked();

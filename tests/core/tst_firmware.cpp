@@ -163,6 +163,8 @@ private slots:
     void xmosFailures();
     void fullUpgradeOrderProgressAndVersions();
     void fullUpgradeStopsAtFirstError();
+    void resetRegisterWrite_data();
+    void resetRegisterWrite();
     void restartAfterUpgrade_data();
     void restartAfterUpgrade();
     void upgradeRunsOnItsThread();
@@ -717,6 +719,41 @@ void TestFirmware::fullUpgradeStopsAtFirstError()
     QVERIFY(!bench.registerWritten(0xCF, 0x40));
     QCOMPARE(bench.console.firmware().restarts(), 0);
     QVERIFY(imagesCleared(*bench.core));
+}
+
+// Writing 0x40 to register 0xCF restarts the console; only the 60 values a report
+// carries count, whatever its count byte claims.
+void TestFirmware::resetRegisterWrite_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("restarts");
+    QTest::newRow("reset register written") << 0xC0 << 0x10 << 1;
+    QTest::newRow("reset register first") << 0xCF << 1 << 1;
+    QTest::newRow("count stops short of it") << 0xC0 << 0x0F << 0;
+    QTest::newRow("beyond the report's values") << 0x80 << 0xFF << 0;
+}
+
+void TestFirmware::resetRegisterWrite()
+{
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(int, restarts);
+    ConsoleEmulator console;
+    QCOMPARE(console.claimInterface(console.hidInterface(), true), 0);
+    // The host's buffer runs on past the 64-byte report with the reset value everywhere,
+    // so a read past the report would show as a restart.
+    QByteArray buffer(256, char(0x40));
+    buffer[0] = 0x00;
+    buffer[1] = 0x10;
+    buffer[2] = char(first);
+    buffer[3] = char(count);
+    for (int i = 4; i < 64; ++i)
+        buffer[i] = first + i - 4 == 0xCF ? char(0x40) : char(0);
+    QCOMPARE(console.controlTransfer(0x21, 0x09, 0x0300, console.hidInterface(),
+                 reinterpret_cast<uint8_t *>(buffer.data()), 64),
+        64);
+    QCOMPARE(console.firmware().restarts(), restarts);
 }
 
 void TestFirmware::restartAfterUpgrade_data()

@@ -16,6 +16,7 @@ private slots:
     void keyMapping();
     void pythonReadsWhatWeWrite();
     void weReadPythonXmlAndBinary();
+    void binaryStringWithNul();
     void damagedInput_data();
     void damagedInput();
 };
@@ -157,6 +158,19 @@ void TestPlistFormat::weReadPythonXmlAndBinary()
         QCOMPARE(map.value("X/d"), QVariant(QByteArray("\0z", 2)));
         QCOMPARE(map.value("X/esc"), QVariant(QString("@at")));
     }
+}
+
+// A binary list's UTF-16 string may hold U+0000; reading it must keep the text, not abort.
+void TestPlistFormat::binaryStringWithNul()
+{
+    // {"k": "\u00e9\u0000z"} as Python's plistlib writes it in binary form.
+    QByteArray bytes = QByteArray::fromHex("62706c6973743030d10102516b6300e90000007a080b0d00"
+                                           "00000000000101000000000000000300000000000000000000000000000014");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    QVERIFY(PlistSettingsFormat::read(buffer, map));
+    QCOMPARE(map.value("k"), QVariant(QString::fromUtf8("\xc3\xa9\0z", 4)));
 }
 
 void TestPlistFormat::damagedInput_data()

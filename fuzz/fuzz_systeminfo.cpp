@@ -1,0 +1,45 @@
+// CollectSystemInfo's parser on an arbitrary facts report.
+#include "FuzzSupport.h"
+
+#include "cloud/CollectSystemInfo.h"
+#include "platform/SystemFactsSource.h"
+
+#include <memory>
+
+namespace {
+
+class FixedFacts : public SystemFactsSource {
+public:
+    explicit FixedFacts(QByteArray report)
+        : m_report(std::move(report))
+    {
+    }
+    QByteArray report() override { return m_report; }
+    QString countryName() override { return QStringLiteral("Nowhere"); }
+    QString languageName() override { return QStringLiteral("None"); }
+
+private:
+    QByteArray m_report;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzSupport::quietMessages();
+    FuzzSupport::startApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    CollectSystemInfo info(std::make_unique<FixedFacts>(QByteArray(reinterpret_cast<const char *>(data), int(size))));
+    bool done = false;
+    QObject::connect(&info, &CollectSystemInfo::done, [&] { done = true; });
+    info.exec();
+    QCoreApplication::processEvents();
+    if (!done)
+        FuzzSupport::fail("the collection never finished");
+    if (info.modelId().isEmpty() || info.systemId().isEmpty())
+        FuzzSupport::fail("model or system id left empty");
+    return 0;
+}
