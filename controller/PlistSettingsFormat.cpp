@@ -195,6 +195,70 @@ QVariant fromNode(plist_t node)
     }
 }
 
+// libplist aborts on a dictionary key holding U+0000 (its key getter asserts the
+// text has no NUL), and a binary list can encode one. Such keys get U+FFFD in a
+// copy of the file, as broken UTF-8 does; the rest of the file is left for libplist
+// to judge, so anything this walk cannot follow is simply not patched.
+QByteArray withoutNulInKeys(const QByteArray &file)
+{
+    QByteArray out = file;
+    const auto size = quint64(out.size());
+    auto *data = reinterpret_cast<uchar *>(out.data());
+    const auto readUInt = [&](quint64 at, int width, quint64 &value) {
+        if (width < 1 || width > 8 || at + quint64(width) > size)
+            return false;
+        value = 0;
+        for (int i = 0; i < width; ++i)
+            value = (value << 8) | data[at + quint64(i)];
+        return true;
+    };
+    if (size < 8 + 32)
+        return out;
+    const quint64 trailer = size - 32;
+    const int offsetSize = data[trailer + 6];
+    const int refSize = data[trailer + 7];
+    quint64 objects = 0, tableAt = 0;
+    if (!readUInt(trailer + 8, 8, objects) || !readUInt(trailer + 24, 8, tableAt) || objects > size)
+        return out;
+    const auto objectAt = [&](quint64 ref, quint64 &at) {
+        return ref < objects && readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at) && at < trailer;
+    };
+    // Count of an object: the low nibble, or a following integer object when it is 0xF.
+    const auto countOf = [&](quint64 at, quint64 &count, quint64 &body) {
+        count = data[at] & 0x0f;
+        body = at + 1;
+        if (count != 0x0f)
+            return true;
+        if (body >= trailer || (data[body] & 0xf0) != 0x10)
+            return false;
+        const int width = 1 << (data[body] & 0x0f);
+        if (!readUInt(body + 1, width, count))
+            return false;
+        body += 1 + quint64(width);
+        return true;
+    };
+    for (quint64 ref = 0; ref < objects; ++ref) {
+        quint64 at = 0, count = 0, body = 0;
+        if (!objectAt(ref, at) || (data[at] & 0xf0) != 0xd0 || !countOf(at, count, body))
+            continue;
+        for (quint64 k = 0; k < count && k < objects; ++k) {
+            quint64 keyRef = 0, keyAt = 0, units = 0, text = 0;
+            if (!readUInt(body + k * quint64(refSize), refSize, keyRef) || !objectAt(keyRef, keyAt) ||
+                (data[keyAt] & 0xf0) != 0x60 || !countOf(keyAt, units, text) || units > size ||
+                text + units * 2 > trailer)
+                continue;
+            for (quint64 u = 0; u < units; ++u) {
+                uchar *unit = data + text + u * 2;
+                if (unit[0] == 0 && unit[1] == 0) {
+                    unit[0] = 0xff;
+                    unit[1] = 0xfd;
+                }
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QString PlistSettingsFormat::toPlistKey(const QString &settingsKey)
@@ -219,8 +283,10 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
     if (bytes.isEmpty())
         return true; // a new, empty file
     plist_t root = nullptr;
-    if (bytes.startsWith("bplist00"))
-        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+    if (bytes.startsWith("bplist00")) {
+        const QByteArray safe = withoutNulInKeys(bytes);
+        plist_from_bin(safe.constData(), uint32_t(safe.size()), &root);
+    }
     else
         plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
     PlistPtr owner(root);

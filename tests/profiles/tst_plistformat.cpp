@@ -171,6 +171,16 @@ void TestPlistFormat::binaryStringWithNul()
     QSettings::SettingsMap map;
     QVERIFY(PlistSettingsFormat::read(buffer, map));
     QCOMPARE(map.value("k"), QVariant(QString::fromUtf8("\xc3\xa9\0z", 4)));
+
+    // {"\u00e9\u0000z": 1}: a key holding U+0000 reads with U+FFFD in its place.
+    QByteArray keyBytes = QByteArray::fromHex("62706c6973743030d101026300e90000007a1001080b1200000000000001010000000000"
+                                              "00000300000000000000000000000000000014");
+    QBuffer keyBuffer(&keyBytes);
+    keyBuffer.open(QIODevice::ReadOnly);
+    map.clear();
+    QVERIFY(PlistSettingsFormat::read(keyBuffer, map));
+    QCOMPARE(map.keys(), QStringList{QString::fromUtf8("\xc3\xa9\xef\xbf\xbdz")});
+    QCOMPARE(map.first(), QVariant(1));
 }
 
 void TestPlistFormat::damagedInput_data()
