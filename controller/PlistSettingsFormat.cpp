@@ -205,7 +205,7 @@ QByteArray withoutNulInKeys(const QByteArray &file)
     const auto size = quint64(out.size());
     auto *data = reinterpret_cast<uchar *>(out.data());
     const auto readUInt = [&](quint64 at, int width, quint64 &value) {
-        if (width < 1 || width > 8 || at + quint64(width) > size)
+        if (width < 1 || width > 8 || at > size || quint64(width) > size - at)
             return false;
         value = 0;
         for (int i = 0; i < width; ++i)
@@ -221,7 +221,8 @@ QByteArray withoutNulInKeys(const QByteArray &file)
     if (!readUInt(trailer + 8, 8, objects) || !readUInt(trailer + 24, 8, tableAt) || objects > size)
         return out;
     const auto objectAt = [&](quint64 ref, quint64 &at) {
-        return ref < objects && readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at) && at < trailer;
+        return ref < objects && tableAt < size && readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at) &&
+               at < trailer;
     };
     // Count of an object: the low nibble, or a following integer object when it is 0xF.
     const auto countOf = [&](quint64 at, quint64 &count, quint64 &body) {

@@ -17,6 +17,7 @@ private slots:
     void pythonReadsWhatWeWrite();
     void weReadPythonXmlAndBinary();
     void binaryStringWithNul();
+    void hostileBinaryOffsetsDoNotCrash();
     void damagedInput_data();
     void damagedInput();
 };
@@ -181,6 +182,24 @@ void TestPlistFormat::binaryStringWithNul()
     QVERIFY(PlistSettingsFormat::read(keyBuffer, map));
     QCOMPARE(map.keys(), QStringList{QString::fromUtf8("\xc3\xa9\xef\xbf\xbdz")});
     QCOMPARE(map.first(), QVariant(1));
+}
+
+void TestPlistFormat::hostileBinaryOffsetsDoNotCrash()
+{
+    // A binary list whose trailer puts the offset table near the top of the address
+    // range: walking its dictionaries must not read outside the file.
+    QByteArray bytes = QByteArray::fromHex(
+        "62706c6973743030cf6c69738b8bd787d6000010e000003641c1deca9280743430d901020304f4f9f8f7eef3f2f60a0b"
+        "171118191a5f10104734343434343434e5000000c234343434336c2873743030d101026373747200007a1001080b7851"
+        "791001a2420102082e383d441b41324a4f61cc6c6d6f737579858a8c8e909395969fa800008c1416517a09233fe00000"
+        "000000410033c14040625b4056dede287829d2121362706c6973743031a21418517a09233fe0000000000000337b0000"
+        "00927d00000000000000000019420102081b2e6f6e32383d41444a4f61646d92800000420102082e383d441b41324a4f"
+        "61cc6c6d6f737579858a8c8e909395969fa800008c8e909395969fa80000000000000103000000000000010600000000"
+        "0000011b00000000000000fbffffffffffffffab");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    PlistSettingsFormat::read(buffer, map);
 }
 
 void TestPlistFormat::damagedInput_data()
