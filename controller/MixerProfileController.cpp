@@ -229,6 +229,40 @@ MixerProfileController::ProfileInfo *MixerProfileController::getProfileInfo(cons
     return it == profiles.cend() ? nullptr : it->get();
 }
 
+MixerProfileController::ProfileInfo *MixerProfileController::profileOrFail(
+    const QString &id, const QString &emptyIdError, QJsonObject &reply) const
+{
+    if (id.isEmpty()) {
+        fail(reply, emptyIdError);
+        return nullptr;
+    }
+    ProfileInfo *profile = getProfileInfo(id);
+    if (!profile)
+        fail(reply, kErrorNoSuchProfile);
+    return profile;
+}
+
+MixerProfileController::DeckInfo *MixerProfileController::deckOrFail(const QJsonObject &param, QJsonObject &reply)
+{
+    if (!param.contains(Keys::kId)) {
+        fail(reply, kErrorNoSuchProfile);
+        return nullptr;
+    }
+    ProfileInfo *profile = profileOrFail(param.value(Keys::kId).toString(), kErrorInvalidProfileId, reply);
+    if (!profile)
+        return nullptr;
+    if (!param.contains(Keys::kDeck)) {
+        fail(reply, kErrorDeckWrong);
+        return nullptr;
+    }
+    const int deckNumber = param.value(Keys::kDeck).toInt();
+    if (deckNumber < 0 || deckNumber >= profile->decks.size()) {
+        fail(reply, kErrorDeckOutOfRange);
+        return nullptr;
+    }
+    return &profile->decks[deckNumber];
+}
+
 MixerProfileController::KnobInfo MixerProfileController::defaultKnob(int position) const
 {
     KnobInfo knob;
@@ -312,12 +346,9 @@ void MixerProfileController::createFromScratch(const QJsonObject &param, QJsonOb
 void MixerProfileController::createProfileWithExisted(const QJsonObject &param, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    const QString sourceId = param.value(Task::kSource).toString();
-    const ProfileInfo *source = sourceId.isEmpty() ? nullptr : getProfileInfo(sourceId);
-    if (!source) {
-        fail(reply, kErrorNoSuchProfile);
+    const ProfileInfo *source = profileOrFail(param.value(Task::kSource).toString(), kErrorNoSuchProfile, reply);
+    if (!source)
         return;
-    }
 
     auto profile = std::make_unique<ProfileInfo>();
     profile->id = newUuid();
@@ -383,12 +414,9 @@ void MixerProfileController::queryProfileContent(const QString &id, QJsonObject 
 void MixerProfileController::updateProfileTitle(const QJsonObject &param, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    const QString id = param.value(Keys::kId).toString();
-    ProfileInfo *profile = id.isEmpty() ? nullptr : getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
+    ProfileInfo *profile = profileOrFail(param.value(Keys::kId).toString(), kErrorNoSuchProfile, reply);
+    if (!profile)
         return;
-    }
     profile->title = param.value(Keys::kTitle).toString();
     reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, profile->id }, { Keys::kTitle, profile->title } });
     saveProfiles();
@@ -397,12 +425,9 @@ void MixerProfileController::updateProfileTitle(const QJsonObject &param, QJsonO
 void MixerProfileController::updateProfileMicParam(const QJsonObject &param, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    const QString id = param.value(Keys::kId).toString();
-    ProfileInfo *profile = id.isEmpty() ? nullptr : getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
+    ProfileInfo *profile = profileOrFail(param.value(Keys::kId).toString(), kErrorNoSuchProfile, reply);
+    if (!profile)
         return;
-    }
     bool changed = false;
     if (param.contains(Task::kMic48V)) {
         profile->on48V = param.value(Task::kMic48V).toBool();
@@ -419,84 +444,45 @@ void MixerProfileController::updateProfileMicParam(const QJsonObject &param, QJs
 void MixerProfileController::updateDeckParam(const QJsonObject &param, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (!param.contains(Keys::kId)) {
-        fail(reply, kErrorNoSuchProfile);
+    DeckInfo *deck = deckOrFail(param, reply);
+    if (!deck)
         return;
-    }
     const QString id = param.value(Keys::kId).toString();
-    if (id.isEmpty()) {
-        fail(reply, kErrorInvalidProfileId);
-        return;
-    }
-    ProfileInfo *profile = getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
-        return;
-    }
-    if (!param.contains(Keys::kDeck)) {
-        fail(reply, kErrorDeckWrong);
-        return;
-    }
     const int deckNumber = param.value(Keys::kDeck).toInt();
-    if (deckNumber < 0 || deckNumber >= profile->decks.size()) {
-        fail(reply, kErrorDeckOutOfRange);
-        return;
-    }
-
-    DeckInfo &deck = profile->decks[deckNumber];
     const QString title = param.value(Keys::kTitle).toString();
     if (param.contains(Keys::kTitle) && !title.isEmpty()) {
-        deck.title = title;
-        track(KdAnalytics::kActionUpdateDeckTitle, deck.title);
+        deck->title = title;
+        track(KdAnalytics::kActionUpdateDeckTitle, deck->title);
     }
     if (param.contains(Keys::kVolume)) {
-        deck.volume = param.value(Keys::kVolume).toInt();
-        track(KdAnalytics::kActionUpdateDeckVolume, QString::number(deck.volume));
+        deck->volume = param.value(Keys::kVolume).toInt();
+        track(KdAnalytics::kActionUpdateDeckVolume, QString::number(deck->volume));
     }
     if (param.contains(Keys::kMuted)) {
-        deck.muted = param.value(Keys::kMuted).toBool();
-        track(deck.muted ? KdAnalytics::kActionMuteDeck : KdAnalytics::kActionUnmuteDeck, QString::number(deckNumber));
+        deck->muted = param.value(Keys::kMuted).toBool();
+        track(deck->muted ? KdAnalytics::kActionMuteDeck : KdAnalytics::kActionUnmuteDeck, QString::number(deckNumber));
     }
     reply.insert(Task::kSuccess,
-        QJsonObject { { Keys::kId, id }, { Keys::kDeck, deckNumber }, { Keys::kTitle, deck.title },
-            { Keys::kVolume, deck.volume }, { Keys::kMuted, deck.muted } });
+        QJsonObject { { Keys::kId, id }, { Keys::kDeck, deckNumber }, { Keys::kTitle, deck->title },
+            { Keys::kVolume, deck->volume }, { Keys::kMuted, deck->muted } });
     saveProfiles();
 }
 
 void MixerProfileController::updateKnobParam(const QJsonObject &param, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (!param.contains(Keys::kId)) {
-        fail(reply, kErrorNoSuchProfile);
+    DeckInfo *deck = deckOrFail(param, reply);
+    if (!deck)
         return;
-    }
     const QString id = param.value(Keys::kId).toString();
-    if (id.isEmpty()) {
-        fail(reply, kErrorInvalidProfileId);
-        return;
-    }
-    ProfileInfo *profile = getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
-        return;
-    }
-    if (!param.contains(Keys::kDeck)) {
-        fail(reply, kErrorDeckWrong);
-        return;
-    }
     const int deckNumber = param.value(Keys::kDeck).toInt();
-    if (deckNumber < 0 || deckNumber >= profile->decks.size()) {
-        fail(reply, kErrorDeckOutOfRange);
-        return;
-    }
-    DeckInfo &deck = profile->decks[deckNumber];
     const int category = param.value(Keys::kCategory).toInt();
-    if (category < 0 || category >= deck.knobs.size()) {
+    if (category < 0 || category >= deck->knobs.size()) {
         fail(reply, kErrorCategoryOutOfRange);
         return;
     }
 
-    KnobInfo &knob = deck.knobs[category];
+    KnobInfo &knob = deck->knobs[category];
     if (param.contains(Keys::kTitle)) {
         knob.title = param.value(Keys::kTitle).toString();
         track(KdAnalytics::kActionUpdateKnobTitle, knob.title);
@@ -526,10 +512,8 @@ void MixerProfileController::switchProfile(const QJsonObject &param, QJsonObject
 {
     const std::lock_guard<std::mutex> locker(m_lock);
     const QString id = param.value(Keys::kId).toString();
-    if (id.isEmpty() || !getProfileInfo(id)) {
-        fail(reply, kErrorNoSuchProfile);
+    if (!profileOrFail(id, kErrorNoSuchProfile, reply))
         return;
-    }
     reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, id } });
     track(KdAnalytics::kActionSelectMixerProfile, id);
 }
@@ -552,30 +536,18 @@ void MixerProfileController::deleteProfile(const QString &id, QJsonObject &reply
 void MixerProfileController::queryProfileMixerMode(const QString &id, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (id.isEmpty()) {
-        fail(reply, kErrorInvalidOrEmptyId);
+    const ProfileInfo *profile = profileOrFail(id, kErrorInvalidOrEmptyId, reply);
+    if (!profile)
         return;
-    }
-    const ProfileInfo *profile = getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
-        return;
-    }
     reply.insert(Task::kSuccess, QJsonObject { { Keys::kMode, profile->mixerMode } });
 }
 
 void MixerProfileController::updateProfileMixerMode(const QString &id, int mode, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (id.isEmpty()) {
-        fail(reply, kErrorInvalidOrEmptyId);
+    ProfileInfo *profile = profileOrFail(id, kErrorInvalidOrEmptyId, reply);
+    if (!profile)
         return;
-    }
-    ProfileInfo *profile = getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
-        return;
-    }
     if (mode != 0 && mode != 1) {
         fail(reply, QStringLiteral("Mode is invalid, it should be 0 or 1"));
         return;
@@ -588,15 +560,9 @@ void MixerProfileController::updateProfileMixerMode(const QString &id, int mode,
 void MixerProfileController::queryProfileMixerOutput(const QString &id, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (id.isEmpty()) {
-        fail(reply, kErrorInvalidOrEmptyId);
+    const ProfileInfo *profile = profileOrFail(id, kErrorInvalidOrEmptyId, reply);
+    if (!profile)
         return;
-    }
-    const ProfileInfo *profile = getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
-        return;
-    }
     reply.insert(Task::kSuccess, QJsonObject { { Keys::kOutput, profile->mixerOutput } });
 }
 
@@ -604,15 +570,9 @@ void MixerProfileController::updateProfileMixerOutput(const QString &id, int out
 {
     qCDebug(lcMixerProfiles) << "[MixerProfileController][update profile mixer output]" << id << output;
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (id.isEmpty()) {
-        fail(reply, kErrorInvalidOrEmptyId);
+    ProfileInfo *profile = profileOrFail(id, kErrorInvalidOrEmptyId, reply);
+    if (!profile)
         return;
-    }
-    ProfileInfo *profile = getProfileInfo(id);
-    if (!profile) {
-        fail(reply, kErrorNoSuchProfile);
-        return;
-    }
     if (output != 0 && output != 1) {
         fail(reply, QStringLiteral("Output is invalid"));
         return;
@@ -635,10 +595,8 @@ void MixerProfileController::queryRecentProfile(QJsonObject &reply)
 void MixerProfileController::updateRecentProfile(const QString &id, QJsonObject &reply)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (id.isEmpty() || !getProfileInfo(id)) {
-        fail(reply, kErrorNoSuchProfile);
+    if (!profileOrFail(id, kErrorNoSuchProfile, reply))
         return;
-    }
     recentProfileId = id;
     reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, id } });
     saveProfiles();

@@ -87,6 +87,11 @@ public:
 private:
     // The callers hold m_lock.
     ProfileInfo *getProfileInfo(const QString &id) const;
+    // The profile of that id, or nullptr with the reply's error set: emptyIdError for an empty
+    // id, "no such profile" for an unknown one.
+    ProfileInfo *profileOrFail(const QString &id, const QString &emptyIdError, QJsonObject &reply) const;
+    // The deck named by the param's "id" and "deck", or nullptr with the reply's error set.
+    DeckInfo *deckOrFail(const QJsonObject &param, QJsonObject &reply);
     void loadProfiles();
     void saveProfiles();
     void createFromScratch(const QJsonObject &param, QJsonObject &reply);
