@@ -1,3 +1,5 @@
+#include "ProfileTestSupport.h"
+
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "controller/KdOrvelPluginSystem.h"
 #include "controller/KdProfileController.h"
@@ -12,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -22,39 +23,14 @@
 
 namespace {
 
+using namespace ProfileTestSupport;
+
 const PluginTaskCommand cmd;
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 QJsonObject task(const QString &name, const QJsonObject &param)
 {
     return QJsonObject { { "task", QString("profile.controller.task.") + name }, { "param", param } };
 }
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class MixerCatalogue : public QTranslator {
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (qstrcmp(context, "MixerProfileController") == 0 && qstrcmp(sourceText, "LAB_PANEL_MIX_DEFAULT") == 0)
-            return QStringLiteral("Mixer Default");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 // A file of one profile "P" written field by field; a key given the invalid QVariant is left out.
 struct FileKnob {
@@ -165,19 +141,8 @@ struct Fixture {
         clearEvents();
         return started;
     }
-    QJsonObject run(const QJsonObject &request)
-    {
-        QJsonObject reply;
-        controller->executeTask(request, reply);
-        return reply;
-    }
-    QJsonObject success(const QJsonObject &request)
-    {
-        const QJsonObject reply = run(request);
-        if (!reply.contains("success"))
-            qWarning() << "no success:" << compact(reply);
-        return reply.value("success").toObject();
-    }
+    QJsonObject run(const QJsonObject &request) { return runTask(*controller, request); }
+    QJsonObject success(const QJsonObject &request) { return successOf(*controller, request); }
     QString error(const QJsonObject &request) { return run(request).value("error").toString(); }
     QJsonObject content(const QString &id) { return success(cmd.queryMixerProfileContent(id)); }
     QJsonArray list() { return run(cmd.queryMixerProfiles()).value("success").toArray(); }
@@ -241,7 +206,7 @@ void TestMixerProfiles::initTestCase()
 void TestMixerProfiles::firstStartCreatesMixerDefault()
 {
     Fixture f;
-    MixerCatalogue english;
+    OneTextCatalogue english("MixerProfileController", "LAB_PANEL_MIX_DEFAULT", "Mixer Default");
     QCoreApplication::installTranslator(&english);
     const bool started = f.start();
     QCoreApplication::removeTranslator(&english);
@@ -646,9 +611,7 @@ void TestMixerProfiles::workerAndMainThreadTakeTurns()
         for (int i = 1; i <= kRounds; ++i) {
             for (const QJsonObject &request : { cmd.updateMixerDeckVolume("A", i % 2, i),
                      cmd.updateMixerKnobMutedAndVolume("A", i % 2, i % 6, i % 3 == 0, i) }) {
-                QJsonObject reply;
-                f.controller->executeTask(request, reply);
-                if (!reply.contains("success"))
+                if (!runTask(*f.controller, request).contains("success"))
                     workerFailed = true;
             }
         }

@@ -1,4 +1,5 @@
 #include "../plugins/TestPlugin.h"
+#include "ProfileTestSupport.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "controller/KdOrvelPluginSystem.h"
@@ -16,12 +17,13 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 #include <sys/stat.h>
 
 namespace {
+
+using namespace ProfileTestSupport;
 
 const QString kOpenUrl = KdPluginCategory::kSystemOpenurl;
 const QString kHotkey = KdPluginCategory::kSystemHotkey;
@@ -32,16 +34,6 @@ const QString kBroken = KdPluginCategory::kSystemMultimedia;
 const QString kRetired = QStringLiteral("com.quorvex.system.retired");
 
 const PluginTaskCommand cmd;
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // One placed plug-in as the file keeps it; "payload" is stored as given (bytes).
 struct StoredPlugin {
@@ -134,12 +126,6 @@ QList<StoredProfile> readProfileFile(const QString &path, QString *recent = null
     return profiles;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList idsOf(const QJsonArray &records)
 {
     QStringList ids;
@@ -153,18 +139,6 @@ QStringList sorted(QStringList list)
     list.sort();
     return list;
 }
-
-// A language catalogue with the one text the profile controller asks for.
-class EnglishCatalogue : public QTranslator {
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (qstrcmp(context, "KdProfileController") == 0 && qstrcmp(sourceText, "LAB_PANEL_HW_DEFAULT") == 0)
-            return QStringLiteral("Hotkeys & Widgets Default");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 // A temporary settings folder, the real plug-in host with test plug-ins for a few categories,
 // and the controller under test (made by start()).
@@ -203,19 +177,8 @@ struct Fixture {
         return controller->init();
     }
 
-    QJsonObject run(const QJsonObject &request)
-    {
-        QJsonObject reply;
-        controller->executeTask(request, reply);
-        return reply;
-    }
-    QJsonObject success(const QJsonObject &request)
-    {
-        const QJsonObject reply = run(request);
-        if (!reply.contains("success"))
-            qWarning() << "no success:" << compact(reply);
-        return reply.value("success").toObject();
-    }
+    QJsonObject run(const QJsonObject &request) { return runTask(*controller, request); }
+    QJsonObject success(const QJsonObject &request) { return successOf(*controller, request); }
     QString current() { return success(cmd.recentUsedWidgetsProfile()).value("id").toString(); }
     QJsonArray list() { return run(cmd.queryWidgetsProfiles()).value("success").toArray(); }
 
@@ -439,7 +402,8 @@ void TestProfileController::tasksBeforeStartUpAreRefused()
 void TestProfileController::firstStartCreatesDefaultProfile()
 {
     Fixture f;
-    EnglishCatalogue english;
+    // The one text the profile controller asks for.
+    OneTextCatalogue english("KdProfileController", "LAB_PANEL_HW_DEFAULT", "Hotkeys & Widgets Default");
     QCoreApplication::installTranslator(&english);
     const bool started = f.start();
     QCoreApplication::removeTranslator(&english);

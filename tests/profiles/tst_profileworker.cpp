@@ -1,3 +1,5 @@
+#include "ProfileTestSupport.h"
+
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "controller/CommonSettingController.h"
 #include "controller/KdOrvelPluginSystem.h"
@@ -22,6 +24,9 @@
 
 namespace {
 
+using ProfileTestSupport::fileBytes;
+using ProfileTestSupport::runTask;
+
 using Post = QPair<int, QVariant>;
 
 QVariant list(std::initializer_list<QVariant> values)
@@ -36,12 +41,6 @@ QString describe(const ProfileTaskSlots::Task &task)
     for (const QVariant &value : values)
         parts.append(value.toString());
     return QString("%1:%2").arg(task.code).arg(values.isEmpty() ? task.value.typeName() : parts.join(','));
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 CommonSettingController *store()
@@ -68,12 +67,7 @@ struct Fixture {
         profileId = run(cmd.queryRcentUsedMixerProfile()).value("success").toObject().value("id").toString();
         DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
     }
-    QJsonObject run(const QJsonObject &request)
-    {
-        QJsonObject reply;
-        controller->executeTask(request, reply);
-        return reply;
-    }
+    QJsonObject run(const QJsonObject &request) { return runTask(*controller, request); }
     QString mixerFile() const { return dir.filePath("KdMixerProfiles.plist"); }
     QString settingsFile() const { return SettingsPathProvider::current().settingsFilePath(); }
     // The profile as the file holds it now.
@@ -291,15 +285,15 @@ void TestProfileWorker::malformedPostsWriteNothing()
     QVariantList values = value.toList();
     if (!values.isEmpty() && values.first() == QVariant("ID"))
         values.first() = f.profileId;
-    const QByteArray mixerBefore = bytesOf(f.mixerFile());
-    const QByteArray settingsBefore = bytesOf(f.settingsFile());
+    const QByteArray mixerBefore = fileBytes(f.mixerFile());
+    const QByteArray settingsBefore = fileBytes(f.settingsFile());
     QVERIFY(!mixerBefore.isEmpty() && !settingsBefore.isEmpty());
     {
         ProfileControllerThread worker(f.controller.get(), store());
         worker.taskReceived(nullptr, code, values.isEmpty() ? value : QVariant(values));
     }
-    QCOMPARE(bytesOf(f.mixerFile()), mixerBefore);
-    QCOMPARE(bytesOf(f.settingsFile()), settingsBefore);
+    QCOMPARE(fileBytes(f.mixerFile()), mixerBefore);
+    QCOMPARE(fileBytes(f.settingsFile()), settingsBefore);
 }
 
 void TestProfileWorker::destroyedWhileWaitingOrJustStarted()
