@@ -465,6 +465,14 @@ KdProfileController::HotkeyProfileInfo *KdProfileController::findProfile(const Q
     return it == profiles.cend() ? nullptr : it->get();
 }
 
+KdProfileController::HotkeyProfileInfo *KdProfileController::hotkeyProfileOrFail(const QString &id, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(id);
+    if (!profile)
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+    return profile;
+}
+
 KdProfileController::HotkeyProfileInfo *KdProfileController::getHotkeyProfile(const QString &id)
 {
     HotkeyProfileInfo *profile = profileIds.contains(id) ? findProfile(id) : nullptr;
@@ -596,11 +604,9 @@ void KdProfileController::onCreateWidgetProfile(const QJsonObject &param, QJsonO
 
     const QString sourceId = param.value(Task::kSource).toString();
     if (!sourceId.isEmpty()) {
-        const HotkeyProfileInfo *source = getHotkeyProfile(sourceId);
-        if (!source) {
-            reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        const HotkeyProfileInfo *source = hotkeyProfileOrFail(sourceId, reply);
+        if (!source)
             return;
-        }
         profile->type = source->type;
         for (const HotkeyPluginInfo &original : source->plugins) {
             HotkeyPluginInfo copy = original;
@@ -619,11 +625,9 @@ void KdProfileController::onCreateWidgetProfile(const QJsonObject &param, QJsonO
 
 void KdProfileController::onUpdateHotkeyProfileTitle(const QJsonObject &param, QJsonObject &reply)
 {
-    HotkeyProfileInfo *profile = getHotkeyProfile(param.value(Keys::kId).toString());
-    if (!profile) {
-        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+    HotkeyProfileInfo *profile = hotkeyProfileOrFail(param.value(Keys::kId).toString(), reply);
+    if (!profile)
         return;
-    }
     profile->title = param.value(Keys::kTitle).toString();
     trackProfileEvent(
         KdAnalytics::kActionUpdateWidgetProfileTitle, profile->profile_id + QLatin1Char('_') + profile->title);
@@ -633,11 +637,9 @@ void KdProfileController::onUpdateHotkeyProfileTitle(const QJsonObject &param, Q
 
 void KdProfileController::onDeleteHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
 {
-    const HotkeyProfileInfo *profile = getHotkeyProfile(param.value(Keys::kId).toString());
-    if (!profile) {
-        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+    const HotkeyProfileInfo *profile = hotkeyProfileOrFail(param.value(Keys::kId).toString(), reply);
+    if (!profile)
         return;
-    }
     const QString id = profile->profile_id;
     if (id == recentProfileId) {
         recentProfileId.clear();
@@ -652,11 +654,9 @@ void KdProfileController::onDeleteHotkeyProfile(const QJsonObject &param, QJsonO
 
 void KdProfileController::onRestoreHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
 {
-    HotkeyProfileInfo *profile = getHotkeyProfile(param.value(Keys::kId).toString());
-    if (!profile) {
-        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+    HotkeyProfileInfo *profile = hotkeyProfileOrFail(param.value(Keys::kId).toString(), reply);
+    if (!profile)
         return;
-    }
     pluginSystem->deleteAllPlugins();
     profile->plugins.clear();
 
@@ -764,6 +764,17 @@ HotkeyPluginInfo *KdProfileController::currentPlugin(const QString &id)
     return getPlugin(findProfile(recentProfileId), id);
 }
 
+HotkeyPluginInfo *KdProfileController::currentPluginOrFail(const QString &id, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = hotkeyProfileOrFail(recentProfileId, reply);
+    if (!profile)
+        return nullptr;
+    HotkeyPluginInfo *plugin = getPlugin(profile, id);
+    if (!plugin)
+        reply.insert(Task::kError, KdPluginHost::kErrorNoSuchPlugin);
+    return plugin;
+}
+
 void KdProfileController::removePlugin(HotkeyProfileInfo *profile, const QString &id)
 {
     if (!profile)
@@ -865,16 +876,9 @@ void KdProfileController::onCreatePlugin(const QJsonObject &param, QJsonObject &
 
 void KdProfileController::onUpdatePluginSlot(const QJsonObject &param, QJsonObject &reply)
 {
-    HotkeyProfileInfo *profile = getHotkeyProfile(recentProfileId);
-    if (!profile) {
-        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+    HotkeyPluginInfo *plugin = currentPluginOrFail(param.value(Keys::kId).toString(), reply);
+    if (!plugin)
         return;
-    }
-    HotkeyPluginInfo *plugin = getPlugin(profile, param.value(Keys::kId).toString());
-    if (!plugin) {
-        reply.insert(Task::kError, KdPluginHost::kErrorNoSuchPlugin);
-        return;
-    }
     const int oldPage = plugin->page;
     const int oldX = plugin->x;
     const int oldY = plugin->y;
@@ -898,16 +902,9 @@ void KdProfileController::onUpdatePluginSlot(const QJsonObject &param, QJsonObje
 
 void KdProfileController::onQueryPlugin(const QJsonObject &param, QJsonObject &reply)
 {
-    HotkeyProfileInfo *profile = getHotkeyProfile(recentProfileId);
-    if (!profile) {
-        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+    const HotkeyPluginInfo *plugin = currentPluginOrFail(param.value(Keys::kId).toString(), reply);
+    if (!plugin)
         return;
-    }
-    const HotkeyPluginInfo *plugin = getPlugin(profile, param.value(Keys::kId).toString());
-    if (!plugin) {
-        reply.insert(Task::kError, KdPluginHost::kErrorNoSuchPlugin);
-        return;
-    }
     reply.insert(Task::kSuccess,
         QJsonObject { { Keys::kId, plugin->id }, { Keys::kCategory, plugin->category }, { Keys::kType, plugin->type },
             { Keys::kSlot, plugin->slot }, { Keys::kGroupId, plugin->groupId }, { Keys::kPage, plugin->page },

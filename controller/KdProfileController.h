@@ -86,6 +86,8 @@ private:
     bool onLoadProfiles();
     void onSaveProfiles();
     HotkeyProfileInfo *getHotkeyProfile(const QString &id);
+    // getHotkeyProfile, with the reply's "no such profile" error when there is none.
+    HotkeyProfileInfo *hotkeyProfileOrFail(const QString &id, QJsonObject &reply);
     QJsonObject hotkeyProfile2Json(const HotkeyProfileInfo &profile) const;
     void insertProfileToList(const QString &id, std::unique_ptr<HotkeyProfileInfo> profile);
     void removeProfile(const QString &id);
@@ -108,6 +110,9 @@ private:
     void onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply);
     // The current profile's record of a live instance, or null.
     HotkeyPluginInfo *currentPlugin(const QString &id);
+    // The same record through the current profile's full lookup, with the reply's error when
+    // the profile or the plug-in is missing.
+    HotkeyPluginInfo *currentPluginOrFail(const QString &id, QJsonObject &reply);
     HotkeyPluginInfo *getPlugin(HotkeyProfileInfo *profile, const QString &id) const;
     bool isPluginExisted(HotkeyProfileInfo *profile, const QString &id) const;
     void removePlugin(HotkeyProfileInfo *profile, const QString &id);
