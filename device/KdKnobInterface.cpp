@@ -301,19 +301,24 @@ int KdKnobInterface::getMixerMute(int mix, int channel, bool &muted)
     return 0;
 }
 
+void KdKnobInterface::writeKnobs(const AudioMixer::PluginAudioMixerNode &node,
+    const std::function<int(int mixer, const AudioMixer::PluginAudioMixerSub &knob)> &write)
+{
+    for (const AudioMixer::PluginAudioMixerSub &sub : node.knobs) {
+        const int mixer = writableMixer(sub.deck, sub.category);
+        if (mixer < 0 || write(mixer, sub) != 0)
+            break;
+    }
+}
+
 int KdKnobInterface::setMixerVolumeAndMute(const AudioMixer::PluginAudioMixerNode &node)
 {
     if (!usable() || !validMixer(node.deck))
         return -1;
-    for (const AudioMixer::PluginAudioMixerSub &sub : node.knobs) {
-        const int mixer = writableMixer(sub.deck, sub.category);
-        if (mixer < 0)
-            break;
-        const int rc = m_core->setMixerVolume(
+    writeKnobs(node, [this](int mixer, const AudioMixer::PluginAudioMixerSub &sub) {
+        return m_core->setMixerVolume(
             KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(sub.category), knobValue(sub.volume), sub.category == 0);
-        if (rc != 0)
-            break;
-    }
+    });
     if (!usable())
         return -1;
     const int rc = m_core->updateMixerVolume(KdCore::MIXER(node.deck));
@@ -326,15 +331,10 @@ int KdKnobInterface::setMixerMute(const AudioMixer::PluginAudioMixerNode &node)
 {
     if (!usable() || !validMixer(node.deck))
         return -1;
-    for (const AudioMixer::PluginAudioMixerSub &sub : node.knobs) {
-        const int mixer = writableMixer(sub.deck, sub.category);
-        if (mixer < 0)
-            break;
-        const int rc = m_core->setMixerMute(
+    writeKnobs(node, [this](int mixer, const AudioMixer::PluginAudioMixerSub &sub) {
+        return m_core->setMixerMute(
             KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(sub.category), sub.muted, sub.category == 0);
-        if (rc != 0)
-            break;
-    }
+    });
     if (!usable())
         return -1;
     return m_core->updateMixerMute(KdCore::MIXER(node.deck));

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 #include "device/AudioMixer.h"
 #include "device/KdKnob.h"
 
@@ -80,6 +82,10 @@ private:
     int mappedMixer(int mix, int channel) const;
     // mappedMixer, or -1 while the console cannot be written or the channel is out of range.
     int writableMixer(int mix, int channel) const;
+    // Writes the node's knobs in order, each to its writable mixer, and stops at the first
+    // knob that has none or whose write fails: the deck's update that follows reports.
+    void writeKnobs(const AudioMixer::PluginAudioMixerNode &node,
+        const std::function<int(int mixer, const AudioMixer::PluginAudioMixerSub &knob)> &write);
 
     KdSdk::KdCore *m_core;
     QList<KdKnob *> m_knobs;
