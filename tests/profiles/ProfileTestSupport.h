@@ -1,7 +1,7 @@
 #pragma once
 
-// What the profile controller tests share: JSON in and out of the task calls, a file's bytes,
-// and a language catalogue that knows one text.
+// What the profile controller tests share: JSON in and out of the task calls, a file's bytes
+// and permissions, and a language catalogue that knows one text.
 
 #include "controller/KdProfileController.h"
 
@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QTranslator>
+
+#include <sys/stat.h>
 
 namespace ProfileTestSupport {
 
@@ -29,6 +31,20 @@ inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the file now holds exactly these bytes.
+inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The file's permission bits, or -1 when it cannot be examined.
+inline int modeOf(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 // The whole reply of one task.

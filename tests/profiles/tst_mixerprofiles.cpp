@@ -19,8 +19,6 @@
 #include <atomic>
 #include <thread>
 
-#include <sys/stat.h>
-
 namespace {
 
 using namespace ProfileTestSupport;
@@ -242,20 +240,14 @@ void TestMixerProfiles::firstStartCreatesMixerDefault()
     QCOMPARE(s.value("ProfileInfo/ArrayProfile/1/ArrayDeck/1/deck.index").toInt(), 0);
     QCOMPARE(s.value("ProfileInfo/ArrayProfile/1/ArrayDeck/2/deck.index").toInt(), 0);
     QCOMPARE(s.value("ProfileInfo/ArrayProfile/1/ArrayDeck/2/deck.index").toInt(), 0);
-    struct stat st { };
-    QCOMPARE(::stat(QFile::encodeName(f.file()).constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 0777), 0600);
+    QCOMPARE(modeOf(f.file()), 0600);
 }
 
 void TestMixerProfiles::damagedFileKeptAside()
 {
     Fixture f;
     const QByteArray garbage = "<?xml version=\"1.0\"?><plist><dict><key>ProfileInfo";
-    {
-        QFile file(f.file());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    }
+    QVERIFY(writeFileBytes(f.file(), garbage));
     QVERIFY(f.start());
     QCOMPARE(f.list().size(), 1);
     const QStringList aside = QDir(f.dir.path()).entryList({ "KdMixerProfiles.plist.damaged-*" });

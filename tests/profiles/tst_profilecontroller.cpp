@@ -19,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace {
 
 using namespace ProfileTestSupport;
@@ -446,9 +444,7 @@ void TestProfileController::firstStartCreatesDefaultProfile()
     QCOMPARE(stored.first().plugins.size(), 4);
     QCOMPARE(recent, id);
     QCOMPARE(defaultId, id);
-    struct stat st { };
-    QCOMPARE(::stat(QFile::encodeName(f.file()).constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 0777), 0600);
+    QCOMPARE(modeOf(f.file()), 0600);
     QVERIFY(f.tracked("Create Widget Profile", id));
     QVERIFY(f.tracked("Reset Widget Profile", id));
 }
@@ -457,11 +453,7 @@ void TestProfileController::damagedFileKeptAsideAndStartedAfresh()
 {
     Fixture f;
     const QByteArray garbage = "<?xml version=\"1.0\"?><plist><dict><key>half";
-    {
-        QFile file(f.file());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    }
+    QVERIFY(writeFileBytes(f.file(), garbage));
     QVERIFY(f.start());
     QCOMPARE(f.list().size(), 1);
     const QStringList aside = QDir(f.dir.path()).entryList({ "KdHotkeyProfiles.plist.damaged-*" });
@@ -979,11 +971,7 @@ void TestProfileController::imageCleanUp()
     Fixture f;
     const QString icon = f.dir.filePath("icon");
     QVERIFY(QDir().mkpath(icon + "/sub"));
-    const auto touch = [](const QString &path) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("picture");
-    };
+    const auto touch = [](const QString &path) { QVERIFY(writeFileBytes(path, "picture")); };
     const QString shared = icon + "/shared.png";
     QList<StoredProfile> stored = twoProfiles();
     stored[1].plugins[0].payload
