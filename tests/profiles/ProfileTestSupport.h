@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QString>
 #include <QTranslator>
 
@@ -45,6 +46,13 @@ inline int modeOf(const QString &path)
 {
     struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// A new id as the controllers make them: a lowercase UUID without braces.
+inline bool isNewId(const QString &id)
+{
+    static const QRegularExpression uuid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    return uuid.match(id).hasMatch();
 }
 
 // The whole reply of one task.

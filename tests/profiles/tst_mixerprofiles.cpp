@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -213,7 +212,7 @@ void TestMixerProfiles::firstStartCreatesMixerDefault()
     const QJsonArray list = f.list();
     QCOMPARE(list.size(), 1);
     const QString id = list.first().toObject().value("id").toString();
-    QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$").match(id).hasMatch());
+    QVERIFY(isNewId(id));
     QCOMPARE(list.first().toObject().keys(), QStringList({ "id", "title", "type" }));
 
     QJsonObject expected { { "id", id }, { "title", "Mixer Default" }, { "type", "mixer_profile" }, { "48V", false },

@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -411,7 +410,7 @@ void TestProfileController::firstStartCreatesDefaultProfile()
     QCOMPARE(list.size(), 1);
     const QJsonObject entry = list.first().toObject();
     const QString id = entry.value("id").toString();
-    QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$").match(id).hasMatch());
+    QVERIFY(isNewId(id));
     QCOMPARE(entry.value("title").toString(), QString("Hotkeys & Widgets Default"));
     QCOMPARE(entry.value("type").toString(), QString("widgets"));
     QCOMPARE(f.current(), id);
