@@ -6,6 +6,7 @@
 #include "controller/KdProfileController.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -94,5 +95,14 @@ private:
     const char *m_sourceText;
     QString m_translation;
 };
+
+// Starts the fixture's controller while the catalogue is installed, as a first start in that language.
+template <typename Fixture> bool startWith(Fixture &fixture, QTranslator &catalogue)
+{
+    QCoreApplication::installTranslator(&catalogue);
+    const bool started = fixture.start();
+    QCoreApplication::removeTranslator(&catalogue);
+    return started;
+}
 
 } // namespace ProfileTestSupport

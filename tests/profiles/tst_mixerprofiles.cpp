@@ -204,10 +204,7 @@ void TestMixerProfiles::firstStartCreatesMixerDefault()
 {
     Fixture f;
     OneTextCatalogue english("MixerProfileController", "LAB_PANEL_MIX_DEFAULT", "Mixer Default");
-    QCoreApplication::installTranslator(&english);
-    const bool started = f.start();
-    QCoreApplication::removeTranslator(&english);
-    QVERIFY(started);
+    QVERIFY(startWith(f, english));
 
     const QJsonArray list = f.list();
     QCOMPARE(list.size(), 1);

@@ -401,10 +401,7 @@ void TestProfileController::firstStartCreatesDefaultProfile()
     Fixture f;
     // The one text the profile controller asks for.
     OneTextCatalogue english("KdProfileController", "LAB_PANEL_HW_DEFAULT", "Hotkeys & Widgets Default");
-    QCoreApplication::installTranslator(&english);
-    const bool started = f.start();
-    QCoreApplication::removeTranslator(&english);
-    QVERIFY(started);
+    QVERIFY(startWith(f, english));
 
     const QJsonArray list = f.list();
     QCOMPARE(list.size(), 1);
