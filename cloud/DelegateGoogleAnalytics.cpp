@@ -1,6 +1,6 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 
-#include "controller/CommonSettingController.h"
+#include "settings/CommonSettingController.h"
 #include "device/KdStrings.h"
 
 #include <QCoreApplication>
@@ -72,9 +72,18 @@ DelegateGoogleAnalytics::DelegateGoogleAnalytics()
     const QString trackId = CommonSettingController::getInstance()->getGoogleAnalyticsTrackId();
     m_trackingId = trackId.isEmpty() ? QString(KdApp::kAnalyticsTrackId) : trackId;
     m_collectorUrl = configuredCollector();
+    // The store's microphone setters report through us from any thread; updateTrackingData
+    // hands over to our thread itself.
+    CommonSettingController::setUsageReporter(
+        [this](const QString &category, const QString &action, const QString &label, uint value) {
+            updateTrackingData(category, action, label, value);
+        });
 }
 
-DelegateGoogleAnalytics::~DelegateGoogleAnalytics() = default;
+DelegateGoogleAnalytics::~DelegateGoogleAnalytics()
+{
+    CommonSettingController::setUsageReporter({});
+}
 
 void DelegateGoogleAnalytics::setUserGa(bool userGa)
 {

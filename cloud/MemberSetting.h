@@ -2,7 +2,7 @@
 
 #include "cloud/AccountInfo.h"
 #include "cloud/Profile.h"
-#include "controller/AccessTokenInfo.h"
+#include "settings/AccessTokenInfo.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // QWebSocket, so answers go nowhere.
 #include "FuzzSupport.h"
 
-#include "controller/RemoteCommandController.h"
+#include "hub/RemoteCommandController.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStandardPaths>

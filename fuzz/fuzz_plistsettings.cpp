@@ -2,7 +2,7 @@
 // that reads must also write, and the written form must read back with the same keys.
 #include "FuzzSupport.h"
 
-#include "controller/PlistSettingsFormat.h"
+#include "settings/PlistSettingsFormat.h"
 
 #include <QtCore/QBuffer>
 

@@ -2,8 +2,8 @@
 #include "FakeCollector.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "controller/CommonSettingController.h"
-#include "controller/SettingsPathProvider.h"
+#include "settings/CommonSettingController.h"
+#include "settings/SettingsPathProvider.h"
 
 #include <QFile>
 #include <QStandardPaths>

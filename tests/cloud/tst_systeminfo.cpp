@@ -2,8 +2,8 @@
 
 #include "cloud/CollectSystemInfo.h"
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "controller/CommonSettingController.h"
-#include "controller/SettingsPathProvider.h"
+#include "settings/CommonSettingController.h"
+#include "settings/SettingsPathProvider.h"
 #include "platform/FixedSystemFactsSource.h"
 #include "platform/LinuxSystemFactsSource.h"
 

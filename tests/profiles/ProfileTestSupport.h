@@ -3,7 +3,7 @@
 // What the profile controller tests share: JSON in and out of the task calls, a file's bytes
 // and permissions, and a language catalogue that knows one text.
 
-#include "controller/KdProfileController.h"
+#include "profiles/KdProfileController.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "controller/CommonSettingController.h"
-#include "controller/ParserTaskCommand.h"
-#include "controller/PlistSettingsFormat.h"
-#include "controller/SettingsPathProvider.h"
+#include "settings/CommonSettingController.h"
+#include "profiles/ParserTaskCommand.h"
+#include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsPathProvider.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,12 +1,12 @@
 #include "ProfileTestSupport.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "controller/KdOrvelPluginSystem.h"
-#include "controller/KdProfileController.h"
-#include "controller/MixerProfileController.h"
-#include "controller/PlistSettingsFormat.h"
-#include "controller/PluginTaskCommand.h"
-#include "controller/SettingsPathProvider.h"
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "profiles/KdProfileController.h"
+#include "profiles/MixerProfileController.h"
+#include "settings/PlistSettingsFormat.h"
+#include "profiles/PluginTaskCommand.h"
+#include "settings/SettingsPathProvider.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "controller/PluginTaskCommand.h"
+#include "profiles/PluginTaskCommand.h"
 
 #include <QJsonDocument>
 #include <QtTest>

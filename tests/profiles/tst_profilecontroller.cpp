@@ -1,13 +1,13 @@
-#include "../plugins/TestPlugin.h"
+#include "../pluginhost/TestPlugin.h"
 #include "ProfileTestSupport.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "controller/KdOrvelPluginSystem.h"
-#include "controller/KdProfileController.h"
-#include "controller/PlistSettingsFormat.h"
-#include "controller/PluginTaskCommand.h"
-#include "controller/QrvMixerHelper.h"
-#include "controller/SettingsPathProvider.h"
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "profiles/KdProfileController.h"
+#include "settings/PlistSettingsFormat.h"
+#include "profiles/PluginTaskCommand.h"
+#include "profiles/QrvMixerHelper.h"
+#include "settings/SettingsPathProvider.h"
 #include "device/KdStrings.h"
 
 #include <QDir>

@@ -1,14 +1,14 @@
 #include "ProfileTestSupport.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "controller/CommonSettingController.h"
-#include "controller/KdOrvelPluginSystem.h"
-#include "controller/KdProfileController.h"
-#include "controller/MixerProfileController.h"
-#include "controller/PluginTaskCommand.h"
-#include "controller/ProfileControllerThread.h"
-#include "controller/ProfileTaskSlots.h"
-#include "controller/SettingsPathProvider.h"
+#include "settings/CommonSettingController.h"
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "profiles/KdProfileController.h"
+#include "profiles/MixerProfileController.h"
+#include "profiles/PluginTaskCommand.h"
+#include "profiles/ProfileControllerThread.h"
+#include "profiles/ProfileTaskSlots.h"
+#include "settings/SettingsPathProvider.h"
 #include "device/KdEffectMetaTypes.h"
 
 #include <QCoreApplication>

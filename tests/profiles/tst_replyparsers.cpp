@@ -1,6 +1,6 @@
-#include "controller/KdOrvelPluginSystem.h"
-#include "controller/ParserTaskCommand.h"
-#include "controller/SettingsPathProvider.h"
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "profiles/ParserTaskCommand.h"
+#include "settings/SettingsPathProvider.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

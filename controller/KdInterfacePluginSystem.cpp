@@ -1,8 +1,0 @@
-#include "controller/KdInterfacePluginSystem.h"
-
-KdInterfacePluginSystem::KdInterfacePluginSystem(QObject *parent)
-    : QObject(parent)
-{
-}
-
-KdInterfacePluginSystem::~KdInterfacePluginSystem() = default;

@@ -1,8 +1,0 @@
-#include "controller/KdMixerProfilesSetting.h"
-
-#include "controller/KdProfileControllerPrivate.h"
-
-QString KdMixerProfilesSetting::getKdMixerProfilesSettingsPath()
-{
-    return KdProfileControllerPrivate::getStandardPath() + QStringLiteral("/KdMixerProfiles.plist");
-}

@@ -1,0 +1,116 @@
+#include "hub/DelegateSLOBS.h"
+
+#include "settings/CommonSettingController.h"
+#include "device/KdOrvelAttr.h"
+#include "device/KdStrings.h"
+#include "device/LogRedactor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+#include <QtDebug>
+
+using namespace KdRemoteCommands;
+
+DelegateSLOBS::DelegateSLOBS(QObject *parent)
+    : QObject(parent)
+    , m_socket(new QWebSocket(QString(), QWebSocketProtocol::Version13))
+{
+}
+
+DelegateSLOBS::~DelegateSLOBS()
+{
+    m_socket->disconnect(this);
+    m_socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+void DelegateSLOBS::init()
+{
+    connect(m_socket.data(), &QWebSocket::connected, this, &DelegateSLOBS::onConnected, Qt::UniqueConnection);
+    m_socket->open(KdOrvelAttr::getInstance()->hubUrl());
+}
+
+void DelegateSLOBS::onConnected()
+{
+    connect(m_socket.data(), &QWebSocket::textMessageReceived, this, &DelegateSLOBS::onTextMessageReceived,
+        Qt::UniqueConnection);
+}
+
+void DelegateSLOBS::onTextMessageReceived(const QString &message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (document.isObject()) {
+        // Streamlabs token pushes pass here: the log line goes through the redactor.
+        qDebug() << "[DelegateSLOBS]"
+                 << "Task received" << LogRedactor::toLogText(document.object());
+        emit response(document.object());
+        return;
+    }
+    qWarning() << Q_FUNC_INFO << "Error";
+    emit response(QJsonObject { { kError, kErrorContentWasBroken } });
+}
+
+void DelegateSLOBS::sendTask(const QJsonObject &frame)
+{
+    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+}
+
+bool DelegateSLOBS::isSignedIn(const AccessTokenInfo &info)
+{
+    return !info.userId.isEmpty() && !info.accessToken.isEmpty() && !info.refreshToken.isEmpty()
+        && !info.email.isEmpty() && !info.expireOn.isNull();
+}
+
+bool DelegateSLOBS::next()
+{
+    CommonSettingController *store = CommonSettingController::getInstance();
+    store->getStreamlabsToken(m_token, m_port);
+    return isSignedIn(store->getAccessTokenInfo()) && !m_token.isEmpty() && m_port > 0;
+}
+
+void DelegateSLOBS::setToken(const QString &token)
+{
+    m_token = token;
+}
+
+void DelegateSLOBS::setPort(int port)
+{
+    m_port = port;
+}
+
+void DelegateSLOBS::subscribeSubjects(const QStringList &subjects)
+{
+    sendTask({ { kTask, kSubscribeSubjects }, { kSubjects, QJsonArray::fromStringList(subjects) } });
+}
+
+void DelegateSLOBS::launchSettingPage()
+{
+    int page = kSettingPageStreamlabsToken;
+    if (!isSignedIn(CommonSettingController::getInstance()->getAccessTokenInfo()))
+        page = kSettingPageStreamlabsSignIn;
+    else if (!m_token.isEmpty() && m_port >= 0)
+        page = kSettingPageStreamlabsReady;
+    sendTask({ { kTask, kLaunchSettingPage }, { kParams, QJsonObject { { kPage, page } } } });
+}
+
+void DelegateSLOBS::updateFunctionKeyLedLevel(const QString &sender, int level)
+{
+    sendTask({ { kTask, kUpdateFunctionKeyLedLevel }, { kSender, sender }, { kLevel, level } });
+}
+
+void DelegateSLOBS::updateFunctionKeyLedAppControl(
+    const QString &sender, const QString &appName, const QString &functionName, bool status)
+{
+    sendTask({ { kTask, kUpdateFunctionKeyLedAppControl }, { kSender, sender }, { kAppName, appName },
+        { kFunctionName, functionName }, { kStatus, status } });
+}
+
+void DelegateSLOBS::updateFunctionKeyImageColor(const QString &sender)
+{
+    sendTask({ { kTask, kUpdateFunctionKeyImageColor }, { kSender, sender } });
+}
+
+void DelegateSLOBS::openSettingLoginPage()
+{
+    sendTask({ { kTask, kUpdateSettingLoginpage } });
+}

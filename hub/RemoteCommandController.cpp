@@ -1,0 +1,284 @@
+#include "hub/RemoteCommandController.h"
+
+#include "cloud/MemberSetting.h"
+#include "device/KdOrvelAttr.h"
+#include "device/KdStrings.h"
+#include "device/LogRedactor.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+#include <QtDebug>
+
+namespace {
+
+using namespace KdRemoteCommands;
+
+// Constant-time comparison, so the time a refusal takes says nothing about the token.
+bool sameSecret(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QString bare = host;
+    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    const QHostAddress address(bare);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+RemoteCommandController::RemoteCommandController(QObject *parent)
+    : QObject(parent)
+    , m_forwardedTasks { kQueryMixerMute, kUpdateMixerMute, kQueryHeadphoneOutput, kUpdateHeadphoneOutput,
+        kQueryMonitor, kUpdateMonitor, kQueryHotkeyProfile, kUpdateHotkeyProfile, kQueryMixerProfile,
+        kUpdateMixerProfile, kUpdateSettingLoginpage, kUpdateFunctionKeyLedLevel, kUpdateFunctionKeyLedAppControl,
+        kUpdateFunctionKeyImageColor, kQueryFunctionkeySlot, kQueryPropertyDisplayItem, kUpdateCDNAccessToken,
+        kUpdateRefreshCdnAccountToken, kLaunchSettingPage, kRequestMixerParams, kRequestObsWebsocketsInfo }
+{
+    m_server = new QWebSocketServer(kServerName, QWebSocketServer::NonSecureMode, this);
+    connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
+        &RemoteCommandController::onOriginAuthenticationRequired);
+    if (m_server->listen(QHostAddress::LocalHost, 0)) {
+        qDebug() << "[RCC][LISTENING ON PORT]" << m_server->serverPort();
+        connect(m_server, &QWebSocketServer::newConnection, this, &RemoteCommandController::onNewConnection);
+    } else {
+        qCritical() << "[RCC][LISTEN PORT][NO AVAILABLE PORT]" << m_server->serverPort() << m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+    }
+}
+
+RemoteCommandController::~RemoteCommandController()
+{
+    // Say goodbye properly: clients see a normal close (1000) rather than a dropped line.
+    const QList<ClientEntry> clients = m_clients;
+    m_clients.clear();
+    for (const ClientEntry &entry : clients) {
+        if (!entry.connection)
+            continue;
+        entry.connection->disconnect(this);
+        entry.connection->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    }
+}
+
+bool RemoteCommandController::init()
+{
+    if (!m_server)
+        return false;
+    KdOrvelAttr::getInstance()->setPort(m_server->serverPort());
+    return true;
+}
+
+quint16 RemoteCommandController::listeningPort() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+int RemoteCommandController::clientCount() const
+{
+    return m_clients.size();
+}
+
+void RemoteCommandController::onOriginAuthenticationRequired(QWebSocketCorsAuthenticator *authenticator)
+{
+    // Every client of the hub is an in-process socket, which sends no Origin; an Origin means
+    // a web page is trying to reach the hub.
+    const bool allowed = authenticator->origin().isEmpty();
+    if (!allowed)
+        qWarning() << "[RCC] refused a connection from a web origin" << LogRedactor::redact(authenticator->origin());
+    authenticator->setAllowed(allowed);
+}
+
+bool RemoteCommandController::isOwnClient(const QWebSocket &socket) const
+{
+    if (!socket.origin().isEmpty())
+        return false;
+    const QUrl url = socket.requestUrl();
+    if (!isLoopbackHost(url.host()))
+        return false;
+    const QString presented = QUrlQuery(url).queryItemValue(KdOrvelAttr::hubTokenQueryKey(), QUrl::FullyDecoded);
+    return sameSecret(presented.toUtf8(), KdOrvelAttr::getInstance()->hubToken().toUtf8());
+}
+
+void RemoteCommandController::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QWebSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
+        // The server hands the socket over: the hub owns it from here on.
+        socket->setParent(this);
+        if (!isOwnClient(*socket)) {
+            // The URL carries the token, so only the fact is logged.
+            qWarning() << "[RCC] refused a connection without the hub's token or from a foreign host";
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QString());
+            socket->deleteLater();
+            continue;
+        }
+        socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageSize);
+        socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageSize);
+        m_clients.append(ClientEntry { socket, {} });
+        sendFrame(*socket, QJsonObject { { kTask, kRegisterToServer }, { kSuccess, true } });
+        connect(socket, &QWebSocket::textMessageReceived, this, &RemoteCommandController::onTextMessageReceived);
+        connect(socket, &QWebSocket::disconnected, this, &RemoteCommandController::onClientDisconnected);
+        // Gone before the signal was connected: it will never report, so release it now.
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            m_clients.removeLast();
+            socket->disconnect(this);
+            socket->deleteLater();
+        }
+    }
+}
+
+void RemoteCommandController::onClientDisconnected()
+{
+    auto *socket = qobject_cast<QWebSocket *>(sender());
+    if (!socket)
+        return;
+    // A profile switch re-creates every plug-in and its connection: drop the entry and free
+    // the socket, so the list holds live clients only.
+    const int index = findClient(socket);
+    if (index >= 0)
+        m_clients.removeAt(index);
+    socket->disconnect(this);
+    socket->deleteLater();
+}
+
+void RemoteCommandController::onTextMessageReceived(const QString &message)
+{
+    auto *socket = qobject_cast<QWebSocket *>(sender());
+    if (!socket)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    processTask(*socket, document.isObject() ? document.object() : QJsonObject());
+}
+
+int RemoteCommandController::findClient(const QWebSocket *socket) const
+{
+    for (int i = 0; i < m_clients.size(); ++i)
+        if (m_clients.at(i).connection == socket)
+            return i;
+    return -1;
+}
+
+void RemoteCommandController::sendFrame(QWebSocket &socket, const QJsonObject &frame)
+{
+    socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+}
+
+void RemoteCommandController::processTask(QWebSocket &client, const QJsonObject &request)
+{
+    if (!request.contains(kTask)) {
+        sendFrame(client, QJsonObject { { kError, kErrorNoValidTask } });
+        return;
+    }
+    const QString task = request.value(kTask).toString();
+    QJsonObject answer { { kTask, task } };
+
+    if (m_forwardedTasks.contains(task)) {
+        emit eventDidDispatch(&client, request);
+        return;
+    }
+    if (const auto handler = m_spotifyHandlers.constFind(task); handler != m_spotifyHandlers.constEnd()) {
+        qDebug() << "Spotify Events" << task;
+        (*handler)(client, request);
+        return;
+    }
+
+    if (task == kSubscribeSubject) {
+        const QString subject = request.value(kSubject).toString();
+        const int index = findClient(&client);
+        if (index < 0) {
+            answer.insert(kError, kErrorNoClient);
+        } else {
+            ClientEntry entry = m_clients.takeAt(index);
+            if (!entry.subscriptions.contains(subject))
+                entry.subscriptions.append(subject);
+            m_clients.append(entry);
+            answer.insert(kSuccess, QJsonObject { { kSubject, subject } });
+        }
+    } else if (task == kSubscribeSubjects) {
+        const QVariantList values = request.value(kSubjects).toArray().toVariantList();
+        QStringList subjects;
+        for (const QVariant &value : values)
+            subjects.append(value.toString());
+        if (subjects.isEmpty()) {
+            answer.insert(kError, kErrorNoSubjectAdded);
+        } else {
+            bool added = false;
+            const int index = findClient(&client);
+            if (index >= 0) {
+                QStringList &own = m_clients[index].subscriptions;
+                for (const QString &subject : qAsConst(subjects)) {
+                    if (!own.contains(subject)) {
+                        own.append(subject);
+                        added = true;
+                    }
+                }
+            }
+            answer.insert(kSuccess, QJsonObject { { kResult, added } });
+        }
+    } else if (task == kSubjectSendMessage) {
+        sendSubjectMessage(request.value(kSubject).toString(), QJsonObject { { kTask, kSubjectMessage } });
+    } else if (task == kQueryLoginStatus) {
+        qDebug() << "Query Access Token Info" << LogRedactor::toLogText(request);
+        const AccessTokenInfo info = MemberSetting::getInstance()->getTokenInfo();
+        if (!info.accessToken.isEmpty())
+            answer.insert(kSuccess, QJsonObject { { kLoginStatus, true }, { kAccessToken, info.accessToken } });
+        else
+            answer.insert(kSuccess, QJsonObject { { kLoginStatus, false } });
+    } else if (task == kQueryCdnAccountInfo) {
+        const AccessTokenInfo info = MemberSetting::getInstance()->getTokenInfo();
+        if (!info.accessToken.isEmpty() && !info.refreshToken.isEmpty()) {
+            answer.insert(kSuccess,
+                QJsonObject { { kCdnAccessToken, info.accessToken }, { kCdnRefreshToken, info.refreshToken } });
+            qDebug() << "Query Youtube account info" << LogRedactor::toLogText(answer);
+        } else {
+            answer.insert(kError, kErrorNotSignedIn);
+        }
+    }
+    sendFrame(client, answer);
+}
+
+QList<QWebSocket *> RemoteCommandController::subscribers(const QString &subject) const
+{
+    QList<QWebSocket *> out;
+    for (const ClientEntry &entry : m_clients)
+        if (entry.connection && entry.subscriptions.contains(subject))
+            out.append(entry.connection);
+    return out;
+}
+
+void RemoteCommandController::sendSubjectMessage(const QString &subject, const QJsonObject &message)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    // Guarded pointers: a socket whose write fails reports its disconnection at once, and
+    // the hub frees it.
+    const QList<QWebSocket *> targets = subscribers(subject);
+    for (const QPointer<QWebSocket> socket : targets)
+        if (socket)
+            socket->sendTextMessage(text);
+}
+
+void RemoteCommandController::setMixerParams(const QJsonObject &params, bool notify)
+{
+    QMutexLocker locker(&m_mixerParamsLock);
+    if (!notify)
+        return;
+    sendSubjectMessage(kSubjectAudioMixerParams, QJsonObject { { kMethod, kUpdateMixerParams }, { kParams, params } });
+}

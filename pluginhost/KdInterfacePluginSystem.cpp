@@ -1,0 +1,8 @@
+#include "pluginhost/KdInterfacePluginSystem.h"
+
+KdInterfacePluginSystem::KdInterfacePluginSystem(QObject *parent)
+    : QObject(parent)
+{
+}
+
+KdInterfacePluginSystem::~KdInterfacePluginSystem() = default;

@@ -1,0 +1,1090 @@
+#include "profiles/KdProfileController.h"
+
+#include "cloud/DelegateGoogleAnalytics.h"
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "profiles/KdProfileControllerPrivate.h"
+#include "profiles/MixerProfileController.h"
+#include "profiles/QrvMixerHelper.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsPathProvider.h"
+#include "device/KdStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+// Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser where it is used.
+// Calling it from here also keeps the resource in binaries that link the static library.
+static void initDefaultHotkeyProfileResource()
+{
+    Q_INIT_RESOURCE(defaultHotkeyProfile);
+}
+
+namespace {
+Q_LOGGING_CATEGORY(lcProfiles, "orvel.profiles.hotkey")
+
+namespace Keys = KdProfileKeys;
+namespace Task = KdProfileTask;
+
+const char kSourceFile[] = "profiles/KdProfileController";
+const QString kDefaultProfileResource = QStringLiteral(":/Resources/defaultHotkeyProfileConfiguration.json");
+
+// File keys of "KdHotkeyProfiles.plist".
+const QString kGroupAppInfo = QStringLiteral("App Info");
+const QString kRecentUsedHotkeyProfileId = QStringLiteral("RecentUsedHotkeyProfileId");
+const QString kDefaultHotkeyProfileId = QStringLiteral("DefaultHotkeyProfileId");
+const QString kGroupProfiles = QStringLiteral("ProfileGroup");
+const QString kProfileArray = QStringLiteral("ProfileArray");
+const QString kPluginArray = QStringLiteral("plugins");
+const QString kFileGroupId = QStringLiteral("groupId");
+
+// A stop that holds in every build: going on would run without the state the stop guards.
+[[noreturn]] void fatalStop(const char *function, const char *what)
+{
+    qFatal("%s: %s (%s)", function, what, kSourceFile);
+    std::abort();
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Payloads may hold what users typed (the type-text button, sign-in fields of web plug-ins):
+// logs get their size and keys only.
+QString describePayload(const QJsonObject &payload)
+{
+    const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    return QStringLiteral("{%1 bytes, keys: %2}").arg(json.size()).arg(payload.keys().join(QLatin1Char(',')));
+}
+
+QJsonObject redacted(QJsonObject request)
+{
+    if (request.contains(KdPluginHost::kPayload))
+        request.insert(KdPluginHost::kPayload, describePayload(request.value(KdPluginHost::kPayload).toObject()));
+    return request;
+}
+
+QString logText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject parsePayload(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+bool hasError(const QJsonObject &reply)
+{
+    return reply.contains(Task::kError);
+}
+
+} // namespace
+
+KdProfileController::KdProfileController(QObject *parent)
+    : KdProfileController(nullptr, parent)
+{
+}
+
+KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObject *parent)
+    : QObject(parent)
+    , pluginSystem(pluginHost)
+{
+    static const bool resourceReady = (initDefaultHotkeyProfileResource(), true);
+    Q_UNUSED(resourceReady)
+    onLoadProfiles();
+    readPresets();
+}
+
+KdProfileController::~KdProfileController()
+{
+    emit destroying();
+    onSaveProfiles();
+}
+
+// Start-up --------------------------------------------------------------------------------
+
+bool KdProfileController::init()
+{
+    if (!initHotkeyProfileController())
+        return false;
+    if (!initMixerProfileController())
+        return false;
+
+    if (!profiles.empty()) {
+        repairProfileIds();
+        QJsonObject reply;
+        onSwitchHotkeyProfile(QJsonObject { { Keys::kId, recentProfileId } }, reply);
+        if (!reply.contains(Task::kSuccess))
+            qCCritical(lcProfiles) << "[KdProfileController][Init] cannot switch to" << recentProfileId
+                                   << logText(reply);
+        return true;
+    }
+
+    // First start, or no readable profile file: the default profile with the shipped layout.
+    const QJsonObject create { { Task::kTask, Task::kCreateWidgetProfile },
+        { Task::kParam,
+            QJsonObject { { Task::kSource, QString("") },
+                { Task::kTarget, QJsonObject { { Keys::kTitle, tr("LAB_PANEL_HW_DEFAULT") } } } } } };
+    QJsonObject created;
+    executeTask(create, created);
+    if (!created.contains(Task::kSuccess))
+        fatalStop("bool KdProfileController::init()", "Failed to create the default hotkey profile");
+    recentProfileId = created.value(Task::kSuccess).toObject().value(Keys::kId).toString();
+    defaultProfileId = recentProfileId;
+
+    QJsonObject restored;
+    onRestoreHotkeyProfile(QJsonObject { { Keys::kId, defaultProfileId } }, restored);
+    if (!restored.contains(Task::kSuccess))
+        fatalStop("bool KdProfileController::init()", "Failed to restore the default hotkey profile");
+    return true;
+}
+
+bool KdProfileController::initHotkeyProfileController()
+{
+    if (!pluginSystem)
+        pluginSystem = new KdOrvelPluginSystem();
+    if (!pluginSystem->init())
+        return false;
+    pluginSystemReady = true;
+    connect(pluginSystem, &KdInterfacePluginSystem::eventSent, this, &KdProfileController::eventReceived,
+        Qt::UniqueConnection);
+    return true;
+}
+
+bool KdProfileController::initMixerProfileController()
+{
+    // A second start-up reloads the store under its own lock; the store itself stays, as
+    // the profile worker may be using it.
+    if (!mixerProfileController)
+        mixerProfileController = std::make_unique<MixerProfileController>();
+    return mixerProfileController->init(QJsonObject());
+}
+
+void KdProfileController::repairProfileIds()
+{
+    // An id that names no stored profile would leave no plug-in live and the id dangling.
+    if (!profileIds.contains(defaultProfileId)) {
+        if (!defaultProfileId.isEmpty())
+            qCWarning(lcProfiles) << "[KdProfileController][Init] the default profile" << defaultProfileId
+                                  << "does not exist; the first profile becomes the default";
+        defaultProfileId = profileIds.first();
+    }
+    if (!profileIds.contains(recentProfileId)) {
+        if (!recentProfileId.isEmpty())
+            qCWarning(lcProfiles) << "[KdProfileController][Init] the current profile" << recentProfileId
+                                  << "does not exist; the default profile becomes current";
+        recentProfileId = defaultProfileId;
+    }
+}
+
+void KdProfileController::readPresets()
+{
+    QFile file(kDefaultProfileResource);
+    if (!file.exists()) {
+        qCCritical(lcProfiles) << "Failed to find default restore profile json file from bundle.Resources"
+                               << kDefaultProfileResource;
+        fatalStop("KdProfileController::KdProfileController(QObject*)", "default profile resource missing");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(lcProfiles) << "Failed to load default restore profile json file from bundle.Resources";
+        fatalStop("KdProfileController::KdProfileController(QObject*)", "default profile resource not readable");
+    }
+    QByteArray text = file.readAll().simplified();
+    text.replace('\n', QByteArray());
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCCritical(lcProfiles) << "default restore profile json file does not parse:" << error.errorString();
+        fatalStop("KdProfileController::KdProfileController(QObject*)", "default profile resource not valid");
+    }
+    const QJsonObject layout = document.object();
+
+    const auto readArray = [](const QJsonArray &array, const char *logTag) {
+        QList<HotkeyPluginInfo> presets;
+        for (const QJsonValue &value : array) {
+            const QJsonObject element = value.toObject();
+            HotkeyPluginInfo preset;
+            preset.category = element.value(Keys::kCategory).toString();
+            preset.type = element.value(Keys::kType).toString();
+            preset.slot = element.value(Keys::kSlot).toString();
+            preset.page = element.value(Keys::kPage).toInt();
+            preset.x = element.value(Keys::kX).toInt();
+            preset.y = element.value(Keys::kY).toInt();
+            preset.groupId = element.value(Keys::kGroupId).toString();
+            preset.preset = element.value(KdPluginHost::kPreset).toObject();
+            qCDebug(lcProfiles) << logTag << logText(preset.preset);
+            presets.append(preset);
+        }
+        return presets;
+    };
+    widgetPresets = readArray(layout.value(Keys::kWidget).toArray(), "[Widget Plugin Preset]");
+    qCDebug(lcProfiles) << "[Profile Controller][Load Plugin Count]" << widgetPresets.size()
+                        << "widget plugins to restore profile";
+    functionKeyPresets = readArray(layout.value(Keys::kFunctionKey).toArray(), "[Function Key Plugin Preset]");
+    qCDebug(lcProfiles) << "[Profile Controller][Load Plugin Count]"
+                        << "Load" << functionKeyPresets.size() << "function key plugins to restore profile";
+}
+
+// Dispatcher ------------------------------------------------------------------------------
+
+const QList<KdProfileController::TaskRoute> &KdProfileController::taskRoutes()
+{
+    using C = KdProfileController;
+    static const QList<TaskRoute> routes {
+        { Task::kQueryPluginCategory, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &, QJsonObject &reply) {
+                QJsonObject categories;
+                c.pluginSystem->queryAllPluginCategory(categories);
+                reply.insert(Task::kParam, categories);
+            } },
+        { Task::kQueryProfiles, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &, QJsonObject &reply) { c.onQueryAllProfiles(reply); } },
+        { Task::kQueryProfileContent, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryWidgetProfileContent(param, reply); } },
+        { Task::kCreateWidgetProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onCreateWidgetProfile(param, reply); } },
+        { Task::kUpdateHotkeyProfileTitle, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateHotkeyProfileTitle(param, reply); } },
+        { Task::kSwitchHotkeyProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onSwitchHotkeyProfile(param, reply); } },
+        { Task::kDeleteWidgetProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onDeleteHotkeyProfile(param, reply); } },
+        { Task::kQueryRecentUsedHotkeyProfile, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &, QJsonObject &reply) { c.onQueryRecentUsedHotkeyProfile(reply); } },
+        { Task::kRestoreHotkeyProfileTitle, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onRestoreHotkeyProfile(param, reply); } },
+        { Task::kCreatePlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onCreatePlugin(param, reply); } },
+        { Task::kUpdatePluginSlot, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdatePluginSlot(param, reply); } },
+        { Task::kQueryPlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryPlugin(param, reply); } },
+        { Task::kDeletePlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onDeletePlugin(param, reply); } },
+        { Task::kQueryMixerProfiles, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &, QJsonObject &reply) { c.mixerProfileController->queryProfileList(reply); } },
+        { Task::kCreateMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onCreateMixerProfile(param, reply); } },
+        { Task::kQueryMixerProfileContent, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryMixerProfileContent(param, reply); } },
+        { Task::kUpdateMixerProfileTitle, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateMixerProfileTitle(param, reply); } },
+        { Task::kUpdateMixerProfileMicParam, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->updateProfileMicParam(param, reply);
+            } },
+        { Task::kUpdateMixerProfileDeckParameters, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->updateDeckParam(param, reply);
+            } },
+        { Task::kUpdateMixerProfileKnobParameters, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->updateKnobParam(param, reply);
+            } },
+        { Task::kSwitchMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.mixerProfileController->switchProfile(param, reply);
+            } },
+        { Task::kRemoveMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onDeleteMixerProfile(param, reply); } },
+        { Task::kQueryProfileMixerMode, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryProfileMixerMode(param, reply); } },
+        { Task::kUpdateProfileMixerMode, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateProfileMixerMode(param, reply); } },
+        { Task::kQueryProfileMixerOutput, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onQueryProfileMixerOutput(param, reply); } },
+        { Task::kUpdateProfileMixerOutput, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) { c.onUpdateProfileMixerOutput(param, reply); } },
+        { Task::kQueryRecentUsedMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &, QJsonObject &reply) {
+                c.mixerProfileController->queryRecentProfile(reply);
+            } },
+        { Task::kUpdateRecentUsedMixerProfile, TaskNeeds::MixerStore,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                c.onUpdateRecentUsedMixerProfile(param, reply);
+            } },
+        { Task::kSentEventToPlugin, TaskNeeds::PluginHost,
+            [](C &c, const QJsonObject &param, QJsonObject &reply) {
+                // The plug-in answers into a reply of its own; only its verdict reaches the caller.
+                QJsonObject answer;
+                c.onSentEventToPlugin(param, answer);
+                reply.insert(Task::kTask, Task::kSentEventToPlugin);
+                if (answer.contains(Task::kError))
+                    reply.insert(Task::kError, answer.value(Task::kError));
+                else if (answer.contains(Task::kSuccess))
+                    reply.insert(Task::kSuccess, answer.value(Task::kSuccess));
+            } },
+    };
+    return routes;
+}
+
+void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &reply)
+{
+    const QJsonObject unknown { { Task::kError, Task::kErrorUnknown } };
+    if (!request.contains(Task::kTask)) {
+        reply.insert(Task::kResult, unknown);
+        return;
+    }
+    const QString name = request.value(Task::kTask).toString();
+    reply.insert(Task::kTask, name);
+
+    const QList<TaskRoute> &routes = taskRoutes();
+    const auto route = std::find_if(
+        routes.cbegin(), routes.cend(), [&name](const TaskRoute &candidate) { return candidate.name == name; });
+    if (route == routes.cend()) {
+        reply.insert(Task::kResult, unknown);
+        return;
+    }
+    const bool ready = route->needs == TaskNeeds::PluginHost ? pluginSystemReady : mixerProfileController != nullptr;
+    if (!ready) {
+        qCWarning(lcProfiles) << "[KdProfileController][ExecuteTask] task before start-up:" << name;
+        reply.insert(Task::kError, Task::kErrorNotInitialised);
+        return;
+    }
+    route->run(*this, request.value(Task::kParam).toObject(), reply);
+}
+
+// Hotkey/widget profile store -------------------------------------------------------------
+
+bool KdProfileController::onLoadProfiles()
+{
+    profiles.clear();
+    profileIds.clear();
+
+    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
+    SettingsFile file(path, SettingsFile::ReadOnly);
+    QSettings &settings = file.settings();
+    if (settings.status() != QSettings::NoError)
+        qCWarning(lcProfiles) << "[KdProfileController][LoadProfiles] cannot read" << path
+                              << "; it is kept aside at the next save";
+
+    settings.beginGroup(kGroupAppInfo);
+    recentProfileId = settings.value(kRecentUsedHotkeyProfileId).toString();
+    defaultProfileId = settings.value(kDefaultHotkeyProfileId).toString();
+    settings.endGroup();
+
+    settings.beginGroup(kGroupProfiles);
+    const int profileCount = settings.beginReadArray(kProfileArray);
+    for (int i = 0; i < profileCount; ++i) {
+        settings.setArrayIndex(i);
+        auto profile = std::make_unique<HotkeyProfileInfo>();
+        profile->profile_id = settings.value(Task::kProfileId).toString();
+        profile->title = settings.value(Keys::kTitle).toString();
+        profile->type = settings.value(Keys::kType).toString();
+
+        const int pluginCount = settings.beginReadArray(kPluginArray);
+        for (int j = 0; j < pluginCount; ++j) {
+            settings.setArrayIndex(j);
+            HotkeyPluginInfo plugin;
+            plugin.id = settings.value(Keys::kId).toString();
+            plugin.category = settings.value(Keys::kCategory).toString();
+            plugin.type = settings.value(Keys::kType).toString();
+            plugin.slot = settings.value(Keys::kSlot).toString();
+            plugin.groupId = settings.value(kFileGroupId).toString();
+            plugin.page = settings.value(Keys::kPage).toInt();
+            plugin.x = settings.value(Keys::kX).toInt();
+            plugin.y = settings.value(Keys::kY).toInt();
+            plugin.payload = parsePayload(settings.value(KdPluginHost::kPayload).toByteArray());
+            qCDebug(lcProfiles) << "We load the payload of plugin" << plugin.id << describePayload(plugin.payload);
+            profile->plugins.append(plugin);
+        }
+        settings.endArray();
+
+        // Every profile must be addressable on its own: a missing or repeated id gets a new one.
+        if (profile->profile_id.isEmpty() || profileIds.contains(profile->profile_id)) {
+            const QString fresh = newUuid();
+            qCWarning(lcProfiles) << "[KdProfileController][LoadProfiles] profile" << (i + 1)
+                                  << "has a missing or repeated id" << profile->profile_id << "; it becomes" << fresh;
+            profile->profile_id = fresh;
+        }
+        const QString id = profile->profile_id;
+        insertProfileToList(id, std::move(profile));
+    }
+    settings.endArray();
+    settings.endGroup();
+    return true;
+}
+
+void KdProfileController::onSaveProfiles()
+{
+    SettingsFile file(KdProfileControllerPrivate::getKdProfileSettingsPath(), SettingsFile::ReadWrite);
+    QSettings &settings = file.settings();
+    settings.clear();
+
+    settings.beginGroup(kGroupAppInfo);
+    settings.setValue(kRecentUsedHotkeyProfileId, recentProfileId);
+    settings.setValue(kDefaultHotkeyProfileId, defaultProfileId);
+    settings.endGroup();
+
+    settings.beginGroup(kGroupProfiles);
+    settings.beginWriteArray(kProfileArray, int(profiles.size()));
+    for (int i = 0; i < int(profiles.size()); ++i) {
+        const HotkeyProfileInfo &profile = *profiles[size_t(i)];
+        settings.setArrayIndex(i);
+        settings.setValue(Task::kProfileId, profile.profile_id);
+        settings.setValue(Keys::kTitle, profile.title);
+        settings.setValue(Keys::kType, profile.type);
+        settings.beginWriteArray(kPluginArray, profile.plugins.size());
+        for (int j = 0; j < profile.plugins.size(); ++j) {
+            const HotkeyPluginInfo &plugin = profile.plugins.at(j);
+            settings.setArrayIndex(j);
+            settings.setValue(Keys::kId, plugin.id);
+            settings.setValue(Keys::kCategory, plugin.category);
+            settings.setValue(Keys::kType, plugin.type);
+            settings.setValue(Keys::kSlot, plugin.slot);
+            settings.setValue(kFileGroupId, plugin.groupId);
+            settings.setValue(Keys::kPage, plugin.page);
+            settings.setValue(Keys::kX, plugin.x);
+            settings.setValue(Keys::kY, plugin.y);
+            settings.setValue(KdPluginHost::kPayload, QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact));
+        }
+        settings.endArray();
+    }
+    settings.endArray();
+    settings.endGroup();
+    file.sync();
+    ++saveCount;
+}
+
+KdProfileController::HotkeyProfileInfo *KdProfileController::findProfile(const QString &id) const
+{
+    const auto it = std::find_if(profiles.cbegin(), profiles.cend(),
+        [&id](const std::unique_ptr<HotkeyProfileInfo> &profile) { return profile->profile_id == id; });
+    return it == profiles.cend() ? nullptr : it->get();
+}
+
+KdProfileController::HotkeyProfileInfo *KdProfileController::hotkeyProfileOrFail(const QString &id, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(id);
+    if (!profile)
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+    return profile;
+}
+
+KdProfileController::HotkeyProfileInfo *KdProfileController::getHotkeyProfile(const QString &id)
+{
+    HotkeyProfileInfo *profile = profileIds.contains(id) ? findProfile(id) : nullptr;
+    if (!profile) {
+        qCCritical(lcProfiles) << "[KdProfileController][GetHotkeyProfile][InvalidProfileId]" << id;
+        return nullptr;
+    }
+    if (!pluginSystem)
+        return profile;
+    // Plug-ins of categories this build cannot create any more are dropped for good.
+    const QStringList supportedList = pluginSystem->supportedCategoryList();
+    const QSet<QString> supported(supportedList.cbegin(), supportedList.cend());
+    for (auto it = profile->plugins.begin(); it != profile->plugins.end();) {
+        if (supported.contains(it->category)) {
+            ++it;
+            continue;
+        }
+        qCDebug(lcProfiles) << "[KdProfileController][GetHotkeyProfile][InvalidCategory]" << it->category;
+        it = profile->plugins.erase(it);
+    }
+    return profile;
+}
+
+QJsonObject KdProfileController::hotkeyProfile2Json(const HotkeyProfileInfo &profile) const
+{
+    QJsonArray widget;
+    QJsonArray functionKey;
+    for (const HotkeyPluginInfo &plugin : profile.plugins) {
+        const QJsonObject json { { Keys::kId, plugin.id }, { Keys::kCategory, plugin.category },
+            { Keys::kType, plugin.type }, { Keys::kSlot, plugin.slot }, { Keys::kPage, plugin.page },
+            { Keys::kX, plugin.x }, { Keys::kY, plugin.y }, { Keys::kGroupId, plugin.groupId } };
+        if (plugin.slot == Keys::kWidget)
+            widget.append(json);
+        else if (plugin.slot == Keys::kFunctionKey)
+            functionKey.append(json);
+    }
+    return QJsonObject { { Keys::kId, profile.profile_id }, { Keys::kType, profile.type },
+        { Keys::kTitle, profile.title }, { Keys::kWidget, widget }, { Keys::kFunctionKey, functionKey } };
+}
+
+void KdProfileController::insertProfileToList(const QString &id, std::unique_ptr<HotkeyProfileInfo> profile)
+{
+    profileIds.append(id);
+    profiles.push_back(std::move(profile));
+}
+
+void KdProfileController::removeProfile(const QString &id)
+{
+    // One id and one profile per removed profile, so the two lists stay in step.
+    profileIds.removeOne(id);
+    const auto it = std::find_if(profiles.begin(), profiles.end(),
+        [&id](const std::unique_ptr<HotkeyProfileInfo> &profile) { return profile->profile_id == id; });
+    if (it != profiles.end())
+        profiles.erase(it);
+}
+
+void KdProfileController::activateProfile(HotkeyProfileInfo &profile)
+{
+    pluginSystem->deleteAllPlugins();
+    // A copy: new plug-ins may hand settings over while they are being created.
+    const QList<HotkeyPluginInfo> records = profile.plugins;
+    for (const HotkeyPluginInfo &plugin : records) {
+        const QJsonObject request { { KdPluginHost::kId, plugin.id }, { KdPluginHost::kCategory, plugin.category },
+            { KdPluginHost::kPayload, plugin.payload } };
+        QJsonObject hostReply;
+        pluginSystem->createPluginInstance(request, hostReply);
+        if (hasError(hostReply))
+            qCCritical(lcProfiles) << "[KdProfileController][onSwitchHotkeyProfile][FailedToCreatePluginInstance]"
+                                   << logText(redacted(request)) << logText(hostReply);
+    }
+}
+
+void KdProfileController::onSwitchHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    HotkeyProfileInfo *profile = profileIds.contains(id) ? getHotkeyProfile(id) : nullptr;
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    activateProfile(*profile);
+    recentProfileId = id;
+    reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
+    trackProfileEvent(KdAnalytics::kActionSelectWidgetProfile, profile->profile_id);
+    onSaveProfiles();
+}
+
+void KdProfileController::trackProfileEvent(const QString &action, const QString &label) const
+{
+    DelegateGoogleAnalytics::getInstance()->updateTrackingData(KdAnalytics::kCategoryProfile, action, label, 0);
+}
+
+// Widget profile operations ---------------------------------------------------------------
+
+void KdProfileController::onQueryAllProfiles(QJsonObject &reply)
+{
+    if (profiles.empty()) {
+        reply.insert(Task::kError, Task::kErrorNoProfileExisted);
+        return;
+    }
+    QJsonArray list;
+    for (const auto &profile : profiles)
+        list.append(QJsonObject {
+            { Keys::kId, profile->profile_id }, { Keys::kType, profile->type }, { Keys::kTitle, profile->title } });
+    reply.insert(Task::kSuccess, list);
+}
+
+void KdProfileController::onQueryWidgetProfileContent(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    HotkeyProfileInfo *profile = profileIds.contains(id) ? getHotkeyProfile(id) : nullptr;
+    if (!profile) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
+}
+
+void KdProfileController::onCreateWidgetProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    auto profile = std::make_unique<HotkeyProfileInfo>();
+    profile->profile_id = newUuid();
+    profile->type = Keys::kWidgets;
+    const QJsonObject target = param.value(Task::kTarget).toObject();
+    profile->title = param.contains(Task::kTarget) && target.contains(Keys::kTitle)
+        ? target.value(Keys::kTitle).toString()
+        : QString(Task::kNewHotkeyProfileTitle);
+    trackProfileEvent(KdAnalytics::kActionCreateWidgetProfile, profile->profile_id);
+
+    const QString sourceId = param.value(Task::kSource).toString();
+    if (!sourceId.isEmpty()) {
+        const HotkeyProfileInfo *source = hotkeyProfileOrFail(sourceId, reply);
+        if (!source)
+            return;
+        profile->type = source->type;
+        for (const HotkeyPluginInfo &original : source->plugins) {
+            HotkeyPluginInfo copy = original;
+            copy.id = newUuid();
+            copy.preset = QJsonObject();
+            profile->plugins.append(copy);
+        }
+    }
+
+    const QJsonObject json = hotkeyProfile2Json(*profile);
+    const QString id = profile->profile_id;
+    insertProfileToList(id, std::move(profile));
+    reply.insert(Task::kSuccess, json);
+    onSaveProfiles();
+}
+
+void KdProfileController::onUpdateHotkeyProfileTitle(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = hotkeyProfileOrFail(param.value(Keys::kId).toString(), reply);
+    if (!profile)
+        return;
+    profile->title = param.value(Keys::kTitle).toString();
+    trackProfileEvent(
+        KdAnalytics::kActionUpdateWidgetProfileTitle, profile->profile_id + QLatin1Char('_') + profile->title);
+    reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, profile->profile_id }, { Keys::kTitle, profile->title } });
+    onSaveProfiles();
+}
+
+void KdProfileController::onDeleteHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    const HotkeyProfileInfo *profile = hotkeyProfileOrFail(param.value(Keys::kId).toString(), reply);
+    if (!profile)
+        return;
+    const QString id = profile->profile_id;
+    if (id == recentProfileId) {
+        recentProfileId.clear();
+        pluginSystem->deleteAllPlugins();
+    }
+    removeProfile(id);
+    reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, id } });
+    trackProfileEvent(KdAnalytics::kActionDeleteWidgetProfile, id);
+    onSaveProfiles();
+    clearUnusedImages();
+}
+
+void KdProfileController::onRestoreHotkeyProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = hotkeyProfileOrFail(param.value(Keys::kId).toString(), reply);
+    if (!profile)
+        return;
+    pluginSystem->deleteAllPlugins();
+    profile->plugins.clear();
+
+    // The host initialises each new plug-in with its preset; the record starts with an empty
+    // payload until the plug-in hands its settings over.
+    const auto bringUp = [this, profile](const QList<HotkeyPluginInfo> &presets, const char *failureTag) {
+        for (const HotkeyPluginInfo &preset : presets) {
+            const QJsonObject request { { KdPluginHost::kId, newUuid() }, { KdPluginHost::kCategory, preset.category },
+                { KdPluginHost::kPayload, preset.payload }, { KdPluginHost::kPreset, preset.preset } };
+            QJsonObject hostReply;
+            pluginSystem->createPluginInstance(request, hostReply);
+            if (hasError(hostReply)) {
+                qCCritical(lcProfiles) << failureTag << logText(redacted(request)) << logText(hostReply);
+                continue;
+            }
+            HotkeyPluginInfo record;
+            record.id = hostReply.value(KdPluginHost::kId).toString();
+            record.category = preset.category;
+            record.type = preset.type;
+            record.slot = preset.slot;
+            record.groupId = preset.groupId;
+            record.page = preset.page;
+            record.x = preset.x;
+            record.y = preset.y;
+            profile->plugins.append(record);
+        }
+    };
+    bringUp(widgetPresets,
+        "[KdProfileController][onRestoreHotkeyProfile][DefaultWidgetPlugin][FailedToCreatePluginInstance]");
+    bringUp(functionKeyPresets,
+        "[KdProfileController][onRestoreHotkeyProfile][DefaultFunctionKeyPlugin][FailedToCreatePluginInstance]");
+
+    reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
+    trackProfileEvent(KdAnalytics::kActionResetWidgetProfile, profile->profile_id);
+
+    // Only the current profile's plug-ins may be live: after resetting another profile, the
+    // current one comes back (or none, when no profile is current).
+    if (profile->profile_id != recentProfileId) {
+        HotkeyProfileInfo *current = findProfile(recentProfileId);
+        if (current)
+            activateProfile(*current);
+        else
+            pluginSystem->deleteAllPlugins();
+    }
+    onSaveProfiles();
+    clearUnusedImages();
+}
+
+void KdProfileController::onQueryRecentUsedHotkeyProfile(QJsonObject &reply)
+{
+    reply.insert(Task::kSuccess, QJsonObject { { Keys::kId, recentProfileId } });
+}
+
+// Placed plug-ins ----------------------------------------------------------------------------
+
+namespace {
+const QString kErrorNoSuchProfileCapital = QStringLiteral("No Such Profile");
+
+// Every text of a payload, at any depth: the places where a button may name a picture.
+void collectTexts(const QJsonValue &value, QStringList &texts)
+{
+    if (value.isString()) {
+        texts.append(value.toString());
+    } else if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray())
+            collectTexts(element, texts);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            collectTexts(it.value(), texts);
+    }
+}
+
+// The forms under which an absolute path may be compared: as written (cleaned) and as the
+// file it reaches.
+QStringList pathForms(const QString &text)
+{
+    if (!QDir::isAbsolutePath(text))
+        return {};
+    QStringList forms { QDir::cleanPath(text) };
+    const QString canonical = QFileInfo(text).canonicalFilePath();
+    if (!canonical.isEmpty())
+        forms.append(canonical);
+    return forms;
+}
+} // namespace
+
+HotkeyPluginInfo *KdProfileController::getPlugin(HotkeyProfileInfo *profile, const QString &id) const
+{
+    if (!profile)
+        return nullptr;
+    for (HotkeyPluginInfo &plugin : profile->plugins)
+        if (plugin.id == id)
+            return &plugin;
+    return nullptr;
+}
+
+bool KdProfileController::isPluginExisted(HotkeyProfileInfo *profile, const QString &id) const
+{
+    return getPlugin(profile, id) != nullptr;
+}
+
+HotkeyPluginInfo *KdProfileController::currentPlugin(const QString &id)
+{
+    return getPlugin(findProfile(recentProfileId), id);
+}
+
+HotkeyPluginInfo *KdProfileController::currentPluginOrFail(const QString &id, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = hotkeyProfileOrFail(recentProfileId, reply);
+    if (!profile)
+        return nullptr;
+    HotkeyPluginInfo *plugin = getPlugin(profile, id);
+    if (!plugin)
+        reply.insert(Task::kError, KdPluginHost::kErrorNoSuchPlugin);
+    return plugin;
+}
+
+void KdProfileController::removePlugin(HotkeyProfileInfo *profile, const QString &id)
+{
+    if (!profile)
+        return;
+    for (auto it = profile->plugins.begin(); it != profile->plugins.end();) {
+        if (it->id != id) {
+            ++it;
+            continue;
+        }
+        const bool functionKey = it->slot == Keys::kFunctionKey;
+        it = profile->plugins.erase(it);
+        trackProfileEvent(functionKey ? KdAnalytics::kActionDeleteFnKey : KdAnalytics::kActionDeleteWidget, id);
+    }
+}
+
+void KdProfileController::onCreatePlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    if (profiles.empty()) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    const QString requestedProfile = param.value(Task::kProfileId).toString();
+    const QString profileId = requestedProfile.isEmpty() ? recentProfileId : requestedProfile;
+    HotkeyProfileInfo *target = profileIds.contains(profileId) ? getHotkeyProfile(profileId) : nullptr;
+    if (!target)
+        target = profiles.front().get();
+    const QString targetId = target->profile_id;
+
+    QJsonObject request = param;
+    if (param.contains(Task::kSourceId)) {
+        const HotkeyPluginInfo *source = getPlugin(target, param.value(Task::kSourceId).toString());
+        if (source)
+            request.insert(KdPluginHost::kPayload, source->payload);
+    }
+
+    // The record goes in before the plug-in exists: a new plug-in may hand its settings over
+    // while the host is still creating it, and they must find their record.
+    QString id = request.value(KdPluginHost::kId).toString();
+    if (id.isEmpty())
+        id = newUuid();
+    request.insert(KdPluginHost::kId, id);
+    HotkeyPluginInfo record;
+    record.id = id;
+    record.category = param.value(Keys::kCategory).toString();
+    record.type = param.value(Keys::kType).toString();
+    record.slot = param.value(Keys::kSlot).toString();
+    record.groupId = param.value(Keys::kGroupId).toString();
+    record.page = param.value(Keys::kPage).toInt();
+    record.x = param.value(Keys::kX).toInt();
+    record.y = param.value(Keys::kY).toInt();
+    record.payload = request.value(KdPluginHost::kPayload).toObject();
+    target->plugins.append(record);
+
+    const int savesBefore = saveCount;
+    QJsonObject hostReply { { KdPluginHost::kId, param.value(Keys::kId).toString() } };
+    pluginSystem->createPluginInstance(request, hostReply);
+
+    // Found again: the list may have changed while the plug-in ran.
+    target = findProfile(targetId);
+    int position = -1;
+    if (target) {
+        for (int i = target->plugins.size() - 1; i >= 0 && position < 0; --i)
+            if (target->plugins.at(i).id == id)
+                position = i;
+    }
+    if (hasError(hostReply) || position < 0) {
+        qCCritical(lcProfiles) << "[KdProfileController][onCreatePlugin][FailedToCreatePluginInstance]"
+                               << logText(redacted(request)) << logText(hostReply);
+        if (position >= 0)
+            target->plugins.removeAt(position);
+        // The plug-in's settings hand-over wrote the record that is now gone.
+        if (saveCount != savesBefore)
+            onSaveProfiles();
+        reply = QJsonObject { { Task::kError, false } };
+        return;
+    }
+
+    HotkeyPluginInfo &created = target->plugins[position];
+    const QString hostId = hostReply.value(KdPluginHost::kId).toString();
+    if (!hostId.isEmpty())
+        created.id = hostId;
+    QJsonObject success { { Task::kProfileId, profileId }, { Keys::kId, created.id },
+        { Keys::kCategory, created.category }, { Keys::kType, created.type }, { Keys::kSlot, created.slot },
+        { Keys::kGroupId, created.groupId }, { Keys::kPage, created.page }, { Keys::kX, created.x },
+        { Keys::kY, created.y } };
+    if (param.contains(Task::kSourceId))
+        success.insert(KdPluginHost::kPayload, created.payload);
+    reply.insert(Task::kSuccess, success);
+    const HotkeyPluginInfo placed = created;
+    onSaveProfiles();
+
+    if (placed.type == Keys::kWidgets)
+        trackProfileEvent(KdAnalytics::kActionCreateWidget,
+            QStringLiteral("[%1]_[P:%2_X:%3_Y:%4]").arg(placed.category).arg(placed.page).arg(placed.x).arg(placed.y));
+    else
+        trackProfileEvent(KdAnalytics::kActionCreateFnKey,
+            QStringLiteral("[%1]_[X:%2, Y:%3]").arg(placed.category).arg(placed.x).arg(placed.y));
+}
+
+void KdProfileController::onUpdatePluginSlot(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyPluginInfo *plugin = currentPluginOrFail(param.value(Keys::kId).toString(), reply);
+    if (!plugin)
+        return;
+    const int oldPage = plugin->page;
+    const int oldX = plugin->x;
+    const int oldY = plugin->y;
+    plugin->groupId = param.value(Keys::kGroupId).toString();
+    plugin->slot = param.value(Keys::kSlot).toString();
+    plugin->page = param.value(Keys::kPage).toInt();
+    plugin->x = param.value(Keys::kX).toInt();
+    plugin->y = param.value(Keys::kY).toInt();
+    const HotkeyPluginInfo moved = *plugin;
+    reply.insert(Task::kSuccess, param);
+    onSaveProfiles();
+    trackProfileEvent(moved.slot == Keys::kFunctionKey ? KdAnalytics::kActionMoveFnKey : KdAnalytics::kActionMoveWidget,
+        QStringLiteral("[%1, %2, %3][%4, %5, %6]")
+            .arg(oldPage)
+            .arg(oldX)
+            .arg(oldY)
+            .arg(moved.page)
+            .arg(moved.x)
+            .arg(moved.y));
+}
+
+void KdProfileController::onQueryPlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    const HotkeyPluginInfo *plugin = currentPluginOrFail(param.value(Keys::kId).toString(), reply);
+    if (!plugin)
+        return;
+    reply.insert(Task::kSuccess,
+        QJsonObject { { Keys::kId, plugin->id }, { Keys::kCategory, plugin->category }, { Keys::kType, plugin->type },
+            { Keys::kSlot, plugin->slot }, { Keys::kGroupId, plugin->groupId }, { Keys::kPage, plugin->page },
+            { Keys::kX, plugin->x }, { Keys::kY, plugin->y } });
+}
+
+void KdProfileController::onDeletePlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    HotkeyProfileInfo *profile = getHotkeyProfile(recentProfileId);
+    if (!profile) {
+        reply.insert(Task::kError, kErrorNoSuchProfileCapital);
+        return;
+    }
+    const QString id = param.value(Keys::kId).toString();
+    if (!isPluginExisted(profile, id))
+        return;
+    pluginSystem->deletePluginInstance(id, reply);
+    if (reply.contains(Task::kSuccess))
+        removePlugin(findProfile(recentProfileId), id);
+    onSaveProfiles();
+    clearUnusedImages();
+}
+
+QWidget *KdProfileController::queryPluginWidget(const QString &id)
+{
+    return pluginSystemReady ? pluginSystem->queryPluginWidget(id) : nullptr;
+}
+
+QWidget *KdProfileController::queryPluginPropertyWidget(const QString &id)
+{
+    return pluginSystemReady ? pluginSystem->queryPluginPropertyWidget(id) : nullptr;
+}
+
+// Plug-in events --------------------------------------------------------------------------
+
+void KdProfileController::onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply)
+{
+    pluginSystem->sentEvent(param, reply);
+    // A broadcast names no instance: after every live plug-in has had it, it is answered as
+    // an invalid target (the host leaves the reply to the plug-ins).
+    if (param.value(Task::kTarget).toString().isEmpty())
+        reply.insert(Task::kError, KdPluginHost::kErrorTargetInvalid);
+    const QJsonObject event = param.value(Task::kEvent).toObject();
+    if (event.value(KdPluginEvent::kType).toString() == KdPluginEvent::kAppTriggered)
+        trackProfileEvent(KdAnalytics::kActionRunWidget, param.value(Task::kTarget).toString());
+}
+
+void KdProfileController::eventReceived(const QJsonObject &event)
+{
+    if (!event.contains(KdPluginEvent::kTarget) || !event.contains(KdPluginEvent::kEvent))
+        return;
+    const QString target = event.value(KdPluginEvent::kTarget).toString();
+    const QJsonObject body = event.value(KdPluginEvent::kEvent).toObject();
+    const QString type = body.value(KdPluginEvent::kType).toString();
+
+    if (type == KdPluginEvent::kGetSettings) {
+        const HotkeyPluginInfo *plugin = currentPlugin(target);
+        if (!plugin || !pluginSystemReady)
+            return;
+        const QJsonObject answer { { KdPluginEvent::kTarget, plugin->id },
+            { KdPluginEvent::kEvent,
+                QJsonObject { { KdPluginEvent::kType, KdPluginEvent::kDidReceiveSettings },
+                    { KdPluginEvent::kPayload, plugin->payload } } } };
+        QJsonObject dropped;
+        pluginSystem->sentEvent(answer, dropped);
+    } else if (type == KdPluginEvent::kSetSettings) {
+        HotkeyPluginInfo *plugin = currentPlugin(target);
+        if (!plugin)
+            return;
+        plugin->payload = body.value(KdPluginEvent::kPayload).toObject();
+        onSaveProfiles();
+    }
+}
+
+void KdProfileController::clearUnusedImages()
+{
+    // Copies and other profiles share pictures with the placement that is gone: a file that
+    // any stored placement still names stays.
+    QSet<QString> inUse;
+    for (const auto &profile : profiles) {
+        for (const HotkeyPluginInfo &plugin : qAsConst(profile->plugins)) {
+            QStringList texts;
+            collectTexts(plugin.payload, texts);
+            for (const QString &text : qAsConst(texts))
+                for (const QString &form : pathForms(text))
+                    inUse.insert(form);
+        }
+    }
+
+    QMap<QString, QStringList> recorded;
+    recorded.swap(QrvMixerHelper::maybeUnlessImages);
+    for (auto it = recorded.constBegin(); it != recorded.constEnd(); ++it) {
+        // The instance is live again (a switch back re-created it under the same id).
+        if (pluginSystemReady && pluginSystem->hasPluginInstance(it.key()))
+            continue;
+        for (const QString &path : it.value()) {
+            const QStringList forms = pathForms(path);
+            const bool used = std::any_of(
+                forms.cbegin(), forms.cend(), [&inUse](const QString &form) { return inUse.contains(form); });
+            if (used) {
+                qCDebug(lcProfiles) << "[KdProfileController][ClearUnusedImages] still used:" << path;
+                continue;
+            }
+            removeIconFolderImage(path);
+        }
+    }
+}
+
+// Mixer profile operations ----------------------------------------------------------------
+
+void KdProfileController::onCreateMixerProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    if (!param.value(Task::kSource).toString().isEmpty()) {
+        mixerProfileController->createProfileWithExisted(param, reply);
+        trackProfileEvent(KdAnalytics::kActionCreateMixerProfile, QStringLiteral("WITH EXISTED"));
+        return;
+    }
+    trackProfileEvent(KdAnalytics::kActionCreateMixerProfile, QStringLiteral("FROM SCRATCH"));
+    mixerProfileController->createProfileFromScratch(param, reply);
+}
+
+void KdProfileController::onQueryMixerProfileContent(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    if (id.isEmpty()) {
+        reply.insert(Task::kError, QStringLiteral("The profile id is empty !!"));
+        return;
+    }
+    mixerProfileController->queryProfileContent(id, reply);
+}
+
+void KdProfileController::onUpdateMixerProfileTitle(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->updateProfileTitle(param, reply);
+    if (param.contains(Keys::kTitle))
+        trackProfileEvent(KdAnalytics::kActionUpdateMixerProfileTitle, param.value(Keys::kTitle).toString());
+}
+
+void KdProfileController::onDeleteMixerProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    const QString id = param.value(Keys::kId).toString();
+    if (id.isEmpty()) {
+        reply.insert(Task::kError, Task::kErrorNoSuchProfile);
+        return;
+    }
+    mixerProfileController->deleteProfile(id, reply);
+}
+
+void KdProfileController::onQueryProfileMixerMode(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->queryProfileMixerMode(param.value(Keys::kId).toString(), reply);
+}
+
+void KdProfileController::onUpdateProfileMixerMode(const QJsonObject &param, QJsonObject &reply)
+{
+    if (!param.contains(Keys::kMode)) {
+        reply.insert(Task::kError, QStringLiteral("Can not found the argument: mode"));
+        return;
+    }
+    mixerProfileController->updateProfileMixerMode(
+        param.value(Keys::kId).toString(), param.value(Keys::kMode).toInt(), reply);
+}
+
+void KdProfileController::onQueryProfileMixerOutput(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->queryProfileMixerOutput(param.value(Keys::kId).toString(), reply);
+}
+
+void KdProfileController::onUpdateProfileMixerOutput(const QJsonObject &param, QJsonObject &reply)
+{
+    qCDebug(lcProfiles) << "[KdProfileController][onUpdateProfileMixerOutput]" << logText(param);
+    if (!param.contains(Keys::kOutput)) {
+        reply.insert(Task::kError, QStringLiteral("Can not found the argument: output"));
+        return;
+    }
+    mixerProfileController->updateProfileMixerOutput(
+        param.value(Keys::kId).toString(), param.value(Keys::kOutput).toInt(), reply);
+}
+
+void KdProfileController::onUpdateRecentUsedMixerProfile(const QJsonObject &param, QJsonObject &reply)
+{
+    mixerProfileController->updateRecentProfile(param.value(Keys::kId).toString(), reply);
+}

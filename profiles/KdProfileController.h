@@ -1,0 +1,151 @@
+#pragma once
+
+#include "profiles/HotkeyPluginInfo.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class KdOrvelPluginSystem;
+class MixerProfileController;
+class QWidget;
+
+// The one door to the profiles: answers profile tasks (see PluginTaskCommand), keeps the
+// hotkey/widget profiles and their file "KdHotkeyProfiles.plist", owns the plug-in host whose
+// live plug-ins are those of the current profile, and the mixer profile store.
+// Used from the main thread only, except for the mixer tasks the profile worker sends.
+class KdProfileController : public QObject {
+    Q_OBJECT
+public:
+    struct HotkeyProfileInfo {
+        QString profile_id;
+        QString title;
+        QString type;
+        // In placement order; the profile owns its records.
+        QList<HotkeyPluginInfo> plugins;
+    };
+
+    // Loads the profile file and the default layout; init() must run before any task.
+    explicit KdProfileController(QObject *parent = nullptr);
+    // As above, with a plug-in host the caller made and keeps alive for longer than this
+    // controller; init() then starts that host instead of creating one.
+    explicit KdProfileController(KdOrvelPluginSystem *pluginHost, QObject *parent = nullptr);
+    // Saves the profile file once more.
+    ~KdProfileController() override;
+
+    // Starts the plug-in host and the mixer profile store and makes a profile current (creating
+    // the default profile on first start). False when the host or the store cannot start.
+    bool init();
+    bool initHotkeyProfileController();
+    // Creates the mixer profile store once and loads it; a later call reloads the same store.
+    bool initMixerProfileController();
+
+    // Runs one profile task {"task", "param"} on the caller's thread and fills reply, which the
+    // caller passes in empty: "task" repeated, then "success" or "error" as the handler writes.
+    void executeTask(const QJsonObject &request, QJsonObject &reply);
+
+    // The key face and the settings page of a live plug-in (owned by the plug-in), or null.
+    QWidget *queryPluginWidget(const QString &id);
+    QWidget *queryPluginPropertyWidget(const QString &id);
+
+signals:
+    // Emitted first thing in the destructor, while everything still works: the profile
+    // worker stops and joins here, so it never writes into a controller being freed.
+    void destroying();
+
+public slots:
+    // Events that live plug-ins send to the application (through the plug-in host): a plug-in
+    // asks for its stored settings ("get.settings") or hands them over ("set.settings").
+    void eventReceived(const QJsonObject &event);
+
+private:
+    // What a task needs to exist before it may run.
+    enum class TaskNeeds { PluginHost, MixerStore };
+    struct TaskRoute {
+        QString name;
+        TaskNeeds needs;
+        void (*run)(KdProfileController &controller, const QJsonObject &param, QJsonObject &reply);
+    };
+    // The dispatch table: task name -> handler. Later task families append their rows here.
+    static const QList<TaskRoute> &taskRoutes();
+
+    void readPresets();
+    HotkeyProfileInfo *findProfile(const QString &id) const;
+    // Turns the stored current and default ids into ids of stored profiles.
+    void repairProfileIds();
+    // Deletes every live plug-in and brings up those of the profile under their stored ids.
+    void activateProfile(HotkeyProfileInfo &profile);
+    void trackProfileEvent(const QString &action, const QString &label) const;
+
+    // The hotkey/widget profile store and its file.
+    bool onLoadProfiles();
+    void onSaveProfiles();
+    HotkeyProfileInfo *getHotkeyProfile(const QString &id);
+    // getHotkeyProfile, with the reply's "no such profile" error when there is none.
+    HotkeyProfileInfo *hotkeyProfileOrFail(const QString &id, QJsonObject &reply);
+    QJsonObject hotkeyProfile2Json(const HotkeyProfileInfo &profile) const;
+    void insertProfileToList(const QString &id, std::unique_ptr<HotkeyProfileInfo> profile);
+    void removeProfile(const QString &id);
+    void onSwitchHotkeyProfile(const QJsonObject &param, QJsonObject &reply);
+
+    // The widget profile operations.
+    void onQueryAllProfiles(QJsonObject &reply);
+    void onQueryWidgetProfileContent(const QJsonObject &param, QJsonObject &reply);
+    void onCreateWidgetProfile(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateHotkeyProfileTitle(const QJsonObject &param, QJsonObject &reply);
+    void onDeleteHotkeyProfile(const QJsonObject &param, QJsonObject &reply);
+    void onRestoreHotkeyProfile(const QJsonObject &param, QJsonObject &reply);
+    void onQueryRecentUsedHotkeyProfile(QJsonObject &reply);
+
+    // Placed plug-ins, plug-in events and the key images of buttons that are gone.
+    void onCreatePlugin(const QJsonObject &param, QJsonObject &reply);
+    void onUpdatePluginSlot(const QJsonObject &param, QJsonObject &reply);
+    void onQueryPlugin(const QJsonObject &param, QJsonObject &reply);
+    void onDeletePlugin(const QJsonObject &param, QJsonObject &reply);
+    void onSentEventToPlugin(const QJsonObject &param, QJsonObject &reply);
+    // The current profile's record of a live instance, or null.
+    HotkeyPluginInfo *currentPlugin(const QString &id);
+    // The same record through the current profile's full lookup, with the reply's error when
+    // the profile or the plug-in is missing.
+    HotkeyPluginInfo *currentPluginOrFail(const QString &id, QJsonObject &reply);
+    HotkeyPluginInfo *getPlugin(HotkeyProfileInfo *profile, const QString &id) const;
+    bool isPluginExisted(HotkeyProfileInfo *profile, const QString &id) const;
+    void removePlugin(HotkeyProfileInfo *profile, const QString &id);
+    // Deletes the recorded images of buttons that are gone, unless a stored placement of any
+    // profile still names the file; then forgets every record.
+    void clearUnusedImages();
+
+    // The mixer profile operations.
+    void onCreateMixerProfile(const QJsonObject &param, QJsonObject &reply);
+    void onQueryMixerProfileContent(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateMixerProfileTitle(const QJsonObject &param, QJsonObject &reply);
+    void onDeleteMixerProfile(const QJsonObject &param, QJsonObject &reply);
+    void onQueryProfileMixerMode(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateProfileMixerMode(const QJsonObject &param, QJsonObject &reply);
+    void onQueryProfileMixerOutput(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateProfileMixerOutput(const QJsonObject &param, QJsonObject &reply);
+    void onUpdateRecentUsedMixerProfile(const QJsonObject &param, QJsonObject &reply);
+
+    // Lives until the process ends: live plug-ins' widgets may sit in windows that are
+    // destroyed before this controller, so their plug-ins are never deleted at shutdown.
+    KdOrvelPluginSystem *pluginSystem = nullptr;
+    // The host has started; until then no task may reach it.
+    bool pluginSystemReady = false;
+    // Freed with this controller, which goes after the profile worker has stopped; the store
+    // keeps nothing unsaved, so freeing it at shutdown loses nothing.
+    std::unique_ptr<MixerProfileController> mixerProfileController;
+    // Counts the writes of the profile file, so that a failed creation can tell whether the
+    // plug-in's settings hand-over wrote its record.
+    int saveCount = 0;
+    QString defaultProfileId;
+    QString recentProfileId;
+    std::vector<std::unique_ptr<HotkeyProfileInfo>> profiles;
+    QList<HotkeyPluginInfo> widgetPresets;
+    QList<HotkeyPluginInfo> functionKeyPresets;
+    QStringList profileIds;
+};

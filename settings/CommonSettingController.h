@@ -1,0 +1,171 @@
+#pragma once
+
+#include "settings/AccessTokenInfo.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <kd520core/KdCore.h>
+
+#include <functional>
+
+// The settings store: "CommonSetting.plist" and the configuration files beside it. It
+// keeps nothing in memory; every call opens its file, reads or writes one group and
+// closes it, and every setter is on disk before it returns, so it may be used from the
+// main thread and the profile worker at once.
+//
+// Secrets (sign-in tokens, Streamlabs token, OBS password, Spotify tokens) are the one
+// exception: they live in the user's keyring through SettingsSecrets, their keys stay in
+// the files with empty text, and the getters merge them back in. The keyring answers
+// asynchronously, so init() also loads them and blocks until it has: start-up calls
+// init() before the start-up sign-in and before the command hub answers.
+class CommonSettingController {
+public:
+    enum LED_SETTING_ID {
+        LED_ID_BUTTON = 0,
+        LED_ID_KNOB = 1,
+        LED_ID_AURA = 2,
+        LED_ID_RECORD = 3,
+        LED_ID_STREAM = 4,
+    };
+
+    static CommonSettingController *getInstance();
+
+    // Where the usage events of the microphone setters go (category, action, label, value).
+    // The usage-statistics sender installs itself here, so the store need not know it.
+    using UsageReporter = std::function<void(const QString &, const QString &, const QString &, uint)>;
+    static void setUsageReporter(UsageReporter reporter);
+
+    // Creates the settings file when missing, then loads the secrets (blocking).
+    bool init();
+    // Writes a new settings file with the creation values when none exists (a damaged
+    // one is moved aside first); an existing file is left as it is.
+    void createCommonSettingsFile();
+    QString getStandardPath();
+
+    QString getVersion() const;
+    void setVersion(const QString &version);
+
+    AccessTokenInfo getAccessTokenInfo();
+    void setAccessTokenInfo(const AccessTokenInfo &info);
+    void clearAccessTokenInfo();
+    bool getKeepAutoLogin();
+    void setKeepAutoLogin(const bool &keep);
+
+    bool getFirstRun();
+    void setFirstRun(bool firstRun);
+    QString getFileDialogDir();
+    void setFileDialogDir(const QString &dir);
+    int getWidgetsPage();
+    void setWidgetsPage(int page);
+
+    int getPowerSaving();
+    void setPowerSaving(int seconds);
+    int getScreenBrightness();
+    void setScreenBrightness(int brightness);
+    int getScreenGridAlpha();
+    void setScreenGridAlpha(int alpha);
+    bool getScreenGridAutoHide();
+    void setScreenGridAutoHide(bool autoHide);
+    QString getScreenBgSetting();
+    void setScreenBgSetting(const QString &setting);
+    QStringList getScreenBgThemes();
+    void addScreenBgThemes(const QStringList &themes);
+
+    QString getLedSetting(LED_SETTING_ID id);
+    void setLedSetting(LED_SETTING_ID id, const QString &setting);
+    bool getStreamFirst();
+    void setStreamFirst(bool streamFirst);
+
+    QString getAudioSampleRate();
+    void setAudioSampleRate(const QString &format);
+    int getLineoutSource();
+    void setLineoutSource(int source);
+    int getMicSource();
+    void setMicSource(int source);
+    int getMicType();
+    void setMicType(int type);
+    int getMicGain();
+    void setMicGain(int gain);
+
+    // Microphone effects (group "EFFECT"): one on/off flag per effect, the parameters as
+    // compact JSON texts. A reader that finds no usable text leaves the record as it was,
+    // except the eight-band getEQ, which gives a switched-off band for it. The preset and
+    // band numbers only form the key.
+    bool getEchoEnable();
+    void setEchoEnable(bool enable);
+    void getEcho(KdEffect::Echo &echo);
+    void setEcho(const KdEffect::Echo &echo);
+    bool getReverbEnable();
+    void setReverbEnable(bool enable);
+    // 1 when none is stored.
+    void getReverbCurrentPresetId(int &preset);
+    void setReverbCurrentPresetId(int preset);
+    void getReverb(int preset, KdEffect::Reverb &reverb);
+    void setReverb(int preset, const KdEffect::Reverb &reverb);
+    bool getNoiseGateEnable();
+    void setNoiseGateEnable(bool enable);
+    void getNoiseGate(KdEffect::NoiseGate &gate);
+    void setNoiseGate(const KdEffect::NoiseGate &gate);
+    bool getDRCEnable();
+    void setDRCEnable(bool enable);
+    // The output gain reads 0 when none is stored.
+    void getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain);
+    void setDRC(
+        const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, int gain);
+    bool getEqEnable();
+    void setEqEnable(bool enable);
+    // 0 when none is stored.
+    void getEQCurrentPresetId(int &preset);
+    void setEQCurrentPresetId(int preset);
+    // All eight bands of a preset, into and from an array of eight records.
+    void getEQ(int preset, KdEffect::Equalizer *bands);
+    void setEQ(int preset, const KdEffect::Equalizer *bands);
+    void getEQ(int preset, int band, KdEffect::Equalizer &record);
+    void setEQ(int preset, int band, const KdEffect::Equalizer &record);
+
+    // Do-not-ask-again switches.
+    bool getPluginDeleteTip();
+    void setPluginDeleteTip(bool tip);
+    bool getPluginOverwriteTip();
+    void setPluginOverwriteTip(bool tip);
+
+    // Streaming-application connections; a port of -1 means none is configured.
+    void getStreamlabsToken(QString &token, int &port);
+    void setStreamlabsToken(const QString &token, int port);
+    void getObsWebSocketsInfo(int &port, QString &password);
+    void setObsWebSocketsInfo(int &port, QString &password);
+
+    // Usage-statistics consent, imported once from the file the uninstaller leaves.
+    QString getInstalledGAFileName() const;
+    int getInstallUserGa();
+    bool getUserGa();
+    void setUserGa(bool consent);
+    bool getUserBetaRelease();
+    void setUserBetaRelease(bool beta);
+
+    int getLanguage();
+    void setLanguage(int language);
+    bool getEngineeringMode();
+    void setEngineeringMode(bool on);
+
+    QString getGoogleAnalyticsTrackId() const;
+    void setGoogleAnalyticsTrackId(const QString &trackId);
+    // Where usage events are posted; the standard collector unless one is stored.
+    QString getGoogleAnalyticsCollectorUrl() const;
+    void setGoogleAnalyticsCollectorUrl(const QString &url);
+    void setSpotifyInfo(const QJsonObject &info);
+    void getSpotifyInfo(QJsonObject &info);
+    void getLogLevels(QString &levels);
+
+private:
+    CommonSettingController() = default;
+
+    static CommonSettingController *m_pInstance;
+    void reportUsage(const QString &action, const QString &label);
+};
+
+// The settings folder, without a trailing "/": key images go to its "icon" folder, the
+// user's background pictures beside the settings file.
+QString getSettingsDirPath();

@@ -1,0 +1,103 @@
+#include "settings/KeychainSecretStore.h"
+
+#include <qt5keychain/keychain.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcKeychain, "orvel.secrets.keychain")
+
+KeychainSecretStore::KeychainSecretStore(const QString &service, int timeoutMs)
+    : m_service(service)
+    , m_timeoutMs(timeoutMs)
+{
+}
+
+SecretStore::Result KeychainSecretStore::read(const QString &key, QString &value)
+{
+    return run(Read, key, value);
+}
+
+SecretStore::Result KeychainSecretStore::write(const QString &key, const QString &value)
+{
+    QString text = value;
+    return run(Write, key, text);
+}
+
+SecretStore::Result KeychainSecretStore::remove(const QString &key)
+{
+    QString unused;
+    return run(Remove, key, unused);
+}
+
+SecretStore::Result KeychainSecretStore::run(Kind kind, const QString &key, QString &value)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return Failed; // no event loop to run a job in
+    if (QThread::currentThread() == app->thread())
+        return runHere(kind, key, value);
+    // QtKeychain's job queue belongs to the application thread.
+    Result result = Failed;
+    QMetaObject::invokeMethod(
+        app, [&] { result = runHere(kind, key, value); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+SecretStore::Result KeychainSecretStore::runHere(Kind kind, const QString &key, QString &value)
+{
+    // The job deletes itself once it finishes, even after we stopped waiting for it.
+    QKeychain::Job *job = nullptr;
+    switch (kind) {
+    case Read:
+        job = new QKeychain::ReadPasswordJob(m_service);
+        break;
+    case Write: {
+        auto *writeJob = new QKeychain::WritePasswordJob(m_service);
+        writeJob->setTextData(value);
+        job = writeJob;
+        break;
+    }
+    case Remove:
+        job = new QKeychain::DeletePasswordJob(m_service);
+        break;
+    }
+    job->setKey(key);
+    // Never plain text in a settings file: that is what this store replaces.
+    job->setInsecureFallback(false);
+
+    bool finished = false;
+    QKeychain::Error error = QKeychain::OtherError;
+    QString errorText;
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
+        finished = true;
+        error = done->error();
+        errorText = done->errorString();
+        if (auto *readJob = qobject_cast<QKeychain::ReadPasswordJob *>(done); readJob && error == QKeychain::NoError)
+            value = readJob->textData();
+        loop.quit();
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(m_timeoutMs);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    if (!finished) {
+        qCDebug(lcKeychain) << "no answer from the keyring within" << m_timeoutMs << "ms for" << key;
+        return Failed;
+    }
+    if (error == QKeychain::NoError)
+        return Done;
+    if (error == QKeychain::EntryNotFound)
+        return kind == Remove ? Done : NotFound;
+    // The error text comes from the keyring library and never holds the secret.
+    qCDebug(lcKeychain) << "keyring call failed for" << key << ":" << error << errorText;
+    return Failed;
+}

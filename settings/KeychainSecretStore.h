@@ -1,0 +1,25 @@
+#pragma once
+
+#include "settings/SecretStore.h"
+
+// Secrets in the user's keyring through QtKeychain (the Secret Service on Linux).
+// QtKeychain answers asynchronously, so each call runs its job in a local event loop on
+// the application thread (calls from other threads are handed to it) and gives up after
+// the time-out: a frozen keyring daemon must not hang the program. Jobs need Qt's GLib
+// event dispatcher, which is the default.
+class KeychainSecretStore : public SecretStore {
+public:
+    explicit KeychainSecretStore(const QString &service, int timeoutMs = 5000);
+
+    Result read(const QString &key, QString &value) override;
+    Result write(const QString &key, const QString &value) override;
+    Result remove(const QString &key) override;
+
+private:
+    enum Kind { Read, Write, Remove };
+    Result run(Kind kind, const QString &key, QString &value);
+    Result runHere(Kind kind, const QString &key, QString &value);
+
+    QString m_service;
+    int m_timeoutMs;
+};

@@ -1,0 +1,238 @@
+#include "settings/SettingsSecrets.h"
+
+#include "settings/InMemorySecretStore.h"
+#include "settings/KeychainSecretStore.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsPathProvider.h"
+#include "device/KdStrings.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcSecrets, "orvel.secrets")
+
+namespace {
+
+struct Location {
+    QString (SettingsPathProvider::*file)() const;
+    const char *group;
+    const char *key;
+};
+
+// Where each secret has its (empty) key in the files.
+const Location kLocations[] = {
+    { &SettingsPathProvider::settingsFilePath, "TOKEN", "accessToken" },
+    { &SettingsPathProvider::settingsFilePath, "TOKEN", "refreshToken" },
+    { &SettingsPathProvider::settingsFilePath, "STREAMLABS", "token" },
+    { &SettingsPathProvider::settingsFilePath, "OBSWEBSOCKETS", "password" },
+    { &SettingsPathProvider::spotifyConfigurationFilePath, "SPOTIFY", "access token" },
+    { &SettingsPathProvider::spotifyConfigurationFilePath, "SPOTIFY", "refresh token" },
+};
+
+// Written and removed again at load: reads and deletes answer "not found" or succeed even
+// when the keyring cannot store anything, so only a write tells.
+const QString kProbeKey = QStringLiteral("probe");
+
+struct State {
+    QMutex lock;
+    std::shared_ptr<SecretStore> store;
+    QHash<QString, QString> values; // entry name -> secret, what the getters merge back
+    bool loaded = false;
+    bool loading = false;
+    bool persistent = true;
+    bool warned = false;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+std::shared_ptr<SecretStore> currentStore()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    if (!s.store) {
+        // A test that keeps away from the user's folders keeps away from the user's keyring too.
+        if (QStandardPaths::isTestModeEnabled())
+            s.store = std::make_shared<InMemorySecretStore>();
+        else
+            s.store = std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName));
+    }
+    return s.store;
+}
+
+QString entryName(const QString &group, const QString &key)
+{
+    return group.isEmpty() ? key : group + QLatin1Char('/') + key;
+}
+
+// From now on this session keeps secrets in memory only.
+void goSessionOnly()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.persistent = false;
+    if (s.warned)
+        return;
+    s.warned = true;
+    qCWarning(lcSecrets) << "No Secret Service is reachable: passwords and tokens set now are kept for this "
+                            "session only and are not saved";
+}
+
+bool isPersistentNow()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return s.persistent;
+}
+
+void ensureLoaded()
+{
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (s.loaded || s.loading)
+            return;
+    }
+    SettingsSecrets::load();
+}
+
+void blankInFile(const QString &file, const QString &name)
+{
+    SettingsFile settingsFile(file, SettingsFile::ReadWrite);
+    settingsFile.settings().setValue(name, QString());
+    settingsFile.sync();
+}
+
+} // namespace
+
+bool SettingsSecrets::load()
+{
+    State &s = state();
+    {
+        QMutexLocker locker(&s.lock);
+        if (s.loading)
+            return s.persistent;
+        s.loading = true;
+    }
+    const std::shared_ptr<SecretStore> secrets = currentStore();
+    bool persistent = secrets->write(kProbeKey, QStringLiteral("1")) == SecretStore::Done
+        && secrets->remove(kProbeKey) == SecretStore::Done;
+    if (persistent) {
+        QMutexLocker locker(&s.lock);
+        s.persistent = true;
+    } else {
+        goSessionOnly();
+    }
+
+    QHash<QString, QString> found;
+    QStringList gone;
+    const SettingsPathProvider paths = SettingsPathProvider::current();
+    for (const Location &location : kLocations) {
+        const QString file = (paths.*location.file)();
+        const QString name = entryName(location.group, location.key);
+        QString plain;
+        {
+            SettingsFile settingsFile(file, SettingsFile::ReadOnly);
+            plain = settingsFile.settings().value(name).toString();
+        }
+        if (!plain.isEmpty()) {
+            // Left by an older version or copied in: move it into the keyring. Without
+            // one it stays in the file, where the getter still finds it.
+            if (persistent && secrets->write(name, plain) == SecretStore::Done) {
+                blankInFile(file, name);
+                found.insert(name, plain);
+                qCInfo(lcSecrets) << "moved" << name << "from" << file << "into the keyring";
+            } else if (persistent) {
+                persistent = false;
+                goSessionOnly();
+            }
+            continue;
+        }
+        if (!persistent)
+            continue;
+        QString value;
+        switch (secrets->read(name, value)) {
+        case SecretStore::Done:
+            found.insert(name, value);
+            break;
+        case SecretStore::NotFound:
+            gone << name;
+            break;
+        case SecretStore::Failed:
+            qCWarning(lcSecrets) << "could not read" << name << "from the keyring";
+            break;
+        }
+    }
+
+    QMutexLocker locker(&s.lock);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        s.values.insert(it.key(), it.value());
+    for (const QString &name : qAsConst(gone))
+        s.values.remove(name);
+    s.loaded = true;
+    s.loading = false;
+    return s.persistent;
+}
+
+bool SettingsSecrets::isPersistent()
+{
+    return isPersistentNow();
+}
+
+QString SettingsSecrets::read(QSettings &settings, const QString &key, const QString &missing)
+{
+    const QVariant raw = settings.value(key);
+    if (!raw.isValid())
+        return missing;
+    const QString text = raw.toString();
+    if (!text.isEmpty())
+        return text; // plain text not moved yet (the file changed after start-up, or no keyring)
+    ensureLoaded();
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return s.values.value(entryName(settings.group(), key));
+}
+
+void SettingsSecrets::write(QSettings &settings, const QString &key, const QString &value)
+{
+    settings.setValue(key, QString());
+    const QString name = entryName(settings.group(), key);
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (value.isEmpty())
+            s.values.remove(name);
+        else
+            s.values.insert(name, value);
+    }
+    if (!isPersistentNow())
+        return;
+    const std::shared_ptr<SecretStore> secrets = currentStore();
+    // Signing out or forgetting an account stores empty text: the keyring entry goes.
+    const SecretStore::Result result = value.isEmpty() ? secrets->remove(name) : secrets->write(name, value);
+    if (result != SecretStore::Done)
+        goSessionOnly();
+}
+
+void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.store = std::move(store);
+    s.values.clear();
+    s.loaded = false;
+    s.persistent = true;
+    s.warned = false;
+}
+
+std::shared_ptr<SecretStore> SettingsSecrets::store()
+{
+    return currentStore();
+}

@@ -1,0 +1,152 @@
+// Runs through with-private-keyring.sh: a real gnome-keyring in a private D-Bus session.
+#include "SecretsFixture.h"
+#include "settings/CommonSettingController.h"
+#include "settings/KeychainSecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+#include "device/KdStrings.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace SecretsFixture;
+
+namespace {
+
+const char *const kSecretEntries[] = { "TOKEN/accessToken", "TOKEN/refreshToken", "STREAMLABS/token",
+    "OBSWEBSOCKETS/password", "SPOTIFY/access token", "SPOTIFY/refresh token" };
+
+int g_secretWarnings = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("orvel.secrets"))
+        ++g_secretWarnings;
+    g_previousHandler(type, context, message);
+}
+
+void useSettingsFolder(const QString &folder)
+{
+    SettingsPathProvider::setCurrent(SettingsPathProvider(folder, folder + "/data"));
+    // The store the program makes for itself: the keyring.
+    SettingsSecrets::setStore(nullptr);
+}
+
+// The second process: starts on the settings folder another one left, as OrvelHub does.
+int runChild(const QString &mode, const QString &folder)
+{
+    g_previousHandler = qInstallMessageHandler(countWarnings);
+    useSettingsFolder(folder);
+    settingsStore()->init();
+    if (mode == QLatin1String("verify")) {
+        const QVariantMap read = readEverything();
+        if (!SettingsSecrets::isPersistent() || read != signedInEverywhere()) {
+            std::fprintf(stderr, "after the restart: %s\n",
+                qPrintable(QJsonDocument(QJsonObject::fromVariantMap(read)).toJson(QJsonDocument::Compact)));
+            return 1;
+        }
+        return filesHolding(folder, allSecrets()).isEmpty() ? 0 : 2;
+    }
+    if (mode == QLatin1String("unreachable")) {
+        signInEverywhere();
+        if (SettingsSecrets::isPersistent() || readEverything() != signedInEverywhere())
+            return 3;
+        if (!filesHolding(folder, allSecrets()).isEmpty())
+            return 4;
+        return g_secretWarnings == 1 ? 0 : 5;
+    }
+    return 9;
+}
+
+} // namespace
+
+class TestKeychainSecrets : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void secretsSurviveARestartOutsideTheFiles();
+    void plainTextIsMovedIntoTheKeyring();
+    void unreachableKeyringKeepsSecretsForTheSession();
+
+private:
+    // Runs this program again as a child in the given mode; returns its exit code.
+    int child(const QString &mode, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    QString folder() const { return m_home->filePath("Quorvex Orvel"); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestKeychainSecrets::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    useSettingsFolder(folder());
+}
+
+int TestKeychainSecrets::child(const QString &mode, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QCoreApplication::applicationFilePath(), { "--child", mode, folder() });
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+void TestKeychainSecrets::secretsSurviveARestartOutsideTheFiles()
+{
+    QVERIFY(settingsStore()->init());
+    QVERIFY2(SettingsSecrets::isPersistent(), "the private keyring should be usable");
+    signInEverywhere();
+    QCOMPARE(filesHolding(folder(), allSecrets()), QStringList());
+    QCOMPARE(child("verify"), 0);
+
+    // Signing out leaves nothing in the keyring.
+    signOutEverywhere();
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    for (const char *entry : kSecretEntries) {
+        QString value;
+        QCOMPARE(keyring.read(entry, value), SecretStore::NotFound);
+    }
+}
+
+void TestKeychainSecrets::plainTextIsMovedIntoTheKeyring()
+{
+    const SettingsPathProvider paths = SettingsPathProvider::current();
+    writePlainTextFiles(paths.settingsFilePath(), paths.spotifyConfigurationFilePath());
+    QCOMPARE(filesHolding(folder(), allSecrets()).size(), 6);
+    QVERIFY(settingsStore()->init());
+    QCOMPARE(filesHolding(folder(), allSecrets()), QStringList());
+    QCOMPARE(child("verify"), 0);
+    signOutEverywhere();
+}
+
+void TestKeychainSecrets::unreachableKeyringKeepsSecretsForTheSession()
+{
+    // No Secret Service on this bus address: jobs fail, never in plain text.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home->filePath("no-bus"));
+    QCOMPARE(child("unreachable", environment), 0);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationName("OrvelHub");
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--child"))
+        return runChild(arguments.at(2), arguments.at(3));
+    TestKeychainSecrets test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_keychainsecrets.moc"

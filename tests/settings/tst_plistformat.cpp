@@ -1,0 +1,224 @@
+#include "settings/PlistSettingsFormat.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+class TestPlistFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void settingsArrays();
+    void keyMapping();
+    void pythonReadsWhatWeWrite();
+    void weReadPythonXmlAndBinary();
+    void binaryStringWithNul();
+    void hostileBinaryOffsetsDoNotCrash();
+    void damagedInput_data();
+    void damagedInput();
+};
+
+void TestPlistFormat::roundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("true") << QVariant(true);
+    QTest::newRow("false") << QVariant(false);
+    QTest::newRow("-1") << QVariant(-1);
+    QTest::newRow("0") << QVariant(0);
+    QTest::newRow("1200") << QVariant(1200);
+    QTest::newRow("large") << QVariant(qint64(1) << 40);
+    QTest::newRow("real") << QVariant(0.7);
+    QTest::newRow("negative real") << QVariant(-20.5);
+    QTest::newRow("empty text") << QVariant(QString(""));
+    QTest::newRow("text 0") << QVariant(QString("0"));
+    QTest::newRow("text @x") << QVariant(QString("@x"));
+    QTest::newRow("text @@y") << QVariant(QString("@@y"));
+    QTest::newRow("compact json") << QVariant(QString(R"({"section":1,"mode":2,"color":"#0000ff"})"));
+    QTest::newRow("indented json") << QVariant(QString("[\n    {\n        \"a\": \"<b>&amp;\"\n    }\n]\n"));
+    QTest::newRow("non-ascii") << QVariant(QString::fromUtf8("預設 プロファイル ·é"));
+    QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff@", 4));
+    QTest::newRow("string list") << QVariant(QStringList{"a", "@b"});
+    QTest::newRow("date") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    QTest::newRow("size via variant") << QVariant(QSize(3, 4));
+}
+
+void TestPlistFormat::roundTrip()
+{
+    QFETCH(QVariant, value);
+    QSettings::SettingsMap in{{"GROUP/key.with.dots", value}};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(PlistSettingsFormat::write(buffer, in));
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap out;
+    QVERIFY(PlistSettingsFormat::read(buffer, out));
+    QCOMPARE(out.keys(), in.keys());
+    const QVariant got = out.value("GROUP/key.with.dots");
+    if (value.type() == QVariant::DateTime)
+        QCOMPARE(got.toDateTime().toUTC(), value.toDateTime());
+    else
+        QCOMPARE(got, value);
+}
+
+void TestPlistFormat::settingsArrays()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CommonSetting.plist");
+    {
+        QSettings settings(path, PlistSettingsFormat::format());
+        settings.beginGroup("PROFILES");
+        settings.beginWriteArray("list");
+        for (int i = 0; i < 2; ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue("id", QString("p%1").arg(i));
+            settings.beginWriteArray("knobs");
+            settings.setArrayIndex(0);
+            settings.setValue("volume", -1);
+            settings.endArray();
+        }
+        settings.endArray();
+        settings.endGroup();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    QVERIFY(xml.contains("<key>PROFILES.list.size</key>"));
+    QVERIFY(xml.contains("<key>PROFILES.list.2.knobs.1.volume</key>"));
+
+    QSettings settings(path, PlistSettingsFormat::format());
+    QCOMPARE(settings.status(), QSettings::NoError);
+    settings.beginGroup("PROFILES");
+    QCOMPARE(settings.beginReadArray("list"), 2);
+    settings.setArrayIndex(1);
+    QCOMPARE(settings.value("id").toString(), QString("p1"));
+    QCOMPARE(settings.beginReadArray("knobs"), 1);
+    settings.setArrayIndex(0);
+    QCOMPARE(settings.value("volume").toInt(), -1);
+}
+
+void TestPlistFormat::keyMapping()
+{
+    QCOMPARE(PlistSettingsFormat::toPlistKey("A/b.c/d"), QString::fromUtf8("A.b·c.d"));
+    QCOMPARE(PlistSettingsFormat::fromPlistKey(QString::fromUtf8("A.b·c.d")), QString("A/b.c/d"));
+}
+
+static QString python()
+{
+    return QStandardPaths::findExecutable("python3");
+}
+
+void TestPlistFormat::pythonReadsWhatWeWrite()
+{
+    if (python().isEmpty())
+        QSKIP("python3 is not installed");
+    QSettings::SettingsMap in{{"G/flag", true}, {"G/n", -7}, {"G/text", QString("@x")},
+                              {"G/data", QByteArray("\x01\x02", 2)}, {"G/real", 1.5}};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(PlistSettingsFormat::write(buffer, in));
+    QProcess process;
+    process.start(python(), {"-c", "import plistlib,sys; d=plistlib.loads(sys.stdin.buffer.read()); "
+                                   "print(sorted((k, repr(v)) for k, v in d.items()))"});
+    QVERIFY(process.waitForStarted());
+    process.write(buffer.data());
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput().trimmed(),
+             QByteArray("[('G.data', \"b'\\\\x01\\\\x02'\"), ('G.flag', 'True'), ('G.n', '-7'), ('G.real', '1.5'), "
+                        "('G.text', \"'@@x'\")]"));
+}
+
+void TestPlistFormat::weReadPythonXmlAndBinary()
+{
+    if (python().isEmpty())
+        QSKIP("python3 is not installed");
+    for (const char *fmt : {"FMT_XML", "FMT_BINARY"}) {
+        QProcess process;
+        process.start(python(), {"-c", QString("import plistlib,sys,datetime; sys.stdout.buffer.write(plistlib.dumps("
+                                               "{'TOKEN.email':'a@b', 'X.n':-3, 'X.big':1200, 'X.r':0.25, "
+                                               "'X.b':True, 'X.d':b'\\x00z', 'X.esc':'@@at'}, fmt=plistlib.%1))")
+                                           .arg(fmt)});
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitCode(), 0);
+        QBuffer buffer;
+        buffer.setData(process.readAllStandardOutput());
+        buffer.open(QIODevice::ReadOnly);
+        QSettings::SettingsMap map;
+        QVERIFY2(PlistSettingsFormat::read(buffer, map), fmt);
+        QCOMPARE(map.value("TOKEN/email"), QVariant(QString("a@b")));
+        QCOMPARE(map.value("X/n"), QVariant(-3));
+        QCOMPARE(map.value("X/big"), QVariant(1200));
+        QCOMPARE(map.value("X/r"), QVariant(0.25));
+        QCOMPARE(map.value("X/b"), QVariant(true));
+        QCOMPARE(map.value("X/d"), QVariant(QByteArray("\0z", 2)));
+        QCOMPARE(map.value("X/esc"), QVariant(QString("@at")));
+    }
+}
+
+// A binary list's UTF-16 string may hold U+0000; reading it must keep the text, not abort.
+void TestPlistFormat::binaryStringWithNul()
+{
+    // {"k": "\u00e9\u0000z"} as Python's plistlib writes it in binary form.
+    QByteArray bytes = QByteArray::fromHex("62706c6973743030d10102516b6300e90000007a080b0d00"
+                                           "00000000000101000000000000000300000000000000000000000000000014");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    QVERIFY(PlistSettingsFormat::read(buffer, map));
+    QCOMPARE(map.value("k"), QVariant(QString::fromUtf8("\xc3\xa9\0z", 4)));
+
+    // {"\u00e9\u0000z": 1}: a key holding U+0000 reads with U+FFFD in its place.
+    QByteArray keyBytes = QByteArray::fromHex("62706c6973743030d101026300e90000007a1001080b1200000000000001010000000000"
+                                              "00000300000000000000000000000000000014");
+    QBuffer keyBuffer(&keyBytes);
+    keyBuffer.open(QIODevice::ReadOnly);
+    map.clear();
+    QVERIFY(PlistSettingsFormat::read(keyBuffer, map));
+    QCOMPARE(map.keys(), QStringList{QString::fromUtf8("\xc3\xa9\xef\xbf\xbdz")});
+    QCOMPARE(map.first(), QVariant(1));
+}
+
+void TestPlistFormat::hostileBinaryOffsetsDoNotCrash()
+{
+    // A binary list whose trailer puts the offset table near the top of the address
+    // range: walking its dictionaries must not read outside the file.
+    QByteArray bytes = QByteArray::fromHex(
+        "62706c6973743030cf6c69738b8bd787d6000010e000003641c1deca9280743430d901020304f4f9f8f7eef3f2f60a0b"
+        "171118191a5f10104734343434343434e5000000c234343434336c2873743030d101026373747200007a1001080b7851"
+        "791001a2420102082e383d441b41324a4f61cc6c6d6f737579858a8c8e909395969fa800008c1416517a09233fe00000"
+        "000000410033c14040625b4056dede287829d2121362706c6973743031a21418517a09233fe0000000000000337b0000"
+        "00927d00000000000000000019420102081b2e6f6e32383d41444a4f61646d92800000420102082e383d441b41324a4f"
+        "61cc6c6d6f737579858a8c8e909395969fa800008c8e909395969fa80000000000000103000000000000010600000000"
+        "0000011b00000000000000fbffffffffffffffab");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    PlistSettingsFormat::read(buffer, map);
+}
+
+void TestPlistFormat::damagedInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("truncated xml") << QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>");
+    QTest::newRow("not a plist") << QByteArray("[General]\nkey=value\n");
+    QTest::newRow("array root") << QByteArray("<plist version=\"1.0\"><array><string>x</string></array></plist>");
+    QTest::newRow("truncated binary") << QByteArray("bplist00\xd1\x01\x02", 11);
+}
+
+void TestPlistFormat::damagedInput()
+{
+    QFETCH(QByteArray, bytes);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    QVERIFY(!PlistSettingsFormat::read(buffer, map));
+}
+
+QTEST_GUILESS_MAIN(TestPlistFormat)
+#include "tst_plistformat.moc"

@@ -1,0 +1,206 @@
+#include "SecretsFixture.h"
+#include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace SecretsFixture;
+
+namespace {
+
+QVariant rawValue(const QString &file, const QString &key)
+{
+    return QSettings(file, PlistSettingsFormat::format()).value(key);
+}
+
+// Warnings of the secrets layer, as the user's log would get them.
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("orvel.secrets"))
+        g_warnings << message;
+    g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+class TestSettingsSecrets : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void secretsLiveInTheKeyringNotTheFiles();
+    void plainTextInAFileIsMovedIntoTheKeyring_data();
+    void plainTextInAFileIsMovedIntoTheKeyring();
+    void signingOutDeletesTheKeyringEntries();
+    void missingKeyKeepsItsDefaultAndGetterLoadsFirst();
+    void withoutKeyringSecretsLastTheSessionOnly();
+
+private:
+    QString folder() const { return SettingsPathProvider::current().settingsDirPath(); }
+    QString commonFile() const { return SettingsPathProvider::current().settingsFilePath(); }
+    QString spotifyFile() const { return SettingsPathProvider::current().spotifyConfigurationFilePath(); }
+    // A new process: nothing in memory, the keyring keeps what it held.
+    void restart(bool reachable = true);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::shared_ptr<InMemorySecretStore> m_keyring;
+};
+
+void TestSettingsSecrets::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName("OrvelHub");
+    g_previousHandler = qInstallMessageHandler(recordWarnings);
+}
+
+void TestSettingsSecrets::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    SettingsPathProvider::setCurrent(
+        SettingsPathProvider(m_home->filePath("config/Quorvex Orvel"), m_home->filePath("data/OrvelHub")));
+    m_keyring = std::make_shared<InMemorySecretStore>();
+    SettingsSecrets::setStore(m_keyring);
+    g_warnings.clear();
+}
+
+void TestSettingsSecrets::cleanup()
+{
+    m_home.reset();
+}
+
+void TestSettingsSecrets::restart(bool reachable)
+{
+    m_keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
+    m_keyring->setReachable(reachable);
+    SettingsSecrets::setStore(m_keyring);
+    QVERIFY(settingsStore()->init());
+}
+
+void TestSettingsSecrets::secretsLiveInTheKeyringNotTheFiles()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    QCOMPARE(readEverything(), signedInEverywhere());
+    QCOMPARE(filesHolding(folder(), allSecrets()), QStringList());
+
+    // The keys stay in the files with empty text; the rest of each record stays beside them.
+    for (const char *key : { "TOKEN/accessToken", "TOKEN/refreshToken", "STREAMLABS/token", "OBSWEBSOCKETS/password" })
+        QCOMPARE(rawValue(commonFile(), key), QVariant(QString()));
+    for (const char *key : { "SPOTIFY/access token", "SPOTIFY/refresh token" })
+        QCOMPARE(rawValue(spotifyFile(), key), QVariant(QString()));
+    QCOMPARE(rawValue(commonFile(), "STREAMLABS/port"), QVariant(59650));
+    QCOMPARE(rawValue(spotifyFile(), "SPOTIFY/user id"), QVariant("sp-user"));
+    QCOMPARE(m_keyring->entries(),
+        (QHash<QString, QString> { { "TOKEN/accessToken", kAccessToken }, { "TOKEN/refreshToken", kRefreshToken },
+            { "STREAMLABS/token", kStreamlabsToken }, { "OBSWEBSOCKETS/password", kObsPassword },
+            { "SPOTIFY/access token", kSpotifyAccess }, { "SPOTIFY/refresh token", kSpotifyRefresh } }));
+
+    restart();
+    QCOMPARE(readEverything(), signedInEverywhere());
+    QCOMPARE(filesHolding(folder(), allSecrets()), QStringList());
+    QCOMPARE(g_warnings, QStringList());
+}
+
+void TestSettingsSecrets::plainTextInAFileIsMovedIntoTheKeyring_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("keyring reachable") << true;
+    // Nothing is lost: the secret stays where it was until it is set again.
+    QTest::newRow("no keyring") << false;
+}
+
+void TestSettingsSecrets::plainTextInAFileIsMovedIntoTheKeyring()
+{
+    QFETCH(bool, reachable);
+    QVERIFY(settingsStore()->init());
+    writePlainTextFiles(commonFile(), spotifyFile());
+    QCOMPARE(filesHolding(folder(), allSecrets()).size(), 6);
+
+    restart(reachable);
+    QCOMPARE(readEverything(), signedInEverywhere());
+    if (!reachable) {
+        QCOMPARE(filesHolding(folder(), allSecrets()).size(), 6);
+        QCOMPARE(g_warnings.size(), 1);
+        return;
+    }
+    QCOMPARE(filesHolding(folder(), allSecrets()), QStringList());
+    QCOMPARE(rawValue(commonFile(), "OBSWEBSOCKETS/password"), QVariant(QString()));
+    QCOMPARE(m_keyring->entries().size(), 6);
+    restart();
+    QCOMPARE(readEverything(), signedInEverywhere());
+    QCOMPARE(g_warnings, QStringList());
+}
+
+void TestSettingsSecrets::signingOutDeletesTheKeyringEntries()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    signOutEverywhere();
+    QCOMPARE(m_keyring->entries(), (QHash<QString, QString>()));
+    const QVariantMap now = readEverything();
+    for (const char *key : { "accessToken", "refreshToken", "streamlabs token", "obs password" })
+        QCOMPARE(now.value(key), QVariant(QString()));
+    QCOMPARE(now.value("spotify").toMap().value("access token"), QVariant(QString()));
+    restart();
+    QCOMPARE(readEverything(), now);
+}
+
+void TestSettingsSecrets::missingKeyKeepsItsDefaultAndGetterLoadsFirst()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    // A getter that runs before start-up loaded the secrets loads them itself.
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>(m_keyring->entries()));
+    QCOMPARE(readEverything(), signedInEverywhere());
+
+    // The file decides whether a secret is there at all: a key removed from it reads as
+    // its default, whatever the keyring still holds.
+    {
+        QSettings common(commonFile(), PlistSettingsFormat::format());
+        common.remove("OBSWEBSOCKETS/password");
+        common.remove("STREAMLABS/token");
+    }
+    QString token;
+    int port = 0;
+    settingsStore()->getStreamlabsToken(token, port);
+    QCOMPARE(token, QString("0"));
+    QString password;
+    settingsStore()->getObsWebSocketsInfo(port, password);
+    QCOMPARE(password, QString("0"));
+}
+
+void TestSettingsSecrets::withoutKeyringSecretsLastTheSessionOnly()
+{
+    m_keyring->setReachable(false);
+    QVERIFY(settingsStore()->init());
+    QCOMPARE(SettingsSecrets::isPersistent(), false);
+    signInEverywhere();
+    signInEverywhere();
+    // Usable for this session, never written in clear.
+    QCOMPARE(readEverything(), signedInEverywhere());
+    QCOMPARE(filesHolding(folder(), allSecrets()), QStringList());
+    QCOMPARE(g_warnings.size(), 1);
+    for (const QString &secret : allSecrets())
+        QVERIFY(!g_warnings.first().contains(secret));
+
+    restart(false);
+    const QVariantMap after = readEverything();
+    QCOMPARE(after.value("obs password"), QVariant(QString()));
+    QCOMPARE(after.value("accessToken"), QVariant(QString()));
+    QCOMPARE(after.value("obs port"), QVariant(4455));
+    QCOMPARE(m_keyring->entries(), (QHash<QString, QString>()));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsSecrets)
+#include "tst_settingssecrets.moc"
