@@ -200,6 +200,7 @@ bool ConsoleControl::listen(const QString &name)
                 while (socket->canReadLine()) {
                     const QString line = QString::fromUtf8(socket->readLine(kMaxLineBytes));
                     socket->write(execute(line).toUtf8() + '\n');
+                    socket->flush(); // a "quit" reply must leave before the emulator ends
                 }
                 if (socket->bytesAvailable() > kMaxLineBytes) {
                     socket->write("error: line too long\n");

@@ -17,11 +17,17 @@
 #include <QtCore/QProcess>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTextStream>
+#include <QtCore/QTimer>
 
 #include <cstdio>
 #include <unistd.h>
 
 using namespace KdEmu;
+
+namespace {
+// How long a program asked to end gets before it is killed.
+constexpr int kKillAfterMs = 5000;
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -91,20 +97,37 @@ int main(int argc, char **argv)
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.setInputChannelMode(QProcess::ForwardedInputChannel);
     int exitCode = 0;
+    bool quitRequested = false;
     const QStringList command = parser.positionalArguments();
-    QObject::connect(&controller, &ConsoleControl::quitRequested, &app, [&] {
-        if (child.state() != QProcess::NotRunning) {
+    QTimer killTimer;
+    killTimer.setSingleShot(true);
+    killTimer.setInterval(kKillAfterMs);
+    QObject::connect(&killTimer, &QTimer::timeout, &child, &QProcess::kill);
+    // Queued, so the "ok" of the quit command is written before anything ends; the program
+    // gets SIGTERM first and SIGKILL only when it does not end within the wait.
+    QObject::connect(
+        &controller, &ConsoleControl::quitRequested, &app,
+        [&] {
+            if (quitRequested)
+                return;
+            quitRequested = true;
+            if (child.state() == QProcess::NotRunning) {
+                app.quit();
+                return;
+            }
             child.terminate();
-            if (!child.waitForFinished(3000))
-                child.kill();
-        }
-        app.quit();
-    });
+            killTimer.start();
+        },
+        Qt::QueuedConnection);
     if (!command.isEmpty()) {
         // The child inherits LD_PRELOAD and UMOCKDEV_DIR from this process.
         QObject::connect(&child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
             [&](int code, QProcess::ExitStatus status) {
-                exitCode = status == QProcess::NormalExit ? code : 1;
+                // Ended by quit: a clean stop. Ended by itself: its own status.
+                if (quitRequested)
+                    exitCode = 0;
+                else
+                    exitCode = status == QProcess::NormalExit ? code : 1;
                 app.quit();
             });
         child.setInputChannelMode(QProcess::ManagedInputChannel); // stdin stays ours

@@ -6,4 +6,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEL_BUILD_DIR:-$here/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$build"
-ctest --output-on-failure -j"$jobs" "$@"
+# A label or pattern that selects no test is an error, not a silent success.
+ctest --output-on-failure --no-tests=error -j"$jobs" "$@"
