@@ -274,4 +274,326 @@
         <translation>Mix Switch</translation>
     </message>
 </context>
+<context>
+    <name>DialogProfileEventMessage</name>
+    <message>
+        <source>LAB_POPUP_PROFILE_NAME</source>
+        <translation>Profile Name</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_ADD_NEW_PROFILE</source>
+        <translation>Add New Profile</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_COPY_PROFILE</source>
+        <translation>Copy Profile</translation>
+    </message>
+    <message>
+        <source>LAB_UNDER_LINE_COPY</source>
+        <translation> - copy</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_EDIT_PROFILE</source>
+        <translation>Edit Profile</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_DELETE_PROFILE</source>
+        <translation>Delete Profile</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_DELETE_PROFILE_IFO1</source>
+        <translation>Are you sure you want to delete it?</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_DELETE_PROFILE_IFO2</source>
+        <translation>This action cannot be undone.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_RESUME_DEFAULT_PROFILE</source>
+        <translation>Restore Default Profile</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_RESUME_DEFAULT_PROFILE_IFO1</source>
+        <translation>Are you sure you want to restore the default profile?</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_RESUME_DEFAULT_PROFILE_IFO2</source>
+        <translation>This action will delete all custom settings and restore to default settings.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_DELETE_HK_WD</source>
+        <translation>Delete Hotkey / Widget</translation>
+    </message>
+    <message>
+        <source>LAB_OVERWRITE_TITLE</source>
+        <translation>Overwrite Hotkey/Widget</translation>
+    </message>
+    <message>
+        <source>LAB_OVERWRITE_ASK</source>
+        <translation>Do you want to overwrite?</translation>
+    </message>
+    <message>
+        <source>LAB_OVERWRITE_WARN</source>
+        <translation>This action cannot be undone.</translation>
+    </message>
+    <message>
+        <source>LAB_NO_ASK</source>
+        <translation>Don’t ask me again.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMultiDevMessage</name>
+    <message>
+        <source>LAB_POPUP_TITLE_REMOVE_MULTIDEVICE</source>
+        <translation>Remove Other Orvel Devices</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_REMOVE_MULTIDEVICE_IFO1</source>
+        <translation>This device does not support multi-unit on a computer.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_REMOVE_MULTIDEVICE_IFO2</source>
+        <translation>Make sure there is only one unit connected to this computer.</translation>
+    </message>
+    <message>
+        <source>LAB_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSuggestMessage</name>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCdnAccountEventMessage</name>
+    <message>
+        <source>LAB_POPUP_TITLE_LIMIT</source>
+        <translation>Limit Reached</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_LIMIT_YT</source>
+        <translation>The limit of three YouTube accounts has been reached.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_LIMIT_TW</source>
+        <translation>The limit of three Twitch accounts has been reached.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_LIMIT_SLOBS_TOKEN</source>
+        <translation>The limit of one Streamlabs OBS API Token has been reached.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_LIMIT_OBSWEBSOCKETS</source>
+        <translation>The limit of one OBS WebSockets has been reached.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_DELETE_ACCOUNT</source>
+        <translation>Delete Account</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_DELETE_ACCOUNT_IFO1</source>
+        <translation>Are you sure you want to delete this account?</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_DELETE_ACCOUNT_IFO2</source>
+        <translation>Once deleted, you won&apos;t be able to link to this account.</translation>
+    </message>
+    <message>
+        <source>LAB_ACCOUNT_DELETE</source>
+        <translation>Cannot Delete Main Account</translation>
+    </message>
+    <message>
+        <source>LAB_ACCOUNT_DELETE_IFO1</source>
+        <translation>The main account cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_TITLE_LOGIN</source>
+        <translation>Sign In Required</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_LOGIN_IFO1</source>
+        <translation>No account is signed in.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_LOGIN_IFO2</source>
+        <translation>Please sign in to your account and try again.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DialogRestartMessage</name>
+    <message>
+        <source>LAB_SET_TITLE_SETING</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>LAB_RESTART_APP</source>
+        <translation>Please restart this program.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogTutorial</name>
+    <message>
+        <source>LAB_SET_GUIDE</source>
+        <translation>Setting Guide</translation>
+    </message>
+    <message>
+        <source>LAB_HIBERNATION_SETTING</source>
+        <translation>Do you want to turn off hibernation ?</translation>
+    </message>
+    <message>
+        <source>LAB_HIBERNATION_EXPLAIN</source>
+        <translation>Orvel will turn on hibernation if application is closed and the device has been idle for 20 minutes. </translation>
+    </message>
+    <message>
+        <source>LAB_HIBERNATION_TURNOFF</source>
+        <translation>Turn off hibernation</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T1</source>
+        <translation>Organize your control center</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T1_IFO</source>
+        <translation>Simply drag and drop widgets on to your control center.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T2</source>
+        <translation>Customize your widgets</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T2_IFO</source>
+        <translation>Change your icon’s images, title and other settings. 
+Make the Orvel yours.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T3</source>
+        <translation>Switch controls</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T3_IFO</source>
+        <translation>Switch to your audio mixer settings by click on its selective area.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T4</source>
+        <translation>Microphone settings</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T4_IFO</source>
+        <translation>Set your microphone’s gain, volume or even
+turn on phantom power for your condenser microphone.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T5</source>
+        <translation>Microphone Effects</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T5_IFO</source>
+        <translation>Noise gate, compressor, equalizer and more.
+Modify your microphone’s input in detail.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T6</source>
+        <translation>Try Dual Mix</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GUIDE_T6_IFO</source>
+        <translation>Dual Mix - Two independent and personalized audio experiences: 
+One for you, the Creator, and one for your Audience</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_SETUP</source>
+        <translation>Let&apos;s set up your microphone</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_EXPLAIN</source>
+        <translation>We recommend setting up microphone volume and gain before exploring Brevio Orvel. You can set up multiple sound effects for your needs.</translation>
+    </message>
+    <message>
+        <source>LAB_SKIP</source>
+        <translation>SKIP</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_LATERSET</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>LAB_BACK</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>LAB_NEXT</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>DialogIconBuilder</name>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FILL</source>
+        <translation>Fill to screen</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FIT</source>
+        <translation>Fit to image</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_STRETCH</source>
+        <translation>Scale to screen</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_TILE</source>
+        <translation>Tile</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_CENTER</source>
+        <translation>Centered</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,52 @@
+#include "ui/DialogSuggestMessage.h"
+
+#include "ui/DialogStyle.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+using namespace DialogStyle;
+
+DialogSuggestMessage::DialogSuggestMessage(QWidget *parent, const QString &title, const QString &text)
+    : QDialog(parent)
+{
+    setupUi();
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    lblTitle->setText(title);
+    lblContent->setText(text);
+}
+
+DialogSuggestMessage::~DialogSuggestMessage() = default;
+
+void DialogSuggestMessage::setupUi()
+{
+    initResources();
+    setObjectName(QStringLiteral("DialogSuggestMessage"));
+    setFixedSize(526, 266);
+    setStyleSheet(QStringLiteral("QDialog#DialogSuggestMessage { background-color: rgb(20,20,20); }"));
+    setWindowTitle(tr("Form"));
+
+    QWidget *widgetTitlebar = panel(this, "widgetTitlebar", QRect(3, 3, 520, 34), background("rgb(28,28,28)"));
+    lblTitle = label(widgetTitlebar, "lblTitle", QRect(10, 8, 574, 18), titleLabel());
+    rule(this, "line", QRect(3, 39, 594, 2), "rgb(71,71,71)");
+
+    QWidget *widgetAddEdit = panel(this, "widgetAddEdit", QRect(3, 42, 520, 160), background("rgb(41,41,41)"));
+    QLabel *imgEvent = label(widgetAddEdit, "imgEvent", QRect(20, 20, 120, 120), QString());
+    imgEvent->setPixmap(QPixmap(QStringLiteral(":/images/img_membership.png")));
+    lblContent = label(widgetAddEdit, "lblContent", QRect(160, 30, 300, 100), textLabel(13, true));
+    lblContent->setWordWrap(false);
+
+    QWidget *widgetFooter = panel(this, "widgetFooter", QRect(3, 201, 520, 62), background("rgb(41,41,41)"));
+    rule(widgetFooter, "line1", QRect(0, 0, 594, 2), "rgb(4,0,0)");
+    rule(widgetFooter, "line2", QRect(0, 2, 594, 1), "rgb(71,71,71)");
+    btnOk = button(widgetFooter, "btnOk", QRect(380, 23, 120, 22), greyButton());
+    btnOk->setText(tr("LAB_OK"));
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+void DialogSuggestMessage::on_btnOk_clicked()
+{
+    close();
+}
