@@ -82,6 +82,14 @@ struct UmockdevBridge::Private {
     Stats stats;
     // Only the worker thread queues and runs these, so they need no lock.
     QList<Reenumeration> reenumerations;
+    UmockdevBridge::ControlObserver controlObserver;
+    struct AnsweredControl {
+        ConsoleEmulator *device;
+        uint8_t requestType;
+        uint8_t request;
+        uint16_t value;
+    };
+    QList<AnsweredControl> answeredControls; // under mutex, for the observer
 
     static gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer self)
     {
@@ -178,6 +186,17 @@ gboolean UmockdevBridge::Private::handleIoctl(UMockdevIoctlClient *client)
     t_answering = true;
     answer(client);
     t_answering = false;
+    UmockdevBridge::ControlObserver observer;
+    QList<AnsweredControl> answered;
+    {
+        QMutexLocker lock(&mutex);
+        observer = controlObserver;
+        answered.swap(answeredControls);
+    }
+    if (observer) {
+        for (const AnsweredControl &control : qAsConst(answered))
+            observer(control.device, control.requestType, control.request, control.value);
+    }
     // A reset the request asked for happens now that the host has its answer.
     while (!reenumerations.isEmpty()) {
         const Reenumeration next = reenumerations.takeFirst();
@@ -342,6 +361,8 @@ void UmockdevBridge::Private::submit(UMockdevIoctlClient *client, UMockdevIoctlD
         const uint16_t wanted = uint16_t(setup[6] | setup[7] << 8);
         const uint16_t room = uint16_t(qMin<int>(wanted, length - kSetupSize));
         const int rc = console->controlTransfer(setup[0], setup[1], value, index, setup + kSetupSize, room);
+        if (controlObserver)
+            answeredControls.append({ console, setup[0], setup[1], value });
         // actual_length counts the data stage only, as the kernel reports it.
         if (rc >= 0)
             finish(urb, 0, rc);
@@ -775,6 +796,13 @@ void UmockdevBridge::reenumerate(ConsoleEmulator *device, const std::function<vo
     if (whileAway)
         whileAway();
     plug(device);
+}
+
+void UmockdevBridge::setControlObserver(ControlObserver observer)
+{
+    QMutexLocker lock(&d->mutex);
+    d->controlObserver = std::move(observer);
+    d->answeredControls.clear();
 }
 
 UmockdevBridge::Stats UmockdevBridge::stats() const

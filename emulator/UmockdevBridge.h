@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace KdEmu {
@@ -75,6 +77,13 @@ public:
     // switching to update mode) leaves and comes back once that request has been
     // answered, so the host sees the request succeed first.
     void reenumerate(ConsoleEmulator *device, const std::function<void()> &whileAway) override;
+
+    // Runs on umockdev's worker thread once a control request to a plugged device
+    // has been answered, with no lock held, so it may unplug the device: a device
+    // that leaves in the middle of the host's work. Empty: none.
+    using ControlObserver
+        = std::function<void(ConsoleEmulator *device, uint8_t requestType, uint8_t request, uint16_t value)>;
+    void setControlObserver(ControlObserver observer);
 
     Stats stats() const;
 

@@ -187,29 +187,46 @@ void KdDeviceManagerPrivate::checkHotplugDevice(libusb_device *device, libusb_ho
 
 void KdDeviceManagerPrivate::deviceArrived()
 {
-    QString name;
-    QString id;
+    UsbBackend *usb = UsbBackend::instance();
+    libusb_device *device = nullptr;
     {
         QMutexLocker lock(&arrivalMutex);
         if (!pendingDevice)
             return;
-        const QString key = getDeviceKey(pendingDevice);
-        if (key.isEmpty())
-            return; // not readable yet: tried again next period
-        name = getDeviceNameByKey(key);
-        id = getDeviceIdByKey(key);
-        if (name.isEmpty())
-            return;
-        if (deviceMap.contains(key)) {
-            // The first console with a key keeps it; a second one is not announced.
-            if (deviceMap.value(key) != pendingDevice)
-                qDebug("duplicate device %s", qPrintable(key));
-            setPendingLocked(nullptr);
-            return;
-        }
-        deviceMap.insert(key, UsbBackend::instance()->ref_device(pendingDevice));
-        setPendingLocked(nullptr);
+        device = usb->ref_device(pendingDevice);
     }
+    // The key is read with no lock held: reading it opens the device and closing
+    // waits for libusb's event lock, which the event thread holds while the
+    // hot-plug callback waits for arrivalMutex.
+    const QString key = getDeviceKey(device);
+    const QString name = getDeviceNameByKey(key);
+    const QString id = getDeviceIdByKey(key);
+    libusb_device *released = nullptr;
+    bool announce = false;
+    {
+        QMutexLocker lock(&arrivalMutex);
+        // It may have left, or a newer arrival taken the slot, while its strings were read.
+        if (pendingDevice == device && !key.isEmpty() && !name.isEmpty()) {
+            if (deviceMap.contains(key)) {
+                // The first console with a key keeps it; a second one is not announced.
+                if (deviceMap.value(key) != pendingDevice)
+                    qDebug("duplicate device %s", qPrintable(key));
+            } else {
+                deviceMap.insert(key, device);
+                device = nullptr; // the map keeps this reference
+                announce = true;
+            }
+            released = pendingDevice;
+            pendingDevice = nullptr;
+        }
+    }
+    // Not readable yet (key empty): still pending, tried again next period.
+    if (device)
+        usb->unref_device(device);
+    if (released)
+        usb->unref_device(released);
+    if (!announce)
+        return;
     qDebug("device arrived %s %s", qPrintable(name), qPrintable(id));
     emit deviceArrived(name, id);
 }
@@ -233,12 +250,20 @@ int KdDeviceManagerPrivate::getDeviceList(QMap<QString, libusb_device *> &map)
         found.insert(key, usb->ref_device(list[i]));
     }
 
-    QMutexLocker lock(&arrivalMutex);
-    if (deviceList)
-        usb->free_device_list(deviceList, 1);
-    deviceList = list;
-    clearMapLocked(map);
-    map = found;
+    libusb_device **oldList = nullptr;
+    QMap<QString, libusb_device *> oldMap;
+    {
+        QMutexLocker lock(&arrivalMutex);
+        oldList = deviceList;
+        deviceList = list;
+        oldMap.swap(map);
+        map = found;
+    }
+    // Released outside the lock, like every other call into libusb here.
+    for (libusb_device *device : qAsConst(oldMap))
+        usb->unref_device(device);
+    if (oldList)
+        usb->free_device_list(oldList, 1);
     return 0;
 }
 

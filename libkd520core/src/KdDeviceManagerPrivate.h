@@ -18,7 +18,9 @@ class Thread;
 // thread that touches them (event thread, arrival thread, callers). Every device
 // kept in pendingDevice or deviceMap holds its own libusb reference, so a console
 // that leaves never leaves a dangling pointer behind. Signals are emitted with no
-// lock held.
+// lock held, and no libusb call that can wait (open, strings, close) is made with
+// arrivalMutex held: the hot-plug callback takes it on the event thread, which holds
+// libusb's event lock meanwhile.
 class KdDeviceManagerPrivate : public QWidget {
     Q_OBJECT
 public:

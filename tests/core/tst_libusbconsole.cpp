@@ -6,6 +6,7 @@
 #include "ConsoleInput.h"
 #include "KdClock.h"
 #include "KdCorePrivate.h"
+#include "KdDeviceManagerPrivate.h"
 #include "LogCapture.h"
 #include "UmockdevBridge.h"
 #include "UsbBackend.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace KdSdk;
 using KdEmu::AudioInterfaceEmulator;
@@ -145,6 +147,7 @@ private slots:
     void framePushedAndDecoded();
     void unplugClosesConsoleAndIsReported();
     void managerReportsArrival();
+    void unplugWhileStringsAreReadNeverHangs();
     void xmosUpdate_data();
     void xmosUpdate();
     void xmosUpdateFailures_data();
@@ -379,6 +382,62 @@ void TestLibusbConsole::managerReportsArrival()
     QCOMPARE(session.open(), 0);
     QCOMPARE(session.id, QStringLiteral("1209:0520:LATER"));
     QVERIFY(second.isClaimed(3));
+}
+
+void TestLibusbConsole::unplugWhileStringsAreReadNeverHangs()
+{
+    // A console leaving while the arrival step reads its strings (one restarting
+    // after an upgrade does) must leave the manager and the open console working.
+    // A regression hangs threads for good, so what they hold is left behind then.
+    auto session = std::make_unique<Session>();
+    QCOMPARE(session->open(), 0);
+    ConsoleEmulator leaving;
+    leaving.setStrings(QStringLiteral("Quorvex"), QStringLiteral("ORVEL"), QStringLiteral("leaving"));
+    std::atomic<int> unplugs { 0 };
+    gBridge->setControlObserver([&](ConsoleEmulator *device, uint8_t type, uint8_t request, uint16_t value) {
+        if (device != &leaving || type != 0x80 || request != 0x06 || value != (0x0300 | ConsoleEmulator::kSerialIndex))
+            return;
+        gBridge->unplug(device);
+        // Time for the event thread to take the departure before the reader goes on to close.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++unplugs;
+    });
+    struct ObserverReset {
+        ~ObserverReset() { gBridge->setControlObserver({}); }
+    } observerReset;
+
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        QVERIFY(gBridge->plug(&leaving));
+        QElapsedTimer waited;
+        waited.start();
+        while (unplugs.load() <= round && waited.elapsed() < 3000)
+            QThread::msleep(1);
+        QVERIFY2(unplugs.load() > round, qPrintable(QStringLiteral("round %1: strings never read").arg(round)));
+
+        struct Results {
+            std::atomic<int> listed { -1 };
+            std::atomic<int> commanded { -1 };
+        };
+        auto results = std::make_shared<Results>(); // outlives a hung probe
+        KdDeviceManager *manager = session->manager;
+        KdCore *core = session->core.get();
+        QThread *probe = QThread::create([results, manager, core] {
+            QMap<QString, QString> devices;
+            results->listed = manager->getDeviceList(devices) == 0 ? devices.size() : -2;
+            uchar report[64] = { 0x00, 0x10, 0x30, 1, 0x5A };
+            results->commanded = core->setFeature(report, 64);
+        });
+        probe->start();
+        if (!probe->wait(5000)) {
+            (void)session.release();
+            QFAIL(qPrintable(QStringLiteral("round %1: the manager or the open console hangs").arg(round)));
+        }
+        delete probe;
+        QCOMPARE(results->listed.load(), 1);
+        QCOMPARE(results->commanded.load(), 0);
+    }
+    QCOMPARE(KdDeviceManagerPrivate::of(session->manager)->knownDevices(), 1);
 }
 
 namespace {
