@@ -92,8 +92,10 @@ void writeCommon(const QString &group, const QString &key, const QVariant &value
 // The folder the picture dialog opens before the user has chosen a picture.
 QString defaultPictureFolder()
 {
+    // Many systems have no Pictures folder (no XDG user folders made): a dialog opened on
+    // a missing folder starts somewhere arbitrary, so the home folder is used then.
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return QDir::isAbsolutePath(pictures) ? pictures : KdApp::userHomeFolder();
+    return QDir::isAbsolutePath(pictures) && QFileInfo(pictures).isDir() ? pictures : KdApp::userHomeFolder();
 }
 
 QString ledKey(int id)

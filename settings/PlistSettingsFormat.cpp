@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -260,6 +261,145 @@ QByteArray withoutNulInKeys(const QByteArray &file)
     return out;
 }
 
+// Deepest nesting of arrays and dictionaries a file may have. The stores write flat
+// dictionaries; libplist and the conversion below recurse once per level, so a crafted
+// file nested tens of thousands deep would overflow the stack.
+constexpr int kMaxNesting = 512;
+
+// Containers nested deeper than the limit in an XML list. Opening tags are counted
+// wherever they appear, which can only overstate the depth.
+bool xmlNestingWithin(const QByteArray &bytes, int limit)
+{
+    int depth = 0;
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    for (int i = 0; i < size; ++i) {
+        if (data[i] != '<')
+            continue;
+        const bool closing = i + 1 < size && data[i + 1] == '/';
+        const int nameAt = i + (closing ? 2 : 1);
+        int nameEnd = nameAt;
+        while (nameEnd < size && ((data[nameEnd] >= 'a' && data[nameEnd] <= 'z')))
+            ++nameEnd;
+        const QByteArray name = QByteArray::fromRawData(data + nameAt, nameEnd - nameAt);
+        if (name != "array" && name != "dict")
+            continue;
+        int end = nameEnd;
+        while (end < size && data[end] != '>')
+            ++end;
+        if (end < size && data[end - 1] == '/')
+            continue; // <array/>: empty
+        if (closing) {
+            depth = qMax(0, depth - 1);
+        } else if (++depth > limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same for a binary list: the longest chain of container references from the top
+// object, found without recursion and visiting each object once; a container that
+// holds itself counts as too deep. What this walk cannot follow is left for libplist.
+bool binaryNestingWithin(const QByteArray &bytes, int limit)
+{
+    const auto size = quint64(bytes.size());
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const auto readUInt = [&](quint64 at, int width, quint64 &value) {
+        if (width < 1 || width > 8 || at > size || quint64(width) > size - at)
+            return false;
+        value = 0;
+        for (int i = 0; i < width; ++i)
+            value = (value << 8) | data[at + quint64(i)];
+        return true;
+    };
+    if (size < 8 + 32)
+        return true;
+    const quint64 trailer = size - 32;
+    const int offsetSize = data[trailer + 6];
+    const int refSize = data[trailer + 7];
+    quint64 objects = 0, top = 0, tableAt = 0;
+    if (!readUInt(trailer + 8, 8, objects) || !readUInt(trailer + 16, 8, top) || !readUInt(trailer + 24, 8, tableAt)
+        || objects > size || top >= objects)
+        return true;
+    // Children of a container: where its references start and how many there are.
+    const auto children = [&](quint64 ref, quint64 &refsAt, quint64 &count) {
+        quint64 at = 0;
+        if (tableAt >= size || !readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at) || at >= trailer)
+            return false;
+        const int type = data[at] >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return false;
+        count = data[at] & 0x0f;
+        refsAt = at + 1;
+        if (count == 0x0f) {
+            if (refsAt >= trailer || (data[refsAt] & 0xf0) != 0x10)
+                return false;
+            const int width = 1 << (data[refsAt] & 0x0f);
+            if (!readUInt(refsAt + 1, width, count))
+                return false;
+            refsAt += 1 + quint64(width);
+        }
+        if (type == 0xD)
+            count *= 2; // keys, then values
+        return count <= size;
+    };
+    enum : uchar { New, Open, Done };
+    std::vector<uchar> state(size_t(objects), New);
+    std::vector<int> depth(size_t(objects), 1);
+    struct Frame {
+        quint64 ref, refsAt, count, next;
+    };
+    std::vector<Frame> stack;
+    const auto open = [&](quint64 ref) {
+        Frame frame { ref, 0, 0, 0 };
+        if (!children(ref, frame.refsAt, frame.count)) {
+            state[size_t(ref)] = Done;
+            depth[size_t(ref)] = 0; // no container
+            return true;
+        }
+        if (int(stack.size()) >= limit)
+            return false;
+        state[size_t(ref)] = Open;
+        stack.push_back(frame);
+        return true;
+    };
+    if (!open(top))
+        return false;
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        if (frame.next == frame.count) {
+            state[size_t(frame.ref)] = Done;
+            const int done = depth[size_t(frame.ref)];
+            stack.pop_back();
+            if (!stack.empty())
+                depth[size_t(stack.back().ref)] = qMax(depth[size_t(stack.back().ref)], done + 1);
+            continue;
+        }
+        quint64 child = 0;
+        const bool readable = readUInt(frame.refsAt + frame.next * quint64(refSize), refSize, child);
+        ++frame.next;
+        if (!readable || child >= objects)
+            continue;
+        switch (state[size_t(child)]) {
+        case Open:
+            return false; // holds itself
+        case Done:
+            depth[size_t(frame.ref)] = qMax(depth[size_t(frame.ref)], depth[size_t(child)] + 1);
+            if (depth[size_t(frame.ref)] > limit)
+                return false;
+            break;
+        default: {
+            // A container's depth reaches its parent when its frame is done.
+            if (!open(child))
+                return false;
+            break;
+        }
+        }
+    }
+    return depth[size_t(top)] <= limit;
+}
+
 } // namespace
 
 QString PlistSettingsFormat::toPlistKey(const QString &settingsKey)
@@ -283,12 +423,16 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
     const QByteArray bytes = device.readAll();
     if (bytes.isEmpty())
         return true; // a new, empty file
+    const bool binary = bytes.startsWith("bplist00");
+    if (!(binary ? binaryNestingWithin(bytes, kMaxNesting) : xmlNestingWithin(bytes, kMaxNesting))) {
+        qWarning("[PlistSettingsFormat] nested deeper than %d levels (%d bytes)", kMaxNesting, bytes.size());
+        return false;
+    }
     plist_t root = nullptr;
-    if (bytes.startsWith("bplist00")) {
+    if (binary) {
         const QByteArray safe = withoutNulInKeys(bytes);
         plist_from_bin(safe.constData(), uint32_t(safe.size()), &root);
-    }
-    else
+    } else
         plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
     PlistPtr owner(root);
     if (!root || plist_get_node_type(root) != PLIST_DICT) {

@@ -3,11 +3,16 @@
 #include "settings/PlistSettingsFormat.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,18 +94,90 @@ bool SettingsFile::isDamaged(const QString &path)
     return !PlistSettingsFormat::read(buffer, map);
 }
 
-QString SettingsFile::keepDamagedAside(const QString &path)
+namespace {
+QString asidePath(const QString &path)
 {
     const QString stem
         = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = stem;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = stem + QLatin1Char('-') + QString::number(n);
+    return target;
+}
+} // namespace
+
+QString SettingsFile::keepDamagedAside(const QString &path)
+{
+    const QString target = asidePath(path);
     if (!QFile::rename(path, target)) {
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
         return QString();
     }
+    // A rename keeps the old mode; the copy holds the same settings as the store file.
+    keepPrivate(target, kPrivateFile);
     qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read; kept as" << target
                               << "and started again from defaults";
     return target;
+}
+
+QString SettingsFile::keepCopyAside(const QString &path, const QString &reason)
+{
+    // A store that loads the same file again before saving keeps one copy of it.
+    static QMutex copiedLock;
+    static QHash<QString, QPair<QByteArray, QString>> copied; // path -> digest, copy
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSettingsFile) << "settings file" << path << reason << "and cannot be copied aside";
+        return QString();
+    }
+    const QByteArray bytes = source.readAll();
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QMutexLocker locker(&copiedLock);
+    const auto earlier = copied.constFind(path);
+    if (earlier != copied.cend() && earlier->first == digest && QFileInfo::exists(earlier->second))
+        return earlier->second;
+
+    const QString target = asidePath(path);
+    QFile copy(target);
+    bool done = source.error() == QFileDevice::NoError && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (done) {
+        keepPrivate(target, kPrivateFile);
+        done = copy.write(bytes) == bytes.size() && copy.flush();
+        copy.close();
+        if (!done)
+            copy.remove();
+    }
+    if (!done) {
+        qCWarning(lcSettingsFile) << "settings file" << path << reason << "and cannot be copied aside";
+        return QString();
+    }
+    copied.insert(path, qMakePair(digest, target));
+    qCWarning(lcSettingsFile) << "settings file" << path << reason << "; a copy is kept as" << target;
+    return target;
+}
+
+QList<int> SettingsFile::arrayEntries(QSettings &settings, const QString &array, bool &consistent)
+{
+    settings.beginGroup(array);
+    const QStringList groups = settings.childGroups();
+    const QVariant size = settings.value(QStringLiteral("size"));
+    settings.endGroup();
+
+    QList<int> indexes;
+    for (const QString &group : groups) {
+        bool number = false;
+        const int n = group.toInt(&number);
+        if (number && n >= 1 && QString::number(n) == group)
+            indexes.append(n - 1);
+        else
+            consistent = false;
+    }
+    std::sort(indexes.begin(), indexes.end());
+    bool sizeIsNumber = false;
+    const int declared = size.toInt(&sizeIsNumber);
+    if (size.isValid() ? (!sizeIsNumber || declared != indexes.size()) : !indexes.isEmpty())
+        consistent = false;
+    if (!indexes.isEmpty() && indexes.constLast() != indexes.size() - 1)
+        consistent = false;
+    return indexes;
 }

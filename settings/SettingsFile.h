@@ -28,6 +28,16 @@ public:
     // Renames the file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it and logs it;
     // returns the new path, or an empty text when the rename failed.
     static QString keepDamagedAside(const QString &path);
+    // For a file that can be read but disagrees with itself: copies it byte for byte to
+    // the same kind of name (mode 0600) before the store rewrites it; logs why. Returns
+    // the copy's path, or an empty text when it could not be made.
+    static QString keepCopyAside(const QString &path, const QString &reason);
+
+    // The entries an array in the open group of settings really holds, as array indexes
+    // (ascending), whatever its stored "size" says: loops over an array are bounded by
+    // what the file holds. `consistent` turns false when the size disagrees with the
+    // entries or they are not numbered 1..n.
+    static QList<int> arrayEntries(QSettings &settings, const QString &array, bool &consistent);
 
 private:
     void prepareForWriting();

@@ -103,6 +103,39 @@ void ensureLoaded()
     SettingsSecrets::load();
 }
 
+// Keyring entries that could not be removed (or overwritten) when the keyring was not
+// reachable: only their names, in the settings file, so a sign-out is carried out at the
+// next start that reaches the keyring instead of being undone by the old entry.
+const QString kPendingRemovals = QStringLiteral("KEYRING/pendingRemovals");
+
+QStringList pendingRemovals()
+{
+    SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadOnly);
+    return settingsFile.settings().value(kPendingRemovals).toStringList();
+}
+
+void setPendingRemovals(const QStringList &names)
+{
+    SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
+    if (names.isEmpty())
+        settingsFile.settings().remove(kPendingRemovals);
+    else
+        settingsFile.settings().setValue(kPendingRemovals, names);
+    settingsFile.sync();
+}
+
+void markPendingRemoval(const QString &name, bool pending)
+{
+    QStringList names = pendingRemovals();
+    if (names.contains(name) == pending)
+        return;
+    if (pending)
+        names.append(name);
+    else
+        names.removeAll(name);
+    setPendingRemovals(names);
+}
+
 void blankInFile(const QString &file, const QString &name)
 {
     SettingsFile settingsFile(file, SettingsFile::ReadWrite);
@@ -133,6 +166,23 @@ bool SettingsSecrets::load()
 
     QHash<QString, QString> found;
     QStringList gone;
+    // Removals left over from a session without the keyring come first: what they
+    // name is stale and must not be read back.
+    QStringList pending = persistent ? pendingRemovals() : QStringList();
+    if (!pending.isEmpty()) {
+        const QStringList before = pending;
+        for (const QString &name : before) {
+            if (secrets->remove(name) != SecretStore::Done) {
+                // Every call may wait for the keyring's time-out: one failure ends them all.
+                persistent = false;
+                goSessionOnly();
+                break;
+            }
+            pending.removeAll(name);
+            gone << name;
+        }
+        setPendingRemovals(pending);
+    }
     const SettingsPathProvider paths = SettingsPathProvider::current();
     for (const Location &location : kLocations) {
         const QString file = (paths.*location.file)();
@@ -147,6 +197,10 @@ bool SettingsSecrets::load()
             // one it stays in the file, where the getter still finds it.
             if (persistent && secrets->write(name, plain) == SecretStore::Done) {
                 blankInFile(file, name);
+                if (pending.contains(name)) {
+                    pending.removeAll(name);
+                    setPendingRemovals(pending);
+                }
                 found.insert(name, plain);
                 qCInfo(lcSecrets) << "moved" << name << "from" << file << "into the keyring";
             } else if (persistent) {
@@ -155,7 +209,7 @@ bool SettingsSecrets::load()
             }
             continue;
         }
-        if (!persistent)
+        if (!persistent || pending.contains(name))
             continue;
         QString value;
         switch (secrets->read(name, value)) {
@@ -166,7 +220,11 @@ bool SettingsSecrets::load()
             gone << name;
             break;
         case SecretStore::Failed:
+            // A keyring that stops answering after the probe would cost a time-out per
+            // secret on the main thread: stop here and keep this session's secrets in memory.
             qCWarning(lcSecrets) << "could not read" << name << "from the keyring";
+            persistent = false;
+            goSessionOnly();
             break;
         }
     }
@@ -212,13 +270,17 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
         else
             s.values.insert(name, value);
     }
-    if (!isPersistentNow())
-        return;
-    const std::shared_ptr<SecretStore> secrets = currentStore();
-    // Signing out or forgetting an account stores empty text: the keyring entry goes.
-    const SecretStore::Result result = value.isEmpty() ? secrets->remove(name) : secrets->write(name, value);
-    if (result != SecretStore::Done)
-        goSessionOnly();
+    SecretStore::Result result = SecretStore::Failed;
+    if (isPersistentNow()) {
+        const std::shared_ptr<SecretStore> secrets = currentStore();
+        // Signing out or forgetting an account stores empty text: the keyring entry goes.
+        result = value.isEmpty() ? secrets->remove(name) : secrets->write(name, value);
+        if (result != SecretStore::Done)
+            goSessionOnly();
+    }
+    // Whatever the keyring still holds under this name is out of date unless this
+    // write reached it: remove it at the next start that reaches the keyring.
+    markPendingRemoval(name, result != SecretStore::Done);
 }
 
 void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)

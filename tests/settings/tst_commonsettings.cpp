@@ -1,10 +1,11 @@
+#include "DeepPlist.h"
 #include "cloud/DelegateGoogleAnalytics.h"
+#include "device/KdStrings.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
-#include "device/KdStrings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -105,6 +106,7 @@ private slots:
     void damagedFileKeptAsideOnFirstWrite();
     void writeOnWorkerSeenOnMainThread();
     void standardLocationsAreAbsolute();
+    void fileDialogFallsBackToHome();
 
 private:
     QString settingsFile() const { return SettingsPathProvider::current().settingsFilePath(); }
@@ -261,9 +263,11 @@ void TestCommonSettings::readsOnFreshFileAndWithoutFile_data()
     row("firstRun", [s] { return QVariant(s->getFirstRun()); }, true, true);
     row("engineeringMode", [s] { return QVariant(s->getEngineeringMode()); }, false, false);
     row("widgetsPage", [s] { return QVariant(s->getWidgetsPage()); }, 2, 2);
-    // Before any picture was chosen the dialog opens in the user's pictures folder.
+    // Before any picture was chosen the dialog opens in the user's pictures folder, or
+    // in the home folder where there is none.
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    row("fileDialogDir", [s] { return QVariant(s->getFileDialogDir()); }, pictures, pictures);
+    const QString dialogDir = QFileInfo(pictures).isDir() ? pictures : KdApp::userHomeFolder();
+    row("fileDialogDir", [s] { return QVariant(s->getFileDialogDir()); }, dialogDir, dialogDir);
     row("powerSaving", [s] { return QVariant(s->getPowerSaving()); }, 1200, 0);
     row("brightness", [s] { return QVariant(s->getScreenBrightness()); }, 50, 0);
     row("gridAlpha", [s] { return QVariant(s->getScreenGridAlpha()); }, 50, 0);
@@ -664,12 +668,16 @@ void TestCommonSettings::damagedFileKeptAsideOnInit_data()
                                                  "<key>SCREEN.brightness</key><integer>7</integer>\n<key>SCR");
     QTest::newRow("not a plist") << QByteArray("[SCREEN]\nbrightness=7\n");
     QTest::newRow("truncated binary") << QByteArray("bplist00\xd1\x01\x02\x51", 12);
+    QTest::newRow("binary nested 100000 deep") << DeepPlist::binary(100000);
+    QTest::newRow("xml nested 100000 deep") << DeepPlist::xml(100000);
 }
 
 void TestCommonSettings::damagedFileKeptAsideOnInit()
 {
     QFETCH(QByteArray, bytes);
     writeBytes(settingsFile(), bytes);
+    QFile::setPermissions(settingsFile(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     // Unreadable: every getter gives its missing value, and reading moves nothing.
     QCOMPARE(store()->getPowerSaving(), 0);
     QCOMPARE(readBytes(settingsFile()), bytes);
@@ -682,6 +690,7 @@ void TestCommonSettings::damagedFileKeptAsideOnInit()
         = QDir(SettingsPathProvider::current().settingsDirPath()).entryList({ "CommonSetting.plist.damaged-*" });
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readBytes(QDir(SettingsPathProvider::current().settingsDirPath()).filePath(aside[0])), bytes);
+    QCOMPARE(modeOf(QDir(SettingsPathProvider::current().settingsDirPath()).filePath(aside[0])), 0600);
     QCOMPARE(store()->getPowerSaving(), 1200);
     QCOMPARE(store()->getScreenBrightness(), 50);
 }
@@ -783,6 +792,21 @@ void TestCommonSettings::standardLocationsAreAbsolute()
     SettingsPathProvider::setCurrent(standard);
     QCOMPARE(getSettingsDirPath(), folder);
     QVERIFY(QDir::isAbsolutePath(store()->getStandardPath()));
+}
+
+void TestCommonSettings::fileDialogFallsBackToHome()
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString missing = store()->getFileDialogDir();
+    QDir().mkpath(pictures);
+    const QString present = store()->getFileDialogDir();
+    qputenv("HOME", oldHome);
+    QVERIFY(pictures.startsWith(home.path()));
+    QCOMPARE(missing, QDir::cleanPath(home.path()));
+    QCOMPARE(present, pictures);
 }
 
 QTEST_GUILESS_MAIN(TestCommonSettings)

@@ -1,3 +1,4 @@
+#include "DeepPlist.h"
 #include "settings/PlistSettingsFormat.h"
 
 #include <QtCore/QBuffer>
@@ -20,6 +21,8 @@ private slots:
     void hostileBinaryOffsetsDoNotCrash();
     void damagedInput_data();
     void damagedInput();
+    void nestingIsLimited_data();
+    void nestingIsLimited();
 };
 
 void TestPlistFormat::roundTrip_data()
@@ -218,6 +221,41 @@ void TestPlistFormat::damagedInput()
     buffer.open(QIODevice::ReadOnly);
     QSettings::SettingsMap map;
     QVERIFY(!PlistSettingsFormat::read(buffer, map));
+}
+
+void TestPlistFormat::nestingIsLimited_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("binary, 100 deep") << DeepPlist::binary(100) << true;
+    QTest::newRow("xml, 100 deep") << DeepPlist::xml(100) << true;
+    // Each would overflow the stack in the reader's recursion.
+    QTest::newRow("binary, 100000 deep") << DeepPlist::binary(100000) << false;
+    QTest::newRow("xml, 100000 deep") << DeepPlist::xml(100000) << false;
+    QTest::newRow("binary, holds itself") << DeepPlist::binary(3, true) << false;
+}
+
+void TestPlistFormat::nestingIsLimited()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested deeper than"));
+    QCOMPARE(PlistSettingsFormat::read(buffer, map), readable);
+    if (!readable)
+        return;
+    QCOMPARE(map.keys(), QStringList { "k" });
+    QVariant level = map.value("k");
+    int depth = 0;
+    while (level.type() == QVariant::List) {
+        ++depth;
+        const QVariantList items = level.toList();
+        level = items.isEmpty() ? QVariant() : items.first();
+    }
+    QCOMPARE(depth, 100);
 }
 
 QTEST_GUILESS_MAIN(TestPlistFormat)

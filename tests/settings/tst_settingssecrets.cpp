@@ -44,6 +44,9 @@ private slots:
     void signingOutDeletesTheKeyringEntries();
     void missingKeyKeepsItsDefaultAndGetterLoadsFirst();
     void withoutKeyringSecretsLastTheSessionOnly();
+    void signOutWithoutKeyringIsCarriedOutAtNextStart_data();
+    void signOutWithoutKeyringIsCarriedOutAtNextStart();
+    void keyringThatStopsAnsweringCostsOneFailedCall();
 
 private:
     QString folder() const { return SettingsPathProvider::current().settingsDirPath(); }
@@ -200,6 +203,68 @@ void TestSettingsSecrets::withoutKeyringSecretsLastTheSessionOnly()
     QCOMPARE(after.value("accessToken"), QVariant(QString()));
     QCOMPARE(after.value("obs port"), QVariant(4455));
     QCOMPARE(m_keyring->entries(), (QHash<QString, QString>()));
+}
+
+void TestSettingsSecrets::signOutWithoutKeyringIsCarriedOutAtNextStart_data()
+{
+    QTest::addColumn<bool>("restartedWithoutKeyring");
+    QTest::newRow("keyring lost during the session") << false;
+    QTest::newRow("keyring unreachable at start") << true;
+}
+
+void TestSettingsSecrets::signOutWithoutKeyringIsCarriedOutAtNextStart()
+{
+    QFETCH(bool, restartedWithoutKeyring);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    if (restartedWithoutKeyring)
+        restart(false);
+    else
+        m_keyring->setReachable(false);
+    signOutEverywhere();
+    const QVariantMap signedOut = readEverything();
+    for (const char *key : { "accessToken", "refreshToken", "streamlabs token", "obs password" })
+        QCOMPARE(signedOut.value(key), QVariant(QString()));
+    QCOMPARE(m_keyring->entries().size(), 6); // out of reach: still there
+    QCOMPARE(filesHolding(folder(), allSecrets()), QStringList());
+
+    restart(false); // still no keyring: nothing comes back
+    QCOMPARE(readEverything(), signedOut);
+    restart(true);
+    QCOMPARE(m_keyring->entries(), (QHash<QString, QString>()));
+    QCOMPARE(readEverything(), signedOut);
+    QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    restart(true);
+    QCOMPARE(readEverything(), signedOut);
+}
+
+namespace {
+// A keyring that answers the probe and then stops answering, as a frozen daemon does.
+class FreezingStore : public SecretStore {
+public:
+    int calls = 0;
+    Result read(const QString &, QString &) override { return ++calls, Failed; }
+    Result write(const QString &, const QString &) override { return ++calls, Done; }
+    Result remove(const QString &) override { return ++calls, Done; }
+};
+} // namespace
+
+void TestSettingsSecrets::keyringThatStopsAnsweringCostsOneFailedCall()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    auto frozen = std::make_shared<FreezingStore>();
+    SettingsSecrets::setStore(frozen);
+    g_warnings.clear();
+    QVERIFY(settingsStore()->init());
+    // The probe's write and removal, then one read that fails: each could have cost a
+    // time-out on the main thread, so no further call is made.
+    QCOMPARE(frozen->calls, 3);
+    QCOMPARE(SettingsSecrets::isPersistent(), false);
+    QCOMPARE(g_warnings.size(), 2);
+    frozen->calls = 0;
+    signOutEverywhere();
+    QCOMPARE(frozen->calls, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsSecrets)
