@@ -375,17 +375,21 @@ bool KdProfileController::onLoadProfiles()
     defaultProfileId = settings.value(kDefaultHotkeyProfileId).toString();
     settings.endGroup();
 
+    // The stored sizes are not trusted: the loops go over the entries the file holds.
+    bool consistent = true;
     settings.beginGroup(kGroupProfiles);
-    const int profileCount = settings.beginReadArray(kProfileArray);
-    for (int i = 0; i < profileCount; ++i) {
+    const QList<int> profileEntries = SettingsFile::arrayEntries(settings, kProfileArray, consistent);
+    settings.beginReadArray(kProfileArray);
+    for (const int i : profileEntries) {
         settings.setArrayIndex(i);
         auto profile = std::make_unique<HotkeyProfileInfo>();
         profile->profile_id = settings.value(Task::kProfileId).toString();
         profile->title = settings.value(Keys::kTitle).toString();
         profile->type = settings.value(Keys::kType).toString();
 
-        const int pluginCount = settings.beginReadArray(kPluginArray);
-        for (int j = 0; j < pluginCount; ++j) {
+        const QList<int> pluginEntries = SettingsFile::arrayEntries(settings, kPluginArray, consistent);
+        settings.beginReadArray(kPluginArray);
+        for (const int j : pluginEntries) {
             settings.setArrayIndex(j);
             HotkeyPluginInfo plugin;
             plugin.id = settings.value(Keys::kId).toString();
@@ -414,6 +418,8 @@ bool KdProfileController::onLoadProfiles()
     }
     settings.endArray();
     settings.endGroup();
+    if (!consistent) // kept as it was before the next save rewrites it
+        SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself"));
     return true;
 }
 

@@ -125,9 +125,12 @@ void MixerProfileController::loadProfiles()
     recentProfileId = settings.value(kRecentUsedMixerProfileId).toString();
     settings.endGroup();
 
+    // The stored sizes are not trusted: the loops go over the entries the file holds.
+    bool consistent = true;
     settings.beginGroup(kGroupProfileInfo);
-    const int profileCount = settings.beginReadArray(kArrayProfile);
-    for (int i = 0; i < profileCount; ++i) {
+    const QList<int> profileEntries = SettingsFile::arrayEntries(settings, kArrayProfile, consistent);
+    settings.beginReadArray(kArrayProfile);
+    for (const int i : profileEntries) {
         settings.setArrayIndex(i);
         auto profile = std::make_unique<ProfileInfo>();
         profile->id = settings.value(kProfileId).toString();
@@ -138,8 +141,9 @@ void MixerProfileController::loadProfiles()
         profile->mixerMode = settings.value(kProfileMixerMode, 0).toInt();
         profile->mixerOutput = settings.value(kProfileMixerOutput, 0).toInt();
 
-        const int deckCount = settings.beginReadArray(kArrayDeck);
-        for (int j = 0; j < deckCount; ++j) {
+        const QList<int> deckEntries = SettingsFile::arrayEntries(settings, kArrayDeck, consistent);
+        settings.beginReadArray(kArrayDeck);
+        for (const int j : deckEntries) {
             settings.setArrayIndex(j);
             DeckInfo deck;
             deck.index = settings.value(kDeckIndex, 0).toInt();
@@ -147,8 +151,9 @@ void MixerProfileController::loadProfiles()
             deck.volume = settings.value(kDeckLevel, 0).toInt();
             deck.muted = settings.value(kDeckMuted, true).toBool();
 
-            const int knobCount = settings.beginReadArray(kArrayKnob);
-            for (int k = 0; k < knobCount; ++k) {
+            const QList<int> knobEntries = SettingsFile::arrayEntries(settings, kArrayKnob, consistent);
+            settings.beginReadArray(kArrayKnob);
+            for (const int k : knobEntries) {
                 settings.setArrayIndex(k);
                 KnobInfo knob;
                 knob.category = settings.value(kKnobCategory, 0).toInt();
@@ -167,6 +172,8 @@ void MixerProfileController::loadProfiles()
     }
     settings.endArray();
     settings.endGroup();
+    if (!consistent) // kept as it was before the next save rewrites it
+        SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself"));
 }
 
 void MixerProfileController::saveProfiles()

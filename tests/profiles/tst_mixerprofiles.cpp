@@ -178,6 +178,8 @@ private slots:
     void firstStartCreatesMixerDefault();
     void damagedFileKeptAside();
     void oddFilesLoadAsWritten();
+    void storedSizesAreNotTrusted_data();
+    void storedSizesAreNotTrusted();
     void saveAndReloadKeepsEverything();
 
     void deckAndKnobErrors_data();
@@ -290,6 +292,59 @@ void TestMixerProfiles::oddFilesLoadAsWritten()
     QCOMPARE(s.value("ProfileInfo/ArrayProfile/1/ArrayDeck/2/deck.index").toInt(), 7);
     QCOMPARE(s.value("ProfileInfo/ArrayProfile/1/ArrayDeck/size").toInt(), 3);
     QCOMPARE(s.value("ProfileInfo/ArrayProfile/1/profile.title").toString(), QString(""));
+}
+
+void TestMixerProfiles::storedSizesAreNotTrusted_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("size"); // invalid: the key is removed
+    QTest::addColumn<bool>("repaired");
+    const QString profiles = "ProfileInfo/ArrayProfile/size";
+    const QString decks = "ProfileInfo/ArrayProfile/2/ArrayDeck/size";
+    const QString knobs = "ProfileInfo/ArrayProfile/1/ArrayDeck/1/ArrayKnob/size";
+    QTest::newRow("as written") << profiles << QVariant(2) << false;
+    QTest::newRow("profiles 2000000000") << profiles << QVariant(2000000000) << true;
+    QTest::newRow("profiles -1") << profiles << QVariant(-1) << true;
+    QTest::newRow("profiles missing") << profiles << QVariant() << true;
+    QTest::newRow("profiles more than present") << profiles << QVariant(5) << true;
+    QTest::newRow("decks 2000000000") << decks << QVariant(2000000000) << true;
+    QTest::newRow("knobs missing") << knobs << QVariant() << true;
+}
+
+void TestMixerProfiles::storedSizesAreNotTrusted()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, size);
+    QFETCH(bool, repaired);
+    Fixture f;
+    writeMixerFile(f.file(), "B", { standardProfile("A"), standardProfile("B") });
+    {
+        QSettings s(f.file(), PlistSettingsFormat::format());
+        if (size.isValid())
+            s.setValue(key, size);
+        else
+            s.remove(key);
+    }
+    const QByteArray before = fileBytes(f.file());
+    QVERIFY(f.start());
+
+    // The user's profiles as the file holds them, not a fresh default.
+    QCOMPARE(f.list().size(), 2);
+    for (const char *id : { "A", "B" }) {
+        const QJsonObject loaded = f.content(id);
+        QCOMPARE(loaded.value("decks").toArray().size(), 2);
+        QCOMPARE(loaded.value("decks").toArray().at(0).toObject().value("knobs").toArray().size(), 6);
+        QCOMPARE(knobOf(loaded, 1, 5).value("volume").toInt(), 25);
+    }
+    const QStringList aside = QDir(f.dir.path()).entryList({ "KdMixerProfiles.plist.damaged-*" });
+    QCOMPARE(aside.size(), repaired ? 1 : 0);
+    if (repaired) {
+        QCOMPARE(fileBytes(f.dir.filePath(aside.first())), before);
+        QCOMPARE(modeOf(f.dir.filePath(aside.first())), 0600);
+        // Saving rewrites the file whole and consistent.
+        QVERIFY(f.run(cmd.updateMixerDeckVolume("A", 1, 33)).contains("success"));
+        QCOMPARE(QSettings(f.file(), PlistSettingsFormat::format()).value("ProfileInfo/ArrayProfile/size").toInt(), 2);
+    }
 }
 
 void TestMixerProfiles::saveAndReloadKeepsEverything()

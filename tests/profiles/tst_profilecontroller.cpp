@@ -272,6 +272,8 @@ private slots:
     void danglingStoredIdsFallBack_data();
     void danglingStoredIdsFallBack();
     void duplicateProfileIdsStayApart();
+    void storedSizesAreNotTrusted_data();
+    void storedSizesAreNotTrusted();
     void payloadContentNeverLogged();
 
     void createAndCopyProfiles();
@@ -620,6 +622,51 @@ void TestProfileController::duplicateProfileIdsStayApart()
     QCOMPARE(idsOf(f.success(cmd.queryWidgetsProfileContent(other)).value("widget").toArray()), QStringList({ "b1" }));
     QCOMPARE(f.run(cmd.queryWidgetsProfileContent("A")).value("error").toString(), QString("No such profile"));
     QCOMPARE(readProfileFile(f.file()).size(), 1);
+}
+
+void TestProfileController::storedSizesAreNotTrusted_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("size"); // invalid: the key is removed
+    QTest::addColumn<bool>("repaired");
+    const QString profiles = "ProfileGroup/ProfileArray/size";
+    const QString plugins = "ProfileGroup/ProfileArray/1/plugins/size";
+    QTest::newRow("as written") << profiles << QVariant(2) << false;
+    QTest::newRow("profiles 2000000000") << profiles << QVariant(2000000000) << true;
+    QTest::newRow("profiles -1") << profiles << QVariant(-1) << true;
+    QTest::newRow("profiles missing") << profiles << QVariant() << true;
+    QTest::newRow("profiles more than present") << profiles << QVariant(5) << true;
+    QTest::newRow("plug-ins 2000000000") << plugins << QVariant(2000000000) << true;
+}
+
+void TestProfileController::storedSizesAreNotTrusted()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, size);
+    QFETCH(bool, repaired);
+    Fixture f;
+    writeProfileFile(f.file(), "A", "A", twoProfiles());
+    {
+        QSettings s(f.file(), PlistSettingsFormat::format());
+        if (size.isValid())
+            s.setValue(key, size);
+        else
+            s.remove(key);
+    }
+    const QByteArray before = fileBytes(f.file());
+    QVERIFY(f.start());
+
+    // The entries the file holds, no more and no fewer.
+    QCOMPARE(idsOf(f.list()), QStringList({ "A", "B" }));
+    QCOMPARE(idsOf(f.success(cmd.queryWidgetsProfileContent("A")).value("widget").toArray()).size()
+            + idsOf(f.success(cmd.queryWidgetsProfileContent("A")).value("function_key").toArray()).size(),
+        2);
+    const QStringList aside = QDir(f.dir.path()).entryList({ "KdHotkeyProfiles.plist.damaged-*" });
+    QCOMPARE(aside.size(), repaired ? 1 : 0);
+    if (repaired) {
+        QCOMPARE(fileBytes(f.dir.filePath(aside.first())), before);
+        QCOMPARE(modeOf(f.dir.filePath(aside.first())), 0600);
+    }
 }
 
 void TestProfileController::payloadContentNeverLogged()
