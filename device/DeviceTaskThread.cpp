@@ -199,76 +199,94 @@ void DeviceTaskThread::run()
 {
     for (;;) {
         Pending batch;
+        bool last = false;
         {
             QMutexLocker lock(&m_mutex);
             while (m_running && !m_pending.any())
                 m_condition.wait(&m_mutex);
-            if (!m_running)
+            if (!m_running && !m_pending.any())
                 return;
+            last = !m_running;
             batch = m_pending;
             m_pending.clearFlags();
         }
         // The console is slow: talk to it with the lock released so senders never wait.
-        apply(batch);
+        // Settings still pending when the worker is stopped get one last pass.
+        apply(batch, last);
+        if (last)
+            return;
     }
 }
 
-void DeviceTaskThread::apply(const Pending &b)
+void DeviceTaskThread::apply(const Pending &b, bool last)
 {
     KdCore *core = m_core;
+    // Results are ignored, except in the last pass: a console that is already closed
+    // (-8) takes nothing more, and what was left is dropped with one line.
+    bool closed = false;
+    const auto sent = [&](int rc) {
+        closed = last && rc == kConsoleClosed;
+        if (closed)
+            qInfo("[DeviceTaskThread] console closed: pending console settings dropped");
+        return !closed;
+    };
     for (const Slot<KdSdk::LedControl> *light : { &b.ledKeys, &b.ledRings, &b.ledSurround }) {
-        if (light->pending)
-            core->setLedControl(light->value);
+        if (light->pending && !sent(core->setLedControl(light->value)))
+            return;
     }
-    if (b.speakerSource.pending)
-        core->setSpeakerSource(KdCore::MIXER(b.speakerSource.value));
-    if (b.lineOutSource.pending)
-        core->setLineOutSource(KdCore::MIXER(b.lineOutSource.value));
+    if (b.speakerSource.pending && !sent(core->setSpeakerSource(KdCore::MIXER(b.speakerSource.value))))
+        return;
+    if (b.lineOutSource.pending && !sent(core->setLineOutSource(KdCore::MIXER(b.lineOutSource.value))))
+        return;
 
     // The line-out follows the speaker volume while it carries mix 0.
     const int lineOutSource = b.lineOutSource.value;
     if (b.speakerVolume.pending) {
-        core->setSpeakerVolume(uchar(b.speakerVolume.value));
-        if (lineOutSource == 0)
-            core->setLineOutVolume(uchar(b.speakerVolume.value));
-        else if (b.lineOutVolume.pending)
-            core->setLineOutVolume(uchar(b.lineOutVolume.value));
+        if (!sent(core->setSpeakerVolume(uchar(b.speakerVolume.value))))
+            return;
+        if (lineOutSource == 0 && !sent(core->setLineOutVolume(uchar(b.speakerVolume.value))))
+            return;
+        if (lineOutSource != 0 && b.lineOutVolume.pending
+            && !sent(core->setLineOutVolume(uchar(b.lineOutVolume.value))))
+            return;
     } else if (b.lineOutVolume.pending && lineOutSource != 0) {
-        core->setLineOutVolume(uchar(b.lineOutVolume.value));
+        if (!sent(core->setLineOutVolume(uchar(b.lineOutVolume.value))))
+            return;
     }
 
-    if (b.backLight.pending)
-        core->setBackLight(uchar(b.backLight.value));
-    if (b.micGain.pending)
-        core->setPGAGain(b.micGain.value);
+    if (b.backLight.pending && !sent(core->setBackLight(uchar(b.backLight.value))))
+        return;
+    if (b.micGain.pending && !sent(core->setPGAGain(b.micGain.value)))
+        return;
 
-    if (b.echoEnable.pending)
-        core->setEchoEnable(b.echoEnable.value);
-    if (b.echo.pending)
-        core->setEcho(b.echo.value);
-    if (b.reverbEnable.pending)
-        core->setReverbEnable(b.reverbEnable.value);
+    if (b.echoEnable.pending && !sent(core->setEchoEnable(b.echoEnable.value)))
+        return;
+    if (b.echo.pending && !sent(core->setEcho(b.echo.value)))
+        return;
+    if (b.reverbEnable.pending && !sent(core->setReverbEnable(b.reverbEnable.value)))
+        return;
     if (b.reverb.pending) {
         KdEffect::Reverb reverb = b.reverb.value;
         reverb.diffusion = 1.0 - reverb.diffusion;
-        core->setReverb(reverb);
+        if (!sent(core->setReverb(reverb)))
+            return;
     }
-    if (b.noiseGateEnable.pending)
-        core->setNoiseGateEnable(b.noiseGateEnable.value);
-    if (b.noiseGate.pending)
-        core->setNoiseGate(b.noiseGate.value);
-    if (b.drcEnable.pending)
-        core->setDRCEnable(b.drcEnable.value);
-    if (b.drc.pending)
-        core->setDRC(b.drc.value.first, b.drc.value.second, b.drc.value.gain);
-    if (b.eqEnable.pending)
-        core->setEQEnable(b.eqEnable.value);
+    if (b.noiseGateEnable.pending && !sent(core->setNoiseGateEnable(b.noiseGateEnable.value)))
+        return;
+    if (b.noiseGate.pending && !sent(core->setNoiseGate(b.noiseGate.value)))
+        return;
+    if (b.drcEnable.pending && !sent(core->setDRCEnable(b.drcEnable.value)))
+        return;
+    if (b.drc.pending && !sent(core->setDRC(b.drc.value.first, b.drc.value.second, b.drc.value.gain)))
+        return;
+    if (b.eqEnable.pending && !sent(core->setEQEnable(b.eqEnable.value)))
+        return;
     for (const EqItem &item : b.eq) {
-        if (item.isChanged())
-            core->setEQ(item.getBand(), item.getEq());
+        if (item.isChanged() && !sent(core->setEQ(item.getBand(), item.getEq())))
+            return;
     }
-    if (b.voiceChanger.pending)
-        core->setVoiceChanger(KdCore::VOICE_CHANGER(b.voiceChanger.value));
-    if (b.systemSound.pending)
-        core->setSystemSoundPlay(b.systemSound.value);
+    if (b.voiceChanger.pending && !sent(core->setVoiceChanger(KdCore::VOICE_CHANGER(b.voiceChanger.value))))
+        return;
+    if (b.systemSound.pending && !sent(core->setSystemSoundPlay(b.systemSound.value)))
+        return;
 }

@@ -95,7 +95,9 @@ private:
     // Only deleteInstance releases the worker, so the static pointer never dangles.
     ~DeviceTaskThread() override;
     void stop();
-    void apply(const Pending &batch);
+    // last: the pass made when the worker is stopped.
+    void apply(const Pending &batch, bool last = false);
+    static constexpr int kConsoleClosed = -8; // the library's answer once the console is gone
 
     KdSdk::KdCore *m_core;
     bool m_running = true; // guarded by m_mutex

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QtEndian>
+
+#include <zlib.h>
 
 Q_LOGGING_CATEGORY(lcArchive, "orvel.archive")
 
@@ -38,6 +41,51 @@ bool existingAncestorInside(const QString &canonicalRoot, const QString &path)
     }
     const QString canonical = info.canonicalFilePath();
     return !canonical.isEmpty() && isInside(canonicalRoot, canonical);
+}
+enum class Inflated { Ok, Corrupt, WriteFailed };
+
+// Inflates a qCompress'd entry into `out` one piece at a time, so memory stays small
+// whatever the entry holds, and stops as soon as the output passes the size the entry
+// declares (which the caller has checked against the cap).
+Inflated inflateEntry(const QByteArray &data, quint32 declaredSize, QIODevice &out)
+{
+    if (data.size() == CompressedHeaderSize) // how qCompress stores empty data
+        return declaredSize == 0 ? Inflated::Ok : Inflated::Corrupt;
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return Inflated::Corrupt;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData())) + CompressedHeaderSize;
+    stream.avail_in = uInt(data.size() - CompressedHeaderSize);
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    quint64 total = 0;
+    Inflated result = Inflated::Ok;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef *>(piece.data());
+        stream.avail_out = uInt(piece.size());
+        const int rc = inflate(&stream, Z_NO_FLUSH);
+        // Z_BUF_ERROR: no progress possible, the stream ends before its end mark.
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            result = Inflated::Corrupt;
+            break;
+        }
+        const qint64 produced = piece.size() - qint64(stream.avail_out);
+        total += quint64(produced);
+        if (total > declaredSize) {
+            result = Inflated::Corrupt;
+            break;
+        }
+        if (produced > 0 && out.write(piece.constData(), produced) != produced) {
+            result = Inflated::WriteFailed;
+            break;
+        }
+        if (rc == Z_STREAM_END) {
+            if (total != declaredSize)
+                result = Inflated::Corrupt;
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    return result;
 }
 } // namespace
 
@@ -124,7 +172,7 @@ bool FolderCompressor::unpackEntries(const QString &destinationFolder)
             return false;
         }
 
-        // Check the data before anything is created for this entry.
+        // Check what can be checked before anything is created for this entry.
         if (data.size() < CompressedHeaderSize) {
             qCWarning(lcArchive) << "archive entry" << storedPath << "has corrupt data";
             return false;
@@ -134,11 +182,6 @@ bool FolderCompressor::unpackEntries(const QString &destinationFolder)
         if (unpackedTotal > m_maxUnpackedSize) {
             qCWarning(lcArchive) << "archive" << m_file.fileName() << "unpacks to more than" << m_maxUnpackedSize
                                  << "bytes";
-            return false;
-        }
-        const QByteArray content = qUncompress(data);
-        if (quint32(content.size()) != declaredSize) {
-            qCWarning(lcArchive) << "archive entry" << storedPath << "has corrupt data";
             return false;
         }
 
@@ -163,14 +206,26 @@ bool FolderCompressor::unpackEntries(const QString &destinationFolder)
             qCWarning(lcArchive) << "archive entry" << storedPath << "is not a regular file inside the destination";
             return false;
         }
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // A new file renamed into place: a hard link already at the target keeps the
+        // file it shares (maybe outside the destination) unchanged.
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly)) {
             qCWarning(lcArchive) << "cannot write archive entry" << storedPath << file.errorString();
             return false;
         }
-        const bool written = file.write(content) == content.size();
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
+        switch (inflateEntry(data, declaredSize, file)) {
+        case Inflated::Ok:
+            break;
+        case Inflated::Corrupt:
+            qCWarning(lcArchive) << "archive entry" << storedPath << "has corrupt data";
+            file.cancelWriting();
+            return false;
+        case Inflated::WriteFailed:
+            qCWarning(lcArchive) << "cannot write archive entry" << storedPath << file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit()) {
             qCWarning(lcArchive) << "cannot write archive entry" << storedPath << file.errorString();
             return false;
         }

@@ -6,6 +6,10 @@
 
 #include "device/FolderCompressor.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
 namespace {
 using Entry = QPair<QString, QByteArray>; // stored path, stored (compressed) data
 using EntryList = QList<Entry>;
@@ -58,6 +62,42 @@ QStringList allFiles(const QString &root)
     files.sort();
     return files;
 }
+// qCompress's form (big-endian length, then a zlib stream) of `size` zero bytes, made in
+// pieces so the test itself never holds them; `declared` is the length written first.
+QByteArray zerosEntry(qint64 size, quint32 declared)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(declared, out.data());
+    z_stream stream {};
+    deflateInit(&stream, Z_BEST_SPEED);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    for (qint64 left = size;;) {
+        const qint64 now = qMin<qint64>(left, zeros.size());
+        left -= now;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(now);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(piece.data());
+            stream.avail_out = uInt(piece.size());
+            rc = deflate(&stream, flush);
+            out.append(piece.constData(), piece.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        if (left == 0)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+qint64 peakMemoryBytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
 } // namespace
 
 class TestFolderCompressor : public QObject {
@@ -74,6 +114,9 @@ private slots:
     void badEntryDataFails_data();
     void badEntryDataFails();
     void capsTotalUnpackedSize();
+    void inflationStopsAtTheDeclaredSize_data();
+    void inflationStopsAtTheDeclaredSize();
+    void hardLinkInDestinationIsReplacedNotWrittenThrough();
 
 private:
     QTemporaryDir m_tmp;
@@ -267,6 +310,54 @@ void TestFolderCompressor::capsTotalUnpackedSize()
     compressor.setMaxUnpackedSize(9);
     QVERIFY(!compressor.decompressFolder(archive, tooBig.path()));
     QVERIFY(!QFile::exists(tooBig.path() + "/b.bin"));
+}
+
+void TestFolderCompressor::inflationStopsAtTheDeclaredSize_data()
+{
+    QTest::addColumn<qint64>("inflated");
+    QTest::addColumn<quint32>("declared");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("900 MiB declaring 1 byte") << (qint64(900) << 20) << quint32(1) << false;
+    QTest::newRow("900 MiB declaring 2 MiB") << (qint64(900) << 20) << quint32(2 << 20) << false;
+    QTest::newRow("2 MiB declaring 3 MiB") << (qint64(2) << 20) << quint32(3 << 20) << false;
+    QTest::newRow("2 MiB as declared") << (qint64(2) << 20) << quint32(2 << 20) << true;
+}
+
+void TestFolderCompressor::inflationStopsAtTheDeclaredSize()
+{
+    QFETCH(qint64, inflated);
+    QFETCH(quint32, declared);
+    QFETCH(bool, accepted);
+    const QString archive = m_tmp.path() + "/bomb.bin";
+    writeArchive(archive, { { "/bomb.bin", zerosEntry(inflated, declared) } });
+    QTemporaryDir destination;
+    FolderCompressor compressor;
+    compressor.setMaxUnpackedSize(4 << 20);
+    const qint64 peakBefore = peakMemoryBytes();
+    QCOMPARE(compressor.decompressFolder(archive, destination.path()), accepted);
+    // The output is never held whole: the peak grows by far less than it.
+    QVERIFY2(peakMemoryBytes() - peakBefore < (qint64(64) << 20),
+        qPrintable(QString("peak grew by %1 MiB").arg((peakMemoryBytes() - peakBefore) >> 20)));
+    QCOMPARE(QFileInfo(destination.path() + "/bomb.bin").size(), accepted ? inflated : 0);
+    QCOMPARE(allFiles(destination.path()), accepted ? QStringList { "bomb.bin" } : QStringList());
+}
+
+void TestFolderCompressor::hardLinkInDestinationIsReplacedNotWrittenThrough()
+{
+    QTemporaryDir box;
+    const QString destination = box.path() + "/dest";
+    const QString outside = box.path() + "/outside";
+    QVERIFY(QDir().mkpath(destination));
+    writeFile(outside + "/victim.bin", "original");
+    QCOMPARE(::link(QFile::encodeName(outside + "/victim.bin").constData(),
+                 QFile::encodeName(destination + "/victim.bin").constData()),
+        0);
+    const QString archive = box.path() + "/update.bin";
+    writeArchive(archive, { { "/victim.bin", qCompress("new content") } });
+    FolderCompressor compressor;
+    QVERIFY(compressor.decompressFolder(archive, destination));
+    QCOMPARE(readFile(destination + "/victim.bin"), QByteArray("new content"));
+    QCOMPARE(readFile(outside + "/victim.bin"), QByteArray("original"));
 }
 
 QTEST_GUILESS_MAIN(TestFolderCompressor)

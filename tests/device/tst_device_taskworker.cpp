@@ -1,4 +1,5 @@
 #include "DeviceBench.h"
+#include "MessageLog.h"
 
 #include "device/AudioMixer.h"
 #include "device/DeviceTaskThread.h"
@@ -81,6 +82,8 @@ private slots:
     void speakerVolumeFollowsLineOut();
     void valuesConverted();
     void startStopNeverHangs();
+    void stoppingAppliesWhatIsPending_data();
+    void stoppingAppliesWhatIsPending();
     void oneWorkerPerProcess();
     void effectRangesAndSwitches();
     void effectParametersDebounced();
@@ -305,6 +308,45 @@ void TestTaskWorker::startStopNeverHangs()
     QTest::qWait(20);
     QCOMPARE(bench.console.journal().size(), sent);
     DeviceTaskThread::deleteInstance(); // without a worker: nothing
+}
+
+void TestTaskWorker::stoppingAppliesWhatIsPending_data()
+{
+    QTest::addColumn<bool>("consoleClosed");
+    QTest::newRow("console open") << false;
+    QTest::newRow("console already closed") << true;
+}
+
+void TestTaskWorker::stoppingAppliesWhatIsPending()
+{
+    QFETCH(bool, consoleClosed);
+    MessageLog log;
+    DeviceBench bench;
+    QCOMPARE(bench.initResult, 0);
+    Worker worker(bench.core.data());
+    Hold hold(bench, worker, DeviceTaskThread::TASK_BACK_LIGHT, 5);
+    QTRY_VERIFY(!worker.thread->hasPendingTasks());
+    // Set while the worker is busy, so still pending when it is told to stop.
+    worker.post(DeviceTaskThread::TASK_BACK_LIGHT, 100);
+    worker.post(DeviceTaskThread::TASK_SYSTEM_SOUND, 2);
+    if (consoleClosed)
+        bench.d()->markClosedForTesting();
+    std::unique_ptr<QThread> stopper(QThread::create([] { DeviceTaskThread::deleteInstance(); }));
+    stopper->start();
+    QTest::qWait(50); // the stop request is made while the worker is still busy
+    hold.release();
+    QVERIFY(stopper->wait(5000));
+
+    const QStringList dropped = log.starting("[DeviceTaskThread] console closed");
+    if (consoleClosed) {
+        for (const QByteArray &command : bench.commands(0x0A))
+            QVERIFY(uchar(command.at(2)) != 100);
+        QCOMPARE(dropped.size(), 1);
+        return;
+    }
+    QCOMPARE(bench.commands(0x0A).size(), 2);
+    QCOMPARE(uchar(bench.commands(0x0A).at(1).at(2)), uchar(100));
+    QCOMPARE(dropped.size(), 0);
 }
 
 void TestTaskWorker::oneWorkerPerProcess()
