@@ -8,6 +8,9 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -40,6 +43,41 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// The host part of a Host header's value: "[::1]:80" -> "[::1]", "127.0.0.1:80" -> "127.0.0.1".
+QString hostOfHeader(const QString &value)
+{
+    if (value.startsWith(QLatin1Char('['))) {
+        const int end = value.indexOf(QLatin1Char(']'));
+        return end < 0 ? value : value.left(end + 1);
+    }
+    return value.count(QLatin1Char(':')) == 1 ? value.section(QLatin1Char(':'), 0, 0) : value;
+}
+
+// The opening handshake's own headers: exactly one Host, a loopback name or address, and
+// no Origin of any kind (our clients send none; a browser always does, maybe empty).
+bool handshakeHeadersAllowed(const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    int hosts = 0;
+    QString host;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        if (name == "origin" || name == "sec-websocket-origin")
+            return false;
+        if (name == "host") {
+            ++hosts;
+            host = QString::fromLatin1(line.mid(colon + 1).trimmed());
+        }
+    }
+    return hosts == 1 && isLoopbackHost(hostOfHeader(host));
+}
+
+const QString kErrorTooManySubjects = QStringLiteral("Too many subjects");
+
 } // namespace
 
 RemoteCommandController::RemoteCommandController(QObject *parent)
@@ -50,16 +88,18 @@ RemoteCommandController::RemoteCommandController(QObject *parent)
         kUpdateFunctionKeyImageColor, kQueryFunctionkeySlot, kQueryPropertyDisplayItem, kUpdateCDNAccessToken,
         kUpdateRefreshCdnAccountToken, kLaunchSettingPage, kRequestMixerParams, kRequestObsWebsocketsInfo }
 {
-    m_server = new QWebSocketServer(kServerName, QWebSocketServer::NonSecureMode, this);
-    connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
-        &RemoteCommandController::onOriginAuthenticationRequired);
-    if (m_server->listen(QHostAddress::LocalHost, 0)) {
-        qDebug() << "[RCC][LISTENING ON PORT]" << m_server->serverPort();
+    m_listener = new QTcpServer(this);
+    if (m_listener->listen(QHostAddress::LocalHost, 0)) {
+        qDebug() << "[RCC][LISTENING ON PORT]" << m_listener->serverPort();
+        m_server = new QWebSocketServer(kServerName, QWebSocketServer::NonSecureMode, this);
+        connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
+            &RemoteCommandController::onOriginAuthenticationRequired);
         connect(m_server, &QWebSocketServer::newConnection, this, &RemoteCommandController::onNewConnection);
+        connect(m_listener, &QTcpServer::newConnection, this, &RemoteCommandController::onTcpConnection);
     } else {
-        qCritical() << "[RCC][LISTEN PORT][NO AVAILABLE PORT]" << m_server->serverPort() << m_server->errorString();
-        delete m_server;
-        m_server = nullptr;
+        qCritical() << "[RCC][LISTEN PORT][NO AVAILABLE PORT]" << m_listener->serverPort() << m_listener->errorString();
+        delete m_listener;
+        m_listener = nullptr;
     }
 }
 
@@ -80,13 +120,13 @@ bool RemoteCommandController::init()
 {
     if (!m_server)
         return false;
-    KdOrvelAttr::getInstance()->setPort(m_server->serverPort());
+    KdOrvelAttr::getInstance()->setPort(m_listener->serverPort());
     return true;
 }
 
 quint16 RemoteCommandController::listeningPort() const
 {
-    return m_server ? m_server->serverPort() : 0;
+    return m_listener ? m_listener->serverPort() : 0;
 }
 
 int RemoteCommandController::clientCount() const
@@ -115,6 +155,51 @@ bool RemoteCommandController::isOwnClient(const QWebSocket &socket) const
     return sameSecret(presented.toUtf8(), KdOrvelAttr::getInstance()->hubToken().toUtf8());
 }
 
+void RemoteCommandController::onTcpConnection()
+{
+    while (m_listener && m_listener->hasPendingConnections()) {
+        QTcpSocket *socket = m_listener->nextPendingConnection();
+        if (!socket)
+            return;
+        socket->setParent(this);
+        // One that never completes its handshake is dropped.
+        auto *timer = new QTimer(socket);
+        timer->setObjectName(QStringLiteral("handshakeTimer"));
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connect(timer, &QTimer::timeout, socket, &QObject::deleteLater);
+        timer->start(kHandshakeTimeoutMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectHandshake(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        inspectHandshake(socket);
+    }
+}
+
+void RemoteCommandController::inspectHandshake(QTcpSocket *socket)
+{
+    // Peeked, not read: the WebSocket server reads the same bytes when it takes over.
+    const QByteArray head = socket->peek(kMaxHandshakeSize + 1);
+    const int end = head.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (head.size() > kMaxHandshakeSize) {
+            qWarning() << "[RCC] refused a connection with an oversized handshake";
+            socket->abort();
+            socket->deleteLater();
+        }
+        return; // wait for the rest
+    }
+    socket->disconnect(this);
+    disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    delete socket->findChild<QTimer *>(QStringLiteral("handshakeTimer"), Qt::FindDirectChildrenOnly);
+    if (!handshakeHeadersAllowed(head.left(end))) {
+        // Refused the same way as a missing token, once the server has upgraded it.
+        for (auto it = m_refusedHandshakes.begin(); it != m_refusedHandshakes.end();)
+            it = it.value() ? std::next(it) : m_refusedHandshakes.erase(it);
+        m_refusedHandshakes.insert(socket->peerPort(), socket);
+    }
+    m_server->handleConnection(socket);
+}
+
 void RemoteCommandController::onNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
@@ -123,7 +208,8 @@ void RemoteCommandController::onNewConnection()
             return;
         // The server hands the socket over: the hub owns it from here on.
         socket->setParent(this);
-        if (!isOwnClient(*socket)) {
+        const bool refusedHandshake = !m_refusedHandshakes.take(socket->peerPort()).isNull();
+        if (refusedHandshake || !isOwnClient(*socket)) {
             // The URL carries the token, so only the fact is logged.
             qWarning() << "[RCC] refused a connection without the hub's token or from a foreign host";
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QString());
@@ -207,31 +293,46 @@ void RemoteCommandController::processTask(QWebSocket &client, const QJsonObject 
             answer.insert(kError, kErrorNoClient);
         } else {
             ClientEntry entry = m_clients.takeAt(index);
-            if (!entry.subscriptions.contains(subject))
-                entry.subscriptions.append(subject);
+            const bool full
+                = !entry.subscriptions.contains(subject) && entry.subscriptions.size() >= kMaxSubjectsPerClient;
+            if (!full)
+                entry.subscriptions.insert(subject);
             m_clients.append(entry);
-            answer.insert(kSuccess, QJsonObject { { kSubject, subject } });
+            if (full)
+                answer.insert(kError, kErrorTooManySubjects);
+            else
+                answer.insert(kSuccess, QJsonObject { { kSubject, subject } });
         }
     } else if (task == kSubscribeSubjects) {
-        const QVariantList values = request.value(kSubjects).toArray().toVariantList();
-        QStringList subjects;
-        for (const QVariant &value : values)
-            subjects.append(value.toString());
-        if (subjects.isEmpty()) {
+        // A single text stands for a one-element list.
+        const QJsonValue given = request.value(kSubjects);
+        const QJsonArray values = given.isString() ? QJsonArray { given } : given.toArray();
+        const int index = findClient(&client);
+        if (values.size() > kMaxSubjectsPerClient) {
+            answer.insert(kError, kErrorTooManySubjects); // refused whole, before any is looked at
+        } else if (values.isEmpty()) {
             answer.insert(kError, kErrorNoSubjectAdded);
         } else {
             bool added = false;
-            const int index = findClient(&client);
+            bool full = false;
             if (index >= 0) {
-                QStringList &own = m_clients[index].subscriptions;
-                for (const QString &subject : qAsConst(subjects)) {
-                    if (!own.contains(subject)) {
-                        own.append(subject);
-                        added = true;
+                QSet<QString> &own = m_clients[index].subscriptions;
+                for (const QJsonValue &value : values) {
+                    const QString subject = value.toVariant().toString();
+                    if (own.contains(subject))
+                        continue;
+                    if (own.size() >= kMaxSubjectsPerClient) {
+                        full = true;
+                        break;
                     }
+                    own.insert(subject);
+                    added = true;
                 }
             }
-            answer.insert(kSuccess, QJsonObject { { kResult, added } });
+            if (full)
+                answer.insert(kError, kErrorTooManySubjects);
+            else
+                answer.insert(kSuccess, QJsonObject { { kResult, added } });
         }
     } else if (task == kSubjectSendMessage) {
         sendSubjectMessage(request.value(kSubject).toString(), QJsonObject { { kTask, kSubjectMessage } });

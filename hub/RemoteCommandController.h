@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 class QWebSocketCorsAuthenticator;
@@ -21,13 +23,18 @@ class QWebSocketCorsAuthenticator;
 // eventDidDispatch and pushes subject messages to the clients that subscribed.
 //
 // Only this process's own clients may connect: a connection must present the per-run
-// token of KdOrvelAttr in its URL, come with no browser Origin and name a loopback Host;
-// anything else is refused before the greeting.
+// token of KdOrvelAttr in its URL, come with no Origin header at all and name exactly one
+// Host, a loopback one; anything else is refused before the greeting.
 class RemoteCommandController : public QObject {
     Q_OBJECT
 public:
     // Largest frame and message a client may send; hub requests are a few hundred bytes.
     static constexpr quint64 kMaxIncomingMessageSize = 1024 * 1024;
+    // Subjects one client may hold; our plug-ins use a handful each.
+    static constexpr int kMaxSubjectsPerClient = 4096;
+    // Largest opening handshake taken; a browser's is well under 2 KB.
+    static constexpr int kMaxHandshakeSize = 16 * 1024;
+    static constexpr int kHandshakeTimeoutMs = 10000;
 
     explicit RemoteCommandController(QObject *parent = nullptr);
     ~RemoteCommandController() override;
@@ -54,9 +61,11 @@ private:
 
     struct ClientEntry {
         QPointer<QWebSocket> connection; // a child of the hub, freed when it disconnects
-        QStringList subscriptions;
+        QSet<QString> subscriptions;
     };
 
+    void onTcpConnection();
+    void inspectHandshake(QTcpSocket *socket);
     void onNewConnection();
     void onOriginAuthenticationRequired(QWebSocketCorsAuthenticator *authenticator);
     void onTextMessageReceived(const QString &message);
@@ -66,7 +75,13 @@ private:
     int findClient(const QWebSocket *socket) const;
     void sendFrame(QWebSocket &socket, const QJsonObject &frame);
 
-    QWebSocketServer *m_server = nullptr; // child of the hub; null when listening failed
+    // The hub listens itself and reads each opening handshake before the WebSocket server
+    // takes the connection: the server shows neither repeated Host headers nor an empty
+    // Origin, and builds the request's host from an absolute request line.
+    QTcpServer *m_listener = nullptr; // child of the hub; null when listening failed
+    QWebSocketServer *m_server = nullptr; // child of the hub; takes connections from m_listener
+    // Connections whose handshake failed the checks, by peer port: refused once upgraded.
+    QHash<quint16, QPointer<QTcpSocket>> m_refusedHandshakes;
     QList<ClientEntry> m_clients;
     QSet<QString> m_forwardedTasks;
     // Commands the hub carries out against a service it owns (the Spotify side fills it).

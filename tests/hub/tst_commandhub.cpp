@@ -68,6 +68,10 @@ private slots:
     void refusesForeignClients_data();
     void refusesForeignClients();
     void refusesForeignHostHeader();
+    void handshakeHeadersAreCheckedThemselves_data();
+    void handshakeHeadersAreCheckedThemselves();
+    void subjectsAreCappedPerClient();
+    void singleTextSubjectsIsAOneElementList();
     void oversizedMessageClosesTheConnection();
     void ownDelegatesConnect();
     void churnLeavesNoStaleClients();
@@ -335,6 +339,112 @@ void TestCommandHub::refusesForeignHostHeader()
     QVERIFY(!received.contains("register.to.server"));
     QVERIFY(received.contains("\x88\x02\x03\xf0")); // close frame, code 1008
     QCOMPARE(hub.clientCount(), 0);
+}
+
+void TestCommandHub::handshakeHeadersAreCheckedThemselves_data()
+{
+    QTest::addColumn<QByteArray>("target"); // "PORT" and "TOKEN" are filled in
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray local = "Host: 127.0.0.1:PORT\r\n";
+    QTest::newRow("own client") << QByteArray("/?token=TOKEN") << local << true;
+    QTest::newRow("localhost by name") << QByteArray("/?token=TOKEN") << QByteArray("Host: localhost:PORT\r\n") << true;
+    QTest::newRow("absolute request line, foreign Host")
+        << QByteArray("ws://127.0.0.1:PORT/?token=TOKEN") << QByteArray("Host: evil.com\r\n") << false;
+    QTest::newRow("two Host headers, the last loopback")
+        << QByteArray("/?token=TOKEN") << QByteArray("Host: evil.com\r\n") + local << false;
+    QTest::newRow("two Host headers, the first loopback") << QByteArray("/?token=TOKEN") << local + "Host: evil.com\r\n"
+                                                          << false;
+    QTest::newRow("no Host header") << QByteArray("/?token=TOKEN") << QByteArray() << false;
+    QTest::newRow("empty Origin") << QByteArray("/?token=TOKEN") << local + "Origin:\r\n" << false;
+    QTest::newRow("Origin in other case") << QByteArray("/?token=TOKEN") << local + "oRiGiN: null\r\n" << false;
+}
+
+void TestCommandHub::handshakeHeadersAreCheckedThemselves()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, accepted);
+    RemoteCommandController hub;
+    QVERIFY(hub.init());
+    const QByteArray port = QByteArray::number(hub.listeningPort());
+    const QByteArray token = KdOrvelAttr::getInstance()->hubToken().toLatin1();
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, hub.listeningPort());
+    QVERIFY(raw.waitForConnected(5000));
+    raw.write("GET " + QByteArray(target).replace("PORT", port).replace("TOKEN", token) + " HTTP/1.1\r\n"
+        + QByteArray(headers).replace("PORT", port)
+        + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+          "Sec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray received;
+    QVERIFY(waitUntil(
+        [&] {
+            received += raw.readAll();
+            return raw.state() == QAbstractSocket::UnconnectedState || received.contains("\x88\x02\x03\xf0")
+                || received.contains("register.to.server");
+        },
+        5000));
+    received += raw.readAll();
+    QCOMPARE(received.contains("register.to.server"), accepted);
+    QCOMPARE(hub.clientCount(), accepted ? 1 : 0);
+    // Refused: closed with code 1008 once upgraded, or not upgraded at all (an Origin the
+    // server itself turns down, a handshake without Host is dropped).
+    if (!accepted)
+        QVERIFY2(received.contains("\x88\x02\x03\xf0") || received.startsWith("HTTP/1.1 4")
+                || (received.isEmpty() && raw.state() == QAbstractSocket::UnconnectedState),
+            received.constData());
+}
+
+void TestCommandHub::subjectsAreCappedPerClient()
+{
+    RemoteCommandController hub;
+    QVERIFY(hub.init());
+    HubTestClient greedy;
+    HubTestClient other;
+    QVERIFY(greedy.open(KdOrvelAttr::getInstance()->hubUrl()));
+    QVERIFY(other.open(KdOrvelAttr::getInstance()->hubUrl()));
+    const auto subjects = [](int from, int count) {
+        QJsonArray list;
+        for (int i = from; i < from + count; ++i)
+            list.append(QString::number(i));
+        return QJsonObject { { "task", "remote.command.subscribe.subjects" }, { "subjects", list } };
+    };
+
+    // A request of 100,000 subjects (about 1 MB) is refused at once, and the hub goes on
+    // answering: the other client's request is answered right after it.
+    greedy.send(subjects(0, 100000));
+    QCOMPARE(other.request({ { "task", "remote.command.subject.send.message" }, { "subject", "x" } }),
+        (QJsonObject { { "task", "remote.command.subject.send.message" } }));
+    QCOMPARE(greedy.next(), parse(R"({"task":"remote.command.subscribe.subjects","error":"Too many subjects"})"));
+    QVERIFY(hub.subscribers("0").isEmpty());
+
+    // Up to the cap is fine; beyond it each further subject is refused.
+    const int cap = RemoteCommandController::kMaxSubjectsPerClient;
+    QCOMPARE(greedy.request(subjects(0, cap)),
+        parse(R"({"task":"remote.command.subscribe.subjects","success":{"result":true}})"));
+    QCOMPARE(greedy.request(subjects(cap - 1, 2)),
+        parse(R"({"task":"remote.command.subscribe.subjects","error":"Too many subjects"})"));
+    QCOMPARE(greedy.request({ { "task", "remote.command.subscribe.subject" }, { "subject", "more" } }),
+        parse(R"({"task":"remote.command.subscribe.subject","error":"Too many subjects"})"));
+    QCOMPARE(greedy.request({ { "task", "remote.command.subscribe.subject" }, { "subject", "0" } }).value("success"),
+        QJsonValue(QJsonObject { { "subject", "0" } }));
+    QVERIFY(hub.subscribers("more").isEmpty());
+    QCOMPARE(hub.subscribers(QString::number(cap - 1)).size(), 1);
+    QCOMPARE(other.request({ { "task", "remote.command.subscribe.subject" }, { "subject", "more" } }).value("success"),
+        QJsonValue(QJsonObject { { "subject", "more" } }));
+}
+
+void TestCommandHub::singleTextSubjectsIsAOneElementList()
+{
+    RemoteCommandController hub;
+    QVERIFY(hub.init());
+    HubTestClient client;
+    QVERIFY(client.open(KdOrvelAttr::getInstance()->hubUrl()));
+    QCOMPARE(client.request({ { "task", "remote.command.subscribe.subjects" }, { "subjects", "x" } }),
+        parse(R"({"task":"remote.command.subscribe.subjects","success":{"result":true}})"));
+    QCOMPARE(hub.subscribers("x").size(), 1);
+    hub.sendSubjectMessage("x", { { "n", 1 } });
+    QCOMPARE(client.next(), QJsonObject({ { "n", 1 } }));
 }
 
 void TestCommandHub::oversizedMessageClosesTheConnection()
