@@ -14,25 +14,21 @@ using namespace KdRemoteCommands;
 
 DelegateSLOBS::DelegateSLOBS(QObject *parent)
     : QObject(parent)
-    , m_socket(new QWebSocket(QString(), QWebSocketProtocol::Version13))
 {
 }
 
-DelegateSLOBS::~DelegateSLOBS()
-{
-    m_socket->disconnect(this);
-    m_socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
-}
+// The socket is closed normally and deleted later by m_socket.
+DelegateSLOBS::~DelegateSLOBS() = default;
 
 void DelegateSLOBS::init()
 {
-    connect(m_socket.data(), &QWebSocket::connected, this, &DelegateSLOBS::onConnected, Qt::UniqueConnection);
+    connect(m_socket.get(), &QWebSocket::connected, this, &DelegateSLOBS::onConnected, Qt::UniqueConnection);
     m_socket->open(KdOrvelAttr::getInstance()->hubUrl());
 }
 
 void DelegateSLOBS::onConnected()
 {
-    connect(m_socket.data(), &QWebSocket::textMessageReceived, this, &DelegateSLOBS::onTextMessageReceived,
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &DelegateSLOBS::onTextMessageReceived,
         Qt::UniqueConnection);
 }
 
@@ -43,11 +39,13 @@ void DelegateSLOBS::onTextMessageReceived(const QString &message)
         // Streamlabs token pushes pass here: the log line goes through the redactor.
         qDebug() << "[DelegateSLOBS]"
                  << "Task received" << LogRedactor::toLogText(document.object());
-        emit response(document.object());
+        const QJsonObject frame = document.object();
+        m_socket.deliver([this, &frame] { emit response(frame); });
         return;
     }
     qWarning() << Q_FUNC_INFO << "Error";
-    emit response(QJsonObject { { kError, kErrorContentWasBroken } });
+    const QJsonObject broken { { kError, kErrorContentWasBroken } };
+    m_socket.deliver([this, &broken] { emit response(broken); });
 }
 
 void DelegateSLOBS::sendTask(const QJsonObject &frame)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "hub/HubClientSocket.h"
 #include <QJsonObject>
 #include <QObject>
+
 #include <QScopedPointer>
 #include <QString>
 #include <QStringList>
@@ -47,8 +49,9 @@ private:
     void onTextMessageReceived(const QString &message);
     void sendTask(const QJsonObject &frame);
 
-    // Deleted later, so the closing handshake can finish after the delegate is gone.
-    QScopedPointer<QWebSocket, QScopedPointerDeleteLater> m_socket;
+    // Closed normally and deleted later, so the closing handshake can finish after the
+    // delegate is gone, and a delegate deleted from its response handler is safe.
+    HubClientSocket m_socket { HubClientSocket::Close::Normal };
     QString m_token;
     int m_port = -1;
 };

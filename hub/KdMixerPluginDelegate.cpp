@@ -12,15 +12,11 @@ using namespace KdRemoteCommands;
 
 KdMixerPluginDelegate::KdMixerPluginDelegate(QObject *parent)
     : QObject(parent)
-    , m_socket(std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::Version13))
 {
 }
 
-KdMixerPluginDelegate::~KdMixerPluginDelegate()
-{
-    m_socket->disconnect(this);
-    m_socket->abort();
-}
+// The socket is aborted and deleted later by m_socket, once no frame is being handed on.
+KdMixerPluginDelegate::~KdMixerPluginDelegate() = default;
 
 void KdMixerPluginDelegate::connectToServer()
 {
@@ -39,12 +35,13 @@ void KdMixerPluginDelegate::onConnected()
 void KdMixerPluginDelegate::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    if (document.isObject()) {
-        emit response(document.object());
-        return;
+    QJsonObject frame = document.object();
+    if (!document.isObject()) {
+        qWarning() << "[MixerPluginDelegate][ConnectToServer]Error" << LogRedactor::toLogText(document);
+        frame = QJsonObject { { kError, kErrorContentWasBroken } };
     }
-    qWarning() << "[MixerPluginDelegate][ConnectToServer]Error" << LogRedactor::toLogText(document);
-    emit response(QJsonObject { { kError, kErrorContentWasBroken } });
+    // The handler may delete this client: nothing here touches it afterwards.
+    m_socket.deliver([this, &frame] { emit response(frame); });
 }
 
 void KdMixerPluginDelegate::sendTask(const QJsonObject &frame)

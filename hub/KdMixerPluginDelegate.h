@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hub/HubClientSocket.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -13,7 +15,8 @@ class QWebSocket;
 // The command-hub client a button plug-in owns: one connection per plug-in instance, one
 // method per command, and every frame from the hub (answers, greeting and pushes alike)
 // handed to the owner through response. It does not reconnect: a command sent while the
-// connection is not open is lost.
+// connection is not open is lost. Deleting it from a response handler is safe; no frame
+// reaches the owner after that.
 class KdMixerPluginDelegate : public QObject {
     Q_OBJECT
 public:
@@ -58,5 +61,6 @@ private:
     void sendTask(const QJsonObject &frame);
     void launchSettingPage(int page);
 
-    std::unique_ptr<QWebSocket> m_socket;
+    // The owner may delete this client from its response handler: see HubClientSocket.
+    HubClientSocket m_socket { HubClientSocket::Close::Abort };
 };

@@ -6,7 +6,10 @@
 #include "hub/DelegateSLOBS.h"
 #include "device/KdOrvelAttr.h"
 
+#include <QEventLoop>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebSocketServer>
 #include <QtTest>
 
@@ -84,6 +87,8 @@ private slots:
     void slobsNextAndSettingPage_data();
     void slobsNextAndSettingPage();
     void slobsClosesNormallyWhenDeleted();
+    void deletedFromItsOwnHandler_data();
+    void deletedFromItsOwnHandler();
 
 private:
     std::unique_ptr<QTemporaryDir> m_settings;
@@ -353,6 +358,58 @@ void TestHubClients::slobsClosesNormallyWhenDeleted()
     container.reset();
     QVERIFY(waitUntil([&] { return !m_capture->closeCodes.isEmpty(); }));
     QCOMPARE(m_capture->closeCodes, QList<QWebSocketProtocol::CloseCode> { QWebSocketProtocol::CloseCodeNormal });
+}
+
+void TestHubClients::deletedFromItsOwnHandler_data()
+{
+    QTest::addColumn<bool>("slobs");
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("plug-in client, in the handler") << false << false;
+    QTest::newRow("plug-in client, in a nested event loop") << false << true;
+    QTest::newRow("container client, in the handler") << true << false;
+    QTest::newRow("container client, in a nested event loop") << true << true;
+}
+
+// A plug-in handling a frame opens a dialog, and a profile switch deletes it meanwhile.
+// Run under valgrind too (see CMakeLists.txt): the socket whose signal is on the stack
+// must still exist when the handler returns.
+void TestHubClients::deletedFromItsOwnHandler()
+{
+    QFETCH(bool, slobs);
+    QFETCH(bool, nested);
+    QObject *client = nullptr;
+    int delivered = 0;
+    const auto onFrame = [&] {
+        if (++delivered == 1)
+            return; // the greeting
+        if (!nested) {
+            delete client;
+            return;
+        }
+        QEventLoop dialog;
+        QTimer::singleShot(0, [&] { delete client; });
+        QTimer::singleShot(50, &dialog, &QEventLoop::quit);
+        dialog.exec();
+    };
+    if (slobs) {
+        auto *container = new DelegateSLOBS;
+        connect(container, &DelegateSLOBS::response, container, onFrame);
+        container->init();
+        client = container;
+    } else {
+        auto *plugin = new KdMixerPluginDelegate;
+        connect(plugin, &KdMixerPluginDelegate::response, plugin, onFrame);
+        plugin->connectToServer();
+        client = plugin;
+    }
+    const QPointer<QObject> alive(client);
+    QVERIFY(waitUntil([&] { return delivered == 1; }));
+    QWebSocket *hubSide = m_capture->sockets.back().get();
+    hubSide->sendTextMessage(R"({"n":1})");
+    hubSide->sendTextMessage(R"({"n":2})");
+    QVERIFY(waitUntil([&] { return alive.isNull(); }));
+    waitUntil([] { return false; }, 200); // deferred deletions and any later frame
+    QCOMPARE(delivered, 2);
 }
 
 QTEST_GUILESS_MAIN(TestHubClients)
