@@ -7,7 +7,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QStringList>
-#include <QTimer>
+#include <QThread>
 
 namespace {
 // The text between the first and the second colon of the first line holding `search`.
@@ -41,11 +41,19 @@ void CollectSystemInfo::exec()
     if (m_running)
         return;
     m_running = true;
-    QTimer::singleShot(0, this, [this] {
-        m_output = m_source->report();
+    m_source->prepare();
+    // The window never waits for the facts: they are read on a thread of their own and
+    // handed back queued. The worker shares the source and the result, not this object.
+    const std::shared_ptr<SystemFactsSource> source = m_source;
+    const auto output = std::make_shared<QByteArray>();
+    QThread *worker = QThread::create([source, output] { *output = source->report(); });
+    connect(worker, &QThread::finished, this, [this, output] {
+        m_output = *output;
         m_running = false;
         readSystemInfo();
     });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start(QThread::LowPriority);
 }
 
 void CollectSystemInfo::readSystemInfo()

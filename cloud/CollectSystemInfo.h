@@ -19,7 +19,8 @@ public:
     CollectSystemInfo(std::unique_ptr<SystemFactsSource> source, QObject *parent = nullptr);
     ~CollectSystemInfo() override;
 
-    // Starts a collection and returns at once; done() follows from the event loop. A call
+    // Starts a collection and returns at once: the report is read on a thread of its own
+    // (it scans files), then parsed here and done() follows from the event loop. A call
     // while one is under way starts nothing new.
     void exec();
     bool isRunning() const { return m_running; }
@@ -48,7 +49,8 @@ public slots:
     void readSystemInfo();
 
 private:
-    std::unique_ptr<SystemFactsSource> m_source;
+    // Shared with the worker that reads the report, which may outlive this object.
+    std::shared_ptr<SystemFactsSource> m_source;
     QByteArray m_output;
     bool m_running = false;
 

@@ -236,6 +236,18 @@ QString LinuxSystemFactsSource::kernelVersion() const
     return (type + QLatin1Char(' ') + release).trimmed();
 }
 
+void LinuxSystemFactsSource::prepare()
+{
+    QScreen *screen = nullptr;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        screen = QGuiApplication::screens().value(0);
+    m_screen = Screen();
+    if (!screen)
+        return;
+    const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+    m_screen = Screen { true, screen->name(), pixels.width(), pixels.height(), screen->depth() };
+}
+
 QByteArray LinuxSystemFactsSource::report()
 {
     const QString cpuinfo = readText(QStringLiteral("proc/cpuinfo"));
@@ -250,17 +262,13 @@ QByteArray LinuxSystemFactsSource::report()
     const QString chipset = reportValue(chipsetModel());
     report += QStringLiteral("    %1:\n\n").arg(chipset.isEmpty() ? QStringLiteral("Graphics") : chipset);
     addLine(report, 6, QStringLiteral("Chipset Model"), chipset);
-    QScreen *screen = nullptr;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        screen = QGuiApplication::screens().value(0);
-    if (screen) {
-        const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
-        const QString name = reportValue(screen->name());
+    if (m_screen.present) {
+        const QString name = reportValue(m_screen.name);
         report
             += QStringLiteral("      Displays:\n        %1:\n").arg(name.isEmpty() ? QStringLiteral("Display") : name);
         addLine(report, 10, QStringLiteral("Resolution"),
-            QStringLiteral("%1 x %2").arg(pixels.width()).arg(pixels.height()));
-        addLine(report, 10, QStringLiteral("Pixel Depth"), QStringLiteral("%1-Bit Color").arg(screen->depth()));
+            QStringLiteral("%1 x %2").arg(m_screen.width).arg(m_screen.height));
+        addLine(report, 10, QStringLiteral("Pixel Depth"), QStringLiteral("%1-Bit Color").arg(m_screen.depth));
     }
 
     report += QStringLiteral("\nSoftware:\n\n    System Software Overview:\n\n");

@@ -13,6 +13,7 @@ public:
     // rootPath: the folder /sys, /proc, /etc and /usr are found under ("/" on a real system).
     explicit LinuxSystemFactsSource(const QString &rootPath = QStringLiteral("/"));
 
+    void prepare() override;
     QByteArray report() override;
     QString countryName() override;
     QString languageName() override;
@@ -32,4 +33,12 @@ private:
     QString kernelVersion() const;
 
     QString m_root;
+    // The first screen, as prepare() found it on the main thread.
+    struct Screen {
+        bool present = false;
+        QString name;
+        int width = 0;
+        int height = 0;
+        int depth = 0;
+    } m_screen;
 };

@@ -8,12 +8,16 @@
 #include "platform/LinuxSystemFactsSource.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -56,6 +60,7 @@ private slots:
     void parserReadsEachFact();
     void laterCollectionKeepsFactsItDoesNotFind();
     void oneCollectionAtATimeAndNoneAfterDestruction();
+    void factsAreReadOffTheMainThread();
     void linuxSourceReportIsRead_data();
     void linuxSourceReportIsRead();
     void thisComputersReportIsRead();
@@ -231,6 +236,35 @@ void TestSystemInfo::oneCollectionAtATimeAndNoneAfterDestruction()
     cut.reset();
     QTest::qWait(20);
     QCOMPARE(cutDone.count(), 0);
+}
+
+void TestSystemInfo::factsAreReadOffTheMainThread()
+{
+    // A slow facts source (the PCI id list is scanned line by line): the window goes on
+    // while the report is read, and the facts arrive afterwards, parsed as before.
+    QSemaphore gate;
+    auto source = std::make_unique<FixedSystemFactsSource>(fixtureReport(), "", "");
+    FixedSystemFactsSource *fixed = source.get();
+    fixed->setGate(&gate, 3000);
+    CollectSystemInfo info(std::move(source));
+    QSignalSpy done(&info, &CollectSystemInfo::done);
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    info.exec();
+    QElapsedTimer window;
+    window.start();
+    QTest::qWait(200);
+    QVERIFY2(window.elapsed() < 1000, "the main thread waited for the facts");
+    QVERIFY(ticks >= 10);
+    QCOMPARE(done.count(), 0);
+    QVERIFY(info.isRunning());
+
+    gate.release();
+    QVERIFY(done.wait(5000));
+    QVERIFY(fixed->reportThread() != QThread::currentThread());
+    QCOMPARE(facts(info).at(3), QString(" 32 GB"));
 }
 
 void TestSystemInfo::linuxSourceReportIsRead_data()
