@@ -1,10 +1,10 @@
 #include "settings/CommonSettingController.h"
 
+#include "device/KdStrings.h"
 #include "profiles/MicEffectJson.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
-#include "device/KdStrings.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,6 +38,7 @@ const QString kGroupAppConfiguration = QStringLiteral("AppConfiguration");
 const QString kGroupConfiguration = QStringLiteral("ORVEL Configuration");
 const QString kGroupAnalytics = QStringLiteral("GroupGoogleAnalytics");
 const QString kGroupSpotify = QStringLiteral("SPOTIFY");
+const QString kGroupSpotifyService = QStringLiteral("SPOTIFY_SERVICE");
 
 const QString kAudioFormatDefault = QStringLiteral("{\"channel\":2,\"depth\":24,\"sampleRate\":48000}");
 // What a text getter returns for a missing key: the integer 0 as text.
@@ -866,6 +867,42 @@ void CommonSettingController::setSpotifyInfo(const QJsonObject &info)
     }
     settings.endGroup();
     settingsFile.sync();
+}
+
+QString CommonSettingController::getSpotifyAccountsUrl()
+{
+    return readValue(paths().spotifyConfigurationFilePath(), kGroupSpotifyService, "AccountsUrl",
+        QStringLiteral("https://accounts.spotify.com"))
+        .toString();
+}
+
+void CommonSettingController::setSpotifyAccountsUrl(const QString &url)
+{
+    writeValue(paths().spotifyConfigurationFilePath(), kGroupSpotifyService, "AccountsUrl", url);
+}
+
+QString CommonSettingController::getSpotifyApiUrl()
+{
+    return readValue(paths().spotifyConfigurationFilePath(), kGroupSpotifyService, "ApiUrl",
+        QStringLiteral("https://api.spotify.com"))
+        .toString();
+}
+
+void CommonSettingController::setSpotifyApiUrl(const QString &url)
+{
+    writeValue(paths().spotifyConfigurationFilePath(), kGroupSpotifyService, "ApiUrl", url);
+}
+
+QString CommonSettingController::getSpotifyClientId()
+{
+    return readValue(paths().spotifyConfigurationFilePath(), kGroupSpotifyService, "ClientId", QString())
+        .toString()
+        .trimmed();
+}
+
+void CommonSettingController::setSpotifyClientId(const QString &clientId)
+{
+    writeValue(paths().spotifyConfigurationFilePath(), kGroupSpotifyService, "ClientId", clientId);
 }
 
 void CommonSettingController::getSpotifyInfo(QJsonObject &info)

@@ -157,6 +157,15 @@ public:
     void setGoogleAnalyticsCollectorUrl(const QString &url);
     void setSpotifyInfo(const QJsonObject &info);
     void getSpotifyInfo(QJsonObject &info);
+    // Where the Spotify service signs in and plays ("SPOTIFY_SERVICE" in the Spotify file):
+    // the accounts service, the Web API and the client id of the Spotify app registered for
+    // this installation (empty until the user puts one there; no client secret is needed).
+    QString getSpotifyAccountsUrl();
+    void setSpotifyAccountsUrl(const QString &url);
+    QString getSpotifyApiUrl();
+    void setSpotifyApiUrl(const QString &url);
+    QString getSpotifyClientId();
+    void setSpotifyClientId(const QString &clientId);
     void getLogLevels(QString &levels);
 
 private:

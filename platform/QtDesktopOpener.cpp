@@ -1,0 +1,10 @@
+#include "platform/QtDesktopOpener.h"
+
+#include <QDesktopServices>
+
+bool QtDesktopOpener::openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
