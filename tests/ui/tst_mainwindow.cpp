@@ -1,0 +1,132 @@
+#include "UiTestSupport.h"
+
+#include "ui/MainWindow.h"
+#include "ui/WidgetMixer.h"
+#include "ui/WidgetOrvelInfo.h"
+#include "ui/WidgetTitleBar.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QtTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void fixedSizeAndFrame();
+    void pagesAreCreatedOnceById_data();
+    void pagesAreCreatedOnceById();
+    void unknownIdsCreateNothing_data();
+    void unknownIdsCreateNothing();
+    void mixerQueriesBeforeThePageExists();
+    void closeMinimisesOnlyWithATray_data();
+    void closeMinimisesOnlyWithATray();
+    void destructionSparesThePagesUntilTheEventLoop();
+
+private:
+    UiTestHome m_home;
+};
+
+void TestMainWindow::fixedSizeAndFrame()
+{
+    MainWindow window;
+    QCOMPARE(window.size(), QSize(1080, 898));
+    QCOMPARE(window.minimumSize(), QSize(1080, 898));
+    QCOMPARE(window.maximumSize(), QSize(1080, 898));
+    QCOMPARE(window.windowTitle(), QStringLiteral("ORVEL"));
+    auto *titleArea = window.findChild<QWidget *>(QStringLiteral("widgetTitleBar"));
+    auto *pageArea = window.findChild<QWidget *>(QStringLiteral("widgetMixer"));
+    QVERIFY(titleArea && pageArea);
+    QCOMPARE(titleArea->geometry(), QRect(1041, 19, 22, 22));
+    QCOMPARE(pageArea->geometry(), QRect(0, 3, 1080, 895));
+    // The settings button lies above every page.
+    const QObjectList siblings = titleArea->parentWidget()->children();
+    QVERIFY(siblings.indexOf(titleArea) > siblings.indexOf(pageArea));
+}
+
+void TestMainWindow::pagesAreCreatedOnceById_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("container");
+    QTest::newRow("title bar") << 200 << "WidgetTitleBar"
+                               << "widgetTitleBar";
+    QTest::newRow("device page") << 201 << "WidgetMixer"
+                                 << "widgetMixer";
+    QTest::newRow("device status") << 209 << "WidgetOrvelInfo"
+                                   << "widgetMixer";
+}
+
+void TestMainWindow::pagesAreCreatedOnceById()
+{
+    QFETCH(int, id);
+    QFETCH(QString, className);
+    QFETCH(QString, container);
+    MainWindow window;
+    QWidget *page = window.getWidgetById(id);
+    QVERIFY(page);
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), className);
+    QCOMPARE(page->parentWidget()->objectName(), container);
+    QCOMPARE(window.getWidgetById(id), page);
+}
+
+void TestMainWindow::unknownIdsCreateNothing_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("205") << 205;
+    QTest::newRow("210") << 210;
+    QTest::newRow("-1") << -1;
+}
+
+void TestMainWindow::unknownIdsCreateNothing()
+{
+    QFETCH(int, id);
+    MainWindow window;
+    const int before = window.findChildren<QWidget *>().size();
+    QCOMPARE(window.getWidgetById(id), nullptr);
+    QCOMPARE(window.findChildren<QWidget *>().size(), before);
+}
+
+void TestMainWindow::mixerQueriesBeforeThePageExists()
+{
+    MainWindow window;
+    QVERIFY(window.getFunctionKeySnapshot(0).isNull());
+    QCOMPARE(window.getWidgetMixerCurrentMixerNumber(), 0);
+    auto *mixer = qobject_cast<WidgetMixer *>(window.getWidgetById(201));
+    QVERIFY(mixer);
+    mixer->updateMixerCurrentModeAndOutput(1, 1);
+    QCOMPARE(window.getWidgetMixerCurrentMixerNumber(), 1);
+}
+
+void TestMainWindow::closeMinimisesOnlyWithATray_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("with tray: minimised") << true;
+    QTest::newRow("without tray: stays as it is") << false;
+}
+
+void TestMainWindow::closeMinimisesOnlyWithATray()
+{
+    QFETCH(bool, tray);
+    MainWindow window;
+    window.setTrayProbe([tray] { return tray; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.isMinimized(), tray);
+}
+
+void TestMainWindow::destructionSparesThePagesUntilTheEventLoop()
+{
+    auto window = std::make_unique<MainWindow>();
+    QPointer<QWidget> mixer = window->getWidgetById(201);
+    QPointer<QWidget> info = window->getWidgetById(209);
+    window.reset();
+    QVERIFY(mixer && info);
+    QCOMPARE(mixer->parent(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!mixer && !info);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,519 @@
+#include "UiTestSupport.h"
+
+#include "device/FunctionKeyLedColorList.h"
+#include "ui/WidgetMixer.h"
+#include "ui/WidgetMixerForm.h"
+#include "ui/WidgetVirtualPanel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+AudioMixer::PluginAudioMixerNode mixNode(const QString &id, int deck)
+{
+    AudioMixer::PluginAudioMixerNode node;
+    node.id = id;
+    node.deck = deck;
+    node.title = deck == 0 ? QStringLiteral("Creator Mix") : QStringLiteral("Stream Mix");
+    node.volume = 70;
+    for (int c = 0; c < 6; ++c) {
+        AudioMixer::PluginAudioMixerSub sub;
+        sub.id = id;
+        sub.deck = deck;
+        sub.category = c;
+        sub.volume = 20 + c;
+        sub.muted = c % 2;
+        sub.monitor = c == 0;
+        node.knobs.append(sub);
+    }
+    return node;
+}
+
+// A key face as a plug-in hands it over: named by its instance id, filled with one colour.
+QWidget *makeFace(const QString &id, const QColor &color, QSize size = QSize(150, 108))
+{
+    auto *face = new QWidget;
+    face->setObjectName(id);
+    face->resize(size);
+    face->setAttribute(Qt::WA_StyledBackground, true);
+    face->setStyleSheet(QStringLiteral("background-color:%1;").arg(color.name()));
+    face->setProperty((id + "title").toUtf8().constData(), QStringLiteral("Title of ") + id);
+    return face;
+}
+} // namespace
+
+class TestWidgetMixer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void codesAbove999ArePassedOn_data();
+    void codesAbove999ArePassedOn();
+    void unnamedCodesArePassedOnUnchanged_data();
+    void unnamedCodesArePassedOnUnchanged();
+    void mixerCodesWriteTheStoredMixes_data();
+    void mixerCodesWriteTheStoredMixes();
+    void outOfRangeMixerEventsAreIgnored_data();
+    void outOfRangeMixerEventsAreIgnored();
+    void oneDashboardRefreshPerBurst();
+    void deleteMenuWithoutConfirmationDeletesTheSelection();
+    void deleteOfAFunctionKeyPluginRendersTheKeysLater();
+    void overwriteDeletesEveryNamedPluginInOrder();
+    void groupRowExpandsAndIgnoresUnknownGroups();
+    void knobClickFocusesTheSendingKnob();
+    void widgetsProfileCodesGoBackToPageTwo_data();
+    void widgetsProfileCodesGoBackToPageTwo();
+    void deleteWidgetsProfileSelectsTheLastRow();
+    void renameChangesTheSelectedRow();
+    void restoreMixerProfileResetsTheMixes();
+    void mixerProfileCreatePassesOnFirst();
+    void deleteMixerProfileKeepsTheStoredList();
+
+    void frameIsTheScreenAreaOfTheReplica();
+    void noFrameWhileDisconnected();
+    void disconnectInMixerDrawerReturnsToPlugins();
+    void functionKeysWithoutPluginsAreNullAndBlack();
+    void functionKeyWithAPluginGivesItsPicture();
+    void destroyingThePageSparesTheFaces();
+    void deletedFacesAreSkipped();
+
+private:
+    UiTestHome m_home;
+    std::unique_ptr<WidgetMixer> m_page;
+    std::unique_ptr<EventRecorder<WidgetMixer>> m_events;
+    QList<QPointer<QWidget>> m_faces;
+
+    QWidget *place(const QString &id, int column, int row, const QColor &color = Qt::red, QSize size = { 150, 108 })
+    {
+        QWidget *face = makeFace(id, color, size);
+        m_faces.append(face);
+        m_page->setupPluginPos(face, m_page->currentPage(), column, row);
+        return face;
+    }
+};
+
+void TestWidgetMixer::init()
+{
+    m_page = std::make_unique<WidgetMixer>();
+    m_page->initUi();
+    m_page->setupMixerProfileContent({ mixNode("mixer-1", 0), mixNode("mixer-1", 1) });
+    m_events = std::make_unique<EventRecorder<WidgetMixer>>(m_page.get());
+}
+
+void TestWidgetMixer::cleanup()
+{
+    m_events.reset();
+    m_page.reset();
+    for (const QPointer<QWidget> &face : qAsConst(m_faces))
+        delete face.data();
+    m_faces.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestWidgetMixer::codesAbove999ArePassedOn_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("skipDelete");
+    QTest::addColumn<bool>("skipOverwrite");
+    QTest::newRow("1000 true") << 1000 << QVariant(true) << true << false;
+    QTest::newRow("1001 true") << 1001 << QVariant(true) << false << true;
+    QTest::newRow("1052 effect") << 1052 << QVariant(QVariantList { 3, 4 }) << false << false;
+    QTest::newRow("1262") << 1262 << QVariant(0) << false << false;
+}
+
+void TestWidgetMixer::codesAbove999ArePassedOn()
+{
+    QFETCH(int, code);
+    QFETCH(QVariant, value);
+    QFETCH(bool, skipDelete);
+    QFETCH(bool, skipOverwrite);
+    m_page->eventReceived(nullptr, code, value);
+    QCOMPARE(m_events->events.size(), 1);
+    QCOMPARE(m_events->events.first().sender, m_page.get());
+    QCOMPARE(m_events->events.first().code, code);
+    QCOMPARE(m_events->events.first().value, value);
+    QCOMPARE(m_page->deleteConfirmationOff(), skipDelete);
+    QCOMPARE(m_page->overwriteConfirmationOff(), skipOverwrite);
+}
+
+void TestWidgetMixer::unnamedCodesArePassedOnUnchanged_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("507 sync") << 507;
+    QTest::newRow("511") << 511;
+    QTest::newRow("512") << 512;
+    QTest::newRow("999") << 999;
+    QTest::newRow("0") << 0;
+}
+
+void TestWidgetMixer::unnamedCodesArePassedOnUnchanged()
+{
+    QFETCH(int, code);
+    const QVariant value = parameters({ { 17, 0 }, { 1, 2 } });
+    m_page->eventReceived(nullptr, code, value);
+    QCOMPARE(m_events->codes(), QList<int> { code });
+    QCOMPARE(m_events->events.first().value, value);
+}
+
+void TestWidgetMixer::mixerCodesWriteTheStoredMixes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("502 deck muted") << 502 << QVariant(parameters({ { 17, 1 }, { 14, true } })) << "deck.muted"
+                                    << QVariant(true);
+    QTest::newRow("503 deck volume 0 on mix 1")
+        << 503 << QVariant(parameters({ { 17, 1 }, { 15, 0 } })) << "deck.volume" << QVariant(0);
+    QTest::newRow("504 input muted") << 504 << QVariant(parameters({ { 17, 1 }, { 1, 3 }, { 14, true } }))
+                                     << "input.muted" << QVariant(true);
+    QTest::newRow("505 input volume") << 505 << QVariant(parameters({ { 17, 1 }, { 1, 3 }, { 15, 88 } }))
+                                      << "input.volume" << QVariant(88);
+    QTest::newRow("506 input monitor") << 506 << QVariant(parameters({ { 17, 1 }, { 1, 3 }, { 16, true } }))
+                                       << "input.monitor" << QVariant(true);
+}
+
+void TestWidgetMixer::mixerCodesWriteTheStoredMixes()
+{
+    QFETCH(int, code);
+    QFETCH(QVariant, value);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+    m_page->eventReceived(nullptr, code, value);
+    const AudioMixer::PluginAudioMixerNode node = m_page->getMixerData(1);
+    const AudioMixer::PluginAudioMixerSub input = node.knobs.at(3);
+    QVariant actual;
+    if (field == "deck.muted")
+        actual = node.muted;
+    else if (field == "deck.volume")
+        actual = node.volume;
+    else if (field == "input.muted")
+        actual = input.muted;
+    else if (field == "input.volume")
+        actual = input.volume;
+    else
+        actual = input.monitor;
+    QCOMPARE(actual, expected);
+    QCOMPARE(m_events->codes(), QList<int> { code });
+    QCOMPARE(m_events->events.first().value, value);
+    // The first mix is untouched.
+    QCOMPARE(m_page->getMixerData(0).volume, 70);
+}
+
+void TestWidgetMixer::outOfRangeMixerEventsAreIgnored_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("502 mix 2") << 502 << QVariant(parameters({ { 17, 2 }, { 14, true } }));
+    QTest::newRow("503 mix -1") << 503 << QVariant(parameters({ { 17, -1 }, { 15, 1 } }));
+    QTest::newRow("504 channel 6") << 504 << QVariant(parameters({ { 17, 0 }, { 1, 6 }, { 14, true } }));
+    QTest::newRow("505 short list") << 505 << QVariant(QVariantList { 0, 9 });
+    QTest::newRow("506 no list") << 506 << QVariant(QStringLiteral("x"));
+    QTest::newRow("500 group 17") << 500 << QVariant(parameters({ { 0, 17 }, { 1, true } }));
+}
+
+void TestWidgetMixer::outOfRangeMixerEventsAreIgnored()
+{
+    QFETCH(int, code);
+    QFETCH(QVariant, value);
+    m_page->eventReceived(nullptr, code, value);
+    QVERIFY(m_events->events.isEmpty());
+}
+
+void TestWidgetMixer::oneDashboardRefreshPerBurst()
+{
+    QSignalSpy refreshes(m_page.get(), &WidgetMixer::requestUpdateKnobAudioVolume);
+    int dashboardRuns = 0;
+    connect(m_page.get(), &WidgetMixer::requestUpdateKnobAudioVolume, this, [&] { ++dashboardRuns; });
+    m_page->eventReceived(nullptr, 503, parameters({ { 17, 1 }, { 15, 0 } }));
+    m_page->eventReceived(nullptr, 502, parameters({ { 17, 1 }, { 14, true } }));
+    m_page->eventReceived(nullptr, 505, parameters({ { 17, 0 }, { 1, 0 }, { 15, 5 } }));
+    m_page->eventReceived(nullptr, 506, parameters({ { 17, 0 }, { 1, 0 }, { 16, true } }));
+    QCOMPARE(refreshes.size(), 3); // 506 asks for none
+    QCOMPARE(m_page->getMixerData(1).volume, 0);
+}
+
+void TestWidgetMixer::deleteMenuWithoutConfirmationDeletesTheSelection()
+{
+    m_page->eventReceived(nullptr, 1000, true);
+    QWidget *face = place("plugin-a", 1, 1);
+    QVERIFY(m_page->getUiPluginById("plugin-a"));
+    m_events->events.clear();
+    m_page->eventReceived(nullptr, 2, 0);
+    QVERIFY(!m_page->getUiPluginById("plugin-a"));
+    QVERIFY(!m_page->getPluginById("plugin-a"));
+    QCOMPARE(face->parent(), nullptr);
+    const QList<DispatchedEvent> deletes = m_events->ofCode(402);
+    QCOMPARE(deletes.size(), 1);
+    QCOMPARE(deletes.first().value.type(), QVariant::String);
+    QCOMPARE(deletes.first().value.toString(), QStringLiteral("plugin-a"));
+    QVERIFY(m_events->ofCode(2).isEmpty());
+}
+
+void TestWidgetMixer::deleteOfAFunctionKeyPluginRendersTheKeysLater()
+{
+    place("key-c", 100, 101);
+    m_events->events.clear();
+    m_page->eventReceived(nullptr, 402, parameters({ { 20, QStringLiteral("key-c") } }));
+    QVERIFY(m_events->ofCode(266).isEmpty());
+    QTRY_COMPARE(m_events->ofCode(266).size(), 4);
+
+    place("grid", 0, 0);
+    m_events->events.clear();
+    m_page->eventReceived(nullptr, 402, parameters({ { 20, QStringLiteral("grid") } }));
+    QTest::qWait(400);
+    QVERIFY(m_events->ofCode(266).isEmpty());
+}
+
+void TestWidgetMixer::overwriteDeletesEveryNamedPluginInOrder()
+{
+    place("a", 0, 0);
+    place("b", 1, 0);
+    place("c", 2, 0);
+    m_events->events.clear();
+    m_page->eventReceived(nullptr, 408, parameters({ { 21, QStringList { "c", "a", "b" } } }));
+    QStringList ids;
+    for (const DispatchedEvent &e : m_events->ofCode(402))
+        ids << e.value.toString();
+    QCOMPARE(ids, (QStringList { "c", "a", "b" }));
+    QVERIFY(m_events->ofCode(408).isEmpty());
+    QVERIFY(!m_page->getPluginById("a") && !m_page->getUiPluginById("b"));
+}
+
+void TestWidgetMixer::groupRowExpandsAndIgnoresUnknownGroups()
+{
+    AudioMixer::PluginHotKeyNode group;
+    group.title = QStringLiteral("System");
+    m_page->setupPluginCategory({ group, group });
+    m_page->eventReceived(nullptr, 500, parameters({ { 0, 1 }, { 1, true } }));
+    QCOMPARE(m_page->pluginCategories().at(1).loaded, 1);
+    QCOMPARE(m_page->pluginCategories().at(0).loaded, 0);
+    QVERIFY(m_events->ofCode(500).isEmpty());
+}
+
+void TestWidgetMixer::knobClickFocusesTheSendingKnob()
+{
+    m_page->eventReceived(m_page->form()->widgetSpdifKnob, 510, QVariant());
+    QCOMPARE(m_page->focusedKnob(), 2);
+    QVERIFY(m_events->ofCode(510).isEmpty());
+    m_page->eventReceived(this, 510, QVariant());
+    QCOMPARE(m_page->focusedKnob(), -1);
+}
+
+void TestWidgetMixer::widgetsProfileCodesGoBackToPageTwo_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("rendersKeys");
+    QTest::newRow("550 create") << 550 << true;
+    QTest::newRow("556 restore") << 556 << true;
+    QTest::newRow("551 copy") << 551 << false;
+}
+
+void TestWidgetMixer::widgetsProfileCodesGoBackToPageTwo()
+{
+    QFETCH(int, code);
+    QFETCH(bool, rendersKeys);
+    m_page->onIndicatorPageClicked(4);
+    place("p", 0, 0);
+    m_events->events.clear();
+    const QVariant value = parameters({ { 2, QStringLiteral("New") } });
+    m_page->eventReceived(nullptr, code, value);
+    QCOMPARE(m_page->currentPage(), 2);
+    QVERIFY(m_page->form()->btnIndicatorPage[2]->isChecked());
+    QVERIFY(!m_page->getUiPluginById("p"));
+    QCOMPARE(m_events->ofCode(code).size(), 1);
+    QTest::qWait(400);
+    QCOMPARE(m_events->ofCode(266).size(), rendersKeys ? 4 : 0);
+}
+
+void TestWidgetMixer::deleteWidgetsProfileSelectsTheLastRow()
+{
+    QList<AudioMixer::WidgetsProfiles> profiles;
+    for (const char *name : { "Default", "Second", "Third" })
+        profiles.append({ QString::fromLatin1(name).toLower(), QStringLiteral("hotkey"), QString::fromLatin1(name) });
+    m_page->setupWidgetsProfiles(profiles, 1);
+    m_page->eventReceived(nullptr, 552, parameters({ { 18, QStringLiteral("second") } }));
+    QComboBox *box = m_page->form()->cbProfileList;
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->currentText(), QStringLiteral("Third"));
+    QCOMPARE(m_events->ofCode(552).size(), 1);
+}
+
+void TestWidgetMixer::renameChangesTheSelectedRow()
+{
+    m_page->setupWidgetsProfiles({ { "a", "hotkey", "A" }, { "b", "hotkey", "B" } }, 1);
+    m_page->eventReceived(nullptr, 553, parameters({ { 2, QStringLiteral("Renamed") } }));
+    QCOMPARE(m_page->form()->cbProfileList->itemText(1), QStringLiteral("Renamed"));
+    QCOMPARE(m_events->ofCode(553).size(), 1);
+}
+
+void TestWidgetMixer::restoreMixerProfileResetsTheMixes()
+{
+    m_page->updateMixerCurrentModeAndOutput(1, 1);
+    m_page->eventReceived(nullptr, 564, QStringLiteral("received"));
+    for (int mix = 0; mix < 2; ++mix) {
+        const AudioMixer::PluginAudioMixerNode node = m_page->getMixerData(mix);
+        QCOMPARE(node.volume, 100);
+        QVERIFY(!node.muted);
+        for (const AudioMixer::PluginAudioMixerSub &input : node.knobs) {
+            QCOMPARE(input.volume, 50);
+            QVERIFY(!input.muted && !input.monitor);
+        }
+    }
+    QCOMPARE(m_page->getMixerMode(), 0);
+    QCOMPARE(m_page->getCurrentMixerDeck(), 0);
+    QCOMPARE(m_page->focusedKnob(), -1);
+    const QList<DispatchedEvent> restores = m_events->ofCode(564);
+    QCOMPARE(restores.size(), 1);
+    QCOMPARE(restores.first().value.toString(), QStringLiteral("mixer-1"));
+}
+
+void TestWidgetMixer::mixerProfileCreatePassesOnFirst()
+{
+    m_page->eventReceived(nullptr, 558, parameters({ { 2, QStringLiteral("New") } }));
+    const QList<int> codes = m_events->codes();
+    QVERIFY(codes.size() >= 2);
+    QCOMPARE(codes.first(), 558);
+    QCOMPARE(m_events->events.at(1).value.toString(), QStringLiteral("LEAVE_PROPERTY"));
+}
+
+void TestWidgetMixer::deleteMixerProfileKeepsTheStoredList()
+{
+    m_page->updateAudioMixerComDrawer();
+    m_page->setupMixerProfiles({ { "m1", "mixer", "M1", 0, 0 }, { "m2", "mixer", "M2", 1, 1 } }, 1);
+    m_page->eventReceived(nullptr, 560, parameters({ { 18, QStringLiteral("m2") } }));
+    QCOMPARE(m_page->form()->cbProfileList->count(), 1);
+    QCOMPARE(m_events->ofCode(560).size(), 1);
+}
+
+void TestWidgetMixer::frameIsTheScreenAreaOfTheReplica()
+{
+    WidgetVirtualPanel *panel = m_page->virtualPanel();
+    // Known colours: one block inside the touch screen, one outside it.
+    auto *inside = new QWidget(panel);
+    inside->setAttribute(Qt::WA_StyledBackground, true);
+    inside->setStyleSheet(QStringLiteral("background-color:#00ff00;"));
+    inside->setGeometry(WidgetMixer::ScreenX + 30, WidgetMixer::ScreenY + 40, 60, 20);
+    inside->show();
+    auto *outside = new QWidget(panel);
+    outside->setAttribute(Qt::WA_StyledBackground, true);
+    outside->setStyleSheet(QStringLiteral("background-color:#0000ff;"));
+    outside->setGeometry(10, 10, 50, 50);
+    outside->show();
+
+    m_page->showDisconnectMask(false);
+    m_page->onTouchPanelRender();
+    const QList<DispatchedEvent> frames = m_events->ofCode(265);
+    QCOMPARE(frames.size(), 1);
+    const QImage frame = frames.first().value.value<QImage>().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame.size(), QSize(800, 480));
+    QCOMPARE(QColor(frame.pixel(30, 40)), QColor(0, 255, 0));
+    QCOMPARE(QColor(frame.pixel(89, 59)), QColor(0, 255, 0));
+    QVERIFY(QColor(frame.pixel(29, 40)) != QColor(0, 255, 0));
+
+    QPixmap whole(WidgetMixer::RenderWidth, WidgetMixer::RenderHeight);
+    panel->render(&whole, QPoint(), QRegion(0, 0, whole.width(), whole.height()),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const QImage expected = whole.copy(126, 182, 800, 480).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame, expected);
+
+    // The page shows the same picture at half size.
+    QCOMPARE(m_page->form()->bgWidgets->pixmap(Qt::ReturnByValue).size(), QSize(1552, 764));
+    QVERIFY(m_page->form()->bgWidgets->hasScaledContents());
+    QCOMPARE(m_page->form()->bgWidgets->size(), QSize(776, 382));
+}
+
+void TestWidgetMixer::noFrameWhileDisconnected()
+{
+    m_page->onTouchPanelRender();
+    QVERIFY(m_events->ofCode(265).isEmpty());
+    m_page->showDisconnectMask(false);
+    m_page->onTouchPanelRender();
+    QCOMPARE(m_events->ofCode(265).size(), 1);
+    m_page->onShowDisconnectMask(true);
+    m_page->onTouchPanelRender();
+    QCOMPARE(m_events->ofCode(265).size(), 1);
+    // The render timer itself sends frames while connected.
+    m_page->showDisconnectMask(false);
+    QTRY_VERIFY(m_events->ofCode(265).size() >= 3);
+}
+
+void TestWidgetMixer::disconnectInMixerDrawerReturnsToPlugins()
+{
+    m_page->updateAudioMixerComDrawer();
+    QCOMPARE(m_page->getComMode(), 151);
+    m_page->showDisconnectMask(true);
+    QCOMPARE(m_page->getComMode(), 150);
+    QVERIFY(!m_page->isConnected());
+}
+
+void TestWidgetMixer::functionKeysWithoutPluginsAreNullAndBlack()
+{
+    place("grid", 0, 0, Qt::red);
+    m_page->updateFunctionKeyLedSetting(2, QColor(), QColor(255, 0, 0));
+    m_page->onFunctionKeyLedRender();
+    const QList<DispatchedEvent> keys = m_events->ofCode(266);
+    QCOMPARE(keys.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QVariantList value = keys.at(i).value.toList();
+        QCOMPARE(value.size(), 2);
+        QCOMPARE(value.at(0).toInt(), i);
+        QVERIFY(value.at(1).value<QImage>().isNull());
+        // Black is one of the dark colours: the grey look and no light of its own.
+        QVERIFY(!functionKeyLedColorList.at(i).isValid());
+        QVERIFY(m_page->getFunctionKeySnapshot(i).isNull());
+    }
+    QVERIFY(m_page->getFunctionKeySnapshot(-1).isNull());
+    QVERIFY(m_page->getFunctionKeySnapshot(4).isNull());
+}
+
+void TestWidgetMixer::functionKeyWithAPluginGivesItsPicture()
+{
+    place("key-c", 100, 101, QColor(200, 0, 0));
+    place("key-b-first", 101, 100, QColor(0, 0, 200));
+    place("key-b-second", 101, 100, QColor(0, 200, 0));
+    QCOMPARE(m_page->getFunctionKeyPluginsId().value(1), QStringLiteral("key-b-second"));
+    m_page->updateFunctionKeyLedSetting(2, QColor(), QColor());
+    m_page->onFunctionKeyLedRender();
+    const QList<DispatchedEvent> keys = m_events->ofCode(266);
+    QCOMPARE(keys.size(), 4);
+    const QImage c = keys.at(2).value.toList().at(1).value<QImage>();
+    QCOMPARE(c.size(), QSize(75, 54));
+    QVERIFY(keys.at(0).value.toList().at(1).value<QImage>().isNull());
+    QVERIFY(keys.at(3).value.toList().at(1).value<QImage>().isNull());
+    QCOMPARE(QColor(c.pixel(37, 27)).red(), 200);
+    QCOMPARE(m_page->getFunctionKeySnapshot(2), c);
+    // Picture-colour look: the key's light is the picture's hue at full value.
+    QCOMPARE(functionKeyLedColorList.at(2).hsvHue(), 0);
+    QCOMPARE(functionKeyLedColorList.at(2).value(), 255);
+}
+
+void TestWidgetMixer::destroyingThePageSparesTheFaces()
+{
+    QPointer<QWidget> face = place("survivor", 0, 0);
+    QPointer<QWidget> key = place("key", 100, 100);
+    m_events.reset();
+    m_page.reset();
+    QVERIFY(face && key);
+    QCOMPARE(face->parent(), nullptr);
+    QCOMPARE(key->parent(), nullptr);
+}
+
+void TestWidgetMixer::deletedFacesAreSkipped()
+{
+    QWidget *face = place("gone", 100, 100);
+    place("kept", 0, 0);
+    delete face; // the host deleted the plug-in behind the page's back
+    QCOMPARE(m_page->getPluginById("gone"), nullptr);
+    m_page->clearPluginsWidget();
+    m_page->onFunctionKeyLedRender();
+    QCOMPARE(m_events->ofCode(266).size(), 4);
+}
+
+QTEST_MAIN(TestWidgetMixer)
+#include "tst_widgetmixer.moc"

@@ -1,0 +1,120 @@
+#include "ui/MainWindow.h"
+
+#include "ui/MainWindowForm.h"
+#include "ui/WidgetMixer.h"
+#include "ui/WidgetOrvelInfo.h"
+#include "ui/WidgetTitleBar.h"
+
+#include <QCloseEvent>
+#include <QSystemTrayIcon>
+
+// The sign-in, loading and firmware-failure pages come with the account pages; the window
+// creates them as soon as they are part of the build.
+#if __has_include("cloud/WidgetLoginAndSignUp.h")
+#include "cloud/WidgetLoginAndSignUp.h"
+#define ORVEL_HAS_LOGIN_PAGE 1
+#endif
+#if __has_include("cloud/WidgetLoading.h")
+#include "cloud/WidgetLoading.h"
+#define ORVEL_HAS_LOADING_PAGE 1
+#endif
+#if __has_include("cloud/WidgetUpgradeFirmwareFail.h")
+#include "cloud/WidgetUpgradeFirmwareFail.h"
+#define ORVEL_HAS_FIRMWARE_FAIL_PAGE 1
+#endif
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<MainWindowForm>())
+    , m_trayProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); })
+{
+    ui->setupUi(this);
+    setMinimumSize(size());
+    setMaximumSize(size());
+    setWindowTitle(QStringLiteral("ORVEL"));
+}
+
+MainWindow::~MainWindow()
+{
+    // Detach first, so deleting the window's own tree does not take the pages with it.
+    auto release = [](auto *&page) {
+        if (page) {
+            page->setParent(nullptr);
+            page->deleteLater();
+            page = nullptr;
+        }
+    };
+    release(m_titleBar);
+    release(m_mixer);
+    release(m_login);
+    release(m_loading);
+    release(m_orvelInfo);
+    release(m_firmwareFail);
+    ui.reset();
+}
+
+QWidget *MainWindow::getWidgetById(int id)
+{
+    switch (id) {
+    case PageTitleBar:
+        if (!m_titleBar) {
+            m_titleBar = new WidgetTitleBar(ui->widgetTitleBar);
+            m_titleBar->initUi();
+        }
+        return m_titleBar;
+    case PageMixer:
+        if (!m_mixer) {
+            m_mixer = new WidgetMixer(ui->widgetMixer);
+            m_mixer->initUi();
+        }
+        return m_mixer;
+    case PageLogin:
+#ifdef ORVEL_HAS_LOGIN_PAGE
+        if (!m_login)
+            m_login = new WidgetLoginAndSignUp(ui->widgetMixer);
+#endif
+        return m_login;
+    case PageLoading:
+#ifdef ORVEL_HAS_LOADING_PAGE
+        if (!m_loading)
+            m_loading = new WidgetLoading(ui->widgetMixer);
+#endif
+        return m_loading;
+    case PageFirmwareFail:
+#ifdef ORVEL_HAS_FIRMWARE_FAIL_PAGE
+        if (!m_firmwareFail)
+            m_firmwareFail = new WidgetUpgradeFirmwareFail(ui->widgetMixer);
+#endif
+        return m_firmwareFail;
+    case PageOrvelInfo:
+        if (!m_orvelInfo)
+            m_orvelInfo = new WidgetOrvelInfo(ui->widgetMixer);
+        return m_orvelInfo;
+    default:
+        return nullptr;
+    }
+}
+
+int MainWindow::getWidgetMixerCurrentMixerNumber() const
+{
+    return m_mixer ? m_mixer->getCurrentMixerDeck() : 0;
+}
+
+QImage MainWindow::getFunctionKeySnapshot(int key) const
+{
+    return m_mixer ? m_mixer->getFunctionKeySnapshot(key) : QImage();
+}
+
+void MainWindow::setTrayProbe(TrayProbe probe)
+{
+    m_trayProbe = std::move(probe);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // A close never ends the application. Minimise only where a tray icon can bring the
+    // window back; without a tray the window stays as it is, so it is never unreachable.
+    if (m_trayProbe && m_trayProbe())
+        showMinimized();
+    event->ignore();
+}

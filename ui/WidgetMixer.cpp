@@ -1,0 +1,1195 @@
+#include "ui/WidgetMixer.h"
+
+#include "device/ImageDominantColor.h"
+#include "device/RenderTransferFPS.h"
+#include "settings/CommonSettingController.h"
+#include "ui/WidgetMixerForm.h"
+#include "ui/WidgetVirtualPanel.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+// Event codes the page sends or handles.
+enum : int {
+    CodeDeleteMenu = 2,
+    CodeTouchPanelRendered = 265,
+    CodeFunctionKeyIconRendered = 266,
+    CodeDeletePlugin = 402,
+    CodeExecPlugin = 406,
+    CodeQueryPluginProperty = 407,
+    CodeDeletePlugins = 408,
+    CodeGroupExpanded = 500,
+    CodeDeckMuted = 502,
+    CodeDeckVolume = 503,
+    CodeKnobMuted = 504,
+    CodeKnobVolume = 505,
+    CodeKnobMonitor = 506,
+    CodeSyncKnobMuted = 507,
+    CodeMixerModeAndDeck = 509,
+    CodeKnobClicked = 510,
+    CodeCreateWidgetsProfile = 550,
+    CodeCopyWidgetsProfile = 551,
+    CodeDeleteWidgetsProfile = 552,
+    CodeRenameWidgetsProfile = 553,
+    CodeSwitchWidgetsProfile = 554,
+    CodeRestoreWidgetsProfile = 556,
+    CodeWidgetsPage = 557,
+    CodeCreateMixerProfile = 558,
+    CodeCopyMixerProfile = 559,
+    CodeDeleteMixerProfile = 560,
+    CodeRenameMixerProfile = 561,
+    CodeSwitchMixerProfile = 563,
+    CodeRestoreMixerProfile = 564,
+    CodeSkipDeleteTip = 1000,
+    CodeSkipOverwriteTip = 1001,
+};
+
+constexpr int ParameterCount = 50;
+
+// Positions of a parameter list; a position past the end reads as invalid.
+QVariant at(const QVariant &value, int position)
+{
+    const QVariantList list = value.toList();
+    return position >= 0 && position < list.size() ? list.at(position) : QVariant();
+}
+
+// An int position the sender filled; a missing or non-numeric one makes the event unusable.
+bool intAt(const QVariant &value, int position, int &out)
+{
+    const QVariant v = at(value, position);
+    bool ok = false;
+    out = v.isValid() ? v.toInt(&ok) : 0;
+    return ok;
+}
+
+QVariantList parameterList()
+{
+    QVariantList list;
+    list.reserve(ParameterCount);
+    for (int i = 0; i < ParameterCount; ++i)
+        list.append(QVariant());
+    return list;
+}
+
+qint64 msecsSinceMidnight()
+{
+    return QTime::currentTime().msecsSinceStartOfDay();
+}
+
+const QString focusOuterStyle = QStringLiteral(
+    "background-color:rgba(0,0,0,0);border-color:rgb(255,153,0);border-width:2px;border-style:solid;border-radius:4px");
+const QString focusInnerStyle = QStringLiteral("background-color:rgba(0,0,0,0);border-color:rgba(0,0,0,50%);border-"
+                                               "width:2px;border-style:solid;border-radius:0px");
+} // namespace
+
+WidgetMixer::WidgetMixer(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<WidgetMixerForm>())
+{
+    ui->setupUi(this);
+    setFocusPolicy(Qt::StrongFocus);
+
+    // The knob property panel joins here once the audio-input pages are part of the build.
+
+    m_movingBorderOuter = new QLabel(this);
+    m_movingBorderInner = new QLabel(this);
+    m_focusBorderOuter = new QLabel(this);
+    m_focusBorderInner = new QLabel(this);
+    for (QLabel *frame : { m_movingBorderOuter, m_movingBorderInner, m_focusBorderOuter, m_focusBorderInner }) {
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->hide();
+    }
+
+    m_virtualPanel = new WidgetVirtualPanel(nullptr);
+    m_virtualPanel->setParent(ui->widgetVirtualContainer);
+    m_virtualPanel->show();
+
+    m_renderTimer = new QTimer(this);
+    connect(m_renderTimer, &QTimer::timeout, this, &WidgetMixer::onTouchPanelRender);
+    m_renderTimer->start(RenderIntervalMs);
+    QTimer::singleShot(FirstFunctionKeyRenderMs, this, &WidgetMixer::onFunctionKeyLedRender);
+
+    m_engineeringMode = CommonSettingController::getInstance()->getEngineeringMode();
+    if (m_engineeringMode) {
+        m_frameCount = 0;
+        m_lastRateTime = msecsSinceMidnight();
+    } else {
+        ui->lblUi->hide();
+        ui->lblUiFps->hide();
+    }
+
+    // Hover marks appear only while the pointer is over their area.
+    for (QWidget *mark : std::initializer_list<QWidget *> { ui->imgKnobHoverL, ui->imgKnobHoverR, ui->imgHotkeyHoverL,
+             ui->imgHotkeyHoverR, ui->imgWidgetsHover, ui->imgHoverFunctionkey[0], ui->imgHoverFunctionkey[1],
+             ui->imgHoverFunctionkey[2], ui->imgHoverFunctionkey[3] })
+        mark->hide();
+
+    ui->bgWidgets->installEventFilter(this);
+    connect(this, &WidgetMixer::requestUpdateKnobAudioVolume, this, &WidgetMixer::onUpdateKnobAudioVolume,
+        Qt::QueuedConnection);
+}
+
+WidgetMixer::~WidgetMixer()
+{
+    m_pluginCategories.clear();
+    // Faces belong to their plug-ins: take them off the replica so deleting it spares them.
+    for (const QPointer<QWidget> &face : qAsConst(m_keyFaces)) {
+        if (face) {
+            face->hide();
+            face->setParent(nullptr);
+        }
+    }
+    for (const QPointer<QWidget> &overlay : qAsConst(m_overlays)) {
+        if (overlay) {
+            overlay->hide();
+            overlay->setParent(nullptr);
+            overlay->deleteLater();
+        }
+    }
+    m_keyFaces.clear();
+    m_overlays.clear();
+    delete m_renderTimer;
+    m_renderTimer = nullptr;
+    delete m_emptyInfoCell;
+}
+
+void WidgetMixer::initUi()
+{
+    ui->cbProfileList->setView(new QListView(ui->cbProfileList));
+
+    connect(ui->btnAddProfile, &QPushButton::clicked, this, &WidgetMixer::onAddProfile);
+    connect(ui->btnCopyProfile, &QPushButton::clicked, this, &WidgetMixer::onCopyProfile);
+    connect(ui->btnEditProfile, &QPushButton::clicked, this, &WidgetMixer::onRenameProfile);
+    connect(ui->btnDeleteProfile, &QPushButton::clicked, this, &WidgetMixer::onDeleteProfile);
+    connect(ui->btnRestoreProfile, &QPushButton::clicked, this, &WidgetMixer::onRestoreProfile);
+    connect(ui->btnDeletePlugin, &QPushButton::clicked, this, &WidgetMixer::onDeleteSelectedPlugin);
+
+    setPluginInfoData(false);
+
+    m_mixerGroup = new QButtonGroup(this);
+    m_mixerGroup->setExclusive(true);
+    m_mixerGroup->addButton(ui->btnIndicatorMixer1, 0);
+    m_mixerGroup->addButton(ui->btnIndicatorMixer2, 1);
+    connect(m_mixerGroup, &QButtonGroup::idClicked, this, &WidgetMixer::onIndicatorMixerClicked);
+    ui->btnIndicatorMixer1->setChecked(true);
+
+    m_pageGroup = new QButtonGroup(this);
+    m_pageGroup->setExclusive(true);
+    for (int i = 0; i < 5; ++i)
+        m_pageGroup->addButton(ui->btnIndicatorPage[i], i);
+    connect(m_pageGroup, &QButtonGroup::idClicked, this, &WidgetMixer::onIndicatorPageClicked);
+
+    connect(ui->btnIndicatorPageBackward, &QPushButton::clicked, this, &WidgetMixer::onPreviousPage);
+    connect(ui->btnIndicatorPageForward, &QPushButton::clicked, this, &WidgetMixer::onNextPage);
+    connect(ui->btnChangeMode, &QPushButton::clicked, this, &WidgetMixer::onChangeMixerMode);
+
+    m_mixerMode = AudioMixer::MIXER_MODE_SINGLE;
+    ui->lblMixerName->setText(tr("Master Mix"));
+    ui->btnIndicatorMixer1->hide();
+    ui->btnIndicatorMixer2->hide();
+
+    if (QAbstractButton *button = m_pageGroup->button(m_currentPage))
+        button->setChecked(true);
+    m_virtualPanel->setIndicatorPage(m_currentPage);
+    setWidgetsPageIndicatorUi();
+}
+
+// Event dispatch -----------------------------------------------------------------------
+
+void WidgetMixer::passOn(int code, const QVariant &value)
+{
+    emit eventDidDispatch(this, code, value);
+}
+
+void WidgetMixer::scheduleFunctionKeyRender()
+{
+    QTimer::singleShot(FunctionKeyRenderDelayMs, this, &WidgetMixer::onFunctionKeyLedRender);
+}
+
+void WidgetMixer::goToDefaultPage()
+{
+    m_currentPage = 2;
+    m_virtualPanel->setIndicatorPage(2);
+    ui->btnIndicatorPage[2]->setChecked(true);
+    setWidgetsPageIndicatorUi();
+}
+
+AudioMixer::PluginAudioMixerSub *WidgetMixer::mixerInput(int mix, int channel)
+{
+    if (mix < 0 || mix >= m_mixerNodes.size())
+        return nullptr;
+    QList<AudioMixer::PluginAudioMixerSub> &knobs = m_mixerNodes[mix].knobs;
+    if (channel < 0 || channel >= knobs.size())
+        return nullptr;
+    return &knobs[channel];
+}
+
+void WidgetMixer::eventReceived(QObject *sender, int code, QVariant value)
+{
+    if (code > 999) {
+        if (code == CodeSkipDeleteTip)
+            m_skipDeleteTip = value.toBool();
+        else if (code == CodeSkipOverwriteTip)
+            m_skipOverwriteTip = value.toBool();
+        passOn(code, value);
+        return;
+    }
+
+    switch (code) {
+    case CodeDeleteMenu: {
+        if (!m_selectedOverlay)
+            return;
+        const QString id = m_selectedOverlay->objectName();
+        if (m_skipDeleteTip) {
+            QVariantList list = parameterList();
+            list[20] = id;
+            eventReceived(this, CodeDeletePlugin, list);
+            drawFocusBorder(false);
+            return;
+        }
+        // The confirmation dialog runs here once it is part of the build; until then a
+        // delete needs the "don't ask again" setting, so nothing is lost by accident.
+        qDebug() << "WidgetMixer: delete of" << id << "awaits confirmation";
+        return;
+    }
+    case CodeDeletePlugin: {
+        const QString id = at(value, 20).toString();
+        if (getFunctionKeyPosWithId(id) != -1)
+            scheduleFunctionKeyRender();
+        if (m_selectedOverlay)
+            removeOverlay(m_selectedOverlay);
+        if (m_selectedFace)
+            removeFace(m_selectedFace);
+        m_selectedOverlay = nullptr;
+        m_selectedFace = nullptr;
+        setPluginInfoData(false);
+        m_movingBorderOuter->hide();
+        m_movingBorderInner->hide();
+        emit eventDidDispatch(this, CodeDeletePlugin, id);
+        return;
+    }
+    case CodeDeletePlugins: {
+        const QStringList ids = at(value, 21).toStringList();
+        for (const QString &id : ids) {
+            if (QWidget *face = getPluginById(id))
+                removeFace(face);
+            if (QWidget *overlay = getUiPluginById(id))
+                removeOverlay(overlay);
+            emit eventDidDispatch(this, CodeDeletePlugin, id);
+        }
+        setPluginInfoData(false);
+        return;
+    }
+    case CodeGroupExpanded: {
+        int group = -1;
+        if (!intAt(value, 0, group) || group < 0 || group >= m_pluginCategories.size())
+            return;
+        m_pluginCategories[group].loaded = at(value, 1).toBool() ? 1 : 0;
+        updateHotKeyComDrawer();
+        return;
+    }
+    case CodeDeckMuted:
+    case CodeDeckVolume: {
+        int mix = -1;
+        if (!intAt(value, 17, mix) || mix < 0 || mix >= m_mixerNodes.size())
+            return;
+        if (code == CodeDeckMuted)
+            m_mixerNodes[mix].muted = at(value, 14).toBool();
+        else
+            m_mixerNodes[mix].volume = at(value, 15).toInt();
+        emit requestUpdateKnobAudioVolume();
+        passOn(code, value);
+        return;
+    }
+    case CodeKnobMuted:
+    case CodeKnobVolume:
+    case CodeKnobMonitor: {
+        int mix = -1;
+        int channel = -1;
+        AudioMixer::PluginAudioMixerSub *input
+            = intAt(value, 17, mix) && intAt(value, 1, channel) ? mixerInput(mix, channel) : nullptr;
+        if (!input)
+            return;
+        if (code == CodeKnobMuted)
+            input->muted = at(value, 14).toBool();
+        else if (code == CodeKnobVolume)
+            input->volume = at(value, 15).toInt();
+        else
+            input->monitor = at(value, 16).toBool();
+        if (code != CodeKnobMonitor)
+            emit requestUpdateKnobAudioVolume();
+        passOn(code, value);
+        return;
+    }
+    case CodeKnobClicked: {
+        int index = -1;
+        for (int i = 0; i < 6; ++i)
+            if (sender && sender == ui->knob(i))
+                index = i;
+        setMixerInfoData(index);
+        m_selectedKnob = index;
+        setupMixerDashBoardFocus(index);
+        switchMixerModeStyle();
+        return;
+    }
+    case CodeCreateWidgetsProfile:
+    case CodeRestoreWidgetsProfile:
+    case CodeCopyWidgetsProfile:
+        clearPluginsWidget();
+        goToDefaultPage();
+        passOn(code, value);
+        if (code != CodeCopyWidgetsProfile)
+            scheduleFunctionKeyRender();
+        return;
+    case CodeDeleteWidgetsProfile: {
+        goToDefaultPage();
+        QComboBox *box = ui->cbProfileList;
+        const int removed = box->currentIndex();
+        if (removed >= 0) {
+            box->removeItem(removed);
+            box->setCurrentIndex(box->count() - 1);
+        }
+        if (removed >= 0 && removed < m_widgetsProfiles.size())
+            m_widgetsProfiles.removeAt(removed);
+        const int last = box->count() - 1;
+        if (last >= 0 && last < m_widgetsProfiles.size()) {
+            m_currentWidgetsProfile = m_widgetsProfiles.at(last);
+            m_currentWidgetsProfileIndex = last;
+        } else {
+            m_currentWidgetsProfile = AudioMixer::WidgetsProfiles();
+        }
+        clearPluginsWidget();
+        passOn(code, value);
+        return;
+    }
+    case CodeRenameWidgetsProfile:
+    case CodeRenameMixerProfile: {
+        const int row = ui->cbProfileList->currentIndex();
+        const QString title = at(value, 2).toString();
+        const bool widgets = code == CodeRenameWidgetsProfile;
+        const int size = widgets ? m_widgetsProfiles.size() : m_mixerProfiles.size();
+        if (row < 0 || row >= size)
+            return;
+        ui->cbProfileList->setItemText(row, title);
+        if (widgets) {
+            m_currentWidgetsProfile.title = title;
+            m_widgetsProfiles[row].title = title;
+        } else {
+            m_currentMixerProfile.title = title;
+            m_mixerProfiles[row].title = title;
+        }
+        passOn(code, value);
+        return;
+    }
+    case CodeCreateMixerProfile:
+    case CodeCopyMixerProfile:
+        passOn(code, value);
+        setMixerInfoData(m_selectedKnob);
+        return;
+    case CodeDeleteMixerProfile: {
+        QComboBox *box = ui->cbProfileList;
+        const int removed = box->currentIndex();
+        if (removed >= 0) {
+            box->removeItem(removed);
+            box->setCurrentIndex(box->count() - 1);
+        }
+        passOn(code, value);
+        return;
+    }
+    case CodeRestoreMixerProfile: {
+        for (AudioMixer::PluginAudioMixerNode &node : m_mixerNodes) {
+            node.muted = false;
+            node.volume = 100;
+            for (AudioMixer::PluginAudioMixerSub &input : node.knobs) {
+                input.muted = false;
+                input.monitor = false;
+                input.volume = 50;
+            }
+        }
+        m_mixerMode = AudioMixer::MIXER_MODE_SINGLE;
+        m_currentMixer = 0;
+        m_selectedKnob = -1;
+        setMixerInfoData(-1);
+        setAudioMixerModeUi(m_mixerMode);
+        updateAudioMixerComDrawer();
+        updateAudioMixerDashboard();
+        emit eventDidDispatch(
+            this, CodeRestoreMixerProfile, m_mixerNodes.isEmpty() ? QString() : m_mixerNodes.first().id);
+        return;
+    }
+    default:
+        passOn(code, value);
+        return;
+    }
+}
+
+void WidgetMixer::removeFace(QWidget *face)
+{
+    face->hide();
+    face->setParent(nullptr);
+    m_keyFaces.removeAll(QPointer<QWidget>(face));
+    if (m_selectedFace == face)
+        m_selectedFace = nullptr;
+}
+
+void WidgetMixer::removeOverlay(QWidget *overlay)
+{
+    overlay->hide();
+    m_overlays.removeAll(QPointer<QWidget>(overlay));
+    if (m_selectedOverlay == overlay)
+        m_selectedOverlay = nullptr;
+    // Overlays are the page's own; delete them once the current event is done with them.
+    overlay->setParent(nullptr);
+    overlay->deleteLater();
+}
+
+void WidgetMixer::showDisconnectMask(bool shown)
+{
+    m_connected = !shown;
+    if (shown && m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER) {
+        updateHotKeyComDrawer();
+        switchProfileList();
+        setPluginInfoData(false);
+        setupMixerDashBoardFocus(-1);
+        // The knob property panel closes its effect dialog here once it is part of the build.
+    }
+}
+
+void WidgetMixer::onShowDisconnectMask(bool shown)
+{
+    showDisconnectMask(shown);
+}
+
+void WidgetMixer::onUpdateKnobAudioVolume()
+{
+    updateAudioMixerDashboard();
+}
+
+// Rendering ----------------------------------------------------------------------------
+
+void WidgetMixer::renderReplica()
+{
+    if (m_renderPixmap.isNull())
+        m_renderPixmap = QPixmap(RenderWidth, RenderHeight);
+    // The replica's own top-left 1552 x 764 area.
+    m_virtualPanel->render(&m_renderPixmap, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), m_renderPixmap.size())),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    ui->bgWidgets->setScaledContents(true);
+    ui->bgWidgets->setPixmap(m_renderPixmap);
+}
+
+void WidgetMixer::onTouchPanelRender()
+{
+    renderReplica();
+    if (CommonSettingController::getInstance()->getEngineeringMode()) {
+        ++m_frameCount;
+        const qint64 now = msecsSinceMidnight();
+        if (now - m_lastRateTime > 1000) {
+            ui->lblUiFps->setText(
+                QStringLiteral("%1/%2").arg(m_frameCount).arg(QString::number(renderTransferFPS, 'g', 6)));
+            m_lastRateTime = now;
+            m_frameCount = 0;
+        }
+    }
+
+    if (m_dragging || !m_connected)
+        return;
+    const QImage frame = m_renderPixmap.copy(ScreenX, ScreenY, ScreenWidth, ScreenHeight).toImage();
+    emit eventDidDispatch(this, CodeTouchPanelRendered, frame);
+}
+
+QMap<int, QString> WidgetMixer::getFunctionKeyPluginsId() const
+{
+    QMap<int, QString> keys;
+    for (int k = 0; k < 4; ++k)
+        keys.insert(k, QString());
+    for (const QPointer<QWidget> &overlay : m_overlays) {
+        if (!overlay)
+            continue;
+        const int key = getFunctionKeyPosWithId(overlay->objectName());
+        if (key >= 0 && key < 4)
+            keys[key] = overlay->objectName();
+    }
+    return keys;
+}
+
+void WidgetMixer::onFunctionKeyLedRender()
+{
+    // Cut the keys from a fresh picture, not one up to a tick old.
+    renderReplica();
+    const QMap<int, QString> keys = getFunctionKeyPluginsId();
+    for (int i = 0; i < keys.size() && i < 4; ++i) {
+        QImage image;
+        setupFunctionKeyRender(i, image, m_functionKeyLedMode, m_functionKeyAppColor, m_functionKeySettingColor);
+        emit eventDidDispatch(this, CodeFunctionKeyIconRendered, QVariantList { i, image });
+    }
+}
+
+void WidgetMixer::setupFunctionKeyRender(int key, QImage &image, int mode, QColor appColor, QColor settingColor)
+{
+    if (key < 0 || key > 3)
+        return;
+    QLabel *const keySlots[4] = { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D };
+    const QString id = getFunctionKeyPluginsId().value(key);
+    QColor light(0, 0, 0, 255);
+    image = QImage();
+    if (!id.isEmpty()) {
+        QLabel *slot = keySlots[key];
+        QPixmap pixmap(slot->size());
+        render(&pixmap, QPoint(0, 0), QRegion(QRect(QPoint(slot->x() + 1, slot->y()), slot->size())),
+            QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        image = pixmap.toImage();
+        light = getImageDominantColor(image);
+    }
+    m_functionKeySnapshots[key] = image;
+    m_virtualPanel->setFunctionKeyColor(key, light, mode, appColor, settingColor);
+}
+
+QImage WidgetMixer::getFunctionKeySnapshot(int key) const
+{
+    return key >= 0 && key < 4 ? m_functionKeySnapshots[key] : QImage();
+}
+
+void WidgetMixer::updateFunctionKeyLedSetting(int mode, QColor appColor, QColor settingColor)
+{
+    m_functionKeyLedMode = mode;
+    m_functionKeyAppColor = appColor;
+    m_functionKeySettingColor = settingColor;
+}
+
+// Placed plug-ins ------------------------------------------------------------------------
+
+void WidgetMixer::setupPluginPos(QWidget *face, int page, int column, int row)
+{
+    if (!face)
+        return;
+    m_keyFaces.append(face);
+    const QRect first = ui->imgFK[0][0]->geometry();
+    QPoint position;
+    const bool functionKey = column >= 100 && row >= 100;
+    if (functionKey) {
+        m_virtualPanel->setupPluginPos(face, column, row);
+        position.setX(column == 100 ? ui->imgFK_A->x() : ui->imgFK_B->x());
+        position.setY(row == 100 ? ui->imgFK_A->y() : ui->imgFK_C->y());
+    } else {
+        if (page != m_currentPage)
+            return;
+        position = QPoint(first.x() + column * (first.width() + 4), first.y() + row * (first.height() + 4));
+    }
+
+    const QString id = face->objectName();
+    auto *overlay = new QWidget(this);
+    overlay->setObjectName(id);
+    const QByteArray titleKey = (id + QStringLiteral("title")).toUtf8();
+    const QByteArray categoryKey = (id + QStringLiteral("category")).toUtf8();
+    overlay->setProperty(titleKey.constData(), face->property(titleKey.constData()));
+    overlay->setProperty(categoryKey.constData(), face->property(categoryKey.constData()));
+    overlay->setGeometry(QRect(position, face->size() / 2));
+    overlay->raise();
+    overlay->show();
+    m_overlays.append(overlay);
+    m_selectedOverlay = overlay;
+    m_selectedFace = face;
+    drawFocusBorder(true);
+
+    if (!functionKey)
+        m_virtualPanel->setupPluginPos(face, column, row);
+}
+
+void WidgetMixer::setupPluginInfo(QWidget *settingsPage)
+{
+    if (!m_selectedOverlay || !settingsPage) {
+        setPluginInfoData(false);
+        return;
+    }
+    if (m_emptyInfoCell)
+        m_emptyInfoCell->hide();
+    settingsPage->setParent(ui->widgetPluginInfo);
+    settingsPage->show();
+    settingsPage->raise();
+    const QByteArray titleKey = (settingsPage->objectName() + QStringLiteral("title")).toUtf8();
+    ui->lblPluginInfoTitle->setText(m_selectedOverlay->property(titleKey.constData()).toString());
+    if (m_comMode == AudioMixer::MIX_COM_PLUGINS) {
+        ui->btnDeletePlugin->show();
+        ui->btnDeletePlugin->setEnabled(true);
+        ui->btnMicAudioEffect->hide();
+    }
+}
+
+void WidgetMixer::setPluginInfoData(bool selected)
+{
+    if (m_comMode != AudioMixer::MIX_COM_PLUGINS)
+        return;
+    ui->btnDeletePlugin->show();
+    ui->btnDeletePlugin->setEnabled(true);
+    ui->btnMicAudioEffect->hide();
+    if (selected)
+        return;
+    ui->lblPluginInfoTitle->setText(tr("LAB_SIDEBAR_TITLE_HK_WG"));
+    ui->btnDeletePlugin->setEnabled(false);
+    ui->btnMicAudioEffect->hide();
+    if (!m_emptyInfoCell) {
+        auto *cell = new QLabel(ui->widgetPluginInfo);
+        cell->setObjectName(QStringLiteral("widgetEmptyInfoCell"));
+        cell->setGeometry(0, 0, 810, 228);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setStyleSheet(QStringLiteral("color:rgb(161,161,161);font-size:13px;background-color:rgb(30,30,30);"));
+        m_emptyInfoCell = cell;
+    }
+    if (auto *cell = qobject_cast<QLabel *>(m_emptyInfoCell))
+        cell->setText(tr("LAB_SETBLOCK_EMPTY_KEY_IFO"));
+    m_emptyInfoCell->setParent(ui->widgetPluginInfo);
+    m_emptyInfoCell->raise();
+    m_emptyInfoCell->show();
+    m_selectedOverlay = nullptr;
+    qDebug() << "setPluginInfoData().WRONG...display message!!!..LEAVE_PROPERTY";
+    emit eventDidDispatch(this, CodeQueryPluginProperty, QStringLiteral("LEAVE_PROPERTY"));
+}
+
+void WidgetMixer::clearPluginsWidget()
+{
+    for (const QPointer<QWidget> &face : qAsConst(m_keyFaces)) {
+        if (face) {
+            face->hide();
+            face->setParent(nullptr);
+        }
+    }
+    for (const QPointer<QWidget> &overlay : qAsConst(m_overlays)) {
+        if (overlay) {
+            overlay->hide();
+            overlay->setParent(nullptr);
+            overlay->deleteLater();
+        }
+    }
+    m_keyFaces.clear();
+    m_overlays.clear();
+    m_selectedFace = nullptr;
+    m_selectedOverlay = nullptr;
+    m_movingBorderOuter->hide();
+    m_movingBorderInner->hide();
+    drawFocusBorder(false);
+}
+
+void WidgetMixer::drawFocusBorder(bool show)
+{
+    if (!show || !m_selectedOverlay) {
+        m_focusBorderOuter->hide();
+        m_focusBorderInner->hide();
+        return;
+    }
+    const QRect r = m_selectedOverlay->geometry();
+    m_focusBorderOuter->setStyleSheet(focusOuterStyle);
+    m_focusBorderOuter->setGeometry(r.adjusted(-1, -1, 1, 1));
+    m_focusBorderInner->setStyleSheet(focusInnerStyle);
+    m_focusBorderInner->setGeometry(r.adjusted(1, 1, -1, -1));
+    m_focusBorderOuter->raise();
+    m_focusBorderInner->raise();
+    m_focusBorderOuter->show();
+    m_focusBorderInner->show();
+}
+
+namespace {
+bool touches(const QRect &cell, const QWidget *w)
+{
+    return cell.right() >= w->x() && w->x() + w->width() >= cell.left() && cell.bottom() >= w->y()
+        && w->y() + w->height() >= cell.top();
+}
+} // namespace
+
+void WidgetMixer::triggerScreenPlugin(int column, int row)
+{
+    const QString id = getPluginIdWithPos(column, row);
+    if (!id.isEmpty())
+        emit eventDidDispatch(this, CodeExecPlugin, id);
+}
+
+QString WidgetMixer::getPluginIdWithPos(int column, int row) const
+{
+    const QRect first = ui->imgFK[0][0]->geometry();
+    const int left = first.x() + column * (first.width() + 4);
+    const int top = first.y() + row * (first.height() + 4);
+    const QRect cell(QPoint(left, top), QPoint(left + first.width(), top + first.height() - 1));
+    for (const QPointer<QWidget> &overlay : m_overlays) {
+        if (!overlay)
+            continue;
+        if (touches(cell, overlay))
+            return overlay->objectName();
+        qDebug() << "getPluginId : None Plugin";
+    }
+    return QString();
+}
+
+void WidgetMixer::triggerFunctionKeyPlugin(int key)
+{
+    QLabel *const keySlots[4] = { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D };
+    if (key < 0 || key > 3)
+        return;
+    const QPoint anchor = keySlots[key]->pos();
+    const QList<QPointer<QWidget>> overlays = m_overlays;
+    for (const QPointer<QWidget> &overlay : overlays)
+        if (overlay && overlay->pos() == anchor)
+            emit eventDidDispatch(this, CodeExecPlugin, overlay->objectName());
+}
+
+int WidgetMixer::getFunctionKeyPosWithId(const QString &id) const
+{
+    QLabel *const keySlots[4] = { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D };
+    for (const QPointer<QWidget> &overlay : m_overlays) {
+        if (!overlay || overlay->objectName() != id)
+            continue;
+        for (int k = 0; k < 4; ++k)
+            if (overlay->pos() == keySlots[k]->pos())
+                return k;
+        return -1;
+    }
+    return -1;
+}
+
+QWidget *WidgetMixer::getPluginById(const QString &id) const
+{
+    for (const QPointer<QWidget> &face : m_keyFaces)
+        if (face && face->objectName() == id)
+            return face;
+    return nullptr;
+}
+
+QWidget *WidgetMixer::getUiPluginById(const QString &id) const
+{
+    for (const QPointer<QWidget> &overlay : m_overlays)
+        if (overlay && overlay->objectName() == id)
+            return overlay;
+    return nullptr;
+}
+
+QWidget *WidgetMixer::isOverlayPlugin(int x, int y)
+{
+    for (const QPointer<QWidget> &overlay : qAsConst(m_overlays)) {
+        if (!overlay)
+            continue;
+        if (x >= overlay->x() && x <= overlay->x() + overlay->width() && y >= overlay->y()
+            && y <= overlay->y() + overlay->height()) {
+            overlay->raise();
+            return overlay;
+        }
+    }
+    return nullptr;
+}
+
+void WidgetMixer::setWidgetsBg(const QImage &image)
+{
+    m_virtualPanel->setHotkeyWidgetsBg(QPixmap::fromImage(image));
+}
+
+void WidgetMixer::setupBorderTransparency(int alpha, bool autoHide)
+{
+    m_virtualPanel->setBorderTransparency(alpha);
+    m_virtualPanel->setBorderAutoHide(autoHide);
+    m_virtualPanel->execBorderTransparency(false);
+}
+
+void WidgetMixer::switchWidgetsPage(int gesture)
+{
+    int page = m_currentPage;
+    if (gesture == 0)
+        page = 2;
+    else if (gesture == 2)
+        page = qMin(4, m_currentPage + 1);
+    else if (gesture == 3)
+        page = qMax(0, m_currentPage - 1);
+    if (page == m_currentPage && (gesture == 2 || gesture == 3))
+        return;
+    onIndicatorPageClicked(page);
+    if (QAbstractButton *button = m_pageGroup ? m_pageGroup->button(page) : nullptr)
+        button->setChecked(true);
+    setWidgetsPageIndicatorUi();
+}
+
+void WidgetMixer::setWidgetsPageIndicatorUi()
+{
+    m_currentPage = qBound(0, m_currentPage, 4);
+    ui->btnIndicatorPageBackward->setVisible(m_currentPage != 0);
+    ui->btnIndicatorPageForward->setVisible(m_currentPage != 4);
+}
+
+void WidgetMixer::onIndicatorPageClicked(int page)
+{
+    if (page < 0 || page > 4)
+        return;
+    m_currentPage = page;
+    m_virtualPanel->setIndicatorPage(page);
+    if (QAbstractButton *button = m_pageGroup ? m_pageGroup->button(page) : nullptr)
+        button->setChecked(true);
+    clearPluginsWidget();
+    emit eventDidDispatch(this, CodeWidgetsPage, page);
+}
+
+void WidgetMixer::onPreviousPage()
+{
+    if (m_currentPage <= 0)
+        return;
+    --m_currentPage;
+    setWidgetsPageIndicatorUi();
+    onIndicatorPageClicked(m_currentPage);
+}
+
+void WidgetMixer::onNextPage()
+{
+    if (m_currentPage >= 4)
+        return;
+    ++m_currentPage;
+    setWidgetsPageIndicatorUi();
+    onIndicatorPageClicked(m_currentPage);
+}
+
+void WidgetMixer::setupWidgetProfileContent(QList<QVector<QVariant>> content)
+{
+    Q_UNUSED(content);
+    // Placed plug-ins are rebuilt by the application core through setupPluginPos.
+}
+
+void WidgetMixer::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+}
+
+bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
+{
+    Q_UNUSED(watched);
+    Q_UNUSED(event);
+    return false;
+}
+
+void WidgetMixer::on_listWidgetComDrawer_itemPressed(QListWidgetItem *item)
+{
+    Q_UNUSED(item);
+}
+
+// Profiles -------------------------------------------------------------------------------
+
+void WidgetMixer::setupWidgetsProfiles(QList<AudioMixer::WidgetsProfiles> profiles, int index)
+{
+    QComboBox *box = ui->cbProfileList;
+    disconnect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), nullptr, nullptr);
+    m_widgetsProfiles = profiles;
+    m_currentWidgetsProfileIndex = index;
+    m_currentWidgetsProfile
+        = index >= 0 && index < profiles.size() ? profiles.at(index) : AudioMixer::WidgetsProfiles();
+    if (m_comMode == AudioMixer::MIX_COM_PLUGINS) {
+        box->clear();
+        for (const AudioMixer::WidgetsProfiles &profile : qAsConst(m_widgetsProfiles))
+            box->addItem(profile.title);
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+        updateProfileCtrlUiState();
+    }
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WidgetMixer::onProfileChanged,
+        Qt::QueuedConnection);
+}
+
+void WidgetMixer::setupMixerProfiles(QList<AudioMixer::MixerProfiles> profiles, int index)
+{
+    QComboBox *box = ui->cbProfileList;
+    disconnect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), nullptr, nullptr);
+    m_mixerProfiles = profiles;
+    m_currentMixerProfileIndex = index;
+    const bool inside = index >= 0 && index < profiles.size();
+    m_currentMixerProfile = inside ? profiles.at(index) : AudioMixer::MixerProfiles();
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER) {
+        box->clear();
+        for (const AudioMixer::MixerProfiles &profile : qAsConst(m_mixerProfiles))
+            box->addItem(profile.title);
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+        updateProfileCtrlUiState();
+    }
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WidgetMixer::onProfileChanged,
+        Qt::QueuedConnection);
+    m_mixerMode = inside ? profiles.at(index).mixerMode : 0;
+    m_currentMixer = inside ? profiles.at(index).mixerOutput : 0;
+}
+
+void WidgetMixer::updateProfileCtrlUiState()
+{
+    const int row = ui->cbProfileList->currentIndex();
+    ui->btnDeleteProfile->setEnabled(row != 0);
+    ui->btnRestoreProfile->setEnabled(row == 0);
+    const bool room = ui->cbProfileList->count() < 1024;
+    ui->btnAddProfile->setEnabled(room);
+    ui->btnCopyProfile->setEnabled(room);
+}
+
+void WidgetMixer::switchProfileList()
+{
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER)
+        setupMixerProfiles(m_mixerProfiles, m_currentMixerProfileIndex);
+    else
+        setupWidgetsProfiles(m_widgetsProfiles, m_currentWidgetsProfileIndex);
+}
+
+void WidgetMixer::onProfileChanged(int row)
+{
+    Q_UNUSED(row);
+}
+
+void WidgetMixer::updateWidgetProfile(const QString &id)
+{
+    Q_UNUSED(id);
+}
+
+void WidgetMixer::updateMixerProfile(const QString &id)
+{
+    Q_UNUSED(id);
+}
+
+void WidgetMixer::onAddProfile()
+{
+}
+void WidgetMixer::onCopyProfile()
+{
+}
+void WidgetMixer::onRenameProfile()
+{
+}
+void WidgetMixer::onDeleteProfile()
+{
+}
+void WidgetMixer::onRestoreProfile()
+{
+}
+void WidgetMixer::onDeleteSelectedPlugin()
+{
+    eventReceived(this, CodeDeleteMenu, 0);
+}
+void WidgetMixer::onChangeMixerMode()
+{
+}
+
+// Drawer, dashboard and mixer ----------------------------------------------------------
+
+void WidgetMixer::setupPluginCategory(QList<AudioMixer::PluginHotKeyNode> categories)
+{
+    m_pluginCategories = categories;
+}
+
+void WidgetMixer::updateHotKeyComDrawer()
+{
+    m_comMode = AudioMixer::MIX_COM_PLUGINS;
+    ui->widgetHotkeyTitlebar->raise();
+}
+
+void WidgetMixer::updateAudioMixerComDrawer()
+{
+    m_comMode = AudioMixer::MIX_COM_AUDIO_MIXER;
+    ui->widgetMixerTitlebar->raise();
+}
+
+void WidgetMixer::updateAudioMixerDashboard()
+{
+}
+
+void WidgetMixer::setAudioMixerModeUi(int mode)
+{
+    if (mode == AudioMixer::MIXER_MODE_DUAL) {
+        if (m_currentMixer >= 0 && m_currentMixer < m_mixerNodes.size())
+            ui->lblMixerName->setText(m_mixerNodes.at(m_currentMixer).title);
+        ui->btnIndicatorMixer1->show();
+        ui->btnIndicatorMixer2->show();
+        if (m_mixerGroup)
+            if (QAbstractButton *button = m_mixerGroup->button(m_currentMixer))
+                button->setChecked(true);
+    } else {
+        ui->lblMixerName->setText(tr("Master Mix"));
+        ui->btnIndicatorMixer1->hide();
+        ui->btnIndicatorMixer2->hide();
+    }
+}
+
+void WidgetMixer::switchMixerModeStyle()
+{
+    ui->bgPanel->setPixmap(QPixmap(QStringLiteral(":/images/img_mixer_cover_bg_1x.png")));
+    m_virtualPanel->setPanelBg(QPixmap(QStringLiteral(":/images/img_mixer_cover_bg_2x.png")));
+    updateAudioMixerComDrawer();
+    switchProfileList();
+    updateAudioMixerDashboard();
+}
+
+void WidgetMixer::setMixerInfoData(int channel)
+{
+    qDebug() << "setMixerInfoData().ENTRY...Mixer mode display..LEAVE_PROPERTY";
+    emit eventDidDispatch(this, CodeQueryPluginProperty, QStringLiteral("LEAVE_PROPERTY"));
+    Q_UNUSED(channel);
+}
+
+void WidgetMixer::setupMixerDashBoardFocus(int channel)
+{
+    Q_UNUSED(channel);
+}
+
+void WidgetMixer::setupMixerDashBoardHover(bool on)
+{
+    Q_UNUSED(on);
+}
+
+void WidgetMixer::setupPanelHover(bool on)
+{
+    Q_UNUSED(on);
+}
+
+void WidgetMixer::gotoMixerMicMode()
+{
+    setMixerInfoData(0);
+    switchMixerModeStyle();
+}
+
+void WidgetMixer::setupMixerProfileContent(QList<AudioMixer::PluginAudioMixerNode> nodes)
+{
+    m_mixerNodes = nodes;
+}
+
+void WidgetMixer::updateMixerCurrentModeAndOutput(int mode, int output)
+{
+    m_mixerMode = mode;
+    m_currentMixer = output;
+}
+
+void WidgetMixer::restoreUserParams(int page, int mixerMode, bool deleteTip, bool overwriteTip)
+{
+    m_currentPage = qBound(0, page, 4);
+    m_mixerMode = mixerMode;
+    m_skipDeleteTip = deleteTip;
+    m_skipOverwriteTip = overwriteTip;
+    m_virtualPanel->setIndicatorPage(m_currentPage);
+    if (m_pageGroup)
+        if (QAbstractButton *button = m_pageGroup->button(m_currentPage))
+            button->setChecked(true);
+    setWidgetsPageIndicatorUi();
+}
+
+void WidgetMixer::updateMixerDeck(int mix)
+{
+    if (mix == m_currentMixer)
+        return;
+    m_currentMixer = mix;
+    updateAudioMixerComDrawer();
+    updateAudioMixerDashboard();
+    dispatchMixerModeAndDeck(false);
+}
+
+void WidgetMixer::onIndicatorMixerClicked(int mix)
+{
+    if (mix == m_currentMixer)
+        return;
+    setupMixerDashBoardFocus(-1);
+    m_currentMixer = mix;
+    setAudioMixerModeUi(m_mixerMode);
+    updateAudioMixerComDrawer();
+    updateAudioMixerDashboard();
+    dispatchMixerModeAndDeck(true);
+}
+
+AudioMixer::PluginAudioMixerNode WidgetMixer::getCurrentMixerData() const
+{
+    return getMixerData(m_currentMixer);
+}
+
+AudioMixer::PluginAudioMixerNode WidgetMixer::getMixerData(int mix) const
+{
+    return mix >= 0 && mix < m_mixerNodes.size() ? m_mixerNodes.at(mix) : AudioMixer::PluginAudioMixerNode();
+}
+
+void WidgetMixer::dispatchMixerModeAndDeck(bool changed)
+{
+    QVariantList list = parameterList();
+    const QString id = getMixerData(m_currentMixer).id;
+    list[18] = id;
+    list[19] = m_currentMixer;
+    list[22] = m_mixerMode;
+    list[23] = changed;
+    qDebug("[%s] MIXER_MODE:%d MIXER_NUMBER:%d PROFILE_ID:%s", "dispatchMixerModeAndDeck", m_mixerMode, m_currentMixer,
+        qPrintable(id));
+    emit eventDidDispatch(this, CodeMixerModeAndDeck, list);
+}
+
+void WidgetMixer::updateKnobAudioLevel(int mix, const QString &input, int level)
+{
+    Q_UNUSED(mix);
+    Q_UNUSED(input);
+    Q_UNUSED(level);
+}
+
+void WidgetMixer::updateOutputAudioLevel(int mix, int unused)
+{
+    Q_UNUSED(mix);
+    Q_UNUSED(unused);
+}
+
+void WidgetMixer::setupMixerBarVolume(int mix, int channel, int volume)
+{
+    if (AudioMixer::PluginAudioMixerSub *input = mixerInput(mix, channel))
+        input->volume = volume;
+}
+
+void WidgetMixer::setupMixerBarMuted(int mix, int channel, bool muted)
+{
+    if (AudioMixer::PluginAudioMixerSub *input = mixerInput(mix, channel))
+        input->muted = muted;
+}
+
+void WidgetMixer::setupAudioMixerDashboardVolume(int mix, int channel, int volume)
+{
+    setupMixerBarVolume(mix, channel, volume);
+    if (mix == m_currentMixer)
+        updateAudioMixerDashboard();
+}
+
+void WidgetMixer::setupAudioMixerDashboardMuted(int mix, int channel, bool muted)
+{
+    setupMixerBarMuted(mix, channel, muted);
+    if (mix == m_currentMixer)
+        updateAudioMixerDashboard();
+}
+
+void WidgetMixer::setupMixerDashboardColor(const QColor &color)
+{
+    Q_UNUSED(color);
+}
+
+bool WidgetMixer::getMicMonitor() const
+{
+    const AudioMixer::PluginAudioMixerNode first = getMixerData(0);
+    return !first.knobs.isEmpty() && first.knobs.first().monitor;
+}
+
+void WidgetMixer::updateMicMonitor(bool on)
+{
+    if (AudioMixer::PluginAudioMixerSub *mic = mixerInput(0, 0))
+        mic->monitor = on;
+}
+
+void WidgetMixer::showMicMonitor(bool show)
+{
+    Q_UNUSED(show);
+}
+
+void WidgetMixer::setupMicCoreData(AudioMixer::MicCoreData data)
+{
+    Q_UNUSED(data);
+}
+
+void WidgetMixer::setupMicType(AudioMixer::MicType type)
+{
+    Q_UNUSED(type);
+}
+
+void WidgetMixer::setupMicGain(int gain)
+{
+    Q_UNUSED(gain);
+}
