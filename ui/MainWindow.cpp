@@ -5,6 +5,8 @@
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
 
+#include "ui/UiImages.h"
+
 #include <QCloseEvent>
 #include <QSystemTrayIcon>
 
@@ -28,6 +30,7 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(std::make_unique<MainWindowForm>())
     , m_trayProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); })
 {
+    ensureUiImages();
     ui->setupUi(this);
     setMinimumSize(size());
     setMaximumSize(size());

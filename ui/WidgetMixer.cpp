@@ -6,6 +6,8 @@
 #include "ui/WidgetMixerForm.h"
 #include "ui/WidgetVirtualPanel.h"
 
+#include "ui/UiImages.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
@@ -96,6 +98,7 @@ WidgetMixer::WidgetMixer(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<WidgetMixerForm>())
 {
+    ensureUiImages();
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -134,6 +137,8 @@ WidgetMixer::WidgetMixer(QWidget *parent)
              ui->imgHoverFunctionkey[2], ui->imgHoverFunctionkey[3] })
         mark->hide();
 
+    ui->lineAudioMix->hide();
+    ui->imgAudioMixerMark->hide();
     ui->bgWidgets->installEventFilter(this);
     connect(this, &WidgetMixer::requestUpdateKnobAudioVolume, this, &WidgetMixer::onUpdateKnobAudioVolume,
         Qt::QueuedConnection);
@@ -983,6 +988,9 @@ void WidgetMixer::updateHotKeyComDrawer()
 {
     m_comMode = AudioMixer::MIX_COM_PLUGINS;
     ui->widgetHotkeyTitlebar->raise();
+    // The mix marks belong to the mixer drawer.
+    ui->lineAudioMix->hide();
+    ui->imgAudioMixerMark->hide();
 }
 
 void WidgetMixer::updateAudioMixerComDrawer()

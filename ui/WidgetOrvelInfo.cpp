@@ -1,5 +1,7 @@
 #include "ui/WidgetOrvelInfo.h"
 
+#include "ui/UiImages.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -28,6 +30,7 @@ QString WidgetOrvelInfo::faqAddress()
 WidgetOrvelInfo::WidgetOrvelInfo(QWidget *parent)
     : QWidget(parent)
 {
+    ensureUiImages();
     setObjectName(QStringLiteral("WidgetOrvelInfo"));
     resize(1080, 895);
     setWindowTitle(tr("Form"));

@@ -1,5 +1,7 @@
 #include "ui/WidgetTitleBar.h"
 
+#include "ui/UiImages.h"
+
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -19,6 +21,7 @@ QString buttonStyle(const QString &base)
 WidgetTitleBar::WidgetTitleBar(QWidget *parent)
     : QWidget(parent)
 {
+    ensureUiImages();
     setObjectName(QStringLiteral("WidgetTitleBar"));
     resize(22, 22);
     setStyleSheet(QStringLiteral("background-color: rgba(0, 0,0,0%);"));

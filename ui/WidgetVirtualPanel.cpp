@@ -3,6 +3,8 @@
 #include "device/FunctionKeyLedColorList.h"
 #include "ui/WidgetVirtualPanelForm.h"
 
+#include "ui/UiImages.h"
+
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPainter>
@@ -50,6 +52,7 @@ WidgetVirtualPanel::WidgetVirtualPanel(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<WidgetVirtualPanelForm>())
 {
+    ensureUiImages();
     ui->setupUi(this);
     m_pageGroup = new QButtonGroup(this);
     m_pageGroup->setExclusive(true);

@@ -112,9 +112,9 @@ void WidgetVirtualPanelForm::setupUi(QWidget *panel)
         imgFunctionkey[k]->setAlignment(Qt::AlignCenter);
     }
 
-    imgOrvel = makeLabel(panel, QStringLiteral("imgOrvel"), QRect(118, 52, 428, 28));
+    imgOrvel = makeLabel(panel, QStringLiteral("imgOrvel"), QRect(118, 52, 428, 28), transparent);
     imgOrvel->setPixmap(QPixmap(QStringLiteral(":/images/quorvex_orvel_logo_2x.png")));
-    imgQuorvexLogo = makeLabel(panel, QStringLiteral("imgQuorvexLogo"), QRect(1064, 50, 390, 76));
+    imgQuorvexLogo = makeLabel(panel, QStringLiteral("imgQuorvexLogo"), QRect(1064, 50, 390, 76), transparent);
     imgQuorvexLogo->setPixmap(QPixmap(QStringLiteral(":/images/img_quorvex_logo_2x.png")));
 
     // Stacking of the keys, bottom to top: shadow and background A, D, C, B; masks; prints B, A, C, D.
