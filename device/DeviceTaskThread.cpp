@@ -94,6 +94,12 @@ bool DeviceTaskThread::hasPendingTasks() const
     return m_pending.any();
 }
 
+bool DeviceTaskThread::isStopping() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_running;
+}
+
 void DeviceTaskThread::stop()
 {
     // Under the mutex, so the worker cannot miss the wake-up between its check and its wait.

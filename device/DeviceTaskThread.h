@@ -47,6 +47,8 @@ public:
     KdSdk::KdCore *core() const { return m_core; }
     // True while a task waits to be taken by the worker.
     bool hasPendingTasks() const;
+    // True once deleteInstance has asked the worker to stop (it may still be finishing).
+    bool isStopping() const;
 
 public slots:
     void taskReceived(QObject *sender, int id, const QVariant &value);

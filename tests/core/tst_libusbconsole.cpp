@@ -399,7 +399,7 @@ void TestLibusbConsole::unplugWhileStringsAreReadNeverHangs()
             return;
         gBridge->unplug(device);
         // Time for the event thread to take the departure before the reader goes on to close.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
         ++unplugs;
     });
     struct ObserverReset {

@@ -333,7 +333,8 @@ void TestTaskWorker::stoppingAppliesWhatIsPending()
         bench.d()->markClosedForTesting();
     std::unique_ptr<QThread> stopper(QThread::create([] { DeviceTaskThread::deleteInstance(); }));
     stopper->start();
-    QTest::qWait(50); // the stop request is made while the worker is still busy
+    // The stop request is made while the worker is still busy.
+    QTRY_VERIFY(worker.thread->isStopping());
     hold.release();
     QVERIFY(stopper->wait(5000));
 
