@@ -21,8 +21,10 @@ std::atomic<KdClock *> g_clock { nullptr };
 
 // Paced waits: the thread sleeps until a little before the deadline and spins the
 // rest. How early it must wake is learnt from how late its sleeps end: the estimate
-// follows a later wake at once and an earlier one slowly, so it tracks the slow
-// tail of the scheduler rather than its average.
+// moves quickly towards a later wake and slowly towards an earlier one, so it sits
+// near the 99th percentile of the scheduler's lateness. Where that is longer than
+// the wait (a loaded or virtual machine) the wait is only spun, as the pacing needs,
+// and each spun wait lowers the estimate a little so sleeping is tried again later.
 constexpr qint64 kPaceMarginNs = 4000; // spun on top of the expected lateness
 constexpr qint64 kPaceMinSleepNs = 15000; // shorter waits are only spun
 constexpr qint64 kPaceMinLatenessNs = 2000;
@@ -80,11 +82,13 @@ void SystemClock::paceUntilNs(qint64 deadlineNs)
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) { }
         const qint64 late = nowNs() - wake;
         if (late > t_wakeLatenessNs)
-            t_wakeLatenessNs = late;
+            t_wakeLatenessNs += (late - t_wakeLatenessNs) / 2;
         else
-            t_wakeLatenessNs -= (t_wakeLatenessNs - late) / 64;
-        t_wakeLatenessNs = std::clamp(t_wakeLatenessNs, kPaceMinLatenessNs, kPaceMaxLatenessNs);
+            t_wakeLatenessNs -= (t_wakeLatenessNs - late) / 256;
+    } else {
+        t_wakeLatenessNs -= t_wakeLatenessNs / 256;
     }
+    t_wakeLatenessNs = std::clamp(t_wakeLatenessNs, kPaceMinLatenessNs, kPaceMaxLatenessNs);
     while (nowNs() < deadlineNs) { }
 }
 
