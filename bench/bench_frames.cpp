@@ -9,9 +9,11 @@
 #include "KdClock.h"
 #include "KdCorePrivate.h"
 #include "KdJpegEncoderVT.h"
+#include "device/FrameEncoder.h"
 #include "device/Screen.h"
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRandomGenerator>
@@ -19,6 +21,7 @@
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -179,38 +182,84 @@ void BM_EncodeTurbo(benchmark::State &state)
     reportSize(state, frame.data.size());
 }
 
+// The reference: what tjbench measures, libturbojpeg called directly on the panel's
+// 800 x 480 pixels at quality 90 (4:2:0), its output buffer allocated once.
+struct ReferenceEncoder {
+    tjhandle handle = tjInitCompress();
+    QByteArray out = QByteArray(int(tjBufSize(kWidth, kHeight, TJSAMP_420)), Qt::Uninitialized);
+    ~ReferenceEncoder() { tjDestroy(handle); }
+    unsigned long encode(const QImage &image)
+    {
+        auto *buffer = reinterpret_cast<uchar *>(out.data());
+        unsigned long length = static_cast<unsigned long>(out.size());
+        tjCompress2(handle, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(), TJPF_BGRX,
+            &buffer, &length, TJSAMP_420, kQuality, TJFLAG_NOREALLOC);
+        return length;
+    }
+};
+
+void BM_ReferenceEncode(benchmark::State &state)
+{
+    const QImage image = content(int(state.range(0)));
+    ReferenceEncoder reference;
+    unsigned long bytes = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes = reference.encode(image));
+    reportSize(state, int(bytes));
+}
+
 // The screen's work on the main thread per frame tick: the rendered replica of the
-// panel (here 1000 x 600, as a larger window renders it) scaled to 800 x 480 and
-// encoded at quality 90, encoded again at a lower quality when that is over the
-// frame limit. Eight variants per content set; "over_cap_at_q90" is the share of
-// ticks whose quality-90 frame was over 200000 bytes, "q" the mean quality sent.
+// panel (eight variants per content kind) at the console's size or larger, scaled
+// once, encoded by the screen's encoder within the frame limit. "tick_ratio" is the
+// tick's mean time over the reference encode of the same 800 x 480 pixels, timed in
+// the same run; "encodes_per_tick" counts the encodes after the first tick, "q" is
+// the mean quality sent and "max_bytes" the largest frame.
 void BM_ScreenTick(benchmark::State &state)
 {
     const int kind = int(state.range(0));
+    const QSize replica(int(state.range(1)), int(state.range(1)) * kHeight / kWidth);
     QVector<QImage> images;
-    for (quint32 seed = 1; seed <= 8; ++seed)
-        images << content(kind, seed * 101, QSize(1000, 600));
-    int fallback = 75;
-    qint64 ticks = 0, over = 0, bytes = 0, qualitySum = 0, failed = 0;
+    QVector<QImage> panel;
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        images << content(kind, seed * 101, replica);
+        panel << FrameEncoder::toSize(images.last(), QSize(kWidth, kHeight));
+    }
+    FrameEncoder encoder(Screen::kJpegQuality, Screen::kMaxFrameBytes);
+    qint64 ticks = 0, bytes = 0, qualitySum = 0, failed = 0, laterEncodes = 0, maxBytes = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QByteArray data;
-        const int quality
-            = Screen::encodeFrame(images.at(int(ticks % images.size())), QSize(kWidth, kHeight), data, &fallback);
-        if (quality == Screen::kJpegQuality)
-            fallback = 75;
+        const int quality = encoder.encode(images.at(int(ticks % images.size())), QSize(kWidth, kHeight), data);
         benchmark::DoNotOptimize(data.constData());
+        if (ticks > 0)
+            laterEncodes += encoder.lastEncodes();
         ++ticks;
-        over += quality != Screen::kJpegQuality;
         failed += quality < 0;
         bytes += data.size();
+        maxBytes = std::max<qint64>(maxBytes, data.size());
         qualitySum += quality;
     }
+    const double tickNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    ReferenceEncoder reference;
+    const qint64 references = std::clamp<qint64>(ticks, 16, 400);
+    const auto referenceStart = std::chrono::steady_clock::now();
+    for (qint64 i = 0; i < references; ++i)
+        benchmark::DoNotOptimize(reference.encode(panel.at(int(i % panel.size()))));
+    const double referenceNs
+        = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - referenceStart).count();
     if (failed)
         state.SkipWithError("a frame did not fit at any quality");
-    state.counters["over_cap_at_q90"] = ticks ? double(over) / ticks : 0.0;
+    state.counters["tick_ratio"] = ticks && referenceNs > 0 ? (tickNs / ticks) / (referenceNs / references) : 0.0;
+    state.counters["reference_ms"] = referenceNs / references / 1e6;
+    state.counters["encodes_per_tick"] = ticks > 1 ? double(laterEncodes) / (ticks - 1) : 0.0;
     state.counters["q"] = ticks ? double(qualitySum) / ticks : 0.0;
     state.counters["jpeg_bytes"] = ticks ? double(bytes) / ticks : 0.0;
-    state.SetLabel(contentName(kind));
+    state.counters["max_bytes"] = double(maxBytes);
+    state.SetLabel(QStringLiteral("%1, replica %2x%3")
+                       .arg(QLatin1String(contentName(kind)))
+                       .arg(replica.width())
+                       .arg(replica.height())
+                       .toStdString());
 }
 
 qint64 threadCpuNs()
@@ -310,13 +359,22 @@ void BM_Transfer(benchmark::State &state)
     state.counters["MB_per_s"] = bytesPerSecond / 1e6;
     state.counters["of_8192kBps"] = bytesPerSecond / kWireBytesPerSecond;
     state.counters["render_cpu_ms"] = frames ? double(rig.renderCpuNs - cpuStart) / frames / 1e6 : 0.0;
+    // The pacing ceiling: a frame of n packets cannot take less than n transfer delays.
+    const qint64 packets = (bytes + 1011) / 1012;
+    const double ceiling = delayNs > 0 ? double(bytes) / (double(packets) * delayNs / 1e9) : 0.0;
+    state.counters["of_ceiling"] = ceiling > 0 ? bytesPerSecond / ceiling : 0.0;
+    state.counters["cpu_share"] = seconds > 0 ? double(rig.renderCpuNs - cpuStart) / 1e9 / seconds : 0.0;
     state.SetLabel(QStringLiteral("%1 KB, delay %2 us").arg(bytes / 1000).arg(delayNs / 1000).toStdString());
 }
 
 } // namespace
 
 BENCHMARK(BM_EncodeQt)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_ScreenTick)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReferenceEncode)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ScreenTick)
+    ->ArgsProduct({ { KeyFaces, Photo, Noise }, { kWidth, 1000 } })
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Transfer)
     ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 } })

@@ -18,3 +18,29 @@ function(orvel_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;${T_ENV}")
 endfunction()
+
+# orvel_use_pulse_fixture(<test>)
+# Runs <test> against the private PulseAudio daemon of tests/platform/pulse_fixture.sh
+# (started once before the first such test, stopped after the last). The test finds
+# it through PULSE_SERVER and ORVEL_PULSE_FIXTURE, and exits 77 (SKIP) when the
+# fixture folder holds "unavailable". Such tests take turns on the one daemon.
+set(ORVEL_PULSE_FIXTURE_DIR ${CMAKE_BINARY_DIR}/pulse-fixture)
+function(orvel_use_pulse_fixture name)
+    if(NOT TEST orvel_pulse_start)
+        add_test(NAME orvel_pulse_start
+            COMMAND ${PROJECT_SOURCE_DIR}/tests/platform/pulse_fixture.sh start ${ORVEL_PULSE_FIXTURE_DIR})
+        add_test(NAME orvel_pulse_stop
+            COMMAND ${PROJECT_SOURCE_DIR}/tests/platform/pulse_fixture.sh stop ${ORVEL_PULSE_FIXTURE_DIR})
+        set_tests_properties(orvel_pulse_start PROPERTIES FIXTURES_SETUP orvel_pulse LABELS platform)
+        set_tests_properties(orvel_pulse_stop PROPERTIES FIXTURES_CLEANUP orvel_pulse LABELS platform)
+    endif()
+    get_test_property(${name} ENVIRONMENT environment)
+    if(NOT environment)
+        set(environment "")
+    endif()
+    list(APPEND environment "ORVEL_PULSE_FIXTURE=${ORVEL_PULSE_FIXTURE_DIR}"
+        "PULSE_SERVER=unix:${ORVEL_PULSE_FIXTURE_DIR}/runtime/pulse/native"
+        "XDG_RUNTIME_DIR=${ORVEL_PULSE_FIXTURE_DIR}/runtime")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED orvel_pulse
+        RESOURCE_LOCK orvel_pulse SKIP_RETURN_CODE 77)
+endfunction()

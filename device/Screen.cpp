@@ -6,8 +6,6 @@
 
 #include <kd520core/KdCore.h>
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QtDebug>
 
@@ -20,17 +18,8 @@ constexpr int kFallbackQualities[] = { 75, 60, 45, 30, 20, 10 };
 
 bool encodeJpeg(const QImage &image, int quality, QByteArray &data)
 {
-    data.clear();
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&buffer, "JPG");
-    writer.setQuality(quality);
-    const bool written = writer.write(image);
-    buffer.close();
-    if (!written)
-        data.clear();
-    return written;
+    thread_local FrameEncoder encoder;
+    return encoder.compress(image, quality, data);
 }
 
 constexpr QPainter::RenderHints kHints = QPainter::Antialiasing | QPainter::TextAntialiasing;
@@ -40,7 +29,7 @@ Screen::Screen(KdSdk::KdCore *core, int id, QObject *parent)
     : QObject(parent)
     , m_core(core)
     , m_id(id)
-    , m_fallbackQuality(kFallbackQualities[0])
+    , m_encoder(kJpegQuality, kMaxFrameBytes)
 {
     m_frameTimer.start(kDefaultFrameIntervalMs);
     if (m_core) {
@@ -249,8 +238,7 @@ void Screen::calculateMixResult(const QImage &base, const QImage &overlay, QImag
 
 int Screen::encodeFrame(const QImage &image, const QSize &size, QByteArray &data, int *startQuality)
 {
-    const QImage scaled
-        = image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = FrameEncoder::toSize(image, size);
     if (!encodeJpeg(scaled, kJpegQuality, data))
         return -1;
     if (data.size() <= kMaxFrameBytes)
@@ -288,11 +276,8 @@ void Screen::onUpdate()
         return;
 
     auto frame = std::make_unique<KdSdk::Frame>();
-    const int quality = encodeFrame(image, QSize(m_width, m_height), frame->data, &m_fallbackQuality);
-    if (quality == m_quality) {
-        // Light content again: an over-size frame later starts from the top once more.
-        m_fallbackQuality = kFallbackQualities[0];
-    } else if (quality > 0 && !m_oversizeLogged) {
+    const int quality = m_encoder.encode(image, QSize(m_width, m_height), frame->data);
+    if (quality > 0 && quality != m_quality && !m_oversizeLogged) {
         m_oversizeLogged = true;
         qWarning("[%s] Frame over %d bytes at quality %d, sent at quality %d.", Q_FUNC_INFO, kMaxFrameBytes, m_quality,
             quality);

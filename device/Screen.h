@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "device/BackgroundSetting.h"
+#include "device/FrameEncoder.h"
 
 namespace KdSdk {
 class KdCore;
@@ -64,11 +65,12 @@ public:
     int showDeviceOpening();
     static void calculateMixResult(const QImage &base, const QImage &overlay, QImage &result);
 
-    // The image scaled to `size` as a JPEG of at most kMaxFrameBytes: quality 90
-    // when that fits, else the highest lower quality tried that fits. `startQuality`
-    // is the first lower quality to try and receives the one that fitted. Returns the
-    // quality of the data, or -1 when even the lowest does not fit (data then holds
-    // that attempt) or encoding failed (data empty).
+    // The image scaled to `size` as a JPEG of at most kMaxFrameBytes, without history:
+    // quality 90 when that fits, else the highest lower quality tried that fits.
+    // `startQuality` is the first lower quality to try and receives the one that
+    // fitted. Returns the quality of the data, or -1 when even the lowest does not fit
+    // (data then holds that attempt) or encoding failed (data empty). The frame timer
+    // uses the screen's own FrameEncoder instead, which predicts the quality.
     static int encodeFrame(const QImage &image, const QSize &size, QByteArray &data, int *startQuality = nullptr);
 
 signals:
@@ -113,7 +115,7 @@ private:
     BackgroundSetting m_background;
     int m_gesture = -1;
     qint64 m_touchStartMs = -1; // monotonic, so a wall-clock change cannot turn a swipe into a tap
-    int m_fallbackQuality; // where the next over-size frame starts its lower qualities
+    FrameEncoder m_encoder; // remembers the last sizes, so busy content costs one encode per tick
     bool m_oversizeLogged = false;
 };
 

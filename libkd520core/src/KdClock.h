@@ -12,9 +12,12 @@ namespace KdSdk {
 class KdClock {
 public:
     virtual ~KdClock() = default;
-    virtual qint64 nowNs() const = 0;      // monotonic
-    virtual void sleepNs(qint64 ns) = 0;   // yields the thread
-    virtual void spinNs(qint64 ns) = 0;    // busy-waits
+    virtual qint64 nowNs() const = 0; // monotonic
+    virtual void sleepNs(qint64 ns) = 0; // yields the thread
+    virtual void spinNs(qint64 ns) = 0; // busy-waits
+    // Returns at the monotonic time `deadlineNs` or just after, never before:
+    // sleeps for most of the wait and busy-waits only the last few microseconds.
+    virtual void paceUntilNs(qint64 deadlineNs) = 0;
     qint64 nowMs() const { return nowNs() / 1000000; }
     void sleepMs(qint64 ms) { sleepNs(ms * 1000000); }
 
@@ -27,6 +30,7 @@ public:
     qint64 nowNs() const override;
     void sleepNs(qint64 ns) override;
     void spinNs(qint64 ns) override;
+    void paceUntilNs(qint64 deadlineNs) override;
 };
 
 // Virtual time for tests. Only the thread that created the clock (the test) moves
@@ -37,12 +41,14 @@ class TestClock : public KdClock {
 public:
     TestClock();
     struct Wait {
-        enum Kind { Sleep, Spin } kind;
+        enum Kind { Sleep, Spin, Pace } kind;
+        // the time waited; for Pace the time left until the deadline
         qint64 ns;
     };
     qint64 nowNs() const override;
     void sleepNs(qint64 ns) override;
     void spinNs(qint64 ns) override;
+    void paceUntilNs(qint64 deadlineNs) override;
     void advanceNs(qint64 ns);
     QList<Wait> takeWaits();
 

@@ -96,9 +96,11 @@ int KdCorePrivate::render(const KdSdk::Frame &frame)
             qDebug("failed to write frame packet %d of %d", index, packets);
             return -22;
         }
+        // The delay is a minimum gap after each write; the thread sleeps through most
+        // of it instead of burning a core for as long as frames flow.
         const qint64 delay = m_transferDelayNs;
         if (delay > 0)
-            clock->spinNs(delay);
+            clock->paceUntilNs(clock->nowNs() + delay);
     }
     m_lastFrameSize = frame.data.size();
     stampLastFrameTime();

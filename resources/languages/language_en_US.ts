@@ -16,6 +16,45 @@
     </message>
 </context>
 <context>
+    <name>WidgetMixerDashboardProperty</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LOCK_MIX</source>
+        <translation>Assign</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIXER1</source>
+        <translation>Creator Mix</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIXER2</source>
+        <translation>Audience Mix</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_INPUT_INDICATOR</source>
+        <translation>Input Indicator</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_VOLUME_INDICATORS</source>
+        <translation>Volume Indicators</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK</source>
+        <translation>Peak</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_OUTPUT_INDICATOR</source>
+        <translation>Output Indicator</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>LAB_SIDEBAR_GROUP_QM</source>

@@ -139,6 +139,8 @@ class TestFrames : public QObject {
 private slots:
     void packetLayout_data();
     void packetLayout();
+    void pacingOnTheSystemClock_data();
+    void pacingOnTheSystemClock();
     void sequenceWrapsAfter255_data();
     void sequenceWrapsAfter255();
     void refusedFramesStayWithCaller_data();
@@ -208,13 +210,16 @@ void TestFrames::packetLayout()
     QCOMPARE(received[0].data, frame.data);
     QCOMPARE(received[0].headerWord2, quint16(0xBEEF));
 
-    // Pacing: a busy-wait of the transfer delay after each packet, never a sleep.
+    // Pacing: a paced wait of the transfer delay after each packet, so no packet
+    // leaves earlier than the delay after the previous one.
     const QList<TestClock::Wait> waits = bench.clock.takeWaits();
     QCOMPARE(waits.size(), delayNs > 0 ? packets : 0);
     for (const TestClock::Wait &wait : waits) {
-        QCOMPARE(wait.kind, TestClock::Wait::Spin);
+        QCOMPARE(wait.kind, TestClock::Wait::Pace);
         QCOMPARE(wait.ns, delayNs);
     }
+    for (int i = 1; i < packets; ++i)
+        QVERIFY2(sent[i].timeNs - sent[i - 1].timeNs >= delayNs, qPrintable(QString::number(i)));
 
     // The frame end starts the hold-off of the next command.
     QCOMPARE(bench.command(), 0);
@@ -223,6 +228,36 @@ void TestFrames::packetLayout()
     QCOMPARE(holdOff[0].ns, 100 * kMs);
     QVERIFY(bench.console.journal(JournalEntry::TimingViolation).isEmpty());
     QVERIFY(bench.console.journal(JournalEntry::Rejected).isEmpty());
+}
+
+void TestFrames::pacingOnTheSystemClock_data()
+{
+    QTest::addColumn<qint64>("delayNs");
+    QTest::newRow("default 125 us") << qint64(125000);
+    QTest::newRow("300 us: long enough to sleep") << qint64(300000);
+    QTest::newRow("20 us: only spun") << qint64(20000);
+}
+
+// The real clock's paced wait sleeps for most of the gap: however late or early the
+// thread wakes, no packet may leave before the delay after the previous write.
+void TestFrames::pacingOnTheSystemClock()
+{
+    QFETCH(qint64, delayNs);
+    Bench bench;
+    QCOMPARE(bench.attachDriver(), 0);
+    bench.settle();
+    KdClock::setInstance(nullptr); // the journal stamps with the same system clock
+    bench.core->setTransferDelay(delayNs);
+    Frame frame;
+    frame.data = pattern(40 * 1012);
+    QCOMPARE(bench.core->render(frame), 0);
+    KdClock::setInstance(&bench.clock);
+    const QList<JournalEntry> sent = bench.console.journal(JournalEntry::FramePacket);
+    QCOMPARE(sent.size(), 40);
+    for (int i = 1; i < sent.size(); ++i)
+        QVERIFY2(sent[i].timeNs - sent[i - 1].timeNs >= delayNs,
+            qPrintable(QStringLiteral("packet %1 after %2 ns").arg(i).arg(sent[i].timeNs - sent[i - 1].timeNs)));
+    QCOMPARE(bench.console.frames().frames().size(), 1);
 }
 
 void TestFrames::sequenceWrapsAfter255_data()

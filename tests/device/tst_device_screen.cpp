@@ -56,14 +56,14 @@ QImage solid(const QColor &color, const QSize &size = QSize(400, 240))
     return image;
 }
 
-QImage noise()
+QImage noise(quint32 seed = 5, int range = 0x1000000)
 {
     QImage image(800, 480, QImage::Format_RGB32);
-    QRandomGenerator random(5);
+    QRandomGenerator random(seed);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+            line[x] = 0xff000000u | quint32(random.bounded(range));
     }
     return image;
 }
@@ -99,6 +99,8 @@ private slots:
     void queueSendsOldestOfNewestThree();
     void nullAndRefusedFrames();
     void busyImageStillReachesConsole();
+    void encoderPredictsQuality_data();
+    void encoderPredictsQuality();
     void powerSaving_data();
     void powerSaving();
     void frameRateLimit();
@@ -290,6 +292,65 @@ void TestScreen::busyImageStillReachesConsole()
     int start = 60;
     QVERIFY(Screen::encodeFrame(noise(), QSize(800, 480), data, &start) <= 60);
     QVERIFY(data.size() <= Screen::kMaxFrameBytes);
+}
+
+void TestScreen::encoderPredictsQuality_data()
+{
+    // Pictures by letter: g grey, N busy noise (a new seed each time), n noise in the
+    // low bits only (busy but smaller), f a flat picture at the replica's larger size.
+    QTest::addColumn<QString>("pictures");
+    QTest::addColumn<QString>("encodes");
+    QTest::addColumn<QString>("fullQuality");
+
+    QTest::newRow("light stays at 90, one encode") << "ggg" << "111" << "yyy";
+    QTest::newRow("busy: one encode per tick after the first") << "NNNNN" << "21111" << "nnnnn";
+    QTest::newRow("busy then light: full quality at once") << "NNg" << "211" << "nny";
+    QTest::newRow("light then busy: measured again") << "gNN" << "121" << "ynn";
+    QTest::newRow("smaller busy content after busy") << "NNnn" << "21.1" << "nn..";
+    QTest::newRow("a larger replica is scaled once") << "fNf" << "121" << "yny";
+}
+
+// The screen's encoder: frames that fit keep quality 90; busy content costs one
+// encode per tick once its size is known; every frame stays under the limit.
+void TestScreen::encoderPredictsQuality()
+{
+    QFETCH(QString, pictures);
+    QFETCH(QString, encodes);
+    QFETCH(QString, fullQuality);
+
+    FrameEncoder encoder(Screen::kJpegQuality, Screen::kMaxFrameBytes);
+    quint32 seed = 1;
+    for (int i = 0; i < pictures.size(); ++i) {
+        QImage image;
+        switch (pictures.at(i).toLatin1()) {
+        case 'g':
+            image = solid(Qt::gray, QSize(800, 480));
+            break;
+        case 'N':
+            image = noise(seed++);
+            break;
+        case 'n':
+            image = noise(seed++, 0x404040);
+            break;
+        default:
+            image = solid(Qt::darkCyan, QSize(1000, 600));
+        }
+        QByteArray data;
+        const int quality = encoder.encode(image, QSize(800, 480), data);
+        const QString at = QStringLiteral("picture %1: quality %2, %3 bytes, %4 encodes")
+                               .arg(i)
+                               .arg(quality)
+                               .arg(data.size())
+                               .arg(encoder.lastEncodes());
+        QVERIFY2(quality >= FrameEncoder::kMinQuality, qPrintable(at));
+        QVERIFY2(data.size() <= Screen::kMaxFrameBytes, qPrintable(at));
+        const QImage decoded = QImage::fromData(data, "JPG");
+        QCOMPARE(decoded.size(), QSize(800, 480));
+        if (encodes.at(i) != '.')
+            QVERIFY2(encoder.lastEncodes() == encodes.at(i).digitValue(), qPrintable(at));
+        if (fullQuality.at(i) != '.')
+            QVERIFY2((quality == Screen::kJpegQuality) == (fullQuality.at(i) == 'y'), qPrintable(at));
+    }
 }
 
 void TestScreen::powerSaving_data()

@@ -1,0 +1,208 @@
+#include "device/FrameEncoder.h"
+
+#include <QPainter>
+#include <QtDebug>
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+// JPEG size relative to quality 90 for busy pictures, qualities 10, 15, ... 95 (libjpeg's
+// standard tables, 4:2:0). Only ratios between neighbouring qualities are used, and the
+// result of every encode corrects the next guess.
+constexpr double kRelativeSize[] = { 0.124, 0.173, 0.222, 0.271, 0.313, 0.352, 0.388, 0.424, 0.458, 0.491, 0.528, 0.570,
+    0.618, 0.671, 0.745, 0.843, 1.000, 1.308 };
+// Aim below the limit so content that grows a little still fits with one encode.
+constexpr double kTargetShare = 0.92;
+// Outside this change of activity the last size says nothing about this picture.
+constexpr double kSimilarActivity = 2.0;
+
+struct PixelLayout {
+    int format = -1;
+    int subsampling = TJSAMP_420;
+};
+
+PixelLayout layoutOf(QImage::Format format)
+{
+    const bool little = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return { little ? TJPF_BGRX : TJPF_XRGB, TJSAMP_420 };
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return { TJPF_RGBX, TJSAMP_420 };
+    case QImage::Format_RGB888:
+        return { TJPF_RGB, TJSAMP_420 };
+    case QImage::Format_BGR888:
+        return { TJPF_BGR, TJSAMP_420 };
+    case QImage::Format_Grayscale8:
+        return { TJPF_GRAY, TJSAMP_GRAY };
+    default:
+        return {};
+    }
+}
+} // namespace
+
+FrameEncoder::FrameEncoder(int quality, int maxBytes)
+    : m_quality(std::clamp(quality, kMinQuality, 100))
+    , m_maxBytes(maxBytes)
+{
+}
+
+FrameEncoder::~FrameEncoder()
+{
+    if (m_handle)
+        tjDestroy(m_handle);
+}
+
+void FrameEncoder::reset()
+{
+    m_lastQuality = 0;
+    m_lastBytes = 0;
+    m_lastActivity = 0;
+    m_lastEncodes = 0;
+}
+
+QImage FrameEncoder::toSize(const QImage &image, const QSize &size)
+{
+    if (image.size() == size || image.isNull() || size.isEmpty())
+        return image;
+    // A bilinear draw costs a fraction of Qt's smooth scale and looks the same at the
+    // small factors between the replica and the panel.
+    QImage scaled(size, QImage::Format_RGB32);
+    scaled.fill(Qt::black);
+    QPainter painter(&scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
+    return scaled;
+}
+
+double FrameEncoder::activity(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    const QImage pixels = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    qint64 sum = 0;
+    qint64 samples = 0;
+    for (int y = 0; y < height; y += 4) {
+        const auto *line = reinterpret_cast<const quint32 *>(pixels.constScanLine(y));
+        for (int x = 1; x < width; x += 2) {
+            const quint32 a = line[x - 1];
+            const quint32 b = line[x];
+            sum += std::abs(int(a & 0xff) - int(b & 0xff)) + std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff))
+                + std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff));
+            ++samples;
+        }
+    }
+    // Flat pictures still cost headers and edges: never predict zero.
+    return samples ? 1.0 + double(sum) / samples : 1.0;
+}
+
+double FrameEncoder::relativeSize(int quality)
+{
+    const double q = std::clamp(quality, kMinQuality, 95);
+    const double position = (q - 10) / 5;
+    const int index = std::min(int(position), int(std::size(kRelativeSize)) - 2);
+    const double t = position - index;
+    return kRelativeSize[index] * (1 - t) + kRelativeSize[index + 1] * t;
+}
+
+// The highest quality below `below` whose size, scaled from `bytes` measured at
+// `quality`, lands under the target.
+int FrameEncoder::fittingQuality(double bytes, int quality, int below) const
+{
+    const double target = kTargetShare * m_maxBytes;
+    for (int q = below - 1; q > kMinQuality; --q) {
+        if (bytes * relativeSize(q) / relativeSize(quality) <= target)
+            return q;
+    }
+    return kMinQuality;
+}
+
+int FrameEncoder::predictedQuality(double activity) const
+{
+    if (m_lastQuality <= 0 || m_lastActivity <= 0)
+        return m_quality;
+    const double change = activity / m_lastActivity;
+    if (change > kSimilarActivity || change < 1 / kSimilarActivity)
+        return m_quality; // new content: measure it at full quality first
+    const double bytes = m_lastBytes * change;
+    const double atFull = bytes * relativeSize(m_quality) / relativeSize(m_lastQuality);
+    if (atFull <= m_maxBytes)
+        return m_quality;
+    return fittingQuality(bytes, m_lastQuality, m_quality);
+}
+
+int FrameEncoder::encode(const QImage &image, const QSize &size, QByteArray &data)
+{
+    m_lastEncodes = 0;
+    data.clear();
+    const QImage pixels = toSize(image, size);
+    if (pixels.isNull())
+        return -1;
+    const double active = activity(pixels);
+    int quality = predictedQuality(active);
+    for (;;) {
+        ++m_lastEncodes;
+        if (!compress(pixels, quality, data))
+            return -1;
+        m_lastQuality = quality;
+        m_lastBytes = data.size();
+        m_lastActivity = active;
+        if (data.size() <= m_maxBytes)
+            return quality;
+        if (quality <= kMinQuality)
+            return -1;
+        quality = fittingQuality(data.size(), quality, quality);
+    }
+}
+
+bool FrameEncoder::compress(const QImage &image, int quality, QByteArray &data)
+{
+    data.clear();
+    if (image.isNull())
+        return false;
+    PixelLayout layout = layoutOf(image.format());
+    QImage converted;
+    const QImage *source = &image;
+    if (layout.format < 0) {
+        converted = image.convertToFormat(QImage::Format_RGB32);
+        source = &converted;
+        layout = layoutOf(converted.format());
+    }
+    if (!m_handle) {
+        m_handle = tjInitCompress();
+        if (!m_handle) {
+            qWarning("[%s] libturbojpeg has no compressor.", Q_FUNC_INFO);
+            return false;
+        }
+    }
+    if (m_outSize != source->size()) {
+        const unsigned long worst = tjBufSize(source->width(), source->height(), TJSAMP_444);
+        if (worst == static_cast<unsigned long>(-1) || worst > static_cast<unsigned long>(INT_MAX))
+            return false;
+        m_out = QByteArray(int(worst), Qt::Uninitialized);
+        m_outSize = source->size();
+    }
+    auto *out = reinterpret_cast<uchar *>(m_out.data());
+    unsigned long length = static_cast<unsigned long>(m_out.size());
+    // Rows straight from the picture, padding and all: no copy, no second conversion.
+    const int rc
+        = tjCompress2(m_handle, source->constBits(), source->width(), int(source->bytesPerLine()), source->height(),
+            layout.format, &out, &length, layout.subsampling, std::clamp(quality, 1, 100), TJFLAG_NOREALLOC);
+    if (rc != 0) {
+        qWarning("[%s] libturbojpeg: %s", Q_FUNC_INFO, tjGetErrorStr2(m_handle));
+        return false;
+    }
+    data = QByteArray(m_out.constData(), int(length));
+    return true;
+}

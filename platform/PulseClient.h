@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+struct pa_context;
+struct pa_mainloop;
+
+// A small synchronous client of the desktop's sound server (PulseAudio, or
+// PipeWire's PulseAudio server): every call runs the server's main loop on the
+// calling thread until the answer arrives or the wait runs out, so a hung server
+// never blocks its caller for longer than the wait. One object per thread.
+class PulseClient {
+public:
+    struct Module {
+        quint32 index = 0;
+        QString name;
+        QString argument;
+    };
+    struct Device {
+        quint32 index = 0;
+        QString name; // stable id, e.g. "alsa_output.usb-...": what a profile stores
+        QString description; // what a person reads
+        quint32 ownerModule = 0xffffffffu;
+        QMap<QString, QString> properties;
+    };
+
+    static constexpr int kDefaultWaitMs = 1500;
+
+    explicit PulseClient(const QString &clientName = QStringLiteral("OrvelHub"), int waitMs = kDefaultWaitMs);
+    ~PulseClient();
+    PulseClient(const PulseClient &) = delete;
+    PulseClient &operator=(const PulseClient &) = delete;
+
+    // Connects on first use; false when no server answers within the wait.
+    bool connect();
+    bool isConnected() const;
+    QString lastError() const { return m_error; }
+
+    bool modules(QList<Module> &modules);
+    bool sinks(QList<Device> &devices);
+    bool sources(QList<Device> &devices);
+    // The index of the loaded module, or -1.
+    qint64 loadModule(const QString &name, const QString &argument);
+    bool unloadModule(quint32 index);
+
+    // Runs the main loop until `done` is true or the wait runs out.
+    bool iterateUntil(const bool &done);
+
+private:
+    void disconnect();
+
+    QString m_clientName;
+    int m_waitMs;
+    pa_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    QString m_error;
+};
