@@ -285,13 +285,25 @@ void FakeObsStudio::removeSceneItem(const QString &sceneName, const QString &ite
     });
 }
 
-void FakeObsStudio::createSource(const QString &name, const QString &kind)
+void FakeObsStudio::createSource(const QString &name, const QString &kind, bool global)
 {
     runOnPeerThread([&] {
         Collection *collection = currentCollection();
         if (!collection || findSource(collection, name))
             return;
-        collection->sources.append({ name, kind, false });
+        if (global) {
+            const bool output = kind.contains(QLatin1String("output"));
+            const QString prefix = output ? QStringLiteral("DesktopAudioDevice") : QStringLiteral("AuxAudioDevice");
+            const int deviceCount = output ? 2 : 4;
+            int slot = 1;
+            while (slot <= deviceCount && collection->globalAudio.contains(prefix + QString::number(slot)))
+                ++slot;
+            if (slot > deviceCount)
+                return;
+            collection->globalAudio.insert(prefix + QString::number(slot), { name, kind, false });
+        } else {
+            collection->sources.append({ name, kind, false });
+        }
         broadcastEvent({ { "update-type", "SourceCreated" }, { "sourceName", name }, { "sourceType", "input" },
             { "sourceKind", kind }, { "sourceSettings", QJsonObject() } });
         writeFilesLater();
@@ -304,6 +316,16 @@ void FakeObsStudio::destroySource(const QString &name)
         Collection *collection = currentCollection();
         if (!collection)
             return;
+        for (auto it = collection->globalAudio.begin(); it != collection->globalAudio.end(); ++it) {
+            if (it->name == name) {
+                const QString kind = it->kind;
+                collection->globalAudio.erase(it);
+                broadcastEvent({ { "update-type", "SourceDestroyed" }, { "sourceName", name },
+                    { "sourceType", "input" }, { "sourceKind", kind } });
+                writeFilesLater();
+                return;
+            }
+        }
         for (int i = 0; i < collection->sources.size(); ++i) {
             if (collection->sources.at(i).name == name) {
                 const QString kind = collection->sources.takeAt(i).kind;

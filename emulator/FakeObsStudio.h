@@ -79,7 +79,9 @@ public:
     void renameSource(const QString &oldName, const QString &newName);
     void addSceneItem(const QString &scene, const QString &item, const QString &kind = QStringLiteral("image_source"));
     void removeSceneItem(const QString &scene, const QString &item);
-    void createSource(const QString &name, const QString &kind);
+    // A global source is one of the audio devices of OBS Studio's audio settings (a free
+    // "AuxAudioDevice" key, or "DesktopAudioDevice" for output kinds).
+    void createSource(const QString &name, const QString &kind, bool global = false);
     void destroySource(const QString &name);
     void addCollection(const QString &name);
 

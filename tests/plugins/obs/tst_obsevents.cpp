@@ -59,6 +59,7 @@ private slots:
     void globalAudioRename();
     void sceneItemAdded_data();
     void sceneItemAdded();
+    void audioSourcesCreatedAndDestroyed();
     void togglesAndTheirErrors();
     void recordingAndStreamingStates();
     void answersForOthersChangeNothing_data();
@@ -307,6 +308,32 @@ void TestObsEvents::sceneItemAdded()
                 QJsonArray { QJsonObject { { "name", "Camera" } }, QJsonObject { { "name", "Caption" } },
                     QJsonObject { { "name", "Banner" } } } } }));
     QVERIFY(names(source->sourceListByScene.value("Live Show.Main")).contains("Banner"));
+}
+
+void TestObsEvents::audioSourcesCreatedAndDestroyed()
+{
+    ObsFixture f(true);
+    COBSController *audio = ready(f, 5, create(5, "Live Show", "Mic/Aux"));
+    QVERIFY(audio);
+    ReplyLog views(audio);
+    // Only the followed capture kinds count; a kind outside them changes nothing.
+    f.obs->createSource(QStringLiteral("Line In"), QStringLiteral("pulse_input_capture"));
+    f.obs->createSource(QStringLiteral("Headset"), QStringLiteral("wasapi_input_capture"), true);
+    QTRY_COMPARE(views.of("ObsAudioListChanged").size(), 1);
+    const QStringList listed = names(views.of("ObsAudioListChanged").first().value("AudioList").toArray());
+    QVERIFY(listed.contains("Headset"));
+    QVERIFY(names(audio->audioListByCollection.value("Live Show")).contains("Headset"));
+
+    f.obs->destroySource(QStringLiteral("Headset"));
+    QTRY_COMPARE(views.of("ObsAudioListChanged").size(), 2);
+    QVERIFY(!names(views.of("ObsAudioListChanged").last().value("AudioList").toArray()).contains("Headset"));
+
+    // While the settings page is open only the refresh on activation is noted.
+    audio->setLock();
+    f.obs->createSource(QStringLiteral("Second Headset"), QStringLiteral("wasapi_input_capture"), true);
+    QTRY_VERIFY(audio->refreshOnActivate);
+    QTest::qWait(50);
+    QCOMPARE(views.of("ObsAudioListChanged").size(), 2);
 }
 
 void TestObsEvents::togglesAndTheirErrors()
