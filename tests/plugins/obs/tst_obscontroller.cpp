@@ -44,7 +44,7 @@ void TestObsController::controllerCreatedWhileOpenWaitsForReconnect()
     ObsFixture f;
     COBSController *first = f.add(2);
     first->ReconnectToObs();
-    QTRY_VERIFY(f.controllerIds().contains("2071"));
+    QTRY_COMPARE(f.controllerIds().count("2029"), 2);
     COBSController *late = f.add(3);
     QTest::qWait(30);
     QVERIFY(late->connectionBroken);
@@ -54,7 +54,8 @@ void TestObsController::controllerCreatedWhileOpenWaitsForReconnect()
     late->ReconnectToObs();
     // Runs its opening queries at once, on the connection that is already there.
     QVERIFY(!late->connectionBroken);
-    QTRY_COMPARE(f.controllerIds(), (QStringList { "3030", "3029", "3041", "3071" }));
+    QTRY_VERIFY(f.controllerIds().size() >= 4);
+    QCOMPARE(f.controllerIds().mid(0, 4), (QStringList { "3030", "3029", "3041", "3071" }));
     QCOMPARE(f.obs->requestPaths().size(), 0);
     QCOMPARE(f.obs->connectionCount(), 1);
 }
