@@ -1,0 +1,321 @@
+#include "plugins/OBS/COBSConnector.h"
+
+#include "device/LogRedactor.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace QrvPluginObsStudio {
+
+COBSConnector *g_ObsConnector = nullptr;
+int g_nextObjId = 1;
+QReadWriteLock g_ObsConnectorLock;
+
+namespace {
+COBSConnector::Timing &currentTiming()
+{
+    static COBSConnector::Timing timing;
+    return timing;
+}
+int &defaultPort()
+{
+    static int port = 4444;
+    return port;
+}
+QString base64Sha256(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toBase64());
+}
+} // namespace
+
+void COBSConnector::setTiming(const Timing &timing)
+{
+    currentTiming() = timing;
+}
+
+COBSConnector::Timing COBSConnector::timing()
+{
+    return currentTiming();
+}
+
+void COBSConnector::setDefaultPort(int port)
+{
+    defaultPort() = port;
+}
+
+void COBSConnector::resetGlobalsForTests()
+{
+    delete g_ObsConnector;
+    g_ObsConnector = nullptr;
+    g_nextObjId = 1;
+}
+
+COBSConnector::COBSConnector(QObject *parent)
+    : QObject(parent)
+    , m_port(defaultPort())
+    , m_reconnectDelay(currentTiming().reconnectFirstMs)
+{
+    connect(&m_socket, &QWebSocket::connected, this, &COBSConnector::onOpened);
+    connect(&m_socket, &QWebSocket::disconnected, this, &COBSConnector::onClosed);
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &COBSConnector::onMessage);
+    connect(&m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+        &COBSConnector::onSocketError);
+    connect(this, &COBSConnector::doAuthentication, this, &COBSConnector::onAuthenticationProcess);
+
+    for (QTimer *timer : { &m_pollTimer, &m_retryTimer, &m_reconnectTimer })
+        timer->setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, &COBSConnector::ReconnectToObs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &COBSConnector::ReconnectToObs);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
+        // A connection already under way (a new port) is left alone.
+        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+            ConnectToObs();
+    });
+}
+
+COBSConnector::~COBSConnector()
+{
+    m_deleting = true;
+    m_pollTimer.stop();
+    m_retryTimer.stop();
+    m_reconnectTimer.stop();
+    if (m_socket.isValid())
+        m_socket.close(QWebSocketProtocol::CloseCodeNormal, QString());
+    // Nothing the socket reports while it goes may reach a half-destroyed connector.
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
+int COBSConnector::getObjId()
+{
+    ++m_userCount;
+    return ++g_nextObjId;
+}
+
+int COBSConnector::deleteObj()
+{
+    return --m_userCount;
+}
+
+void COBSConnector::ConnectToObs()
+{
+    if (!m_closed || m_deleting)
+        return;
+    m_reconnectTimer.stop();
+    m_connecting = true;
+    QUrl url(QStringLiteral("ws://127.0.0.1:") + QString::number(m_port) + QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("uid"), QStringLiteral("fr"));
+    url.setQuery(query);
+    m_socket.open(url);
+}
+
+void COBSConnector::DisconnectToObs()
+{
+    if (m_socket.isValid())
+        m_socket.close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+void COBSConnector::ReconnectToObs()
+{
+    sendAuthRequired();
+}
+
+void COBSConnector::sendAuthRequired()
+{
+    sendObsRequest(&m_socket, QStringLiteral("GetAuthRequired"), QStringLiteral("2"));
+}
+
+bool COBSConnector::sendObsRequest(QWebSocket *socket, const QString &requestType, const QString &messageId)
+{
+    Q_UNUSED(socket)
+    if (requestType.isEmpty() || messageId.toInt() <= 0) {
+        qDebug() << "[COBSConnector]OBS Send CMD::[FAIL] Invalid input parameters!";
+        return false;
+    }
+    // While OBS Studio waits for a password only the question itself may pass.
+    if (m_authPending && requestType != QLatin1String("GetAuthRequired"))
+        return false;
+    const QJsonObject request { { "request-type", requestType }, { "message-id", messageId } };
+    const QString text = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
+    if (!m_closed)
+        m_socket.sendTextMessage(text);
+    qDebug().noquote() << text;
+    return true;
+}
+
+void COBSConnector::sendObsRequest(const QString &request)
+{
+    if (!m_closed)
+        m_socket.sendTextMessage(request);
+}
+
+void COBSConnector::setWebsocketPortNumber(int port)
+{
+    if (port == 0 || port == m_port)
+        return;
+    m_port = port;
+    DisconnectToObs();
+    m_connected = false;
+    m_closed = true;
+    m_reconnectDelay = currentTiming().reconnectFirstMs;
+    ConnectToObs();
+}
+
+void COBSConnector::setWebsocketPassword(const QString &password)
+{
+    if (password == m_password)
+        return;
+    m_passwordChanged = true;
+    m_password = password;
+    if (!m_authPending)
+        sendAuthRequired();
+}
+
+void COBSConnector::beDeleted()
+{
+    m_deleting = true;
+}
+
+void COBSConnector::onOpened()
+{
+    m_connected = true;
+    m_closed = false;
+    m_reconnectTimer.stop();
+    m_reconnectDelay = currentTiming().reconnectFirstMs;
+    sendAuthRequired();
+    emit onOpen();
+    m_connecting = false;
+}
+
+void COBSConnector::onClosed()
+{
+    if (m_deleting)
+        return;
+    m_authenticated = false;
+    m_pollPending = false;
+    m_pollTimer.stop();
+    m_retryTimer.stop();
+    m_connected = false;
+    m_closed = true;
+    // A refused attempt ends here within a fraction of a millisecond: wait before the next
+    // one, longer each time, instead of spinning.
+    m_reconnectTimer.start(m_reconnectDelay);
+    m_reconnectDelay = std::min(m_reconnectDelay * 2, currentTiming().reconnectMaxMs);
+    emit onClose();
+}
+
+void COBSConnector::onMessage(const QString &message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (!document.isObject() || document.object().isEmpty())
+        return;
+    const QJsonObject object = document.object();
+    emit onRxMessage(message);
+
+    if (!object.contains(QStringLiteral("status")))
+        return;
+    qDebug() << "OBS Ack::[status]";
+    const QString messageId = object.value(QStringLiteral("message-id")).toString();
+    qDebug().noquote() << "OBS Ack::message-id " + messageId;
+    const int id = messageId.toInt();
+    const QString status = object.value(QStringLiteral("status")).toString();
+    qDebug().noquote() << "OBS Ack::status " + status;
+    if (status.isEmpty())
+        return;
+
+    if (status == QLatin1String("error")) {
+        if (!object.contains(QStringLiteral("error")))
+            return;
+        const QString error = object.value(QStringLiteral("error")).toString();
+        if (error == QLatin1String("Not Authenticated")) {
+            qDebug() << "[MSG][COBSConnector::onMessage]got error-Not Authenticated!";
+            if (!m_authPending)
+                sendAuthRequired();
+        } else if (error == QLatin1String("Authentication Failed.")) {
+            qDebug() << "[MSG][COBSConnector::onMessage]got error-Authentication Failed!";
+            m_retryTimer.start(currentTiming().authRetryMs);
+            if (!m_failureSignalled || m_passwordChanged) {
+                qDebug() << "[MSG][COBSConnector::onMessage]got error-Authentication Failed!..emit(true)";
+                m_failureSignalled = true;
+                emit NotifyObsAuthenticationFail(true);
+                m_passwordChanged = false;
+            }
+        } else if (error == QLatin1String("already authenticated")) {
+            qDebug() << "[MSG][COBSConnector::onMessage]got error-already authenticated!";
+        }
+        return;
+    }
+    if (status != QLatin1String("ok"))
+        return;
+
+    if (id == 3) {
+        qDebug() << "[MSG][COBSConnector::onMessage]get Authenticate-response";
+        m_authenticated = true;
+        m_authPending = false;
+        m_retryTimer.stop();
+        if (m_failureSignalled) {
+            qDebug() << "[MSG][COBSConnector::onMessage]got Authentication PASS!..emit(false)";
+            m_failureSignalled = false;
+            emit NotifyObsAuthenticationFail(false);
+        }
+        // The controllers' opening queries went out before authentication and were
+        // refused: let them ask again now that OBS Studio answers.
+        emit onOpen();
+    } else if (id == 2) {
+        m_pollPending = false;
+        m_authRequired = object.value(QStringLiteral("authRequired")).toBool(false);
+        if (m_authRequired) {
+            m_authPending = true;
+            m_pollTimer.stop();
+            m_challenge = object.value(QStringLiteral("challenge")).toString();
+            m_salt = object.value(QStringLiteral("salt")).toString();
+            emit doAuthentication();
+            return;
+        }
+        if (m_authPending) {
+            m_authPending = false;
+            m_retryTimer.stop();
+            if (m_failureSignalled) {
+                qDebug() << "[MSG][COBSConnector::onMessage]user cancel Authentication...emit(false)";
+                m_failureSignalled = false;
+                emit NotifyObsAuthenticationFail(false);
+            }
+            emit onOpen();
+        }
+        if (!m_authenticated && !m_pollPending) {
+            m_pollPending = true;
+            m_pollTimer.start(currentTiming().authPollMs);
+        }
+    }
+}
+
+void COBSConnector::onAuthenticationProcess()
+{
+    const QString secret = base64Sha256(m_password + m_salt);
+    const QString auth = base64Sha256(secret + m_challenge);
+    QJsonObject request { { "request-type", "Authenticate" }, { "auth", auth }, { "message-id", "3" } };
+    const QString text = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
+    if (!m_closed)
+        m_socket.sendTextMessage(text);
+    // The answer to the challenge proves the password: never in a log.
+    request.insert(QStringLiteral("auth"), QString(LogRedactor::kMask));
+    qDebug().noquote() << LogRedactor::toLogText(request);
+}
+
+void COBSConnector::onSocketError(QAbstractSocket::SocketError error)
+{
+    Q_UNUSED(error)
+    const QString text = m_socket.errorString();
+    qDebug().noquote() << "[ERROR] QWebsocket Write Data Fail!_" + text;
+    if (text == QLatin1String("Connection refused"))
+        emit onConnectRefused();
+}
+
+} // namespace QrvPluginObsStudio

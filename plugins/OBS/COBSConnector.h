@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace QrvPluginObsStudio {
+
+class COBSConnector;
+
+// The one connector of the process, shared by every controller (created by the first,
+// deleted with the last); object ids are handed out from 2 upwards and never reused.
+extern COBSConnector *g_ObsConnector;
+extern int g_nextObjId;
+extern QReadWriteLock g_ObsConnectorLock;
+
+// The single obs-websocket 4.x connection to OBS Studio on this machine: opens and
+// re-opens the socket, authenticates with the configured password and hands every
+// message to the controllers.
+class COBSConnector : public QObject {
+    Q_OBJECT
+public:
+    // Waits of the connector, in milliseconds; tests shorten them.
+    struct Timing {
+        int authPollMs = 8000; // GetAuthRequired repeated while OBS Studio asks no password
+        int authRetryMs = 5000; // next attempt after "Authentication Failed."
+        int reconnectFirstMs = 1000; // first wait after a lost or refused connection
+        int reconnectMaxMs = 10000; // the wait doubles up to this
+    };
+    static void setTiming(const Timing &timing);
+    static Timing timing();
+    // The port a new connector starts with (4444, OBS Studio's default).
+    static void setDefaultPort(int port);
+    // Tests only: forgets the shared connector (deleting it) and restarts the object ids.
+    static void resetGlobalsForTests();
+
+    explicit COBSConnector(QObject *parent = nullptr);
+    ~COBSConnector() override;
+
+    int getObjId();
+    int deleteObj();
+    bool bIsConnected() const { return m_connected; }
+    bool bIsAuthticationFail() const { return m_failureSignalled; }
+    bool bIsConnectionInProcess() const { return m_connecting; }
+    int port() const { return m_port; }
+    // The wait before the next reconnection attempt.
+    int reconnectDelay() const { return m_reconnectDelay; }
+
+    void ConnectToObs();
+    void DisconnectToObs();
+    bool sendObsRequest(QWebSocket *socket, const QString &requestType, const QString &messageId);
+    void sendObsRequest(const QString &request);
+    void setWebsocketPortNumber(int port);
+    void setWebsocketPassword(const QString &password);
+    void beDeleted();
+
+signals:
+    void onOpen();
+    void onClose();
+    void onConnectRefused();
+    void onRxMessage(const QString &message);
+    void doAuthentication();
+    void NotifyObsAuthenticationFail(bool failed);
+
+public slots:
+    void onOpened();
+    void onClosed();
+    void onMessage(const QString &message);
+    void onAuthenticationProcess();
+    void ReconnectToObs();
+
+private:
+    void onSocketError(QAbstractSocket::SocketError error);
+    void sendAuthRequired();
+
+    int m_userCount = 0;
+    int m_port;
+    QWebSocket m_socket;
+    bool m_connected = false;
+    bool m_deleting = false;
+    bool m_closed = true;
+    bool m_connecting = false;
+    bool m_authRequired = false;
+    QString m_challenge;
+    QString m_salt;
+    QString m_password;
+    bool m_authPending = false;
+    bool m_failureSignalled = false;
+    bool m_authenticated = false;
+    bool m_pollPending = false;
+    bool m_passwordChanged = false;
+    // One timer per purpose, so answers and reconnections never stack up waits.
+    QTimer m_pollTimer;
+    QTimer m_retryTimer;
+    QTimer m_reconnectTimer;
+    int m_reconnectDelay;
+};
+
+} // namespace QrvPluginObsStudio

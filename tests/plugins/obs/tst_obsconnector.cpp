@@ -1,0 +1,309 @@
+#include "FakeObsStudio.h"
+#include "plugins/OBS/COBSConnector.h"
+
+#include "../../core/LogCapture.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using QrvPluginObsStudio::COBSConnector;
+
+namespace {
+constexpr int kPollMs = 60;
+constexpr int kRetryMs = 40;
+constexpr int kReconnectFirstMs = 10;
+constexpr int kReconnectMaxMs = 80;
+
+int countType(const FakeObsStudio &obs, const QString &type)
+{
+    return obs.requests(type).size();
+}
+} // namespace
+
+class TestObsConnector : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void authentication_data();
+    void authentication();
+    void withoutPasswordPollsAtOneRate();
+    void wrongPasswordSignalsOnceUntilChanged();
+    void passwordSwitchedOffWhileFailing();
+    void objectIdsAreNeverReused();
+    void portChanges();
+    void destructionDoesNotReconnect();
+    void stoppedPeerIsRetriedWithBackOff();
+    void onlyJsonObjectsAreForwarded();
+
+private:
+    std::unique_ptr<COBSConnector> connectTo(FakeObsStudio &obs, const QString &password = QString());
+    std::unique_ptr<FakeObsStudio> m_obs;
+};
+
+void TestObsConnector::init()
+{
+    COBSConnector::resetGlobalsForTests();
+    COBSConnector::Timing timing;
+    timing.authPollMs = kPollMs;
+    timing.authRetryMs = kRetryMs;
+    timing.reconnectFirstMs = kReconnectFirstMs;
+    timing.reconnectMaxMs = kReconnectMaxMs;
+    COBSConnector::setTiming(timing);
+    m_obs = std::make_unique<FakeObsStudio>();
+    m_obs->setModel(FakeObsStudio::demoModel());
+    QVERIFY(m_obs->listen(0));
+    COBSConnector::setDefaultPort(m_obs->port());
+}
+
+void TestObsConnector::cleanup()
+{
+    m_obs.reset();
+    COBSConnector::setTiming(COBSConnector::Timing());
+    COBSConnector::setDefaultPort(4444);
+}
+
+std::unique_ptr<COBSConnector> TestObsConnector::connectTo(FakeObsStudio &obs, const QString &password)
+{
+    auto connector = std::make_unique<COBSConnector>();
+    if (!password.isEmpty())
+        connector->setWebsocketPassword(password);
+    if (obs.port() != connector->port())
+        connector->setWebsocketPortNumber(obs.port());
+    else
+        connector->ConnectToObs();
+    return connector;
+}
+
+void TestObsConnector::authentication_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("salt");
+    QTest::addColumn<QString>("challenge");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("auth");
+    QTest::newRow("ascii") << "supersecretpassword"
+                           << "PZVbYpvAnZut2SS6JNJytDm9"
+                           << "ztTBnnuqrqaKDzRM3xcVdbYm"
+                           << "Ln68W1UNXYyY7xDwp+h5foYLI6bzI1qZjKokTa5ZdwE="
+                           << "zZgWipvwSGrw748kHN4gNpBC1IaeiiWX3Hjkrm849Sc=";
+    QTest::newRow("utf-8") << QString::fromUtf8("pässwörd") << "s"
+                           << "c"
+                           << "43Pmr4GfLGnfgKLf91OsetUSMT/aal5IWJL3txJpkfY="
+                           << "6RRgKsugeM7k4alDu2+9NelL6jJKxLAOo5+hhwosOmI=";
+}
+
+void TestObsConnector::authentication()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, salt);
+    QFETCH(QString, challenge);
+    QFETCH(QString, secret);
+    QFETCH(QString, auth);
+    QCOMPARE(FakeObsStudio::secretFor(password, salt), secret);
+    QCOMPARE(FakeObsStudio::authFor(secret, challenge), auth);
+
+    LogCapture log;
+    m_obs->setPassword(password);
+    m_obs->setFixedSaltAndChallenge(salt, challenge);
+    auto connector = connectTo(*m_obs, password);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
+    // Once when the socket opens, once more when OBS Studio accepted the password.
+    QTRY_COMPARE(opened.count(), 2);
+    const QList<QJsonObject> attempts = m_obs->requests(QStringLiteral("Authenticate"));
+    QCOMPARE(attempts.size(), 1);
+    QCOMPARE(attempts.first().value("auth").toString(), auth);
+    QCOMPARE(attempts.first().value("message-id").toString(), QStringLiteral("3"));
+    QVERIFY(m_obs->sent().last().contains(QStringLiteral("\"ok\"")));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(m_obs->requestPaths(), QStringList { QStringLiteral("/?uid=fr") });
+
+    const QString everything = log.lines().join(QLatin1Char('\n'));
+    QVERIFY(everything.contains(QStringLiteral("Authenticate")));
+    QVERIFY(!everything.contains(auth));
+    QVERIFY(!everything.contains(secret));
+    QVERIFY(!everything.contains(password));
+}
+
+void TestObsConnector::withoutPasswordPollsAtOneRate()
+{
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
+    QTRY_VERIFY(countType(*m_obs, QStringLiteral("GetAuthRequired")) >= 3);
+    QCOMPARE(opened.count(), 1);
+    for (const QJsonObject &request : m_obs->requests())
+        QCOMPARE(request.value("message-id").toString(), QStringLiteral("2"));
+
+    // Extra questions (a password change, refused requests) must not start extra polls.
+    const int before = countType(*m_obs, QStringLiteral("GetAuthRequired"));
+    for (int i = 0; i < 5; ++i)
+        connector->ReconnectToObs();
+    QTRY_VERIFY(countType(*m_obs, QStringLiteral("GetAuthRequired")) >= before + 5);
+    m_obs->clearJournal();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(10 * kPollMs);
+    const int polls = countType(*m_obs, QStringLiteral("GetAuthRequired"));
+    QVERIFY2(polls >= 3 && polls <= clock.elapsed() / kPollMs + 1, qPrintable(QString::number(polls)));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestObsConnector::wrongPasswordSignalsOnceUntilChanged()
+{
+    m_obs->setPassword(QStringLiteral("right password"));
+    auto connector = connectTo(*m_obs, QStringLiteral("wrong one"));
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toBool(), true);
+    QVERIFY(connector->bIsAuthticationFail());
+
+    // Retries with a fresh challenge, without signalling again.
+    const int attempts = countType(*m_obs, QStringLiteral("Authenticate"));
+    QTRY_VERIFY(countType(*m_obs, QStringLiteral("Authenticate")) >= attempts + 2);
+    QCOMPARE(failed.count(), 1);
+
+    connector->setWebsocketPassword(QStringLiteral("wrong one"));
+    const int before = countType(*m_obs, QStringLiteral("Authenticate"));
+    QTRY_VERIFY(countType(*m_obs, QStringLiteral("Authenticate")) >= before + 2);
+    QCOMPARE(failed.count(), 1);
+
+    connector->setWebsocketPassword(QStringLiteral("another wrong one"));
+    QTRY_COMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(1).at(0).toBool(), true);
+
+    const int openedBefore = opened.count();
+    connector->setWebsocketPassword(QStringLiteral("right password"));
+    QTRY_COMPARE(failed.count(), 3);
+    QCOMPARE(failed.at(2).at(0).toBool(), false);
+    QTRY_COMPARE(opened.count(), openedBefore + 1);
+    QVERIFY(!connector->bIsAuthticationFail());
+    QTest::qWait(3 * kRetryMs);
+    QCOMPARE(failed.count(), 3);
+}
+
+void TestObsConnector::passwordSwitchedOffWhileFailing()
+{
+    m_obs->setPassword(QStringLiteral("right password"));
+    auto connector = connectTo(*m_obs, QStringLiteral("wrong one"));
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
+    QTRY_COMPARE(failed.count(), 1);
+    const int openedBefore = opened.count();
+    m_obs->setPassword(QString());
+    QTRY_COMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(1).at(0).toBool(), false);
+    QTRY_COMPARE(opened.count(), openedBefore + 1);
+}
+
+void TestObsConnector::objectIdsAreNeverReused()
+{
+    auto first = std::make_unique<COBSConnector>();
+    QCOMPARE(first->getObjId(), 2);
+    QCOMPARE(first->getObjId(), 3);
+    QCOMPARE(first->deleteObj(), 1);
+    QCOMPARE(first->deleteObj(), 0);
+    first.reset();
+    COBSConnector second;
+    QCOMPARE(second.getObjId(), 4);
+}
+
+void TestObsConnector::portChanges()
+{
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QTRY_COMPARE(opened.count(), 1);
+    connector->setWebsocketPortNumber(0);
+    connector->setWebsocketPortNumber(m_obs->port());
+    QTest::qWait(50);
+    QCOMPARE(m_obs->requestPaths().size(), 1);
+    QCOMPARE(opened.count(), 1);
+
+    FakeObsStudio other;
+    QVERIFY(other.listen(0));
+    connector->setWebsocketPortNumber(other.port());
+    QTRY_COMPARE(opened.count(), 2);
+    QCOMPARE(other.requestPaths(), QStringList { QStringLiteral("/?uid=fr") });
+    QTRY_COMPARE(m_obs->connectionCount(), 0);
+    QTest::qWait(5 * kReconnectMaxMs);
+    QCOMPARE(other.requestPaths().size(), 1);
+    QCOMPARE(m_obs->requestPaths().size(), 1);
+    QVERIFY(connector->bIsConnected());
+}
+
+void TestObsConnector::destructionDoesNotReconnect()
+{
+    auto connector = connectTo(*m_obs);
+    QTRY_VERIFY(connector->bIsConnected());
+    connector.reset();
+    QTRY_COMPARE(m_obs->connectionCount(), 0);
+    QTest::qWait(5 * kReconnectMaxMs);
+    QCOMPARE(m_obs->requestPaths().size(), 1);
+}
+
+void TestObsConnector::stoppedPeerIsRetriedWithBackOff()
+{
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy closed(connector.get(), &COBSConnector::onClose);
+    QTRY_COMPARE(opened.count(), 1);
+    const quint16 port = m_obs->port();
+    m_obs->stop();
+    QTRY_COMPARE(closed.count(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE(connector->reconnectDelay(), kReconnectMaxMs);
+    QTest::qWait(4 * kReconnectMaxMs);
+    // Without the wait a refused attempt is retried at once: thousands of closes by now.
+    const qint64 elapsed = clock.elapsed();
+    const int attempts = closed.count();
+    QVERIFY2(attempts >= 5 && attempts <= 4 + elapsed / kReconnectMaxMs + 4,
+        qPrintable(QStringLiteral("%1 attempts in %2 ms").arg(attempts).arg(elapsed)));
+    QVERIFY(!connector->bIsConnected());
+    QVERIFY(connector->bIsConnectionInProcess());
+
+    QVERIFY(m_obs->listen(port));
+    QTRY_COMPARE(opened.count(), 2);
+    QCOMPARE(connector->reconnectDelay(), kReconnectFirstMs);
+    QTRY_VERIFY(countType(*m_obs, QStringLiteral("GetAuthRequired")) >= 2);
+}
+
+void TestObsConnector::onlyJsonObjectsAreForwarded()
+{
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QTRY_COMPARE(opened.count(), 1);
+    QTRY_COMPARE(countType(*m_obs, QStringLiteral("GetAuthRequired")), 1);
+    // Everything but the answers to the connector's own polls.
+    QStringList received;
+    connect(connector.get(), &COBSConnector::onRxMessage, this, [&received](const QString &text) {
+        if (QJsonDocument::fromJson(text.toUtf8()).object().value("message-id").toString() != QLatin1String("2"))
+            received.append(text);
+    });
+    QSignalSpy auth(connector.get(), &COBSConnector::doAuthentication);
+    const QString event = QStringLiteral("{\"update-type\": \"SwitchScenes\", \"scene-name\": \"Main\"}");
+    const QString foreign = QStringLiteral(
+        "{\"status\": \"ok\", \"message-id\": \"5\", \"authRequired\": true, \"challenge\": \"c\", \"salt\": \"s\"}");
+    const QString foreignAuth = QStringLiteral("{\"status\": \"ok\", \"message-id\": \"2003\"}");
+    m_obs->clearJournal();
+    for (const QString &text : { QStringLiteral("not json"), QStringLiteral("{}"), QStringLiteral("[1, 2]"),
+             QStringLiteral(""), event, foreign, foreignAuth })
+        m_obs->sendRaw(text);
+    QTRY_COMPARE(received.size(), 3);
+    QTest::qWait(30);
+    QCOMPARE(received, (QStringList { event, foreign, foreignAuth }));
+    QCOMPARE(auth.count(), 0);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 0);
+}
+
+QTEST_MAIN(TestObsConnector)
+#include "tst_obsconnector.moc"
