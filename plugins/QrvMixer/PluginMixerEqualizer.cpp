@@ -1,0 +1,44 @@
+#include "plugins/QrvMixer/PluginMixerEqualizer.h"
+
+#include <QWidget>
+
+const QString PluginMixerEqualizer::kCategory = QStringLiteral("com.quorvex.quorvexMixer.EQ");
+
+PluginMixerEqualizer::PluginMixerEqualizer(QObject *parent)
+    : KDPlugin(nullptr)
+    , m_face(std::make_unique<QWidget>())
+    , m_page(std::make_unique<QWidget>())
+{
+    Q_UNUSED(parent)
+}
+
+PluginMixerEqualizer::~PluginMixerEqualizer() = default;
+
+bool PluginMixerEqualizer::init(const QString &id)
+{
+    m_id = id;
+    return true;
+}
+
+void PluginMixerEqualizer::eventReceived(const QJsonObject &event, QJsonObject &reply)
+{
+    if (!event.contains(QStringLiteral("event")))
+        return;
+    const QString type = event.value(QStringLiteral("event")).toObject().value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("qrv.kd.plugin.event.key.up")) {
+        reply.insert(QStringLiteral("success"), QStringLiteral("test to show key up success message"));
+    } else if (type == QLatin1String("qrv.kd.plugin.event.key.down")) {
+        reply.insert(QStringLiteral("success"), QStringLiteral("test to show key down success message"));
+        reply.insert(QStringLiteral("error"), QStringLiteral("test to show key down fail message"));
+    }
+}
+
+QWidget *PluginMixerEqualizer::pluginWidget()
+{
+    return m_face.get();
+}
+
+QWidget *PluginMixerEqualizer::propertyWidget()
+{
+    return m_page.get();
+}
