@@ -6,13 +6,17 @@ const QString PluginMixerEqualizer::kCategory = QStringLiteral("com.quorvex.quor
 
 PluginMixerEqualizer::PluginMixerEqualizer(QObject *parent)
     : KDPlugin(nullptr)
-    , m_face(std::make_unique<QWidget>())
-    , m_page(std::make_unique<QWidget>())
+    , m_face(new QWidget)
+    , m_page(new QWidget)
 {
     Q_UNUSED(parent)
 }
 
-PluginMixerEqualizer::~PluginMixerEqualizer() = default;
+PluginMixerEqualizer::~PluginMixerEqualizer()
+{
+    delete m_face.data();
+    delete m_page.data();
+}
 
 bool PluginMixerEqualizer::init(const QString &id)
 {
@@ -35,10 +39,10 @@ void PluginMixerEqualizer::eventReceived(const QJsonObject &event, QJsonObject &
 
 QWidget *PluginMixerEqualizer::pluginWidget()
 {
-    return m_face.get();
+    return m_face;
 }
 
 QWidget *PluginMixerEqualizer::propertyWidget()
 {
-    return m_page.get();
+    return m_page;
 }

@@ -2,7 +2,8 @@
 
 #include "pluginhost/KDPlugin.h"
 
-#include <memory>
+#include <QPointer>
+#include <QWidget>
 
 // A placeholder that only stored profiles can name: two empty widgets, no action.
 class PluginMixerEqualizer : public KDPlugin {
@@ -19,6 +20,7 @@ public:
     QWidget *propertyWidget() override;
 
 private:
-    std::unique_ptr<QWidget> m_face;
-    std::unique_ptr<QWidget> m_page;
+    // Guarded: the host reparents both into windows that may be destroyed first at shutdown.
+    QPointer<QWidget> m_face;
+    QPointer<QWidget> m_page;
 };

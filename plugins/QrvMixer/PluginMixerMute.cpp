@@ -46,7 +46,7 @@ PluginMixerMute::~PluginMixerMute() = default;
 
 WidgetPluginMixerMute *PluginMixerMute::page() const
 {
-    return static_cast<WidgetPluginMixerMute *>(m_page);
+    return static_cast<WidgetPluginMixerMute *>(m_page.data());
 }
 
 QJsonArray PluginMixerMute::mixersToSend() const

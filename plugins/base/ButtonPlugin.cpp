@@ -55,8 +55,8 @@ ButtonPlugin::~ButtonPlugin()
 {
     // The store's clean-up deletes what no profile uses any more, replaced pictures included.
     QrvMixerHelper::maybeUnlessImages.insert(m_id, QStringList { m_onImagePath, m_offImagePath } + m_replacedImages);
-    delete m_face;
-    delete m_page;
+    delete m_face.data();
+    delete m_page.data();
 }
 
 bool ButtonPlugin::init(const QString &id)
@@ -72,11 +72,11 @@ bool ButtonPlugin::init(const QString &id)
     m_page->setOffImage(m_offImagePath);
     m_page->setOnImage(m_onImagePath);
     fillPage();
-    connect(m_page, &ButtonSettingsPage::offTitleDidChange, this, &ButtonPlugin::offTitleDidChange);
-    connect(m_page, &ButtonSettingsPage::onTitleDidChange, this, &ButtonPlugin::onTitleDidChange);
-    connect(m_page, &ButtonSettingsPage::offImageDidChange, this, &ButtonPlugin::offImageDidChange);
-    connect(m_page, &ButtonSettingsPage::onImageDidChange, this, &ButtonPlugin::onImageDidChange);
-    connect(m_page, &ButtonSettingsPage::settingDidChange, this, &ButtonPlugin::settingDidChange);
+    connect(m_page.data(), &ButtonSettingsPage::offTitleDidChange, this, &ButtonPlugin::offTitleDidChange);
+    connect(m_page.data(), &ButtonSettingsPage::onTitleDidChange, this, &ButtonPlugin::onTitleDidChange);
+    connect(m_page.data(), &ButtonSettingsPage::offImageDidChange, this, &ButtonPlugin::offImageDidChange);
+    connect(m_page.data(), &ButtonSettingsPage::onImageDidChange, this, &ButtonPlugin::onImageDidChange);
+    connect(m_page.data(), &ButtonSettingsPage::settingDidChange, this, &ButtonPlugin::settingDidChange);
     connect(&m_delegate, &KdMixerPluginDelegate::response, this, &ButtonPlugin::response);
     if (m_analytics) {
         m_face->SetDelegateGAPtr(m_analytics);

@@ -93,8 +93,9 @@ protected:
     void showState(bool state);
     void report(const QString &category, uint value = 0);
 
-    ButtonKeyFace *m_face;
-    ButtonSettingsPage *m_page;
+    // Guarded: the host reparents both into windows that may be destroyed first at shutdown.
+    QPointer<ButtonKeyFace> m_face;
+    QPointer<ButtonSettingsPage> m_page;
     KdMixerPluginDelegate m_delegate;
     DelegateGoogleAnalytics *m_analytics = nullptr;
     const ButtonPluginInfo m_info;

@@ -57,6 +57,7 @@ private slots:
     void pageChangesSaveAndQuery();
     void pictureChoiceThroughTheSeam();
     void equaliserPlaceholder();
+    void widgetsDeletedWithTheirWindowFirst();
 
 private:
     QTemporaryDir m_dir;
@@ -274,6 +275,23 @@ void TestMixerMute::equaliserPlaceholder()
     reply = {};
     eq.eventReceived(PluginEvent::make("eq", "qrv.kd.plugin.event.app.triggered"), reply);
     QCOMPARE(reply, QJsonObject());
+}
+
+void TestMixerMute::widgetsDeletedWithTheirWindowFirst()
+{
+    // At shutdown the main window (holding the faces and pages) may go before the host.
+    auto mute = std::make_unique<PluginMixerMute>();
+    auto eq = std::make_unique<PluginMixerEqualizer>();
+    QVERIFY(mute->init("m") && eq->init("e"));
+    auto window = std::make_unique<QWidget>();
+    for (KDPlugin *plugin : { static_cast<KDPlugin *>(mute.get()), static_cast<KDPlugin *>(eq.get()) }) {
+        plugin->pluginWidget()->setParent(window.get());
+        plugin->propertyWidget()->setParent(window.get());
+    }
+    window.reset();
+    mute.reset();
+    eq.reset();
+    QVERIFY(QrvMixerHelper::maybeUnlessImages.contains("m"));
 }
 
 QTEST_MAIN(TestMixerMute)
