@@ -635,4 +635,79 @@ Support Formats PNG, JPG, GIF</translation>
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>PluginMixerMute</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMixerMute</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_ALL_CHANNEL</source>
+        <translation>Mute all channels</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_BY_SELECTION</source>
+        <translation>Mute by selection</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIXER1</source>
+        <translation>Creator / Master Mix</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIXER2</source>
+        <translation>Audience Mix</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIC</source>
+        <translation>MIC</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_LINEIN</source>
+        <translation>LINE IN</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_CONSOLE</source>
+        <translation>CONSOLE</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_SYSTEM</source>
+        <translation>SYSTEM</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_GAME</source>
+        <translation>GAME</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_CHAT</source>
+        <translation>CHAT</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_INFO</source>
+        <translation>Only affect on Master Mix in Audio Mixer - Single Mix mode</translation>
+    </message>
+</context>
 </TS>

@@ -596,4 +596,79 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>PluginMixerMute</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMixerMute</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>アクション</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_ALL_CHANNEL</source>
+        <translation>すべてのチャンネルをミュート</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_BY_SELECTION</source>
+        <translation>選択したチャンネルをミュート</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIXER1</source>
+        <translation>クリエイター / マスター</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIXER2</source>
+        <translation>オーディエンス</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIC</source>
+        <translation>マイク</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_LINEIN</source>
+        <translation>ライン</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_CONSOLE</source>
+        <translation>コンソール</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_SYSTEM</source>
+        <translation>システム</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_GAME</source>
+        <translation>ゲーム</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_CHAT</source>
+        <translation>チャット</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_INFO</source>
+        <translation>オーディオミキサーのシングルミックスモードでは、マスターミックスにのみ適用されます</translation>
+    </message>
+</context>
 </TS>

@@ -596,4 +596,79 @@
         <translation>取消</translation>
     </message>
 </context>
+<context>
+    <name>PluginMixerMute</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMixerMute</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_ALL_CHANNEL</source>
+        <translation>所有聲道靜音</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_BY_SELECTION</source>
+        <translation>依選擇靜音</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIXER1</source>
+        <translation>創作者 / 主混音</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIXER2</source>
+        <translation>觀眾混音</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_MIC</source>
+        <translation>麥克風</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_LINEIN</source>
+        <translation>LINE IN</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_CONSOLE</source>
+        <translation>主機</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_SYSTEM</source>
+        <translation>系統</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_GAME</source>
+        <translation>遊戲</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_CHAT</source>
+        <translation>聊天</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MUTE_INFO</source>
+        <translation>在混音器的單一混音模式下僅作用於主混音</translation>
+    </message>
+</context>
 </TS>

@@ -579,6 +579,128 @@ void guide6()
     }
     saveGif(frames, "animation-settingguide6.gif", 140);
 }
+
+// The buttons' pictures: the mute faces (150 x 108), the pressed overlay and small controls.
+void speaker(QPainter &p, const QPointF &c, const QColor &colour, bool muted, qreal wave)
+{
+    QPainterPath body;
+    body.moveTo(c + QPointF(-26, -10));
+    body.lineTo(c + QPointF(-14, -10));
+    body.lineTo(c + QPointF(2, -24));
+    body.lineTo(c + QPointF(2, 24));
+    body.lineTo(c + QPointF(-14, 10));
+    body.lineTo(c + QPointF(-26, 10));
+    body.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(body);
+    if (muted) {
+        p.setPen(QPen(colour, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(12, -12), c + QPointF(34, 10));
+        p.drawLine(c + QPointF(34, -12), c + QPointF(12, 10));
+    } else {
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 3; ++i) {
+            QColor arc = colour;
+            arc.setAlphaF(qBound(0.15, 1.0 - qAbs(wave - i) * 0.6, 1.0));
+            p.setPen(QPen(arc, 4, Qt::SolidLine, Qt::RoundCap));
+            const qreal r = 12 + i * 9;
+            p.drawArc(QRectF(c.x() + 2 - r, c.y() - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+        }
+    }
+}
+
+void muteFaces()
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 10; ++i) {
+        QImage img = canvas(150, 108, QColor(30, 30, 30));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        speaker(p, QPointF(72, 40), QColor(200, 200, 200), false, (i % 5) * 0.75);
+        frames << img;
+    }
+    saveGif(frames, "mainpage_btn_kd_mute_off.gif", 160);
+    QImage on = canvas(150, 108, QColor(30, 30, 30));
+    QPainter p(&on);
+    p.setRenderHint(QPainter::Antialiasing);
+    speaker(p, QPointF(66, 40), kOrange, true, 0);
+    p.end();
+    save(on, "mainpage_btn_kd_mute_on.png");
+
+    QImage click = canvas(150, 108);
+    QPainter c(&click);
+    c.setRenderHint(QPainter::Antialiasing);
+    c.setPen(QPen(kOrange, 4));
+    c.setBrush(QColor(255, 153, 0, 60));
+    c.drawRoundedRect(QRectF(2, 2, 146, 104), 4, 4);
+    c.end();
+    save(click, "mainpage_btn_click.png");
+}
+
+void smallControls()
+{
+    const struct {
+        const char *suffix;
+        QColor fg;
+    } looks[] = { { "n", kGrey }, { "m", Qt::white }, { "c", kOrange }, { "d", QColor(80, 80, 80) } };
+    for (const auto &look : looks) {
+        // Edit pencil.
+        if (QString(look.suffix) != "c") {
+            QImage img = canvas(22, 22);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(look.fg, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(QPointF(6, 16), QPointF(15, 7));
+            p.drawLine(QPointF(13, 5), QPointF(17, 9));
+            p.drawLine(QPointF(5, 17), QPointF(8, 17));
+            save(img, QString("component_btn_edit_%1.png").arg(look.suffix));
+        }
+        // Info button.
+        {
+            QImage img = canvas(22, 22);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(look.fg, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(3, 3, 16, 16));
+            p.setPen(Qt::NoPen);
+            p.setBrush(look.fg);
+            p.drawEllipse(QPointF(11, 7.5), 1.3, 1.3);
+            p.drawRoundedRect(QRectF(10, 9.5, 2, 6), 1, 1);
+            save(img, QString("component_btn_infor_block_b_%1.png").arg(look.suffix));
+        }
+        // Radio buttons.
+        for (bool checked : { false, true }) {
+            QImage img = canvas(22, 22);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QColor ring = QString(look.suffix) == "n" ? QColor(110, 110, 110) : look.fg;
+            p.setPen(QPen(checked && QString(look.suffix) != "d" ? kOrange : ring, 1.5));
+            p.setBrush(QColor(27, 29, 29));
+            p.drawEllipse(QRectF(4, 4, 14, 14));
+            if (checked) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QString(look.suffix) == "d" ? QColor(80, 80, 80) : kOrange);
+                p.drawEllipse(QPointF(11, 11), 3.5, 3.5);
+            }
+            save(img, QString("component_radiobutton_%1_%2.png").arg(checked ? "check" : "uncheck").arg(look.suffix));
+        }
+    }
+    // Hovered page dots of the state buttons.
+    for (bool selected : { false, true }) {
+        QImage img = canvas(36, 16);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(selected ? QColor(255, 183, 77) : QColor(150, 150, 150));
+        if (selected)
+            p.drawRoundedRect(QRectF(8, 5, 20, 6), 3, 3);
+        else
+            p.drawEllipse(QPointF(18, 8), 3.5, 3.5);
+        save(img, selected ? "component_btn_page_selected_c.png" : "component_btn_page_unselected_c.png");
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -603,5 +725,7 @@ int main(int argc, char **argv)
     guide4();
     guide5();
     guide6();
+    muteFaces();
+    smallControls();
     return 0;
 }

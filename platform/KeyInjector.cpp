@@ -1,0 +1,22 @@
+#include "platform/KeyInjector.h"
+
+#include "platform/XTestKeyInjector.h"
+
+namespace {
+KeyInjector *g_installed = nullptr;
+} // namespace
+
+KeyInjector::~KeyInjector() = default;
+
+KeyInjector &KeyInjector::instance()
+{
+    if (g_installed)
+        return *g_installed;
+    static XTestKeyInjector xtest;
+    return xtest;
+}
+
+void KeyInjector::setInstance(KeyInjector *injector)
+{
+    g_installed = injector;
+}

@@ -1,0 +1,187 @@
+#include "ButtonConformance.h"
+
+#include "settings/SettingsPathProvider.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace {
+const char *const kDidReceive = "qrv.kd.plugin.event.did.receive.settings";
+
+// One row per button category; each family adds its rows here.
+QList<ConformanceRow> rows()
+{
+    QList<ConformanceRow> table;
+    ConformanceRow mute;
+    mute.category = "com.quorvex.quorvexMixer.muteAudioChannel";
+    mute.offTitle = "Mute";
+    mute.offImage = ":/images/mainpage_btn_kd_mute_off.gif";
+    mute.analyticsAction = "PluginMixer";
+    mute.analyticsLabel = "Mute";
+    mute.subject = "remote.subject.mixer.mute";
+    mute.query = "remote.command.query.mixer.mute";
+    mute.onAnswer = QJsonDocument::fromJson(R"({"task":"remote.command.query.mixer.mute","mode":0,"success":[
+        {"mixer":0,"channels":[{"type":"mic","category":0,"muted":true},{"type":"line_in","category":1,"muted":true},
+        {"type":"console","category":2,"muted":true},{"type":"system","category":3,"muted":true},
+        {"type":"game","category":4,"muted":true},{"type":"chat","category":5,"muted":true}]}]})")
+                        .object();
+    mute.onImage = ":/images/mainpage_btn_kd_mute_on.png";
+    mute.memberKeys = QStringList { "muteAll", "creatorsMic", "creatorsLineIn", "creatorsConsole", "creatorsSystem",
+        "creatorsGame", "creatorsChat", "audienceMic", "audienceLineIn", "audienceConsole", "audienceSystem",
+        "audienceGame", "audienceChat" };
+    table << mute;
+    return table;
+}
+} // namespace
+
+class TestButtonConformance : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void replyTable_data() { categories(); }
+    void replyTable();
+    void settingsEnvelope_data() { categories(); }
+    void settingsEnvelope();
+    void createReportOnceForNewButtonsOnly_data() { categories(); }
+    void createReportOnceForNewButtonsOnly();
+    void hubCycle_data() { categories(); }
+    void hubCycle();
+
+private:
+    void categories();
+    QTemporaryDir m_dir;
+};
+
+void TestButtonConformance::initTestCase()
+{
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
+    DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
+    // Injected: the creation report runs 2000 ms after creation in the application.
+    ButtonPlugin::setCreateReportDelayForTests(40);
+}
+
+void TestButtonConformance::init()
+{
+    DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
+}
+
+void TestButtonConformance::categories()
+{
+    QTest::addColumn<ConformanceRow>("row");
+    for (const ConformanceRow &row : rows())
+        QTest::newRow(qPrintable(row.category)) << row;
+}
+
+void TestButtonConformance::replyTable()
+{
+    QFETCH(ConformanceRow, row);
+    ButtonFixture f;
+    QVERIFY(f.create(row.category, "b1"));
+    ButtonKeyFace *face = f.face("b1");
+    QVERIFY(face);
+    QCOMPARE(face->title(), row.offTitle);
+
+    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.down"),
+        QJsonObject({ { "success", "test to show key down success message" },
+            { "error", "test to show key down fail message" } }));
+    QVERIFY(face->isClicked());
+    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.up"),
+        QJsonObject({ { "success", "test to show key up success message" } }));
+    QVERIFY(!face->isClicked());
+    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.app.triggered"),
+        QJsonObject({ { "success", "test to show app trigger success message" } }));
+    for (const char *type : { kDidReceive, "qrv.kd.plugin.event.plugin.will.appear",
+             "qrv.kd.plugin.event.plugin.will.disappear", "qrv.kd.plugin.event.did.update.settings",
+             "qrv.kd.plugin.event.device.did.connect", "qrv.kd.plugin.event.device.did.disconnect",
+             "qrv.kd.plugin.event.plugin.property.inspector.will.appear", "qrv.kd.plugin.event.unknown" })
+        QCOMPARE(f.event("b1", type), QJsonObject());
+    QJsonObject reply;
+    f.host.sentEvent(QJsonObject { { "target", "b1" } }, reply); // no "event"
+    QCOMPARE(reply, QJsonObject());
+    if (!row.analyticsAction.isEmpty())
+        QCOMPARE(reports("ExecuteWidget").size(), 1);
+}
+
+void TestButtonConformance::settingsEnvelope()
+{
+    QFETCH(ConformanceRow, row);
+    ButtonFixture f;
+    QVERIFY(f.create(row.category, "b1"));
+    QVERIFY(f.sent.isEmpty()); // init's own fill reaches nobody
+    auto *edit = f.page("b1")->findChild<QLineEdit *>("leTitle");
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "Go");
+    QCOMPARE(f.sent.size(), 2); // one save per keystroke
+    const QJsonObject envelope = f.sent.last();
+    QCOMPARE(envelope.keys(), QStringList({ "event", "target" }));
+    QCOMPARE(envelope.value("target").toString(), QString("b1"));
+    const QJsonObject inner = envelope.value("event").toObject();
+    QCOMPARE(inner.value("type").toString(), QString("qrv.kd.plugin.event.set.settings"));
+    QCOMPARE(inner.value("SDKVersion").toString(), QString("1.0.0"));
+    QCOMPARE(inner.value("AppVersion").toString(), QString("1.0.0"));
+    QCOMPARE(inner.size(), 4);
+    const QJsonObject payload = inner.value("payload").toObject();
+    QStringList expected = QStringList { "offTitle", "onTitle", "offImagePath", "onImagePath" } + row.memberKeys;
+    QStringList keys = payload.keys();
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(keys, expected);
+    QCOMPARE(payload.value("offTitle").toString(), QString("Go"));
+    QCOMPARE(f.face("b1")->title(), QString("Go"));
+
+    // The stored settings come back whole: a restored button shows them.
+    ButtonFixture g;
+    QVERIFY(g.create(row.category, "b2", &payload));
+    QCOMPARE(g.page("b2")->findChild<QLineEdit *>("leTitle")->text(), QString("Go"));
+}
+
+void TestButtonConformance::createReportOnceForNewButtonsOnly()
+{
+    QFETCH(ConformanceRow, row);
+    if (row.analyticsAction.isEmpty())
+        QSKIP("this button reports no usage");
+    ButtonFixture f;
+    const QJsonObject stored { { "offTitle", "Stored" } };
+    QVERIFY(f.create(row.category, "new"));
+    QVERIFY(f.create(row.category, "restored", &stored));
+    QVERIFY(f.create(row.category, "gone"));
+    QJsonObject reply;
+    f.host.deletePluginInstance("gone", reply);
+    QTRY_COMPARE(reports("CreateWidget").size(), 1);
+    QTest::qWait(120); // several delays more: still once
+    const auto created = reports("CreateWidget");
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created[0].action, row.analyticsAction);
+    QCOMPARE(created[0].label, row.analyticsLabel);
+    QCOMPARE(created[0].value, 0u);
+}
+
+void TestButtonConformance::hubCycle()
+{
+    QFETCH(ConformanceRow, row);
+    if (row.subject.isEmpty())
+        QSKIP("this button has no hub cycle");
+    ButtonFixture f;
+    f.answers.insert(row.query, row.onAnswer);
+    QVERIFY(f.create(row.category, "a"));
+    QVERIFY(f.create(row.category, "b"));
+    // Greeting -> subscribe -> query, for each button; the answer turns both faces on.
+    QTRY_COMPARE(f.forwardedTasks().count(row.query), 2);
+    QTRY_COMPARE(f.face("a")->imagePath(), row.onImage);
+    QTRY_COMPARE(f.face("b")->imagePath(), row.onImage);
+
+    // A push on the subject makes every subscribed button ask again.
+    QJsonObject off = row.onAnswer;
+    off.insert("success", QJsonArray());
+    off.insert("mode", 1);
+    f.answers.insert(row.query, QJsonObject { { "task", row.query }, { "error", "No device" } });
+    f.hub.sendSubjectMessage(row.subject, QJsonObject { { "task", "remote.command.subject.message" } });
+    QTRY_COMPARE(f.forwardedTasks().count(row.query), 4);
+    QTest::qWait(50);
+    QCOMPARE(f.face("a")->imagePath(), row.onImage); // an error answer leaves the face alone
+}
+
+QTEST_MAIN(TestButtonConformance)
+#include "tst_buttonconformance.moc"
