@@ -20,6 +20,10 @@ console_attached() {
     return 1
 }
 
+if [ ! -x "$build/bin/OrvelHub" ]; then
+    echo "OrvelHub was not built: $build/bin/OrvelHub is missing (see the build output above)." >&2
+    exit 1
+fi
 cmd=("$build/bin/OrvelHub" "$@")
 if [ "${ORVEL_EMULATED:-0}" = "1" ] || ! console_attached; then
     echo "No console attached: running OrvelHub against the emulated console (type \"help\")." >&2
