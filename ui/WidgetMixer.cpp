@@ -32,6 +32,8 @@ enum : int {
     CodeTouchPanelRendered = 265,
     CodeFunctionKeyIconRendered = 266,
     CodeDeletePlugin = 402,
+    CodeQueryPluginWidget = 404,
+    CodeRestorePluginWidget = 405,
     CodeExecPlugin = 406,
     CodeQueryPluginProperty = 407,
     CodeDeletePlugins = 408,
@@ -145,6 +147,11 @@ WidgetMixer::WidgetMixer(QWidget *parent)
         frame->hide();
     }
 
+    m_faceHolder = new QWidget(this);
+    m_faceHolder->setObjectName(QStringLiteral("faceHolder"));
+    m_faceHolder->setGeometry(0, 0, 0, 0);
+    m_faceHolder->hide();
+
     m_virtualPanel = new WidgetVirtualPanel(nullptr);
     m_virtualPanel->setParent(ui->widgetVirtualContainer);
     m_virtualPanel->show();
@@ -195,6 +202,8 @@ WidgetMixer::~WidgetMixer()
     }
     m_keyFaces.clear();
     m_overlays.clear();
+    for (QWidget *parked : m_faceHolder->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        parked->setParent(nullptr);
     delete m_renderTimer;
     m_renderTimer = nullptr;
     delete m_emptyInfoCell;
@@ -459,8 +468,7 @@ void WidgetMixer::eventReceived(QObject *sender, int code, QVariant value)
 
 void WidgetMixer::removeFace(QWidget *face)
 {
-    face->hide();
-    face->setParent(nullptr);
+    parkFace(face);
     m_keyFaces.removeAll(QPointer<QWidget>(face));
     if (m_selectedFace == face)
         m_selectedFace = nullptr;
@@ -561,27 +569,36 @@ void WidgetMixer::onFunctionKeyLedRender()
 
 void WidgetMixer::setupFunctionKeyRender(int key, QImage &image, int mode, QColor appColor, QColor settingColor)
 {
+    Q_UNUSED(mode); // the stored light mode applies, as the controller stored it just before
     if (key < 0 || key > 3)
         return;
-    QLabel *const keySlots[4] = { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D };
     const QString id = getFunctionKeyPluginsId().value(key);
     QColor light(0, 0, 0, 255);
     image = QImage();
     if (!id.isEmpty()) {
-        QLabel *slot = keySlots[key];
-        QPixmap pixmap(slot->size());
-        render(&pixmap, QPoint(0, 0), QRegion(QRect(QPoint(slot->x() + 1, slot->y()), slot->size())),
-            QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        image = pixmap.toImage();
+        image = renderKeySlot(key);
         light = getImageDominantColor(image);
     }
-    m_functionKeySnapshots[key] = image;
-    m_virtualPanel->setFunctionKeyColor(key, light, mode, appColor, settingColor);
+    m_virtualPanel->setFunctionKeyColor(key, light, m_functionKeyLedMode, appColor, settingColor);
 }
 
 QImage WidgetMixer::getFunctionKeySnapshot(int key) const
 {
-    return key >= 0 && key < 4 ? m_functionKeySnapshots[key] : QImage();
+    if (key < 0 || key > 3)
+        return QImage();
+    return renderKeySlot(key);
+}
+
+QImage WidgetMixer::renderKeySlot(int key) const
+{
+    QLabel *const keySlots[4] = { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D };
+    QLabel *slot = keySlots[key];
+    QPixmap pixmap(slot->size());
+    pixmap.fill(Qt::black);
+    const_cast<WidgetMixer *>(this)->render(&pixmap, QPoint(0, 0),
+        QRegion(QRect(QPoint(slot->x() + 1, slot->y()), slot->size())),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return pixmap.toImage();
 }
 
 void WidgetMixer::updateFunctionKeyLedSetting(int mode, QColor appColor, QColor settingColor)
@@ -683,11 +700,13 @@ void WidgetMixer::setPluginInfoData(bool selected)
 void WidgetMixer::clearPluginsWidget()
 {
     for (const QPointer<QWidget> &face : qAsConst(m_keyFaces)) {
-        if (face) {
-            face->hide();
-            face->setParent(nullptr);
-        }
+        if (face)
+            parkFace(face);
     }
+    if (!m_keyFaces.isEmpty())
+        setPluginInfoData(false);
+    m_keyFaces.clear();
+    m_selectedFace = nullptr;
     for (const QPointer<QWidget> &overlay : qAsConst(m_overlays)) {
         if (overlay) {
             overlay->hide();
@@ -695,13 +714,19 @@ void WidgetMixer::clearPluginsWidget()
             overlay->deleteLater();
         }
     }
-    m_keyFaces.clear();
-    m_overlays.clear();
-    m_selectedFace = nullptr;
-    m_selectedOverlay = nullptr;
     m_movingBorderOuter->hide();
     m_movingBorderInner->hide();
-    drawFocusBorder(false);
+    m_focusBorderOuter->hide();
+    m_focusBorderInner->hide();
+    m_overlays.clear();
+    m_selectedOverlay = nullptr;
+}
+
+void WidgetMixer::parkFace(QWidget *face)
+{
+    // Faces belong to their plug-ins; a hidden holder keeps them from becoming stray windows.
+    face->hide();
+    face->setParent(m_faceHolder);
 }
 
 void WidgetMixer::drawFocusBorder(bool show)
@@ -823,18 +848,23 @@ void WidgetMixer::setupBorderTransparency(int alpha, bool autoHide)
 
 void WidgetMixer::switchWidgetsPage(int gesture)
 {
-    int page = m_currentPage;
-    if (gesture == 0)
-        page = 2;
-    else if (gesture == 2)
-        page = qMin(4, m_currentPage + 1);
-    else if (gesture == 3)
-        page = qMax(0, m_currentPage - 1);
-    if (page == m_currentPage && (gesture == 2 || gesture == 3))
-        return;
-    onIndicatorPageClicked(page);
-    if (QAbstractButton *button = m_pageGroup ? m_pageGroup->button(page) : nullptr)
-        button->setChecked(true);
+    if (gesture == 0) {
+        m_currentPage = 2;
+    } else if (gesture == 2) {
+        if (m_currentPage >= 4) {
+            m_currentPage = 4;
+            return;
+        }
+        ++m_currentPage;
+    } else if (gesture == 3) {
+        if (m_currentPage <= 0) {
+            m_currentPage = 0;
+            return;
+        }
+        --m_currentPage;
+    }
+    m_virtualPanel->setIndicatorPage(m_currentPage);
+    onIndicatorPageClicked(m_currentPage);
     setWidgetsPageIndicatorUi();
 }
 
@@ -847,38 +877,41 @@ void WidgetMixer::setWidgetsPageIndicatorUi()
 
 void WidgetMixer::onIndicatorPageClicked(int page)
 {
-    if (page < 0 || page > 4)
-        return;
     m_currentPage = page;
     m_virtualPanel->setIndicatorPage(page);
     if (QAbstractButton *button = m_pageGroup ? m_pageGroup->button(page) : nullptr)
         button->setChecked(true);
+    setWidgetsPageIndicatorUi();
     clearPluginsWidget();
-    emit eventDidDispatch(this, CodeWidgetsPage, page);
+    emit eventDidDispatch(this, CodeWidgetsPage, m_currentPage);
 }
 
 void WidgetMixer::onPreviousPage()
 {
-    if (m_currentPage <= 0)
-        return;
     --m_currentPage;
     setWidgetsPageIndicatorUi();
+    m_virtualPanel->setIndicatorPage(m_currentPage);
     onIndicatorPageClicked(m_currentPage);
 }
 
 void WidgetMixer::onNextPage()
 {
-    if (m_currentPage >= 4)
-        return;
     ++m_currentPage;
     setWidgetsPageIndicatorUi();
+    m_virtualPanel->setIndicatorPage(m_currentPage);
     onIndicatorPageClicked(m_currentPage);
 }
 
 void WidgetMixer::setupWidgetProfileContent(QList<QVector<QVariant>> content)
 {
-    Q_UNUSED(content);
-    // Placed plug-ins are rebuilt by the application core through setupPluginPos.
+    if (!content.isEmpty()) {
+        for (const QVector<QVariant> &row : qAsConst(content))
+            emit eventDidDispatch(this, CodeQueryPluginWidget, QVariantList(row.begin(), row.end()));
+    } else {
+        emit eventDidDispatch(this, CodeRestorePluginWidget, 0);
+    }
+    m_focusBorderOuter->hide();
+    m_focusBorderInner->hide();
 }
 
 bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
@@ -942,45 +975,121 @@ void WidgetMixer::updateProfileCtrlUiState()
 
 void WidgetMixer::switchProfileList()
 {
-    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER)
-        setupMixerProfiles(m_mixerProfiles, m_currentMixerProfileIndex);
-    else
-        setupWidgetsProfiles(m_widgetsProfiles, m_currentWidgetsProfileIndex);
+    QComboBox *box = ui->cbProfileList;
+    disconnect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), nullptr, nullptr);
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER) {
+        box->clear();
+        for (const AudioMixer::MixerProfiles &profile : qAsConst(m_mixerProfiles))
+            box->addItem(profile.title);
+        const int i = m_currentMixerProfileIndex;
+        m_currentMixerProfile
+            = i >= 0 && i < m_mixerProfiles.size() ? m_mixerProfiles.at(i) : AudioMixer::MixerProfiles();
+        box->setCurrentIndex(i >= 0 && i < box->count() ? i : -1);
+        ui->imgProfileIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_profile_icon.png")));
+    } else if (m_comMode == AudioMixer::MIX_COM_PLUGINS) {
+        box->clear();
+        for (const AudioMixer::WidgetsProfiles &profile : qAsConst(m_widgetsProfiles))
+            box->addItem(profile.title);
+        const int i = m_currentWidgetsProfileIndex;
+        m_currentWidgetsProfile
+            = i >= 0 && i < m_widgetsProfiles.size() ? m_widgetsProfiles.at(i) : AudioMixer::WidgetsProfiles();
+        box->setCurrentIndex(i >= 0 && i < box->count() ? i : -1);
+        ui->imgProfileIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_hotkey_icon.png")));
+    }
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WidgetMixer::onProfileChanged,
+        Qt::QueuedConnection);
+    updateProfileCtrlUiState();
 }
 
 void WidgetMixer::onProfileChanged(int row)
 {
-    Q_UNUSED(row);
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER) {
+        QVariantList list = parameterList();
+        list[18] = row >= 0 && row < m_mixerProfiles.size() ? m_mixerProfiles.at(row).id : QString();
+        emit eventDidDispatch(this, CodeSwitchMixerProfile, list);
+        dispatchMixerModeAndDeck(true);
+    } else if (m_comMode == AudioMixer::MIX_COM_PLUGINS) {
+        clearPluginsWidget();
+        m_currentWidgetsProfile
+            = row >= 0 && row < m_widgetsProfiles.size() ? m_widgetsProfiles.at(row) : AudioMixer::WidgetsProfiles();
+        m_currentWidgetsProfileIndex = row;
+        goToDefaultPage();
+        QVariantList list = parameterList();
+        list[18] = m_currentWidgetsProfile.id;
+        list[5] = 2;
+        emit eventDidDispatch(this, CodeSwitchWidgetsProfile, list);
+        scheduleFunctionKeyRender();
+    }
+    updateProfileCtrlUiState();
 }
 
 void WidgetMixer::updateWidgetProfile(const QString &id)
 {
-    Q_UNUSED(id);
+    int found = -1;
+    for (int i = 0; i < m_widgetsProfiles.size() && found < 0; ++i)
+        if (m_widgetsProfiles.at(i).id == id)
+            found = i;
+    if (found < 0)
+        return;
+    setupWidgetsProfiles(m_widgetsProfiles, found);
+    clearPluginsWidget();
+    goToDefaultPage();
+    QVariantList list = parameterList();
+    list[18] = id;
+    list[5] = 2;
+    emit eventDidDispatch(this, CodeSwitchWidgetsProfile, list);
+    scheduleFunctionKeyRender();
 }
 
 void WidgetMixer::updateMixerProfile(const QString &id)
 {
-    Q_UNUSED(id);
+    bool known = false;
+    for (const AudioMixer::MixerProfiles &profile : qAsConst(m_mixerProfiles))
+        known = known || profile.id == id;
+    if (!known)
+        return;
+    QVariantList list = parameterList();
+    list[18] = id;
+    emit eventDidDispatch(this, CodeSwitchMixerProfile, list);
+    dispatchMixerModeAndDeck(false);
 }
 
 void WidgetMixer::onAddProfile()
 {
+    runProfileDialog(550, 558);
 }
 void WidgetMixer::onCopyProfile()
 {
+    runProfileDialog(551, 559);
 }
 void WidgetMixer::onRenameProfile()
 {
+    runProfileDialog(553, 561);
 }
 void WidgetMixer::onDeleteProfile()
 {
+    runProfileDialog(552, 560);
 }
 void WidgetMixer::onRestoreProfile()
 {
+    runProfileDialog(556, 564);
 }
 void WidgetMixer::onDeleteSelectedPlugin()
 {
-    eventReceived(this, CodeDeleteMenu, 0);
+    deleteSelectedWithConfirmation();
+}
+
+void WidgetMixer::runProfileDialog(int widgetsKind, int mixerKind)
+{
+    const bool widgets = m_comMode == AudioMixer::MIX_COM_PLUGINS;
+    const QString id = widgets ? m_currentWidgetsProfile.id : m_currentMixerProfile.id;
+    const QString title = widgets ? m_currentWidgetsProfile.title : m_currentMixerProfile.title;
+    auto *dialog = new DialogProfileEventMessage(this, widgets ? widgetsKind : mixerKind, { id }, title);
+    connect(dialog, &DialogProfileEventMessage::eventDidDispatch, this, &WidgetMixer::eventReceived);
+    dialog->raise();
+    dialog->activateWindow();
+    ModalRunner::exec(dialog);
+    dialog->deleteLater();
 }
 void WidgetMixer::onChangeMixerMode()
 {
@@ -1139,15 +1248,19 @@ void WidgetMixer::updateMixerCurrentModeAndOutput(int mode, int output)
 
 void WidgetMixer::restoreUserParams(int page, int mixerMode, bool deleteTip, bool overwriteTip)
 {
-    m_currentPage = qBound(0, page, 4);
+    // Once only: later content reloads keep the page the user is on.
+    if (!m_firstRestore)
+        return;
+    m_currentPage = page;
     m_mixerMode = mixerMode;
-    m_skipDeleteTip = deleteTip;
-    m_skipOverwriteTip = overwriteTip;
-    m_virtualPanel->setIndicatorPage(m_currentPage);
+    m_virtualPanel->setIndicatorPage(page);
     if (m_pageGroup)
-        if (QAbstractButton *button = m_pageGroup->button(m_currentPage))
+        if (QAbstractButton *button = m_pageGroup->button(page))
             button->setChecked(true);
     setWidgetsPageIndicatorUi();
+    m_skipDeleteTip = deleteTip;
+    m_skipOverwriteTip = overwriteTip;
+    m_firstRestore = false;
 }
 
 void WidgetMixer::updateMixerDeck(int mix)

@@ -181,6 +181,9 @@ private:
     void scheduleFunctionKeyRender();
     void goToDefaultPage();
     void removeFace(QWidget *face);
+    void parkFace(QWidget *face);
+    QImage renderKeySlot(int key) const;
+    void runProfileDialog(int widgetsKind, int mixerKind);
     void removeOverlay(QWidget *overlay);
     void onAddProfile();
     void onCopyProfile();
@@ -236,7 +239,6 @@ private:
     QTimer *m_renderTimer = nullptr;
     // Reused every tick; a member so it is gone before the application object.
     QPixmap m_renderPixmap;
-    QImage m_functionKeySnapshots[4];
     int m_functionKeyLedMode = 0;
     QColor m_functionKeyAppColor;
     QColor m_functionKeySettingColor;
@@ -244,4 +246,5 @@ private:
     int m_frameCount = 0;
     qint64 m_lastRateTime = 0;
     QWidget *m_emptyInfoCell = nullptr;
+    QWidget *m_faceHolder = nullptr; // hidden; keeps faces taken off the replica
 };
