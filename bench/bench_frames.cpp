@@ -11,15 +11,19 @@
 #include "KdJpegEncoderVT.h"
 #include "device/FrameEncoder.h"
 #include "device/Screen.h"
+#include "ui/WidgetMixer.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <algorithm>
 #include <chrono>
@@ -262,6 +266,58 @@ void BM_ScreenTick(benchmark::State &state)
                        .toStdString());
 }
 
+// The device page's tick: render the replica (20 static key faces) into the 1552 x 764
+// picture, show it at half size, cut the 800 x 480 screen and hand it on (265), then the
+// JPEG encode at quality 90 the application does with it. p50/p95 of one tick in ms.
+void BM_PageRender(benchmark::State &state)
+{
+    WidgetMixer page;
+    page.initUi();
+    const QImage faces = keyFaces(11, QSize(kWidth, kHeight));
+    QList<QLabel *> labels;
+    for (int column = 0; column < 5; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            auto *face = new QLabel;
+            face->setObjectName(QStringLiteral("face-%1-%2").arg(column).arg(row));
+            face->resize(150, 108);
+            face->setPixmap(QPixmap::fromImage(faces.copy((column % 5) * 150, (row % 4) * 108, 150, 108)));
+            page.setupPluginPos(face, page.currentPage(), column, row);
+            labels << face;
+        }
+    }
+    page.showDisconnectMask(false);
+    QImage frame;
+    QObject::connect(&page, &WidgetMixer::eventDidDispatch, [&frame](QObject *, int code, QVariant value) {
+        if (code == 265)
+            frame = value.value<QImage>();
+    });
+    std::vector<double> ms;
+    std::vector<double> renderMs;
+    int fallback = 75;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        page.onTouchPanelRender();
+        renderMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QByteArray data;
+        Screen::encodeFrame(frame, QSize(kWidth, kHeight), data, &fallback);
+        benchmark::DoNotOptimize(data.constData());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        bytes += data.size();
+    }
+    auto quantile = [](std::vector<double> &v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * v.size()))];
+    };
+    state.counters["p50_ms"] = quantile(ms, 0.50);
+    state.counters["p95_ms"] = quantile(ms, 0.95);
+    state.counters["render_p50_ms"] = quantile(renderMs, 0.50);
+    state.counters["render_p95_ms"] = quantile(renderMs, 0.95);
+    state.counters["jpeg_bytes"] = ms.empty() ? 0.0 : double(bytes) / double(ms.size());
+    page.clearPluginsWidget();
+    qDeleteAll(labels);
+}
+
 qint64 threadCpuNs()
 {
     timespec ts {};
@@ -375,6 +431,7 @@ BENCHMARK(BM_ScreenTick)
     ->ArgsProduct({ { KeyFaces, Photo, Noise }, { kWidth, 1000 } })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
+BENCHMARK(BM_PageRender)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Transfer)
     ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 } })
@@ -386,7 +443,8 @@ BENCHMARK(BM_Transfer)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the key labels
+    QStandardPaths::setTestModeEnabled(true); // the device page asks the settings store
+    QApplication app(argc, argv); // fonts for the key labels, widgets for the device page
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

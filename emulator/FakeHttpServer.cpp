@@ -223,9 +223,14 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
 void FakeHttpServer::serve(QTcpSocket *socket, const Request &request)
 {
     const Fault fault = takeFault(request.method, request.path);
+    // A fault that stands for a failure on the way (gateway, network) never reaches the
+    // service behind the route, so it changes nothing there.
+    const bool reachesRoute = fault.kind == Fault::None || fault.kind == Fault::Delay || fault.kind == Fault::EmptyBody;
     Response response;
     const auto handler = m_routes.constFind(routeKey(request.method, request.path));
-    if (handler != m_routes.constEnd()) {
+    if (!reachesRoute) {
+        response = Response::empty(fault.status);
+    } else if (handler != m_routes.constEnd()) {
         response = (*handler)(request);
     } else {
         bool pathKnown = false;
@@ -244,6 +249,7 @@ void FakeHttpServer::serve(QTcpSocket *socket, const Request &request)
         response.body.clear();
         break;
     case Fault::BadBody:
+        response.status = 502;
         response.body = "<html><body>Bad gateway</body></html>";
         response.headers = { qMakePair(QByteArray("Content-Type"), QByteArray("text/html")) };
         break;

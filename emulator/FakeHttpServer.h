@@ -46,6 +46,8 @@ public:
         static Response redirect(const QUrl &location);
     };
 
+    // Status, BadBody (502 with a page), Hang and Reset stand for failures on the way: the
+    // route's handler does not run. Delay and EmptyBody alter what the handler answered.
     struct Fault {
         enum Kind { None, Status, Delay, Hang, EmptyBody, BadBody, Reset };
         Kind kind = None;

@@ -1,4 +1,5 @@
-// Draws the device-page artwork into resources/images/ in the one dark style the windows use.
+// Draws the device-page artwork (the dialogs draw their own pictures, among them the
+// page buttons and the drop-down arrow) into resources/images/ in the one dark style the windows use.
 // Build and run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC draw_ui_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw_ui_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_ui_images resources/images
@@ -332,8 +333,6 @@ int main(int argc, char **argv)
     save(functionKeyPicture(2), "img_functionkey_print_inside_2x.png");
     save(pageBar({ 66, 16 }, false), "component_btn_page_unselected_panel.png");
     save(pageBar({ 66, 16 }, true), "component_btn_page_selected_panel.png");
-    save(pageBar({ 36, 16 }, false), "component_btn_page_unselected.png");
-    save(pageBar({ 36, 16 }, true), "component_btn_page_selected.png");
     save(textLogo({ 428, 28 }, "ORVEL", 24, QColor(200, 200, 204), false), "quorvex_orvel_logo_2x.png");
     save(textLogo({ 390, 76 }, "QUORVEX", 40, QColor(200, 200, 204), true), "img_quorvex_logo_2x.png");
     save(hoverMark({ 30, 152 }, true), "img_mixer_cover_hover_left.png");
@@ -377,7 +376,6 @@ int main(int argc, char **argv)
     iconSet("component_btn_search", "search");
     iconSet("component_btn_window_stting", "setting");
     iconSet("component_btn_window_stting_update", "setting", true);
-    save(simpleIcon(22, "dropdown", grey), "component_btn_dropdown_n.png");
 
     {
         QImage icon = canvas(22, 22);
@@ -399,7 +397,7 @@ int main(int argc, char **argv)
             q.drawRoundedRect(QRectF(2.5 + 6 * i, 6 + 4 * i, 5, 4), 1, 1);
         }
         q.end();
-        save(mixerIcon, "img_mixer_icon.png");
+        save(mixerIcon, "img_profile_icon.png");
     }
 
     {

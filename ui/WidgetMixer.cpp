@@ -3,6 +3,8 @@
 #include "device/ImageDominantColor.h"
 #include "device/RenderTransferFPS.h"
 #include "settings/CommonSettingController.h"
+#include "ui/DialogProfileEventMessage.h"
+#include "ui/ModalRunner.h"
 #include "ui/WidgetMixerForm.h"
 #include "ui/WidgetVirtualPanel.h"
 
@@ -10,8 +12,11 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QDebug>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -27,6 +32,8 @@ enum : int {
     CodeTouchPanelRendered = 265,
     CodeFunctionKeyIconRendered = 266,
     CodeDeletePlugin = 402,
+    CodeQueryPluginWidget = 404,
+    CodeRestorePluginWidget = 405,
     CodeExecPlugin = 406,
     CodeQueryPluginProperty = 407,
     CodeDeletePlugins = 408,
@@ -88,8 +95,35 @@ qint64 msecsSinceMidnight()
     return QTime::currentTime().msecsSinceStartOfDay();
 }
 
-const QString focusOuterStyle = QStringLiteral(
-    "background-color:rgba(0,0,0,0);border-color:rgb(255,153,0);border-width:2px;border-style:solid;border-radius:4px");
+const QString focusOuterStyle = QStringLiteral("background-color:rgba(0,0,0,0);border-color:rgb(255,153,0);border-"
+                                               "width:2px;border-style:solid;border-radius:2.5px");
+const QString placeableOuterStyle = QStringLiteral("background-color:rgba(0,0,0,0);border-color:rgb(128,87,26);border-"
+                                                   "width:2px;border-style:solid;border-radius:2.5px");
+const QString blockedOuterStyle = QStringLiteral("background-color:rgba(0,0,0,0);border-color:rgba(0,0,0,30%);border-"
+                                                 "width:1px;border-style:solid;border-radius:2.5px");
+const QString blockedInnerStyle = QStringLiteral("background-color:rgba(0,0,0,0);border-color:rgba(0,0,0,30%);border-"
+                                                 "width:2px;border-style:solid;border-radius:0px");
+
+void setStyleIfChanged(QWidget *w, const QString &style)
+{
+    if (w->styleSheet() != style)
+        w->setStyleSheet(style);
+}
+
+// Drawer row positions.
+constexpr int RowCategory = 1;
+constexpr int RowLabel = 2;
+constexpr int RowChannelType = 4;
+constexpr int RowWidth = 8;
+constexpr int RowHeight = 9;
+constexpr int RowKind = 11;
+constexpr int RowSub = 12;
+constexpr int RowIcon = 13;
+constexpr int RowMuted = 14;
+constexpr int RowVolume = 15;
+constexpr int RowMixer = 19;
+constexpr int CodeCreatePlugin = 400;
+constexpr int CodeUpdatePlugin = 401;
 const QString focusInnerStyle = QStringLiteral("background-color:rgba(0,0,0,0);border-color:rgba(0,0,0,50%);border-"
                                                "width:2px;border-style:solid;border-radius:0px");
 } // namespace
@@ -112,6 +146,11 @@ WidgetMixer::WidgetMixer(QWidget *parent)
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
         frame->hide();
     }
+
+    m_faceHolder = new QWidget(this);
+    m_faceHolder->setObjectName(QStringLiteral("faceHolder"));
+    m_faceHolder->setGeometry(0, 0, 0, 0);
+    m_faceHolder->hide();
 
     m_virtualPanel = new WidgetVirtualPanel(nullptr);
     m_virtualPanel->setParent(ui->widgetVirtualContainer);
@@ -163,6 +202,8 @@ WidgetMixer::~WidgetMixer()
     }
     m_keyFaces.clear();
     m_overlays.clear();
+    for (QWidget *parked : m_faceHolder->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        parked->setParent(nullptr);
     delete m_renderTimer;
     m_renderTimer = nullptr;
     delete m_emptyInfoCell;
@@ -251,22 +292,9 @@ void WidgetMixer::eventReceived(QObject *sender, int code, QVariant value)
     }
 
     switch (code) {
-    case CodeDeleteMenu: {
-        if (!m_selectedOverlay)
-            return;
-        const QString id = m_selectedOverlay->objectName();
-        if (m_skipDeleteTip) {
-            QVariantList list = parameterList();
-            list[20] = id;
-            eventReceived(this, CodeDeletePlugin, list);
-            drawFocusBorder(false);
-            return;
-        }
-        // The confirmation dialog runs here once it is part of the build; until then a
-        // delete needs the "don't ask again" setting, so nothing is lost by accident.
-        qDebug() << "WidgetMixer: delete of" << id << "awaits confirmation";
+    case CodeDeleteMenu:
+        deleteSelectedWithConfirmation();
         return;
-    }
     case CodeDeletePlugin: {
         const QString id = at(value, 20).toString();
         if (getFunctionKeyPosWithId(id) != -1)
@@ -440,8 +468,7 @@ void WidgetMixer::eventReceived(QObject *sender, int code, QVariant value)
 
 void WidgetMixer::removeFace(QWidget *face)
 {
-    face->hide();
-    face->setParent(nullptr);
+    parkFace(face);
     m_keyFaces.removeAll(QPointer<QWidget>(face));
     if (m_selectedFace == face)
         m_selectedFace = nullptr;
@@ -542,27 +569,36 @@ void WidgetMixer::onFunctionKeyLedRender()
 
 void WidgetMixer::setupFunctionKeyRender(int key, QImage &image, int mode, QColor appColor, QColor settingColor)
 {
+    Q_UNUSED(mode); // the stored light mode applies, as the controller stored it just before
     if (key < 0 || key > 3)
         return;
-    QLabel *const keySlots[4] = { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D };
     const QString id = getFunctionKeyPluginsId().value(key);
     QColor light(0, 0, 0, 255);
     image = QImage();
     if (!id.isEmpty()) {
-        QLabel *slot = keySlots[key];
-        QPixmap pixmap(slot->size());
-        render(&pixmap, QPoint(0, 0), QRegion(QRect(QPoint(slot->x() + 1, slot->y()), slot->size())),
-            QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        image = pixmap.toImage();
+        image = renderKeySlot(key);
         light = getImageDominantColor(image);
     }
-    m_functionKeySnapshots[key] = image;
-    m_virtualPanel->setFunctionKeyColor(key, light, mode, appColor, settingColor);
+    m_virtualPanel->setFunctionKeyColor(key, light, m_functionKeyLedMode, appColor, settingColor);
 }
 
 QImage WidgetMixer::getFunctionKeySnapshot(int key) const
 {
-    return key >= 0 && key < 4 ? m_functionKeySnapshots[key] : QImage();
+    if (key < 0 || key > 3)
+        return QImage();
+    return renderKeySlot(key);
+}
+
+QImage WidgetMixer::renderKeySlot(int key) const
+{
+    QLabel *const keySlots[4] = { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D };
+    QLabel *slot = keySlots[key];
+    QPixmap pixmap(slot->size());
+    pixmap.fill(Qt::black);
+    const_cast<WidgetMixer *>(this)->render(&pixmap, QPoint(0, 0),
+        QRegion(QRect(QPoint(slot->x() + 1, slot->y()), slot->size())),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return pixmap.toImage();
 }
 
 void WidgetMixer::updateFunctionKeyLedSetting(int mode, QColor appColor, QColor settingColor)
@@ -664,11 +700,13 @@ void WidgetMixer::setPluginInfoData(bool selected)
 void WidgetMixer::clearPluginsWidget()
 {
     for (const QPointer<QWidget> &face : qAsConst(m_keyFaces)) {
-        if (face) {
-            face->hide();
-            face->setParent(nullptr);
-        }
+        if (face)
+            parkFace(face);
     }
+    if (!m_keyFaces.isEmpty())
+        setPluginInfoData(false);
+    m_keyFaces.clear();
+    m_selectedFace = nullptr;
     for (const QPointer<QWidget> &overlay : qAsConst(m_overlays)) {
         if (overlay) {
             overlay->hide();
@@ -676,13 +714,19 @@ void WidgetMixer::clearPluginsWidget()
             overlay->deleteLater();
         }
     }
-    m_keyFaces.clear();
-    m_overlays.clear();
-    m_selectedFace = nullptr;
-    m_selectedOverlay = nullptr;
     m_movingBorderOuter->hide();
     m_movingBorderInner->hide();
-    drawFocusBorder(false);
+    m_focusBorderOuter->hide();
+    m_focusBorderInner->hide();
+    m_overlays.clear();
+    m_selectedOverlay = nullptr;
+}
+
+void WidgetMixer::parkFace(QWidget *face)
+{
+    // Faces belong to their plug-ins; a hidden holder keeps them from becoming stray windows.
+    face->hide();
+    face->setParent(m_faceHolder);
 }
 
 void WidgetMixer::drawFocusBorder(bool show)
@@ -693,9 +737,9 @@ void WidgetMixer::drawFocusBorder(bool show)
         return;
     }
     const QRect r = m_selectedOverlay->geometry();
-    m_focusBorderOuter->setStyleSheet(focusOuterStyle);
+    setStyleIfChanged(m_focusBorderOuter, focusOuterStyle);
     m_focusBorderOuter->setGeometry(r.adjusted(-1, -1, 1, 1));
-    m_focusBorderInner->setStyleSheet(focusInnerStyle);
+    setStyleIfChanged(m_focusBorderInner, focusInnerStyle);
     m_focusBorderInner->setGeometry(r.adjusted(1, 1, -1, -1));
     m_focusBorderOuter->raise();
     m_focusBorderInner->raise();
@@ -804,18 +848,23 @@ void WidgetMixer::setupBorderTransparency(int alpha, bool autoHide)
 
 void WidgetMixer::switchWidgetsPage(int gesture)
 {
-    int page = m_currentPage;
-    if (gesture == 0)
-        page = 2;
-    else if (gesture == 2)
-        page = qMin(4, m_currentPage + 1);
-    else if (gesture == 3)
-        page = qMax(0, m_currentPage - 1);
-    if (page == m_currentPage && (gesture == 2 || gesture == 3))
-        return;
-    onIndicatorPageClicked(page);
-    if (QAbstractButton *button = m_pageGroup ? m_pageGroup->button(page) : nullptr)
-        button->setChecked(true);
+    if (gesture == 0) {
+        m_currentPage = 2;
+    } else if (gesture == 2) {
+        if (m_currentPage >= 4) {
+            m_currentPage = 4;
+            return;
+        }
+        ++m_currentPage;
+    } else if (gesture == 3) {
+        if (m_currentPage <= 0) {
+            m_currentPage = 0;
+            return;
+        }
+        --m_currentPage;
+    }
+    m_virtualPanel->setIndicatorPage(m_currentPage);
+    onIndicatorPageClicked(m_currentPage);
     setWidgetsPageIndicatorUi();
 }
 
@@ -828,43 +877,41 @@ void WidgetMixer::setWidgetsPageIndicatorUi()
 
 void WidgetMixer::onIndicatorPageClicked(int page)
 {
-    if (page < 0 || page > 4)
-        return;
     m_currentPage = page;
     m_virtualPanel->setIndicatorPage(page);
     if (QAbstractButton *button = m_pageGroup ? m_pageGroup->button(page) : nullptr)
         button->setChecked(true);
+    setWidgetsPageIndicatorUi();
     clearPluginsWidget();
-    emit eventDidDispatch(this, CodeWidgetsPage, page);
+    emit eventDidDispatch(this, CodeWidgetsPage, m_currentPage);
 }
 
 void WidgetMixer::onPreviousPage()
 {
-    if (m_currentPage <= 0)
-        return;
     --m_currentPage;
     setWidgetsPageIndicatorUi();
+    m_virtualPanel->setIndicatorPage(m_currentPage);
     onIndicatorPageClicked(m_currentPage);
 }
 
 void WidgetMixer::onNextPage()
 {
-    if (m_currentPage >= 4)
-        return;
     ++m_currentPage;
     setWidgetsPageIndicatorUi();
+    m_virtualPanel->setIndicatorPage(m_currentPage);
     onIndicatorPageClicked(m_currentPage);
 }
 
 void WidgetMixer::setupWidgetProfileContent(QList<QVector<QVariant>> content)
 {
-    Q_UNUSED(content);
-    // Placed plug-ins are rebuilt by the application core through setupPluginPos.
-}
-
-void WidgetMixer::mousePressEvent(QMouseEvent *event)
-{
-    QWidget::mousePressEvent(event);
+    if (!content.isEmpty()) {
+        for (const QVector<QVariant> &row : qAsConst(content))
+            emit eventDidDispatch(this, CodeQueryPluginWidget, QVariantList(row.begin(), row.end()));
+    } else {
+        emit eventDidDispatch(this, CodeRestorePluginWidget, 0);
+    }
+    m_focusBorderOuter->hide();
+    m_focusBorderInner->hide();
 }
 
 bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
@@ -872,11 +919,6 @@ bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
     Q_UNUSED(watched);
     Q_UNUSED(event);
     return false;
-}
-
-void WidgetMixer::on_listWidgetComDrawer_itemPressed(QListWidgetItem *item)
-{
-    Q_UNUSED(item);
 }
 
 // Profiles -------------------------------------------------------------------------------
@@ -933,45 +975,121 @@ void WidgetMixer::updateProfileCtrlUiState()
 
 void WidgetMixer::switchProfileList()
 {
-    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER)
-        setupMixerProfiles(m_mixerProfiles, m_currentMixerProfileIndex);
-    else
-        setupWidgetsProfiles(m_widgetsProfiles, m_currentWidgetsProfileIndex);
+    QComboBox *box = ui->cbProfileList;
+    disconnect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), nullptr, nullptr);
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER) {
+        box->clear();
+        for (const AudioMixer::MixerProfiles &profile : qAsConst(m_mixerProfiles))
+            box->addItem(profile.title);
+        const int i = m_currentMixerProfileIndex;
+        m_currentMixerProfile
+            = i >= 0 && i < m_mixerProfiles.size() ? m_mixerProfiles.at(i) : AudioMixer::MixerProfiles();
+        box->setCurrentIndex(i >= 0 && i < box->count() ? i : -1);
+        ui->imgProfileIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_profile_icon.png")));
+    } else if (m_comMode == AudioMixer::MIX_COM_PLUGINS) {
+        box->clear();
+        for (const AudioMixer::WidgetsProfiles &profile : qAsConst(m_widgetsProfiles))
+            box->addItem(profile.title);
+        const int i = m_currentWidgetsProfileIndex;
+        m_currentWidgetsProfile
+            = i >= 0 && i < m_widgetsProfiles.size() ? m_widgetsProfiles.at(i) : AudioMixer::WidgetsProfiles();
+        box->setCurrentIndex(i >= 0 && i < box->count() ? i : -1);
+        ui->imgProfileIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_hotkey_icon.png")));
+    }
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WidgetMixer::onProfileChanged,
+        Qt::QueuedConnection);
+    updateProfileCtrlUiState();
 }
 
 void WidgetMixer::onProfileChanged(int row)
 {
-    Q_UNUSED(row);
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER) {
+        QVariantList list = parameterList();
+        list[18] = row >= 0 && row < m_mixerProfiles.size() ? m_mixerProfiles.at(row).id : QString();
+        emit eventDidDispatch(this, CodeSwitchMixerProfile, list);
+        dispatchMixerModeAndDeck(true);
+    } else if (m_comMode == AudioMixer::MIX_COM_PLUGINS) {
+        clearPluginsWidget();
+        m_currentWidgetsProfile
+            = row >= 0 && row < m_widgetsProfiles.size() ? m_widgetsProfiles.at(row) : AudioMixer::WidgetsProfiles();
+        m_currentWidgetsProfileIndex = row;
+        goToDefaultPage();
+        QVariantList list = parameterList();
+        list[18] = m_currentWidgetsProfile.id;
+        list[5] = 2;
+        emit eventDidDispatch(this, CodeSwitchWidgetsProfile, list);
+        scheduleFunctionKeyRender();
+    }
+    updateProfileCtrlUiState();
 }
 
 void WidgetMixer::updateWidgetProfile(const QString &id)
 {
-    Q_UNUSED(id);
+    int found = -1;
+    for (int i = 0; i < m_widgetsProfiles.size() && found < 0; ++i)
+        if (m_widgetsProfiles.at(i).id == id)
+            found = i;
+    if (found < 0)
+        return;
+    setupWidgetsProfiles(m_widgetsProfiles, found);
+    clearPluginsWidget();
+    goToDefaultPage();
+    QVariantList list = parameterList();
+    list[18] = id;
+    list[5] = 2;
+    emit eventDidDispatch(this, CodeSwitchWidgetsProfile, list);
+    scheduleFunctionKeyRender();
 }
 
 void WidgetMixer::updateMixerProfile(const QString &id)
 {
-    Q_UNUSED(id);
+    bool known = false;
+    for (const AudioMixer::MixerProfiles &profile : qAsConst(m_mixerProfiles))
+        known = known || profile.id == id;
+    if (!known)
+        return;
+    QVariantList list = parameterList();
+    list[18] = id;
+    emit eventDidDispatch(this, CodeSwitchMixerProfile, list);
+    dispatchMixerModeAndDeck(false);
 }
 
 void WidgetMixer::onAddProfile()
 {
+    runProfileDialog(550, 558);
 }
 void WidgetMixer::onCopyProfile()
 {
+    runProfileDialog(551, 559);
 }
 void WidgetMixer::onRenameProfile()
 {
+    runProfileDialog(553, 561);
 }
 void WidgetMixer::onDeleteProfile()
 {
+    runProfileDialog(552, 560);
 }
 void WidgetMixer::onRestoreProfile()
 {
+    runProfileDialog(556, 564);
 }
 void WidgetMixer::onDeleteSelectedPlugin()
 {
-    eventReceived(this, CodeDeleteMenu, 0);
+    deleteSelectedWithConfirmation();
+}
+
+void WidgetMixer::runProfileDialog(int widgetsKind, int mixerKind)
+{
+    const bool widgets = m_comMode == AudioMixer::MIX_COM_PLUGINS;
+    const QString id = widgets ? m_currentWidgetsProfile.id : m_currentMixerProfile.id;
+    const QString title = widgets ? m_currentWidgetsProfile.title : m_currentMixerProfile.title;
+    auto *dialog = new DialogProfileEventMessage(this, widgets ? widgetsKind : mixerKind, { id }, title);
+    connect(dialog, &DialogProfileEventMessage::eventDidDispatch, this, &WidgetMixer::eventReceived);
+    dialog->raise();
+    dialog->activateWindow();
+    ModalRunner::exec(dialog);
+    dialog->deleteLater();
 }
 void WidgetMixer::onChangeMixerMode()
 {
@@ -987,6 +1105,32 @@ void WidgetMixer::setupPluginCategory(QList<AudioMixer::PluginHotKeyNode> catego
 void WidgetMixer::updateHotKeyComDrawer()
 {
     m_comMode = AudioMixer::MIX_COM_PLUGINS;
+    QListWidget *list = ui->listWidgetComDrawer;
+    list->clear();
+    for (int g = 0; g < m_pluginCategories.size(); ++g) {
+        const AudioMixer::PluginHotKeyNode &group = m_pluginCategories.at(g);
+        QVariantList header = parameterList();
+        header[0] = g;
+        header[RowKind] = QStringLiteral("widgets_node");
+        auto *headerItem = new QListWidgetItem(group.title, list);
+        headerItem->setData(-1, header);
+        headerItem->setSizeHint(QSize(268, 36));
+        headerItem->setForeground(QColor(161, 161, 161));
+        for (const AudioMixer::PluginHotKeySub &entry : group.subnodes) {
+            QVariantList row = parameterList();
+            row[RowCategory] = entry.category;
+            row[RowLabel] = entry.label.isEmpty() ? group.title + QStringLiteral(" - ") + entry.title : entry.label;
+            row[RowChannelType] = entry.type;
+            row[RowWidth] = entry.width;
+            row[RowHeight] = entry.height;
+            row[RowSub] = QStringLiteral("sub");
+            row[RowIcon] = entry.menu_icon;
+            auto *item = new QListWidgetItem(QIcon(entry.menu_icon), entry.title, list);
+            item->setData(-1, row);
+            item->setSizeHint(QSize(268, 40));
+            item->setForeground(QColor(200, 200, 200));
+        }
+    }
     ui->widgetHotkeyTitlebar->raise();
     // The mix marks belong to the mixer drawer.
     ui->lineAudioMix->hide();
@@ -996,6 +1140,40 @@ void WidgetMixer::updateHotKeyComDrawer()
 void WidgetMixer::updateAudioMixerComDrawer()
 {
     m_comMode = AudioMixer::MIX_COM_AUDIO_MIXER;
+    QListWidget *list = ui->listWidgetComDrawer;
+    list->clear();
+    const int mixes
+        = m_mixerMode == AudioMixer::MIXER_MODE_DUAL ? qMin(2, m_mixerNodes.size()) : qMin(1, m_mixerNodes.size());
+    for (int i = 0; i < mixes; ++i) {
+        const AudioMixer::PluginAudioMixerNode &node = m_mixerNodes.at(i);
+        if (i > 0) {
+            QVariantList half = parameterList();
+            half[RowKind] = QStringLiteral("mixer_half");
+            auto *divider = new QListWidgetItem(list);
+            divider->setData(-1, half);
+            divider->setSizeHint(QSize(268, 8));
+        }
+        QVariantList header = parameterList();
+        header[RowKind] = QStringLiteral("mixer_node");
+        header[RowMixer] = i;
+        auto *headerItem = new QListWidgetItem(node.title, list);
+        headerItem->setData(-1, header);
+        headerItem->setSizeHint(QSize(268, 40));
+        headerItem->setForeground(i == m_currentMixer ? QColor(255, 153, 0) : QColor(161, 161, 161));
+        for (const AudioMixer::PluginAudioMixerSub &input : node.knobs) {
+            QVariantList row = parameterList();
+            row[RowCategory] = input.category;
+            row[RowChannelType] = input.type;
+            row[RowSub] = QStringLiteral("sub");
+            row[RowMuted] = input.muted;
+            row[RowVolume] = input.volume;
+            row[RowMixer] = i;
+            auto *item = new QListWidgetItem(QStringLiteral("%1  %2").arg(input.title).arg(input.volume), list);
+            item->setData(-1, row);
+            item->setSizeHint(QSize(268, 40));
+            item->setForeground(QColor(200, 200, 200));
+        }
+    }
     ui->widgetMixerTitlebar->raise();
 }
 
@@ -1070,15 +1248,19 @@ void WidgetMixer::updateMixerCurrentModeAndOutput(int mode, int output)
 
 void WidgetMixer::restoreUserParams(int page, int mixerMode, bool deleteTip, bool overwriteTip)
 {
-    m_currentPage = qBound(0, page, 4);
+    // Once only: later content reloads keep the page the user is on.
+    if (!m_firstRestore)
+        return;
+    m_currentPage = page;
     m_mixerMode = mixerMode;
-    m_skipDeleteTip = deleteTip;
-    m_skipOverwriteTip = overwriteTip;
-    m_virtualPanel->setIndicatorPage(m_currentPage);
+    m_virtualPanel->setIndicatorPage(page);
     if (m_pageGroup)
-        if (QAbstractButton *button = m_pageGroup->button(m_currentPage))
+        if (QAbstractButton *button = m_pageGroup->button(page))
             button->setChecked(true);
     setWidgetsPageIndicatorUi();
+    m_skipDeleteTip = deleteTip;
+    m_skipOverwriteTip = overwriteTip;
+    m_firstRestore = false;
 }
 
 void WidgetMixer::updateMixerDeck(int mix)
@@ -1200,4 +1382,483 @@ void WidgetMixer::setupMicType(AudioMixer::MicType type)
 void WidgetMixer::setupMicGain(int gain)
 {
     Q_UNUSED(gain);
+}
+
+// Placement and direct manipulation -------------------------------------------------------
+
+PlacementRules WidgetMixer::placementRules() const
+{
+    QList<int> columns;
+    for (int c = 0; c < 5; ++c)
+        columns.append(ui->imgFK[c][0]->x());
+    QList<int> rows;
+    for (int r = 0; r < 4; ++r)
+        rows.append(ui->imgFK[0][r]->y());
+    return PlacementRules(columns, rows, ui->imgFK[0][0]->size(),
+        { ui->imgFK_A->geometry(), ui->imgFK_B->geometry(), ui->imgFK_C->geometry(), ui->imgFK_D->geometry() });
+}
+
+bool WidgetMixer::isMultiCellPlugin(const QWidget *overlay) const
+{
+    if (!overlay)
+        return false;
+    const QByteArray key = (overlay->objectName() + QStringLiteral("category")).toUtf8();
+    return PlacementRules::isMultiCellKind(overlay->property(key.constData()).toString());
+}
+
+QList<PlacementRules::Placed> WidgetMixer::placedList() const
+{
+    QList<PlacementRules::Placed> placed;
+    for (const QPointer<QWidget> &overlay : m_overlays) {
+        if (!overlay)
+            continue;
+        placed.append(
+            { overlay->objectName(), overlay->geometry(), isMultiCellPlugin(overlay), overlay == m_selectedOverlay });
+    }
+    return placed;
+}
+
+void WidgetMixer::rect2Grid(const QRect &rect, int &col, int &row) const
+{
+    placementRules().rect2Grid(rect, col, row);
+}
+
+void WidgetMixer::rect2Coordinate(const QRect &rect, int &x, int &y) const
+{
+    placementRules().rect2Coordinate(rect, x, y);
+}
+
+bool WidgetMixer::isOverlay(const QRect &rect) const
+{
+    return PlacementRules::isOverlay(rect, placedList(), m_creating);
+}
+
+QStringList WidgetMixer::getOverlayPluginIdList(const QRect &rect) const
+{
+    return PlacementRules::getOverlayPluginIdList(rect, placedList(), m_creating);
+}
+
+void WidgetMixer::drawMovingBorder(const QRect &rect, bool multiCell)
+{
+    const PlacementRules::Evaluation e
+        = placementRules().evaluate(rect, multiCell, placedList(), m_startGeometry, m_creating);
+    if (e.outcome == PlacementRules::Outcome::OutOfBounds) {
+        m_movingBorderOuter->hide();
+        m_movingBorderInner->hide();
+        setCursor(Qt::ForbiddenCursor);
+        return;
+    }
+    m_swapTarget = e.swapTarget;
+    if (e.outcome == PlacementRules::Outcome::Swap)
+        m_swapPartner = getUiPluginById(e.swapPartner);
+    if (!e.dropTarget.isNull())
+        m_dropTarget = e.dropTarget;
+    const bool blocked = e.outcome == PlacementRules::Outcome::Blocked;
+    setStyleIfChanged(m_movingBorderOuter, blocked ? blockedOuterStyle : placeableOuterStyle);
+    setStyleIfChanged(m_movingBorderInner, blocked ? blockedInnerStyle : focusInnerStyle);
+    setCursor(Qt::CrossCursor);
+    m_movingBorderOuter->setGeometry(e.snapped.adjusted(-1, -1, 1, 1));
+    m_movingBorderInner->setGeometry(blocked ? e.snapped : e.snapped.adjusted(1, 1, -1, -1));
+    m_movingBorderOuter->raise();
+    m_movingBorderInner->raise();
+    m_movingBorderOuter->show();
+    m_movingBorderInner->show();
+}
+
+void WidgetMixer::execPluginAction(const QRect &rect)
+{
+    for (const QPointer<QWidget> &overlay : qAsConst(m_overlays)) {
+        if (!overlay)
+            continue;
+        if (rect.right() >= overlay->x() && overlay->x() + overlay->width() >= rect.left()
+            && rect.bottom() >= overlay->y() && overlay->y() + overlay->height() >= rect.top()) {
+            emit eventDidDispatch(this, CodeExecPlugin, overlay->objectName());
+            return;
+        }
+        qDebug() << "execPluginAction(QRect rect) : None Plugin";
+    }
+}
+
+void WidgetMixer::switchHotkeyModeStyle()
+{
+    ui->bgPanel->setPixmap(QPixmap(QStringLiteral(":/images/img_hkwg_cover_bg_1x.png")));
+    m_virtualPanel->setPanelBg(QPixmap(QStringLiteral(":/images/img_hkwg_cover_bg_2x.png")));
+    if (m_comMode != AudioMixer::MIX_COM_PLUGINS) {
+        updateHotKeyComDrawer();
+        switchProfileList();
+    }
+    setupMixerDashBoardFocus(-1);
+}
+
+void WidgetMixer::showPluginInfo()
+{
+    QWidget *hit = nullptr;
+    for (const QPointer<QWidget> &overlay : qAsConst(m_overlays))
+        if (overlay && overlay->underMouse()) {
+            hit = overlay;
+            break;
+        }
+    if (!hit) {
+        // Offscreen and synthesised presses carry no hover state: fall back to the point.
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        hit = isOverlayPlugin(p.x(), p.y());
+    }
+    if (!hit)
+        return;
+    m_creating = false;
+    m_virtualPanel->execBorderTransparency(false);
+    m_settled = false;
+    m_selectedOverlay = hit;
+    m_startGeometry = hit->geometry();
+    m_dropTarget = hit->geometry();
+    hit->raise();
+    drawMovingBorder(hit->geometry(), false);
+    emit eventDidDispatch(this, CodeQueryPluginProperty, hit->objectName());
+    m_selectedFace = getPluginById(hit->objectName());
+}
+
+void WidgetMixer::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
+    const QRect keyArea(QPoint(ui->imgHotkeyHoverL->x(), ui->imgHotkeyHoverL->y()),
+        QPoint(ui->imgHotkeyHoverR->x(), ui->imgHotkeyHoverL->y() + ui->imgHotkeyHoverL->height()));
+    const QRect knobArea(QPoint(ui->imgKnobHoverL->x(), ui->imgKnobHoverL->y()),
+        QPoint(ui->imgKnobHoverR->x(), ui->imgKnobHoverL->y() + ui->imgKnobHoverL->height()));
+    auto strictlyInside = [&p](const QRect &r) {
+        return p.x() > r.left() && p.x() < r.right() && p.y() > r.top() && p.y() < r.bottom();
+    };
+    if (strictlyInside(keyArea)) {
+        switchHotkeyModeStyle();
+        m_focusBorderOuter->hide();
+        m_focusBorderInner->hide();
+        if (!m_movingBorderOuter->isVisible() || !isOverlayPlugin(p.x(), p.y()))
+            setPluginInfoData(false);
+    } else if (strictlyInside(knobArea)) {
+        setMixerInfoData(-1);
+        m_selectedKnob = -1;
+        setupMixerDashBoardFocus(-1);
+        switchMixerModeStyle();
+    }
+    m_settled = true;
+    showPluginInfo();
+
+    if (event->button() == Qt::RightButton && m_selectedOverlay && isOverlayPlugin(p.x(), p.y())) {
+        // The control menu joins once the pop-up menus are part of the build.
+        setCursor(Qt::ArrowCursor);
+        drawFocusBorder(true);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void WidgetMixer::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
+    if (m_selectedOverlay && m_selectedFace && !m_settled) {
+        onTouchPanelRender();
+        if (!m_dragging)
+            m_virtualPanel->execBorderTransparency(true);
+        m_dragging = true;
+        QWidget *overlay = m_selectedOverlay;
+        overlay->move(p.x() - overlay->width() / 2, p.y() - overlay->height() / 2);
+        m_selectedFace->raise();
+        // The replica is the page's half-size picture at twice the scale, from its origin.
+        const QPoint origin = ui->bgWidgets->pos();
+        m_selectedFace->move(2 * (overlay->x() - origin.x()), 2 * (overlay->y() - origin.y()));
+        const QRect picture = ui->bgWidgets->geometry();
+        if (p.x() < picture.left() || p.x() > picture.left() + picture.width() || p.y() < picture.top()
+            || p.y() > picture.top() + picture.height()) {
+            setCursor(Qt::ArrowCursor);
+            overlay->setGeometry(m_startGeometry);
+            overlay->raise();
+            overlay->show();
+            int col = 0, row = 0;
+            rect2Grid(m_startGeometry, col, row);
+            m_virtualPanel->setupPluginPos(m_selectedFace, col, row);
+            m_settled = true;
+            m_dragging = false;
+            m_virtualPanel->execBorderTransparency(false);
+            m_movingBorderOuter->hide();
+            m_movingBorderInner->hide();
+            drawFocusBorder(true);
+            m_selectedOverlay = nullptr;
+            m_selectedFace = nullptr;
+        } else {
+            drawMovingBorder(overlay->geometry(), isMultiCellPlugin(overlay));
+        }
+    }
+
+    if (m_dragFace) {
+        m_dragFace->show();
+        m_dragFace->move(p.x() - m_dragFace->width() / 2, p.y() - m_dragFace->height() / 2);
+        if (p.x() < 0 || p.x() > width() || p.y() < 0 || p.y() > height()) {
+            cancelDrawerDrag();
+        } else {
+            const QString category = m_dragFace->objectName();
+            if (PlacementRules::isMultiCellKind(category))
+                drawMovingBorder(PlacementRules::dragFootprint(category, mapFromGlobal(QCursor::pos())), true);
+            else
+                drawMovingBorder(m_dragFace->geometry(), false);
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void WidgetMixer::cancelDrawerDrag()
+{
+    setCursor(Qt::ArrowCursor);
+    if (m_dragFace) {
+        m_dragFace->releaseMouse();
+        m_dragFace->hide();
+        m_dragFace->deleteLater();
+        m_dragFace = nullptr;
+    }
+    // Every way out of a drawer drag lets frames flow to the console again.
+    m_dragging = false;
+    m_movingBorderOuter->hide();
+    m_movingBorderInner->hide();
+    m_virtualPanel->execBorderTransparency(false);
+}
+
+void WidgetMixer::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragFace && m_creating) {
+        if (!m_movingBorderOuter->isVisible())
+            cancelDrawerDrag();
+        else
+            checkNewPluginPosition();
+    }
+    if (m_selectedOverlay && m_selectedFace && !m_creating) {
+        if (m_movingBorderOuter->isVisible() && !m_settled && m_dragging) {
+            if (m_dropTarget.left() > 0)
+                m_selectedOverlay->setGeometry(m_dropTarget);
+            updatePlugin();
+        }
+        if (!m_movingBorderOuter->isVisible() && !m_settled) {
+            m_selectedOverlay->setGeometry(m_startGeometry);
+            int col = 0, row = 0;
+            rect2Grid(m_startGeometry, col, row);
+            m_virtualPanel->setupPluginPos(m_selectedFace, col, row);
+            m_dropTarget = m_startGeometry;
+            m_settled = true;
+        }
+    }
+    if (m_selectedOverlay && m_selectedFace) {
+        m_selectedOverlay->raise();
+        m_selectedOverlay->show();
+        drawFocusBorder(true);
+        QCursor::setPos(event->globalPos() - QPoint(1, 0));
+    }
+    m_dragging = false;
+    m_virtualPanel->execBorderTransparency(false);
+    setCursor(Qt::ArrowCursor);
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WidgetMixer::sendUpdate(const QString &id, int col, int row)
+{
+    QVariantList list = parameterList();
+    list[0] = id;
+    const bool key = col >= 100 && row >= 100;
+    list[3] = key ? QStringLiteral("function_key") : QStringLiteral("widget");
+    list[5] = m_currentPage;
+    list[6] = key ? col - 100 : col;
+    list[7] = key ? row - 100 : row;
+    list[10] = QString();
+    emit eventDidDispatch(this, CodeUpdatePlugin, list);
+}
+
+void WidgetMixer::updatePlugin()
+{
+    QWidget *selected = m_selectedOverlay;
+    if (!selected)
+        return;
+    int c0 = 0, r0 = 0;
+    rect2Grid(m_startGeometry, c0, r0);
+    if (!m_swapTarget.isNull() && m_swapPartner) {
+        QWidget *partner = m_swapPartner;
+        int c1 = 0, r1 = 0;
+        rect2Grid(QRect(partner->pos(), selected->size()), c1, r1);
+        if (c1 > 99 || c0 >= 100)
+            scheduleFunctionKeyRender();
+        sendUpdate(selected->objectName(), c1, r1);
+        m_virtualPanel->setupPluginPos(m_selectedFace, c1, r1);
+        int c2 = 0, r2 = 0;
+        rect2Grid(QRect(selected->pos(), partner->size()), c2, r2);
+        sendUpdate(partner->objectName(), c2, r2);
+        m_virtualPanel->setupPluginPos(getPluginById(partner->objectName()), c2, r2);
+        const QPoint selectedPos = selected->pos();
+        selected->move(partner->pos());
+        partner->move(selectedPos);
+        return;
+    }
+    int c = 0, r = 0;
+    rect2Grid(selected->geometry(), c, r);
+    if (c > 99 || c0 >= 100)
+        scheduleFunctionKeyRender();
+    sendUpdate(selected->objectName(), c, r);
+    m_virtualPanel->setupPluginPos(m_selectedFace, c, r);
+}
+
+void WidgetMixer::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && m_selectedOverlay) {
+        deleteSelectedWithConfirmation();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WidgetMixer::deleteSelectedWithConfirmation()
+{
+    if (!m_selectedOverlay)
+        return;
+    const QString id = m_selectedOverlay->objectName();
+    if (m_skipDeleteTip) {
+        QVariantList list = parameterList();
+        list[20] = id;
+        eventReceived(this, CodeDeletePlugin, list);
+        drawFocusBorder(false);
+        return;
+    }
+    const QByteArray titleKey = (id + QStringLiteral("title")).toUtf8();
+    auto *dialog = new DialogProfileEventMessage(
+        this, CodeDeletePlugin, { id }, m_selectedOverlay->property(titleKey.constData()).toString());
+    connect(dialog, &DialogProfileEventMessage::eventDidDispatch, this, &WidgetMixer::eventReceived);
+    dialog->raise();
+    dialog->activateWindow();
+    const int result = ModalRunner::exec(dialog);
+    dialog->deleteLater();
+    if (result == DialogProfileEventMessage::kPluginResult)
+        drawFocusBorder(false);
+}
+
+// Drawer drag -------------------------------------------------------------------------------
+
+void WidgetMixer::drawPluginWidgets(
+    const QString &category, const QString &label, const QString &iconPath, int width, int height, int x, int y)
+{
+    if (!m_dragFace)
+        m_dragFace = new QLabel(this);
+    setStyleIfChanged(m_dragFace, QStringLiteral("border:0px;background-color:rgba(255,255,255,50%);"));
+    const QSize target = width == 1 && height == 1 ? QSize(75, 54) : QSize(111, 80);
+    QPixmap picture(iconPath);
+    if (picture.isNull()) {
+        picture = QPixmap(target);
+        picture.fill(QColor(255, 153, 0, 90));
+    }
+    picture = picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_dragFace->setScaledContents(true);
+    m_dragFace->setPixmap(picture);
+    m_dragFace->setGeometry(x - picture.width() / 2, y - picture.height() / 2, picture.width(), picture.height());
+    m_dragFace->setObjectName(category);
+    m_dragFace->setProperty(category.toUtf8().constData(), label);
+    m_dragFace->show();
+    m_dragFace->raise();
+    m_dragFace->grabMouse();
+    m_creating = true;
+    m_dragging = true;
+    m_virtualPanel->execBorderTransparency(true);
+}
+
+void WidgetMixer::checkNewPluginPosition()
+{
+    const QRect landing = m_movingBorderOuter->geometry();
+    bool create = true;
+    if (isOverlay(landing)) {
+        if (m_dragFace)
+            m_dragFace->releaseMouse();
+        const QStringList ids = getOverlayPluginIdList(landing);
+        if (m_skipOverwriteTip) {
+            QVariantList list = parameterList();
+            list[21] = ids;
+            eventReceived(this, CodeDeletePlugins, list);
+        } else {
+            auto *dialog = new DialogProfileEventMessage(this, CodeDeletePlugins, ids, QString());
+            connect(dialog, &DialogProfileEventMessage::eventDidDispatch, this, &WidgetMixer::eventReceived);
+            dialog->raise();
+            dialog->activateWindow();
+            const int result = ModalRunner::exec(dialog);
+            dialog->deleteLater();
+            if (result != DialogProfileEventMessage::kPluginResult) {
+                m_movingBorderOuter->hide();
+                m_movingBorderInner->hide();
+                create = false;
+            }
+        }
+    }
+    if (create) {
+        createPlugin();
+        setStyleIfChanged(m_movingBorderOuter, placeableOuterStyle);
+        setStyleIfChanged(m_movingBorderInner, focusInnerStyle);
+    }
+    cancelDrawerDrag();
+}
+
+void WidgetMixer::createPlugin()
+{
+    if (!m_dragFace)
+        return;
+    int col = 0, row = 0;
+    rect2Grid(m_movingBorderOuter->geometry(), col, row);
+    const bool key = col > 99 && row > 99;
+    if (key)
+        scheduleFunctionKeyRender();
+    const QString category = m_dragFace->objectName();
+    const bool multi = PlacementRules::isMultiCellKind(category);
+    const QSize cells = PlacementRules::footprintOf(category);
+    QVariantList list;
+    for (int i = 0; i < (multi ? 20 : 30); ++i)
+        list.append(QVariant());
+    list[1] = category;
+    list[2] = m_dragFace->property(category.toUtf8().constData()).toString();
+    list[3] = key ? QStringLiteral("function_key") : QStringLiteral("widget");
+    list[4] = multi ? QStringLiteral("widget") : QStringLiteral("hotkey");
+    list[5] = m_currentPage;
+    list[6] = col;
+    list[7] = row;
+    list[8] = cells.width();
+    list[9] = cells.height();
+    emit eventDidDispatch(this, CodeCreatePlugin, list);
+}
+
+void WidgetMixer::on_listWidgetComDrawer_itemPressed(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QVariant row = item->data(-1);
+    const QString kind = at(row, RowKind).toString();
+    if (m_comMode == AudioMixer::MIX_COM_PLUGINS) {
+        if (kind == QLatin1String("widgets_node"))
+            return;
+        // A press without a move must not drop onto a border left from the last selection.
+        m_movingBorderOuter->hide();
+        m_movingBorderInner->hide();
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        drawPluginWidgets(at(row, RowCategory).toString(), at(row, RowLabel).toString(), at(row, RowIcon).toString(),
+            at(row, RowWidth).toInt(), at(row, RowHeight).toInt(), p.x(), p.y());
+        return;
+    }
+    if (kind == QLatin1String("mixer_half"))
+        return;
+    const int number = at(row, RowMixer).toInt();
+    if (kind == QLatin1String("mixer_node")) {
+        m_selectedKnob = -1;
+        m_currentMixer = number;
+        setMixerInfoData(-1);
+        setAudioMixerModeUi(m_mixerMode);
+        updateAudioMixerComDrawer();
+        updateAudioMixerDashboard();
+        dispatchMixerModeAndDeck(false);
+        return;
+    }
+    if (number != m_currentMixer) {
+        m_currentMixer = number;
+        dispatchMixerModeAndDeck(false);
+    }
+    const int channel = at(row, RowCategory).toInt();
+    m_selectedKnob = channel;
+    setMixerInfoData(channel);
+    setAudioMixerModeUi(m_mixerMode);
+    updateAudioMixerComDrawer();
+    updateAudioMixerDashboard();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/AudioMixer.h"
+#include "ui/PlacementRules.h"
 
 #include <QColor>
 #include <QImage>
@@ -98,6 +99,20 @@ public:
     void setPluginInfoData(bool selected);
     void clearPluginsWidget();
     void drawFocusBorder(bool show);
+    // Placement on the half-size picture (the rules read the live slot labels).
+    PlacementRules placementRules() const;
+    void rect2Grid(const QRect &rect, int &col, int &row) const;
+    void rect2Coordinate(const QRect &rect, int &x, int &y) const;
+    bool isOverlay(const QRect &rect) const;
+    QStringList getOverlayPluginIdList(const QRect &rect) const;
+    void drawMovingBorder(const QRect &rect, bool multiCell);
+    void drawPluginWidgets(
+        const QString &category, const QString &label, const QString &iconPath, int width, int height, int x, int y);
+    void execPluginAction(const QRect &rect);
+    bool isCreating() const { return m_creating; }
+    QWidget *selectedPlugin() const { return m_selectedOverlay; }
+    QLabel *movingBorder() const { return m_movingBorderOuter; }
+    QLabel *dragFace() const { return m_dragFace; }
     void triggerScreenPlugin(int column, int row);
     void triggerFunctionKeyPlugin(int key);
     QString getPluginIdWithPos(int column, int row) const;
@@ -146,13 +161,29 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void passOn(int code, const QVariant &value);
+    QList<PlacementRules::Placed> placedList() const;
+    void showPluginInfo();
+    void updatePlugin();
+    void checkNewPluginPosition();
+    void createPlugin();
+    void cancelDrawerDrag();
+    void deleteSelectedWithConfirmation();
+    void sendUpdate(const QString &id, int col, int row);
+    bool isMultiCellPlugin(const QWidget *overlay) const;
+    void switchHotkeyModeStyle();
     void renderReplica();
     void scheduleFunctionKeyRender();
     void goToDefaultPage();
     void removeFace(QWidget *face);
+    void parkFace(QWidget *face);
+    QImage renderKeySlot(int key) const;
+    void runProfileDialog(int widgetsKind, int mixerKind);
     void removeOverlay(QWidget *overlay);
     void onAddProfile();
     void onCopyProfile();
@@ -196,11 +227,18 @@ private:
     bool m_dragging = false;
     bool m_connected = false;
     QPointer<QWidget> m_dragPreview;
+    QLabel *m_dragFace = nullptr; // the drawer drag face, reused
+    bool m_creating = false;
+    bool m_settled = true;
+    QRect m_startGeometry;
+    QRect m_dropTarget;
+    QRect m_swapTarget;
+    QPointer<QWidget> m_swapPartner;
+    QPointer<QWidget> m_ctrlMenu;
     WidgetVirtualPanel *m_virtualPanel = nullptr;
     QTimer *m_renderTimer = nullptr;
     // Reused every tick; a member so it is gone before the application object.
     QPixmap m_renderPixmap;
-    QImage m_functionKeySnapshots[4];
     int m_functionKeyLedMode = 0;
     QColor m_functionKeyAppColor;
     QColor m_functionKeySettingColor;
@@ -208,4 +246,5 @@ private:
     int m_frameCount = 0;
     qint64 m_lastRateTime = 0;
     QWidget *m_emptyInfoCell = nullptr;
+    QWidget *m_faceHolder = nullptr; // hidden; keeps faces taken off the replica
 };

@@ -1031,8 +1031,15 @@ QNetworkReply *SpotifyService::sendApi(
     if (jsonBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (verb == "GET")
-        return impl->networkManager.get(request);
-    return impl->networkManager.sendCustomRequest(request, verb, body);
+        return track(impl->networkManager.get(request));
+    return track(impl->networkManager.sendCustomRequest(request, verb, body));
+}
+
+QNetworkReply *SpotifyService::track(QNetworkReply *reply)
+{
+    ++m_pendingReplies;
+    connect(reply, &QNetworkReply::finished, this, [this] { --m_pendingReplies; });
+    return reply;
 }
 
 void SpotifyService::noteApiStatus(QNetworkReply *reply)
@@ -1060,7 +1067,7 @@ void SpotifyService::cmdQueryDevices(const QJsonObject &, QJsonObject &)
     QNetworkRequest request = apiRequest(QStringLiteral("/v1/me/player/devices"), true);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     request.setAttribute(kRequestKindAttribute, 5);
-    QNetworkReply *reply = impl->networkManager.get(request);
+    QNetworkReply *reply = track(impl->networkManager.get(request));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onDeviceReply(reply); });
 }
 

@@ -126,6 +126,10 @@ public:
     QUrl accountsUrl() const;
     QUrl apiUrl() const;
     bool loopRunning() const { return m_loopTimer.isActive(); }
+    // Tests drive the passes themselves on the virtual clock.
+    void stopLoopTimer() { m_loopTimer.stop(); }
+    // Web API requests sent and not yet answered.
+    int pendingReplies() const { return m_pendingReplies; }
 
     // The Spotify address settings, checked: https, or http to the loopback address only.
     static QUrl checkedBaseUrl(const QString &text, const QString &fallback);
@@ -167,6 +171,7 @@ private:
     QJsonValue parseTokens(const QJsonObject &reply);
     int nextBackoff();
 
+    QNetworkReply *track(QNetworkReply *reply);
     QNetworkRequest apiRequest(const QString &pathAndQuery, bool acceptJson) const;
     QNetworkReply *sendApi(
         const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body, bool acceptJson, bool jsonBody);
@@ -217,4 +222,5 @@ private:
     bool m_refreshAfterUnauthorized = false;
     qint64 m_holdUntil = -1; // no Web API request before this time (429)
     bool m_initialised = false;
+    int m_pendingReplies = 0;
 };

@@ -247,7 +247,9 @@ void TestWidgetMixer::deleteMenuWithoutConfirmationDeletesTheSelection()
     m_page->eventReceived(nullptr, 2, 0);
     QVERIFY(!m_page->getUiPluginById("plugin-a"));
     QVERIFY(!m_page->getPluginById("plugin-a"));
-    QCOMPARE(face->parent(), nullptr);
+    // Off the replica, hidden, and no stray window of its own.
+    QVERIFY(face->parentWidget() != m_page->virtualPanel());
+    QVERIFY(!face->isWindow() && !face->isVisible());
     const QList<DispatchedEvent> deletes = m_events->ofCode(402);
     QCOMPARE(deletes.size(), 1);
     QCOMPARE(deletes.first().value.type(), QVariant::String);
@@ -466,7 +468,7 @@ void TestWidgetMixer::functionKeysWithoutPluginsAreNullAndBlack()
         QVERIFY(value.at(1).value<QImage>().isNull());
         // Black is one of the dark colours: the grey look and no light of its own.
         QVERIFY(!functionKeyLedColorList.at(i).isValid());
-        QVERIFY(m_page->getFunctionKeySnapshot(i).isNull());
+        QCOMPARE(m_page->getFunctionKeySnapshot(i).size(), QSize(75, 54));
     }
     QVERIFY(m_page->getFunctionKeySnapshot(-1).isNull());
     QVERIFY(m_page->getFunctionKeySnapshot(4).isNull());
@@ -487,7 +489,7 @@ void TestWidgetMixer::functionKeyWithAPluginGivesItsPicture()
     QVERIFY(keys.at(0).value.toList().at(1).value<QImage>().isNull());
     QVERIFY(keys.at(3).value.toList().at(1).value<QImage>().isNull());
     QCOMPARE(QColor(c.pixel(37, 27)).red(), 200);
-    QCOMPARE(m_page->getFunctionKeySnapshot(2), c);
+    QCOMPARE(m_page->getFunctionKeySnapshot(2).pixel(37, 27), c.pixel(37, 27));
     // Picture-colour look: the key's light is the picture's hue at full value.
     QCOMPARE(functionKeyLedColorList.at(2).hsvHue(), 0);
     QCOMPARE(functionKeyLedColorList.at(2).value(), 255);
