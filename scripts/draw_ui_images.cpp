@@ -467,6 +467,16 @@ int main(int argc, char **argv)
         save(tray, "kd520_appicon_16.png");
     }
 
+    for (bool enabled : { true, false }) {
+        QImage item = canvas(132, 23, QColor(30, 32, 31));
+        QPainter p(&item);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(6, 0.5);
+        glyph(p, "delete", enabled ? accent : QColor(70, 70, 70));
+        p.end();
+        save(item, enabled ? "menu_btn_delete_c.png" : "menu_btn_delete_d.png");
+    }
+
     save(keyPicture("quorvex"), "mainpage_btn_hk_quorvex.png");
     save(keyPicture("orvel"), "mainpage_btn_hk_orvel.png");
     save(keyPicture("microphone"), "mainpage_btn_hk_microphone.png");

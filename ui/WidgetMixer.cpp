@@ -3,6 +3,8 @@
 #include "device/ImageDominantColor.h"
 #include "device/RenderTransferFPS.h"
 #include "settings/CommonSettingController.h"
+#include "ui/DialogMixerModeMenu.h"
+#include "ui/DialogPluginCtrlMenu.h"
 #include "ui/DialogProfileEventMessage.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetMixerForm.h"
@@ -1093,6 +1095,25 @@ void WidgetMixer::runProfileDialog(int widgetsKind, int mixerKind)
 }
 void WidgetMixer::onChangeMixerMode()
 {
+    const int old = m_mixerMode;
+    DialogMixerModeMenu menu(this, old);
+    menu.move(ui->widgetMixerTitlebar->mapToGlobal(QPoint(0, 0)) + QPoint(273, 2));
+    menu.raise();
+    menu.activateWindow();
+    m_mixerMode = ModalRunner::exec(&menu);
+    if (m_mixerMode != AudioMixer::MIXER_MODE_SINGLE) {
+        setMixerInfoData(m_selectedKnob);
+    } else if (m_currentMixer != 0) {
+        m_currentMixer = 0;
+        setMixerInfoData(-1);
+        m_selectedKnob = -1;
+    } else {
+        setMixerInfoData(m_selectedKnob);
+    }
+    dispatchMixerModeAndDeck(old != m_mixerMode);
+    updateAudioMixerComDrawer();
+    updateAudioMixerDashboard();
+    setAudioMixerModeUi(m_mixerMode);
 }
 
 // Drawer, dashboard and mixer ----------------------------------------------------------
@@ -1543,7 +1564,16 @@ void WidgetMixer::mousePressEvent(QMouseEvent *event)
     showPluginInfo();
 
     if (event->button() == Qt::RightButton && m_selectedOverlay && isOverlayPlugin(p.x(), p.y())) {
-        // The control menu joins once the pop-up menus are part of the build.
+        if (!m_ctrlMenu) {
+            auto *menu = new DialogPluginCtrlMenu(this);
+            connect(menu, &DialogPluginCtrlMenu::eventDidDispatch, this, &WidgetMixer::eventReceived);
+            m_ctrlMenu = menu;
+        }
+        const QPoint screen = event->globalPos();
+        m_ctrlMenu->move(screen.x() - m_ctrlMenu->width() / 2, screen.y() - m_ctrlMenu->height() / 2);
+        m_ctrlMenu->raise();
+        m_ctrlMenu->activateWindow();
+        m_ctrlMenu->show();
         setCursor(Qt::ArrowCursor);
         drawFocusBorder(true);
     }

@@ -113,6 +113,7 @@ public:
     QWidget *selectedPlugin() const { return m_selectedOverlay; }
     QLabel *movingBorder() const { return m_movingBorderOuter; }
     QLabel *dragFace() const { return m_dragFace; }
+    QWidget *pluginCtrlMenu() const { return m_ctrlMenu; }
     void triggerScreenPlugin(int column, int row);
     void triggerFunctionKeyPlugin(int key);
     QString getPluginIdWithPos(int column, int row) const;
