@@ -8,6 +8,7 @@
 
 #include <kd520core/KdCore.h>
 
+#include "app/EventCode.h"
 #include "device/AudioMixer.h"
 #include "device/KdButton.h"
 #include "device/KdKnob.h"
@@ -22,30 +23,13 @@ class KdLedInterface;
 
 // The application's single face of the opened console: the per-feature interfaces
 // and the task worker around one KdCore, the library's signals turned into event
-// codes, and the device-wide operations. Process-wide: created by the first
-// getInstance and kept for the life of the process. Main thread only.
+// codes (251 to 264 of the application's code table), and the device-wide operations.
+// Process-wide: created by the first getInstance and kept for the life of the process.
+// Main thread only.
 class KdDeviceInterface : public QObject {
     Q_OBJECT
 public:
     enum DEVICE_TYPE : int { DEVICE_TYPE_NONE = 0, DEVICE_TYPE_ORVEL = 1 };
-
-    // Event codes raised with eventDidDispatch.
-    enum EVENT_CODE : int {
-        DEVICE_EVENT_DEVICE_CONNECTED = 251,
-        DEVICE_EVENT_DEVICE_CONNECT_FAILED = 252,
-        DEVICE_EVENT_MULTI_DEVICE = 253,
-        DEVICE_EVENT_BTN_KEY_DOWN = 254,
-        DEVICE_EVENT_BTN_KEY_UP = 255,
-        DEVICE_EVENT_BTN_CLICKED = 256,
-        DEVICE_EVENT_BTN_LONG_PRESSED = 257,
-        DEVICE_EVENT_SCREEN_KEY_DOWN = 258,
-        DEVICE_EVENT_SCREEN_KEY_UP = 259,
-        DEVICE_EVENT_SCREEN_TRIGGERED = 260,
-        DEVICE_EVENT_SCREEN_PAGE_SWITCH = 261,
-        DEVICE_EVENT_KNOB_CLICKED = 262,
-        DEVICE_EVENT_KNOB_TURNED = 263,
-        DEVICE_EVENT_MIXER_LEVEL = 264,
-    };
 
     // Positions in the list of a level report (code 264).
     static constexpr int kLevelListSize = 50;

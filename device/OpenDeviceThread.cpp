@@ -1,6 +1,6 @@
 #include "device/OpenDeviceThread.h"
 
-#include "device/KdDeviceInterface.h"
+#include "app/EventCode.h"
 
 #include <kd520core/KdCore.h>
 
@@ -39,17 +39,18 @@ void OpenDeviceThread::run()
     if (m_manager->getDeviceList(devices) != 0)
         return;
     if (devices.size() > 1) {
-        emit eventDidDispatch(this, KdDeviceInterface::DEVICE_EVENT_MULTI_DEVICE, QVariant());
+        emit eventDidDispatch(this, DEVICE_EVENT_MULTI_DEVICE, QVariant());
         return;
     }
     if (devices.isEmpty())
         return;
     QThread::msleep(10);
     QString deviceId = devices.firstKey();
+    m_deviceId = deviceId;
     if (m_manager->openDevice(deviceId, m_core, true) == 0) {
         m_opened = true;
-        emit eventDidDispatch(this, KdDeviceInterface::DEVICE_EVENT_DEVICE_CONNECTED, QVariant());
+        emit eventDidDispatch(this, DEVICE_EVENT_DEVICE_CONNECTED, QVariant());
     } else {
-        emit eventDidDispatch(this, KdDeviceInterface::DEVICE_EVENT_DEVICE_CONNECT_FAILED, QVariant());
+        emit eventDidDispatch(this, DEVICE_EVENT_DEVICE_CONNECT_FAILED, QVariant());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QThread>
 #include <QVariant>
 
@@ -19,6 +20,8 @@ public:
     void setParameter(KdSdk::KdDeviceManager *manager, KdSdk::KdCore *core);
     // The core to open and whether it was opened. Valid once the run has ended.
     bool getOpenResult(KdSdk::KdCore **core) const;
+    // The id of the console the run tried to open; empty when none was tried.
+    QString deviceId() const { return m_deviceId; }
 
 signals:
     void eventDidDispatch(QObject *sender, int code, QVariant value);
@@ -30,4 +33,5 @@ private:
     KdSdk::KdDeviceManager *m_manager = nullptr;
     KdSdk::KdCore *m_core = nullptr;
     bool m_opened = false;
+    QString m_deviceId;
 };

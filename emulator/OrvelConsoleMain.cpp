@@ -49,7 +49,16 @@ int main(int argc, char **argv)
         QStringLiteral("folder"));
     QCommandLineOption control(QStringLiteral("control"), QStringLiteral("Also accept commands on this local socket."),
         QStringLiteral("name"));
+    QCommandLineOption firmware(QStringLiteral("firmware-version"),
+        QStringLiteral("The console's main firmware version a.b.c.d. Default 1.4.9.14, current enough that "
+                       "OrvelHub starts no upgrade."),
+        QStringLiteral("version"), QStringLiteral("1.4.9.14"));
+    QCommandLineOption touch(QStringLiteral("touch-version"),
+        QStringLiteral("The touch panel's firmware version (0-255). Default 165."), QStringLiteral("number"),
+        QStringLiteral("165"));
     parser.addOption(hold);
+    parser.addOption(firmware);
+    parser.addOption(touch);
     parser.addOption(frames);
     parser.addOption(control);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The program to run, after --."),
@@ -76,6 +85,20 @@ int main(int argc, char **argv)
     bridge.setNothingReadyHoldUs(holdUs);
 
     ConsoleEmulator console;
+    {
+        // Reply bytes of the version read: component versions (12), main (4), extra, touch.
+        QByteArray versions = console.settings().versionBytes();
+        const QStringList main = parser.value(firmware).split(QLatin1Char('.'));
+        const int touchVersion = parser.value(touch).toInt(&ok);
+        if (main.size() != 4 || !ok || touchVersion < 0 || touchVersion > 255 || versions.size() < 18) {
+            err << "orvel-console: --firmware-version needs a.b.c.d and --touch-version 0-255\n";
+            return 2;
+        }
+        for (int i = 0; i < 4; ++i)
+            versions[12 + i] = char(main.at(i).toInt() & 0xff);
+        versions[17] = char(touchVersion);
+        console.settings().setVersionBytes(versions);
+    }
     ConsoleInput input(console);
     ConsoleControl controller(&bridge, &console, &input);
     if (parser.isSet(frames) && !controller.setFrameFolder(parser.value(frames))) {

@@ -1,13 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything and runs OrvelHub (against the emulated console when none is attached).
+# Builds everything and runs OrvelHub. Without a console attached it runs against the
+# emulated console (build/bin/orvel-console, which also takes commands on this terminal:
+# "help" lists them); without a display it runs under Xvfb.
+#   ORVEL_EMULATED=1     use the emulated console even when a real one is attached
+#   ORVEL_CONSOLE_ARGS   extra options for orvel-console, e.g. "--frames /tmp/frames"
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/build.sh"
 build=${ORVEL_BUILD_DIR:-$here/build}
-if [ -x "$build/bin/OrvelHub" ]; then
-    exec "$build/bin/OrvelHub" "$@"
+
+console_attached() {
+    local dev
+    for dev in /sys/bus/usb/devices/*; do
+        [ -r "$dev/idVendor" ] && [ -r "$dev/idProduct" ] || continue
+        if [ "$(cat "$dev/idVendor")" = "1209" ] && [ "$(cat "$dev/idProduct")" = "0520" ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+cmd=("$build/bin/OrvelHub" "$@")
+if [ "${ORVEL_EMULATED:-0}" = "1" ] || ! console_attached; then
+    echo "No console attached: running OrvelHub against the emulated console (type \"help\")." >&2
+    read -r -a console_args <<<"${ORVEL_CONSOLE_ARGS:-}"
+    cmd=("$build/bin/orvel-console" "${console_args[@]}" -- "${cmd[@]}")
 fi
-echo "Built into $build:"
-find "$build/bin" "$build/lib" "$build/tests" -maxdepth 1 -type f -perm -u+x 2>/dev/null | sed "s|$build/|  |" | sort
-find "$build/lib" -maxdepth 1 -name '*.so*' 2>/dev/null | sed "s|$build/|  |" | sort
-echo "The OrvelHub application is not part of this build yet; the device core library and its tests are."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: running under Xvfb." >&2
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "${cmd[@]}"
+fi
+exec "${cmd[@]}"

@@ -1,0 +1,482 @@
+#include "app/MainController.h"
+
+#include "app/EmulatedConsoleAudio.h"
+#include "app/EventCode.h"
+#include "app/MainWindowShim.h"
+#include "app/UiController.h"
+#include "cloud/DelegateGoogleAnalytics.h"
+#include "cloud/MemberSetting.h"
+#include "device/KdDeviceInterface.h"
+#include "hub/RemoteCommandController.h"
+#include "profiles/KdProfileController.h"
+#include "profiles/ProfileControllerThread.h"
+#include "settings/CommonSettingController.h"
+
+#include <kd520core/KdCore.h>
+
+#include "AudioMixer.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QWebSocket>
+
+#include <cstring>
+
+QString MainController::settingsVersionText()
+{
+    return QStringLiteral("v%1.%2.%3.%4").arg(1).arg(0).arg(0).arg(31);
+}
+
+QString MainController::applicationVersionText()
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(1).arg(0).arg(0).arg(31);
+}
+
+bool MainController::storeFirstLaunchVersion(CommonSettingController *settings)
+{
+    if (!settings->getVersion().isEmpty())
+        return false;
+    const QString version = settingsVersionText();
+    settings->setVersion(version);
+    qDebug().noquote() << "[MAIN][CommonSettingController][CHECK FIRST TIME TO LAUNCH APPLICATION][SETTING VERSION]"
+                       << version;
+    return true;
+}
+
+QList<int> MainController::startUpCodes(const QStringList &arguments)
+{
+    QList<int> codes { EVENT_WATCH_DEVICE_MANAGER, EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_LANGUAGE,
+        EVENT_INIT_MAIN_UI, EVENT_INIT_TRAY_ICON, EVENT_TRY_OPEN_DEVICE, EVENT_INIT_REMOTE_COMMAND_AND_PROFILE,
+        EVENT_INIT_PLUGIN_CATEGORY, EVENT_INIT_WIDGETS_PROFILES, EVENT_INIT_MIXER_PROFILES, EVENT_CHECK_PRIVACY,
+        EVENT_CHECK_ACCOUNT_LOGIN };
+    if (arguments.size() == 2 && arguments.at(1).left(18) == QLatin1String("--run-from-launchd"))
+        codes << EVENT_RUN_FROM_LAUNCHD;
+    return codes;
+}
+
+MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
+    : QApplication(argc, argv)
+{
+    // A guard left behind by a crashed first instance must not turn every later start into a
+    // "second instance": the live owner also holds a lock file, which dies with its process.
+    m_instanceLock
+        = std::make_unique<QLockFile>(QDir::tempPath() + QLatin1Char('/') + uniqueKey + QStringLiteral(".lock"));
+    m_instanceLock->setStaleLockTime(0);
+    bool ownerAlive = false;
+    if (!m_instanceLock->tryLock(0)) {
+        ownerAlive = m_instanceLock->error() == QLockFile::LockFailedError;
+        m_instanceLock.reset();
+    }
+
+    singleInstanceMemory.setKey(uniqueKey);
+    if (singleInstanceMemory.attach()) {
+        if (ownerAlive || !m_instanceLock) {
+            m_running = true;
+        } else {
+            // Left by a dead owner: detaching the last user removes it, then it is made anew.
+            singleInstanceMemory.detach();
+        }
+    } else if (ownerAlive) {
+        // The first instance is still starting: it is running all the same.
+        m_running = true;
+    }
+    if (!m_running) {
+        const char zero[] = "0";
+        if (singleInstanceMemory.create(int(sizeof(zero) - 1))) {
+            singleInstanceMemory.lock();
+            std::memcpy(singleInstanceMemory.data(), zero, qMin<size_t>(sizeof(zero) - 1, singleInstanceMemory.size()));
+            singleInstanceMemory.unlock();
+            m_notificationTimer = new QTimer(this);
+            connect(m_notificationTimer, &QTimer::timeout, this, &MainController::checkForNotifycation);
+            m_notificationTimer->start(kNotificationPollMs);
+        } else {
+            qDebug() << "Unable to create single instance.";
+        }
+    }
+
+    m_tokenRefreshTimer.setInterval(kTokenRefreshIntervalMs);
+    connect(&m_tokenRefreshTimer, &QTimer::timeout, this, &MainController::onAccessTokeInvalid);
+    m_tokenRefreshTimer.start();
+}
+
+MainController::~MainController()
+{
+    delete m_remoteCommandController;
+    m_remoteCommandController = nullptr;
+    delete m_mainWindow;
+    m_mainWindow = nullptr;
+    // The event loop has ended: a deleteLater would never run.
+    delete m_uiController;
+    m_uiController = nullptr;
+    // The worker writes into the profile controller: stop and join it first.
+    delete m_profileWorker;
+    m_profileWorker = nullptr;
+    delete m_profileController;
+    m_profileController = nullptr;
+}
+
+bool isDriverInstall()
+{
+    return QFileInfo(KdSdk::AudioMixer::driverVersionFile()).isFile();
+}
+
+void MainController::init()
+{
+    if (!isDriverInstall())
+        installDriver();
+}
+
+void MainController::installDriver()
+{
+    // No privileged installer: on the emulated console the stand-in driver runs inside this
+    // process; elsewhere the driver comes with the sound server's stand-in.
+    if (EmulatedConsoleAudio::isEmulatedConsole() && !m_emulatedAudio) {
+        m_emulatedAudio = std::make_unique<EmulatedConsoleAudio>();
+        m_emulatedAudio->start();
+    }
+    if (!isDriverInstall())
+        qCritical() << "void MainController::installDriver()"
+                    << "Failed to install ORVEL driver(QRVAudioMixerPlugin.driver)";
+}
+
+// ----- single instance -----------------------------------------------------------------
+
+bool MainController::sendNotifycation(const QString &message)
+{
+    if (!m_running)
+        return false;
+    const QByteArray bytes = QByteArrayLiteral("1") + message.toUtf8() + '\0';
+    if (!singleInstanceMemory.isAttached())
+        return false;
+    singleInstanceMemory.lock();
+    // The segment holds one byte: only "1" arrives.
+    std::memcpy(singleInstanceMemory.data(), bytes.constData(), qMin(bytes.size(), singleInstanceMemory.size()));
+    singleInstanceMemory.unlock();
+    return true;
+}
+
+void MainController::checkForNotifycation()
+{
+    if (!singleInstanceMemory.isAttached())
+        return;
+    singleInstanceMemory.lock();
+    const char first = *static_cast<const char *>(singleInstanceMemory.constData());
+    if (first != '0')
+        *static_cast<char *>(singleInstanceMemory.data()) = '0';
+    singleInstanceMemory.unlock();
+    if (first != '0')
+        qInfo() << "[MainController] another copy was started: showing the main window";
+    if (first != '0' && m_mainWindow) {
+        m_mainWindow->showNormal();
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+    }
+}
+
+void MainController::releaseSingleInstance()
+{
+    if (m_notificationTimer)
+        m_notificationTimer->stop();
+    if (singleInstanceMemory.isAttached())
+        singleInstanceMemory.detach();
+    if (m_instanceLock)
+        m_instanceLock->unlock();
+    m_instanceLock.reset();
+}
+
+// ----- events and ending ---------------------------------------------------------------
+
+bool MainController::event(QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        qDebug("[%s] EVENT_QUIT_AP", Q_FUNC_INFO);
+        closeDevice();
+        closeAllWindows();
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+void MainController::quitAp()
+{
+    emit eventDidDispatch(this, EVENT_QUIT_AP, QVariant(0));
+}
+
+void MainController::rebootAp()
+{
+    emit eventDidDispatch(this, EVENT_REBOOT_AP, QVariant(0));
+}
+
+void MainController::notifySystemSleep()
+{
+    sleepPending = true;
+}
+
+void MainController::notifySystemWakeUp()
+{
+    if (!sleepPending)
+        return;
+    sleepPending = false;
+    eventReceived(this, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
+}
+
+void MainController::closeEverything()
+{
+    closeDevice();
+    if (m_mainWindow)
+        m_mainWindow->close();
+    closeAllWindows();
+    quit();
+}
+
+// ----- the dispatcher ------------------------------------------------------------------
+
+const std::array<MainController::Handler, MainController::kCodeTableSize> &MainController::handlerTable()
+{
+    static const std::array<Handler, kCodeTableSize> table = [] {
+        std::array<Handler, kCodeTableSize> t {};
+        t[EVENT_RUN_FROM_LAUNCHD] = &MainController::onRunFromLaunchd;
+        t[EVENT_MINIMIZE_AP] = &MainController::onMinimizeAp;
+        t[EVENT_OPEN_APP_SETTING] = &MainController::onOpenAppSetting;
+        t[EVENT_REBOOT_AP] = &MainController::onRebootAp;
+        t[EVENT_QUIT_AP] = &MainController::onQuitAp;
+        t[EVENT_GOTO_MIXER_MIC_MODE] = &MainController::onGotoMixerMicMode;
+        t[EVENT_CHECK_ACCOUNT_LOGIN] = &MainController::onCheckAccountLogin;
+        t[EVENT_RETRY_DEVICE_CONNECTION] = &MainController::onRetryDeviceConnection;
+        t[EVENT_INIT_MAIN_UI] = &MainController::onInitMainUi;
+        t[EVENT_SHOW_MAIN_WINDOW] = &MainController::onShowMainWindow;
+        t[EVENT_INIT_REMOTE_COMMAND_AND_PROFILE] = &MainController::onInitRemoteCommandAndProfile;
+        t[EVENT_INIT_PLUGIN_CATEGORY] = &MainController::onInitPluginCategory;
+        t[EVENT_INIT_WIDGETS_PROFILES] = &MainController::onInitWidgetsProfiles;
+        t[EVENT_INIT_MIXER_PROFILES] = &MainController::onInitMixerProfiles;
+        t[EVENT_INIT_COMMON_SETTING_PROFILE] = &MainController::onInitCommonSettingProfile;
+        t[EVENT_INIT_LANGUAGE] = &MainController::onInitLanguage;
+        t[EVENT_WATCH_DEVICE_MANAGER] = &MainController::onWatchDeviceManager;
+        t[EVENT_INIT_USAGE_STATISTICS] = &MainController::onInitUsageStatistics;
+        t[EVENT_TRY_OPEN_DEVICE] = &MainController::onTryOpenDevice;
+        t[DEVICE_EVENT_DEVICE_CONNECTED] = &MainController::onDeviceConnected;
+        t[DEVICE_EVENT_DEVICE_CONNECT_FAILED] = &MainController::onDeviceConnectFailed;
+        t[DEVICE_EVENT_MULTI_DEVICE] = &MainController::onMultiDevice;
+        t[EVENT_TOUCH_PANEL_RENDERED] = &MainController::onTouchPanelRendered;
+        t[EVENT_FUNCTION_KEY_ICON_RENDERED] = &MainController::onFunctionKeyIconRendered;
+        return t;
+    }();
+    return table;
+}
+
+bool MainController::hasHandler(int code) const
+{
+    return code >= 0 && code < kCodeTableSize && handlerTable()[size_t(code)] != nullptr;
+}
+
+QList<int> MainController::handledCodes() const
+{
+    QList<int> codes;
+    for (int code = 0; code < kCodeTableSize; ++code) {
+        if (hasHandler(code))
+            codes << code;
+    }
+    return codes;
+}
+
+void MainController::eventReceived(QObject *sender, int code, const QVariant &value)
+{
+    if (code < 0 || code >= kCodeTableSize)
+        return;
+    const Handler handler = handlerTable()[size_t(code)];
+    if (handler)
+        (this->*handler)(sender, value);
+}
+
+void MainController::remoteEventReceived(QWebSocket *connection, const QJsonObject &request)
+{
+    // The hub's commands are answered by the remote command handling.
+    Q_UNUSED(connection)
+    Q_UNUSED(request)
+}
+
+// ----- application and start-up codes --------------------------------------------------
+
+void MainController::showPage(int id)
+{
+    if (m_uiController)
+        m_uiController->showWidgetById(id);
+}
+
+void MainController::onRunFromLaunchd(QObject *sender, const QVariant &value)
+{
+    if (m_deviceInterface)
+        m_deviceInterface->saveToFlash();
+    onMinimizeAp(sender, value);
+}
+
+void MainController::onMinimizeAp(QObject *, const QVariant &)
+{
+    if (m_mainWindow)
+        m_mainWindow->showMinimized();
+}
+
+void MainController::onOpenAppSetting(QObject *, const QVariant &)
+{
+    if (m_uiController)
+        m_uiController->openAppSetting(0);
+}
+
+void MainController::onRebootAp(QObject *, const QVariant &)
+{
+    qDebug("[%s] EVENT_REBOOT_AP", "void MainController::eventReceived(QObject *, int, const QVariant &)");
+    closeEverything();
+    // The new process must find the guard free, or it takes itself for a second instance.
+    releaseSingleInstance();
+    QProcess::startDetached(applicationFilePath(), QStringList());
+}
+
+void MainController::onQuitAp(QObject *, const QVariant &)
+{
+    qDebug("[%s] EVENT_QUIT_AP", "void MainController::eventReceived(QObject *, int, const QVariant &)");
+    closeEverything();
+}
+
+void MainController::onGotoMixerMicMode(QObject *, const QVariant &)
+{
+    if (m_uiController)
+        m_uiController->gotoMixerMicMode();
+}
+
+void MainController::onCheckAccountLogin(QObject *, const QVariant &)
+{
+    checkAccountLogin(false);
+}
+
+void MainController::onRetryDeviceConnection(QObject *, const QVariant &)
+{
+    showPage(UiController::PAGE_LOADING);
+    QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
+}
+
+void MainController::onInitMainUi(QObject *, const QVariant &)
+{
+    initMainUi();
+}
+
+void MainController::initMainUi()
+{
+    if (!m_mainWindow) {
+        m_mainWindow = new MainWindow();
+        m_mainWindow->show();
+    }
+    if (m_uiController)
+        return;
+    connect(this, &MainController::eventDidDispatch, this, &MainController::eventReceived);
+    m_uiController = new UiController();
+    connect(m_uiController, &UiController::eventDidDispatch, this, &MainController::eventReceived);
+    m_uiController->setupWidgetTitleBar(m_mainWindow->getWidgetById(UiController::PAGE_TITLE_BAR));
+    m_uiController->setupWidgetMixer(m_mainWindow->getWidgetById(UiController::PAGE_MIXER));
+    m_uiController->setupWidgetLoginAndSignUp(m_mainWindow->getWidgetById(UiController::PAGE_LOGIN));
+    m_uiController->setupWidgetOrvelInfo(m_mainWindow->getWidgetById(UiController::PAGE_ORVEL_INFO));
+    m_uiController->setupWidgetUpgradeFirmwareFail(m_mainWindow->getWidgetById(UiController::PAGE_FW_FAILED));
+    m_uiController->setupWidgetLoading(m_mainWindow->getWidgetById(UiController::PAGE_LOADING));
+    if (m_settingController) {
+        m_uiController->initLanguage(m_settingController->getLanguage());
+        const bool userGa = m_settingController->getUserGa();
+        DelegateGoogleAnalytics::getInstance()->setUserGa(userGa);
+        m_uiController->initUserGa(userGa);
+        m_uiController->initUserBetaRelease(m_settingController->getUserBetaRelease());
+    }
+}
+
+void MainController::onShowMainWindow(QObject *, const QVariant &)
+{
+    if (m_mainWindow)
+        m_mainWindow->showNormal();
+}
+
+void MainController::onInitRemoteCommandAndProfile(QObject *, const QVariant &)
+{
+    initRemoteCommandController();
+    initKdProfile();
+}
+
+void MainController::onInitPluginCategory(QObject *, const QVariant &)
+{
+    initPluginCategory();
+}
+
+void MainController::onInitWidgetsProfiles(QObject *, const QVariant &)
+{
+    initWidgetsProfiles();
+}
+
+void MainController::onInitMixerProfiles(QObject *, const QVariant &)
+{
+    initMixerProfiles();
+}
+
+void MainController::onInitCommonSettingProfile(QObject *, const QVariant &)
+{
+    qDebug() << "void MainController::eventReceived(QObject *, int, const QVariant &)"
+             << "[macOS System]";
+    initCommonSettingProfile();
+}
+
+void MainController::onInitLanguage(QObject *, const QVariant &)
+{
+    initLanguage();
+}
+
+void MainController::onWatchDeviceManager(QObject *sender, const QVariant &)
+{
+    auto *manager = qobject_cast<KdSdk::KdDeviceManager *>(sender);
+    if (!manager || manager == m_deviceManager)
+        return;
+    m_deviceManager = manager;
+    connect(m_deviceManager, &KdSdk::KdDeviceManager::deviceArrived, this, &MainController::tryOpenDevice);
+    connect(m_deviceManager, &KdSdk::KdDeviceManager::deviceLeft, this, &MainController::onDeviceLeftWithId);
+}
+
+void MainController::onInitUsageStatistics(QObject *, const QVariant &)
+{
+    DelegateGoogleAnalytics::getInstance();
+    // One connection for the life of the process, so each collection is reported once.
+    if (!m_systemInfoConnected) {
+        m_systemInfoConnected = true;
+        connect(&m_systemInfo, &CollectSystemInfo::done, this, [this] {
+            qDebug() << Q_FUNC_INFO << "[GA][ModelId]" << m_systemInfo.modelId() << m_systemInfo.processor()
+                     << m_systemInfo.memory();
+            m_systemInfo.reportTrackingData();
+        });
+    }
+    m_systemInfo.exec();
+}
+
+void MainController::checkAccountLogin(bool force)
+{
+    if (!m_settingController)
+        return;
+    const bool keep = m_settingController->getKeepAutoLogin();
+    const AccessTokenInfo info = m_settingController->getAccessTokenInfo();
+    MemberSetting::getInstance()->setTokenInfo(info);
+    if (info.accessToken.isEmpty() || !keep || force) {
+        showPage(UiController::PAGE_LOGIN);
+        return;
+    }
+    if (deviceOpened) {
+        showPage(UiController::PAGE_MIXER);
+        if (m_settingController->getFirstRun())
+            m_settingController->setFirstRun(false);
+    } else {
+        showPage(UiController::PAGE_LOADING);
+        QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
+    }
+    onAccessTokeInvalid();
+}
+
+void MainController::onAccessTokeInvalid()
+{
+    qDebug() << "void MainController::onAccessTokeInvalid()"
+             << "Invalid Access Token";
+}

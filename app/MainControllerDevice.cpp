@@ -1,0 +1,440 @@
+// The console's connection lifecycle in MainController: the open attempt, the answer codes
+// 250 to 253, the device interfaces, the version gates, the settings push and the teardown;
+// and the rendered frames and key pictures on their way to the console.
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/MainWindowShim.h"
+#include "app/UiController.h"
+#include "cloud/DelegateGoogleAnalytics.h"
+#include "device/BackgroundSetting.h"
+#include "device/IsFwUpdating.h"
+#include "device/KdAudioEffectInterface.h"
+#include "device/KdButton.h"
+#include "device/KdButtonInterface.h"
+#include "device/KdDeviceInterface.h"
+#include "device/KdHotKeyWidgetInterface.h"
+#include "device/KdKnobInterface.h"
+#include "device/KdLedInterface.h"
+#include "device/LedSetting.h"
+#include "device/OpenDeviceThread.h"
+#include "device/Screen.h"
+#include "profiles/KdProfileController.h"
+#include "settings/CommonSettingController.h"
+
+#include <kd520core/KdCore.h>
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonDocument>
+#include <QMutexLocker>
+
+namespace {
+
+// The first `count` numeric parts of a dotted version; missing or non-numeric parts are 0.
+QList<int> versionParts(const QString &text, int count)
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    QList<int> numbers;
+    for (int i = 0; i < count; ++i)
+        numbers << (i < parts.size() ? parts.at(i).toInt() : 0);
+    return numbers;
+}
+
+} // namespace
+
+void MainController::tryOpenDevice()
+{
+    qDebug("%s", Q_FUNC_INFO);
+    // One held core at a time: a console already open (or being opened) keeps its core.
+    if (deviceOpened || m_openThread)
+        return;
+    if (m_core) {
+        // Left unopened by an earlier attempt (more than one console).
+        delete m_core;
+        m_core = nullptr;
+    }
+    m_core = new KdSdk::KdCore();
+    auto *worker = new OpenDeviceThread();
+    m_openThread = worker;
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, SIGNAL(eventDidDispatch(QObject *, int, QVariant)), this,
+        SLOT(eventReceived(QObject *, int, QVariant)));
+    worker->setParameter(m_deviceManager, m_core);
+    worker->start(QThread::InheritPriority);
+}
+
+void MainController::onTryOpenDevice(QObject *, const QVariant &)
+{
+    tryOpenDevice();
+}
+
+void MainController::onDeviceConnected(QObject *sender, const QVariant &)
+{
+    qDebug(
+        "[%s] DEVICE_EVENT_DEVICE_CONNECTED", "void MainController::eventReceived(QObject *, int, const QVariant &)");
+    // A wake without a console held has nothing to set up.
+    if (!m_core)
+        return;
+    if (auto *worker = qobject_cast<OpenDeviceThread *>(sender))
+        m_openedDeviceId = worker->deviceId();
+    if (m_uiController)
+        m_uiController->disableWidgetMixer(false);
+    createDeviceInterface(m_core);
+    if (m_deviceInterface && m_deviceInterface->getSN(m_serialNumber))
+        DelegateGoogleAnalytics::getInstance()->setClientId(m_serialNumber);
+    eventReceived(this, EVENT_INIT_USAGE_STATISTICS, QVariant(0));
+
+    bool driverRead = false;
+    bool firmwareRead = false;
+    bool touchRead = false;
+    if (m_deviceInterface) {
+        driverRead = m_deviceInterface->getDriverVersion(m_driverVersion);
+        firmwareRead = m_deviceInterface->getFirmwareMajorVersion(m_firmwareVersion);
+        touchRead = m_deviceInterface->getTouchVersion(m_touchVersion);
+    }
+    // Only versions actually read may start an upgrade: a failed read is not "too old".
+    if (firmwareRead && touchRead && needUpgradeFW(m_firmwareVersion, m_touchVersion)) {
+        emit eventDidDispatch(this, EVENT_START_FW_UPGRADE, QVariant(0));
+        return;
+    }
+    if (driverRead && needUpgradeDriver(m_driverVersion)) {
+        showPage(UiController::PAGE_DRIVER_INSTALL);
+        installDriver();
+        // Restart only when the install is verified, or the old driver restarts us forever.
+        QString installed;
+        if (m_deviceInterface && m_deviceInterface->getDriverVersion(installed) && !needUpgradeDriver(installed))
+            QTimer::singleShot(kDriverRestartDelayMs, this, &MainController::rebootAp);
+        else
+            qCritical() << "void MainController::installDriver()"
+                        << "Failed to install ORVEL driver(QRVAudioMixerPlugin.driver)";
+        return;
+    }
+    showPage(UiController::PAGE_LOADING);
+    QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
+    if (m_settingController && m_settingController->getAccessTokenInfo().accessToken.isEmpty())
+        checkAccountLogin(false);
+    initDeviceInterface();
+    notifyPluginDeviceConnected();
+    if (m_uiController)
+        m_uiController->onFunctionKeyRender();
+}
+
+void MainController::onDeviceConnectFailed(QObject *sender, const QVariant &)
+{
+    qDebug("[%s] DEVICE_EVENT_DEVICE_CONNECT_FAILED",
+        "void MainController::eventReceived(QObject *, int, const QVariant &)");
+    deviceOpened = false;
+    if (firmwareUpgradeStarts >= 1)
+        QTimer::singleShot(kUpgradeFailDelayMs, this, &MainController::showUpgradeFirmwareFail);
+    else
+        showDeviceStatusPage();
+    delete m_core;
+    m_core = nullptr;
+    if (sender)
+        sender->deleteLater();
+}
+
+void MainController::onMultiDevice(QObject *, const QVariant &)
+{
+    deviceOpened = false;
+    if (m_uiController)
+        m_uiController->showMultiDevWarningMessage();
+}
+
+void MainController::showDeviceStatusPage()
+{
+    showPage(UiController::PAGE_ORVEL_INFO);
+    if (m_uiController)
+        m_uiController->setOrvelInfoStackPage(AudioMixer::ORVEL_INFO_CONNECT_PAGE);
+}
+
+void MainController::createDeviceInterface(KdSdk::KdCore *core)
+{
+    if (!core || !m_core || m_deviceInterface)
+        return;
+    m_deviceInterface = KdDeviceInterface::getInstance(KdDeviceInterface::DEVICE_TYPE_ORVEL);
+    if (!m_deviceInterface || !m_deviceInterface->init(core)) {
+        qDebug("[%s] Device init failed.", Q_FUNC_INFO);
+        return;
+    }
+    deviceOpened = true;
+    qDebug("[%s] Device init success.", Q_FUNC_INFO);
+    m_buttonInterface = m_deviceInterface->getButtonInterface();
+    m_screenInterface = m_deviceInterface->getScreenInterface();
+    m_knobInterface = m_deviceInterface->getKnobInterface();
+    m_ledInterface = m_deviceInterface->getLedInterface();
+    m_audioEffectInterface = m_deviceInterface->getAudioEffectInterface();
+    connect(m_deviceInterface, &KdDeviceInterface::eventDidDispatch, this, &MainController::eventReceived,
+        Qt::UniqueConnection);
+}
+
+bool MainController::needUpgradeFW(const QString &firmwareVersion, quint8 touchVersion)
+{
+    const QList<int> p = versionParts(firmwareVersion, 4);
+    const qint64 value = qint64(p[0]) * 1000000 + qint64(p[1]) * 10000 + qint64(p[2]) * 100 + p[3];
+    if (value <= 1040913)
+        return true;
+    if (touchVersion > 164)
+        return false;
+    touchUpgradeNeeded = true;
+    return true;
+}
+
+bool MainController::needUpgradeDriver(const QString &driverVersion)
+{
+    if (driverVersion.isEmpty())
+        return false;
+    const QList<int> p = versionParts(driverVersion, 3);
+    return qint64(p[0]) * 10000 + qint64(p[1]) * 100 + p[2] < 10005;
+}
+
+void MainController::initDeviceInterface()
+{
+    if (!m_deviceInterface) {
+        qCritical("[%s] Device init failed.", "void MainController::initDeviceInterface(KdSdk::KdCore *)");
+        return;
+    }
+    // The wait below runs queued events: an unplug, a close or a wake may come in the middle,
+    // and none of them may start a second push inside this one.
+    if (m_pushingSettings)
+        return;
+    m_pushingSettings = true;
+    const bool stillOpen = pushConsoleSettings();
+    m_pushingSettings = false;
+    if (!stillOpen)
+        qDebug("[%s] the console went away during the settings push", Q_FUNC_INFO);
+}
+
+bool MainController::pushConsoleSettings()
+{
+    KdDeviceInterface *device = m_deviceInterface;
+    if (m_uiController && m_settingController) {
+        emit eventDidDispatch(this, EVENT_SET_LINEOUT_SOURCE, m_settingController->getLineoutSource());
+        emit eventDidDispatch(this, EVENT_SET_MIC_SOURCE, m_settingController->getMicSource());
+        emit eventDidDispatch(this, EVENT_CHANCE_MIC_XLR, m_settingController->getMicType());
+        emit eventDidDispatch(this, EVENT_CHANCE_MIC_GAIN, m_settingController->getMicGain());
+        device->setMixerLevelEnable(true);
+        QEventLoop loop;
+        QTimer::singleShot(m_settingsPushWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (m_deviceInterface != device || !deviceOpened)
+            return false;
+        m_uiController->showDisconnectMask(false);
+    }
+
+    QString firmware;
+    if (device->getFirmwareVersion(firmware)) {
+        isFwUpdating = false;
+        DelegateGoogleAnalytics::getInstance()->updateTrackingData(
+            QStringLiteral("Device"), QStringLiteral("Firmware Version"), firmware, 0);
+        qInfo().noquote() << "[Customer Service Information][Firmware Version]" << firmware;
+    }
+    QString driver;
+    if (device->getDriverVersion(driver)) {
+        DelegateGoogleAnalytics::getInstance()->updateTrackingData(
+            QStringLiteral("Device"), QStringLiteral("Driver Version"), driver, 0);
+        qInfo().noquote() << "[Customer Service Information][Device Driver Version]" << driver;
+    }
+    const QString app = applicationVersionText();
+    DelegateGoogleAnalytics::getInstance()->updateTrackingData(
+        QStringLiteral("Device"), QStringLiteral("App Version"), app, 0);
+    qInfo().noquote() << "[Customer Service Information][ORVEL App Version]" << app;
+
+    QList<KdSdk::AudioFormat> formats;
+    device->getAudioFormats(formats);
+    if (m_settingController) {
+        const QJsonObject stored = QJsonDocument::fromJson(m_settingController->getAudioSampleRate().toUtf8()).object();
+        if (stored.contains(QStringLiteral("sampleRate")) && stored.contains(QStringLiteral("depth"))
+            && stored.contains(QStringLiteral("channel"))) {
+            KdSdk::AudioFormat format;
+            format.sampleRate = quint32(stored.value(QStringLiteral("sampleRate")).toInt());
+            format.bitsPerSample = quint8(stored.value(QStringLiteral("depth")).toInt());
+            format.channels = quint8(stored.value(QStringLiteral("channel")).toInt());
+            device->setSampleRate(&format);
+        }
+    }
+
+    if (m_buttonInterface && m_mainWindow) {
+        for (int i = 0; i < m_buttonInterface->count(); ++i) {
+            if (KdButton *button = m_buttonInterface->findButton(i))
+                button->setPluginIcon(m_mainWindow->getFunctionKeySnapshot(i));
+        }
+    }
+
+    if (m_screenInterface) {
+        m_screenInterface->setGridRule(5, 4);
+        Screen *screen = m_screenInterface->findScreen(0);
+        if (screen)
+            screen->stopPowerSaving();
+        if (screen && m_uiController && m_settingController) {
+            screen->setBrightness(uchar(m_settingController->getScreenBrightness()));
+            screen->setPowerSaving(m_settingController->getPowerSaving());
+            const QString text = m_settingController->getScreenBgSetting();
+            if (!text.isNull()) {
+                BackgroundSetting background;
+                background.fromString(text);
+                screen->setBackgroundSetting(background);
+                m_uiController->onFunctionKeyRender();
+            }
+        }
+    }
+
+    if (m_ledInterface && m_settingController) {
+        struct LightPush {
+            CommonSettingController::LED_SETTING_ID id;
+            LedSetting::LED_SECTION section;
+        };
+        for (const LightPush &push :
+            { LightPush { CommonSettingController::LED_ID_BUTTON, LedSetting::SECTION_FUNCTION_KEY },
+                LightPush { CommonSettingController::LED_ID_AURA, LedSetting::SECTION_SURROUND },
+                LightPush { CommonSettingController::LED_ID_KNOB, LedSetting::SECTION_VOLUME } }) {
+            LedSetting setting(push.section);
+            const QString text = m_settingController->getLedSetting(push.id);
+            if (!text.isNull())
+                setting.fromString(text);
+            emit eventDidDispatch(this, EVENT_SET_LED, QVariant::fromValue(setting));
+        }
+    }
+    return true;
+}
+
+void MainController::notifyPluginDeviceConnected()
+{
+    if (!m_profileController)
+        return;
+    const QJsonObject task = m_taskCommand.deviceDidConnect(QString());
+    qDebug().noquote() << "[MainController][NotifyPluginDeviceConnected]"
+                       << QJsonDocument(task).toJson(QJsonDocument::Compact);
+    QJsonObject reply;
+    m_profileController->executeTask(task, reply);
+}
+
+void MainController::notifyPluginDeviceDisconnected()
+{
+    if (!m_profileController)
+        return;
+    const QJsonObject task = m_taskCommand.deviceDidDisconnect(QString());
+    qDebug().noquote() << "[MainController][NotifyPluginDeviceConnected]"
+                       << QJsonDocument(task).toJson(QJsonDocument::Compact);
+    QJsonObject reply;
+    m_profileController->executeTask(task, reply);
+}
+
+void MainController::closeDevice()
+{
+    QMutexLocker lock(&deviceMutex);
+    if (m_deviceInterface) {
+        m_deviceInterface->setMixerLevelEnable(false);
+        m_deviceInterface->saveToFlash();
+    }
+    if (m_screenInterface && m_screenInterface->count() > 0) {
+        if (Screen *screen = m_screenInterface->findScreen(0)) {
+            screen->startPowerSaving();
+            screen->showDeviceOpening();
+        }
+    }
+    if (m_ledInterface)
+        m_ledInterface->setClosingLeds();
+    removeDeviceInterface();
+}
+
+void MainController::onDeviceLeft()
+{
+    QMutexLocker lock(&deviceMutex);
+    removeDeviceInterface();
+    notifyPluginDeviceDisconnected();
+    if (!deviceOpened) {
+        if (firmwareUpgradeStarts >= 1)
+            QTimer::singleShot(kUpgradeFailDelayMs, this, &MainController::showUpgradeFirmwareFail);
+        else
+            showDeviceStatusPage();
+    }
+}
+
+void MainController::onDeviceLeftWithId(const QString &deviceId)
+{
+    // Another console going away leaves the one in use alone.
+    if (m_core && !m_openedDeviceId.isEmpty() && m_openedDeviceId.compare(deviceId, Qt::CaseInsensitive) != 0)
+        return;
+    onDeviceLeft();
+}
+
+void MainController::removeDeviceInterface()
+{
+    if (m_deviceInterface) {
+        disconnect(m_deviceInterface, &KdDeviceInterface::eventDidDispatch, this, nullptr);
+        // Stops and joins the device task worker, which uses the core.
+        m_deviceInterface->uninit();
+        deviceOpened = false;
+        m_deviceInterface = nullptr;
+        m_buttonInterface = nullptr;
+        m_screenInterface = nullptr;
+        m_knobInterface = nullptr;
+        m_ledInterface = nullptr;
+        m_audioEffectInterface = nullptr;
+        isFwUpdating = false;
+    }
+    if (m_core) {
+        if (m_deviceManager)
+            m_deviceManager->closeDevice(m_core);
+        delete m_core;
+        m_core = nullptr;
+        m_openedDeviceId.clear();
+    }
+    if (m_uiController)
+        m_uiController->showDisconnectMask(true);
+}
+
+void MainController::showDeviceDisconnected()
+{
+    if (deviceOpened)
+        return;
+    if (firmwareUpgradeStarts >= 1)
+        QTimer::singleShot(kUpgradeFailDelayMs, this, &MainController::showUpgradeFirmwareFail);
+    else
+        showDeviceStatusPage();
+}
+
+void MainController::showUpgradeFirmwareFail()
+{
+    showPage(UiController::PAGE_FW_FAILED);
+}
+
+void MainController::onUpgradeFailed()
+{
+    showPage(UiController::PAGE_FW_FAILED);
+}
+
+void MainController::onProgressChanged(int percent)
+{
+    if (m_uiController)
+        m_uiController->updateFwProgress(percent);
+    if (percent == 100)
+        emit eventDidDispatch(this, EVENT_REBOOT_AP, QVariant(0));
+    else if (percent == 95)
+        showPage(UiController::PAGE_FW_DONE);
+}
+
+// ----- rendered pictures on their way to the console -----------------------------------
+
+void MainController::onTouchPanelRendered(QObject *, const QVariant &value)
+{
+    if (!m_screenInterface)
+        return;
+    Screen *screen = m_screenInterface->findScreen(0);
+    const QImage image = value.value<QImage>();
+    if (screen && !image.isNull())
+        screen->pushFrameBuffer(image);
+}
+
+void MainController::onFunctionKeyIconRendered(QObject *, const QVariant &value)
+{
+    if (!m_buttonInterface)
+        return;
+    const QVariantList list = value.toList();
+    if (list.size() < 2)
+        return;
+    if (KdButton *button = m_buttonInterface->findButton(list.at(0).toInt()))
+        button->setPluginIcon(list.at(1).value<QImage>());
+}

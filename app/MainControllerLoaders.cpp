@@ -1,0 +1,223 @@
+// The start-up loaders of MainController: the settings store, the language, the command hub,
+// the profile controller and its worker, and the profiles shown in the window.
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "device/LogRedactor.h"
+#include "hub/RemoteCommandController.h"
+#include "profiles/KdProfileController.h"
+#include "profiles/ProfileControllerThread.h"
+#include "settings/CommonSettingController.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QWebSocket>
+
+namespace {
+
+struct LanguageEntry {
+    const char *catalogue;
+    const char *font;
+    const char *displayName;
+};
+
+LanguageEntry languageEntry(int index)
+{
+    switch (index) {
+    case 0:
+        return { ":/languages/language_zh_TW.qm", "Apple LiGothic", "中文 (繁體, 台灣)" };
+    case 2:
+        return { ":/languages/language_ja_JP.qm", "Arial", "日本語 (日本)" };
+    default:
+        return { ":/languages/language_en_US.qm", "Arial", "English (United States)" };
+    }
+}
+
+} // namespace
+
+void MainController::initCommonSettingProfile()
+{
+    if (m_settingController)
+        return;
+    m_settingController = CommonSettingController::getInstance();
+    if (!m_settingController->init()) {
+        qCritical("[%s] CommonSettingController init failed !!!", Q_FUNC_INFO);
+        return;
+    }
+    if (m_profileController)
+        createProfileWorker();
+}
+
+void MainController::createProfileWorker()
+{
+    if (m_profileWorker || !m_profileController || !m_settingController)
+        return;
+    m_profileWorker = new ProfileControllerThread(m_profileController, m_settingController);
+    connect(this, SIGNAL(profileTask(QObject *, int, QVariant)), m_profileWorker,
+        SLOT(taskReceived(QObject *, int, QVariant)));
+}
+
+QString MainController::getLanguageFile()
+{
+    const QString name = QLocale::system().name();
+    int index = 1;
+    if (name == QLatin1String("zh_TW"))
+        index = 0;
+    else if (name == QLatin1String("ja_JP"))
+        index = 2;
+    if (m_settingController)
+        m_settingController->setLanguage(index);
+    return QString::fromLatin1(languageEntry(index).catalogue);
+}
+
+QString MainController::getLanguageFile(int index)
+{
+    return QString::fromLatin1(languageEntry(index).catalogue);
+}
+
+QString MainController::getLanguageGA()
+{
+    int index = m_settingController ? m_settingController->getLanguage() : -1;
+    if (index == -1)
+        index = QLocale::system().name() == QLatin1String("zh_TW") ? 0 : 1;
+    return QString::fromUtf8(languageEntry(index).displayName);
+}
+
+void MainController::initLanguage()
+{
+    const int index = m_settingController ? m_settingController->getLanguage() : -1;
+    const QString catalogue = index == -1 ? getLanguageFile() : getLanguageFile(index);
+    if (m_translator.load(catalogue, QString(), QString(), QString()))
+        installTranslator(&m_translator);
+    QFont font = QApplication::font();
+    font.setFamily(QString::fromLatin1(languageEntry(index).font));
+    QApplication::setFont(font);
+}
+
+void MainController::initRemoteCommandController()
+{
+    if (m_remoteCommandController)
+        return;
+    auto *hub = new RemoteCommandController();
+    connect(hub, &RemoteCommandController::eventDidDispatch, this, &MainController::remoteEventReceived);
+    if (!hub->init()) {
+        // Every button reaches the application through the hub: without it nothing works.
+        qFatal("Remote Command Controller failed to init");
+    }
+    hub->setParent(this);
+    m_remoteCommandController = hub;
+}
+
+void MainController::initKdProfile()
+{
+    if (m_profileController)
+        return;
+    m_profileController = new KdProfileController(this);
+    if (!m_profileController->init()) {
+        qCritical() << "[FAILED][MainController][InitKdProfileController]";
+        return;
+    }
+    if (m_settingController)
+        createProfileWorker();
+    if (deviceOpened)
+        notifyPluginDeviceConnected();
+}
+
+void MainController::runProfileTask(const QJsonObject &request, QJsonObject &reply)
+{
+    if (m_profileController)
+        m_profileController->executeTask(request, reply);
+}
+
+void MainController::initPluginCategory()
+{
+    if (!m_profileController)
+        return;
+    QJsonObject reply;
+    runProfileTask(m_taskCommand.queryPluginCategory(), reply);
+    const QList<AudioMixer::PluginHotKeyNode> categories = m_parserCommand.parserPluginCategory(reply);
+    if (m_uiController)
+        m_uiController->setupPluginCategory(categories);
+}
+
+void MainController::initWidgetsProfiles()
+{
+    if (!m_profileController)
+        return;
+    QJsonObject reply;
+    runProfileTask(m_taskCommand.queryWidgetsProfiles(), reply);
+    const QList<AudioMixer::WidgetsProfiles> profiles = m_parserCommand.parserWidgetsProfiles(reply);
+    QJsonObject recent;
+    runProfileTask(m_taskCommand.recentUsedWidgetsProfile(), recent);
+    const int index = m_parserCommand.parserRecentUsedWidgetsProfile(recent, profiles);
+    if (m_uiController)
+        m_uiController->setupWidgetsProfiles(profiles, index);
+    initWidgetsProfileContent(index >= 0 && index < profiles.size() ? profiles.at(index).id : QString());
+}
+
+void MainController::initWidgetsProfileContent(const QString &id)
+{
+    if (!m_profileController)
+        return;
+    QJsonObject reply;
+    runProfileTask(m_taskCommand.queryWidgetsProfileContent(id), reply);
+    qDebug().noquote() << "[Main Controller][Widget Profile Content][Query Widget Profile Content]"
+                       << LogRedactor::toLogText(reply);
+    const QList<QVector<QVariant>> rows = m_parserCommand.parserWidgetsProfileContent(reply);
+    if (m_uiController)
+        m_uiController->setupWidgetsProfileContent(rows);
+}
+
+void MainController::initMixerProfiles()
+{
+    if (!m_profileController)
+        return;
+    QJsonObject reply;
+    runProfileTask(m_taskCommand.queryMixerProfiles(), reply);
+    QList<AudioMixer::MixerProfiles> profiles = m_parserCommand.parserMixerProfiles(reply);
+    QJsonObject recent;
+    runProfileTask(m_taskCommand.queryRcentUsedMixerProfile(), recent);
+    for (AudioMixer::MixerProfiles &profile : profiles) {
+        QJsonObject mode;
+        runProfileTask(m_taskCommand.queryMixerMode(profile.id), mode);
+        profile.mixerMode = m_parserCommand.parserMixerMode(mode);
+        QJsonObject output;
+        runProfileTask(m_taskCommand.queryMixerOutput(profile.id), output);
+        profile.mixerOutput = m_parserCommand.parserMixerOutput(output);
+    }
+    const int index = m_parserCommand.parserRecentUsedMixerProfile(recent, profiles);
+    if (m_uiController)
+        m_uiController->setupMixerProfiles(profiles, index);
+    const bool known = index >= 0 && index < profiles.size();
+    // A recently used profile missing from the list keeps the mode and output as they were.
+    if (known) {
+        m_mixerMode = profiles.at(index).mixerMode;
+        m_mixerOutput = profiles.at(index).mixerOutput;
+    }
+    initMixerProfileContent(known ? profiles.at(index).id : QString());
+    if (m_applyMixerAfterProfileChange)
+        eventReceived(this, EVENT_CHANGE_AUDIO_MIXER_MODE_AND_DECK, QVariant(0));
+}
+
+void MainController::initMixerProfileContent(const QString &id)
+{
+    if (!m_profileController)
+        return;
+    m_mixerProfileId = id;
+    QJsonObject reply;
+    runProfileTask(m_taskCommand.queryMixerProfileContent(id), reply);
+    if (reply.contains(QStringLiteral("success")) && m_remoteCommandController) {
+        QJsonObject params = reply.value(QStringLiteral("success")).toObject();
+        if (m_settingController)
+            params.insert(QStringLiteral("mode"), m_mixerMode);
+        params.insert(QStringLiteral("deck_selected"), m_mixerOutput);
+        m_remoteCommandController->setMixerParams(params, false);
+    }
+    m_mixerNodes = m_parserCommand.parserMixerProfileContent(reply);
+    if (m_uiController) {
+        m_uiController->setupMixerProfileContent(m_mixerNodes);
+        m_uiController->updateMixerCurrentModeAndOutput(m_mixerMode, m_mixerOutput);
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The program's log: every Qt message of the process goes, through the redactor, to standard
+// error and to the log file, each level only when the level filter names it ("debug",
+// "warning", "critical", "fatal"); info lines always. The file holds only the current run's
+// lines and only its owner may read it. Safe from any thread.
+class QrvLogger {
+public:
+    // The log in its standard place, the filter from the settings store.
+    static void openLogger();
+    // The same with a chosen file and filter (the filter's substrings decide the levels).
+    static bool openLogger(const QString &path, const QString &levels);
+    static void closeLogger();
+    static void qrvMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    static bool isOpen();
+    static QString levels();
+};

@@ -1,0 +1,276 @@
+#include "app/UiController.h"
+
+#include "app/EventCode.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaMethod>
+
+namespace {
+
+// Until the pages' own classes are part of the build, a page operation reaches the page by
+// name when the page offers it; a page without it ignores the call.
+// TODO(app-core shim): replace with typed calls once the main window and its pages land.
+template <typename... Args> void callPage(QWidget *page, const char *method, Args &&...args)
+{
+    if (!page)
+        return;
+    const QMetaObject *meta = page->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).name() == method) {
+            QMetaObject::invokeMethod(page, method, Qt::DirectConnection, std::forward<Args>(args)...);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+UiController::UiController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+UiController::~UiController() = default;
+
+void UiController::connectView(QWidget *widget)
+{
+    // Every view declares the same signal; the signature form connects whatever class it is.
+    connect(widget, SIGNAL(eventDidDispatch(QObject *, int, QVariant)), this,
+        SLOT(eventReceived(QObject *, int, QVariant)));
+}
+
+void UiController::setupWidgetTitleBar(QWidget *widget)
+{
+    m_widgetTitleBar = widget;
+    if (!widget)
+        return;
+    connectView(widget);
+    widget->show();
+}
+
+void UiController::setupWidgetMixer(QWidget *widget)
+{
+    m_widgetMixer = widget;
+    if (!widget)
+        return;
+    connectView(widget);
+    widget->show();
+}
+
+void UiController::setupWidgetLoginAndSignUp(QWidget *widget)
+{
+    m_widgetLoginAndSignUp = widget;
+    if (!widget)
+        return;
+    connectView(widget);
+    widget->show();
+}
+
+void UiController::setupWidgetOrvelInfo(QWidget *widget)
+{
+    m_widgetOrvelInfo = widget;
+    if (widget)
+        connectView(widget);
+}
+
+void UiController::setupWidgetUpgradeFirmwareFail(QWidget *widget)
+{
+    m_widgetUpgradeFirmwareFail = widget;
+    if (widget)
+        connectView(widget);
+}
+
+void UiController::setupWidgetLoading(QWidget *widget)
+{
+    m_widgetLoading = widget;
+    if (widget)
+        widget->show();
+}
+
+QList<QWidget *> UiController::pages() const
+{
+    return { m_widgetTitleBar, m_widgetMixer, m_widgetLoginAndSignUp, m_widgetLoading, m_widgetOrvelInfo,
+        m_widgetUpgradeFirmwareFail };
+}
+
+void UiController::showWidgetById(int id)
+{
+    m_currentPageId = id;
+    for (QWidget *page : pages()) {
+        if (page)
+            page->hide();
+    }
+    auto showLoading = [this](const char *message, const char *subMessage) {
+        if (!m_widgetLoading)
+            return;
+        m_widgetLoading->show();
+        callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate("UiController", message)),
+            Q_ARG(QString, subMessage[0] ? QCoreApplication::translate("UiController", subMessage) : QString()));
+    };
+    switch (id) {
+    case PAGE_MIXER:
+        if (m_widgetTitleBar)
+            m_widgetTitleBar->show();
+        if (m_widgetMixer)
+            m_widgetMixer->show();
+        break;
+    case PAGE_LOGIN:
+        if (m_widgetLoginAndSignUp)
+            m_widgetLoginAndSignUp->show();
+        break;
+    case PAGE_LOADING:
+        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_DEVICE_LOADING"), "");
+        break;
+    case PAGE_DRIVER_INSTALL:
+        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_DRIVER_INSTALL"), "");
+        break;
+    case PAGE_FW_INSTALLING:
+        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_UPDATING_STEP02"),
+            QT_TRANSLATE_NOOP("UiController", "LAB_UPDATING_IFO"));
+        break;
+    case PAGE_FW_DONE:
+        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_TITLE_UPDATE_FIN"),
+            QT_TRANSLATE_NOOP("UiController", "LAB_RESTART"));
+        break;
+    case PAGE_FW_FAILED:
+        if (m_widgetUpgradeFirmwareFail)
+            m_widgetUpgradeFirmwareFail->show();
+        break;
+    case PAGE_ORVEL_INFO:
+        if (m_widgetOrvelInfo)
+            m_widgetOrvelInfo->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void UiController::disableWidgetMixer(bool disable)
+{
+    if (m_widgetMixer)
+        m_widgetMixer->setEnabled(!disable);
+}
+
+void UiController::updateFwProgress(int percent)
+{
+    callPage(m_widgetLoading, "updateFwProgress", Q_ARG(int, percent));
+}
+
+void UiController::setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page)
+{
+    callPage(m_widgetOrvelInfo, "setStackPage", Q_ARG(AudioMixer::OrvelInfoEvent, page));
+}
+
+void UiController::showLoginErrorMsg()
+{
+    callPage(m_widgetLoginAndSignUp, "showLoginErrorMsg");
+}
+
+void UiController::openAppSetting(int request)
+{
+    // The settings window joins with its own step.
+    Q_UNUSED(request)
+}
+
+void UiController::closeAppSetting()
+{
+}
+
+void UiController::showMultiDevWarningMessage()
+{
+    qWarning() << "[UiController] more than one console is connected; only one can be used";
+}
+
+void UiController::showDisconnectMask(bool show)
+{
+    callPage(m_widgetMixer, "showDisconnectMask", Q_ARG(bool, show));
+}
+
+void UiController::initLanguage(int index)
+{
+    Q_UNUSED(index)
+}
+
+void UiController::initUserGa(bool userGa)
+{
+    Q_UNUSED(userGa)
+}
+
+void UiController::initUserBetaRelease(bool beta)
+{
+    Q_UNUSED(beta)
+}
+
+void UiController::setupPluginCategory(const QList<AudioMixer::PluginHotKeyNode> &categories)
+{
+    callPage(m_widgetMixer, "setupPluginCategory", Q_ARG(QList<AudioMixer::PluginHotKeyNode>, categories));
+}
+
+void UiController::setupWidgetsProfiles(const QList<AudioMixer::WidgetsProfiles> &profiles, int selected)
+{
+    callPage(m_widgetMixer, "setupWidgetsProfiles", Q_ARG(QList<AudioMixer::WidgetsProfiles>, profiles),
+        Q_ARG(int, selected));
+}
+
+void UiController::setupMixerProfiles(const QList<AudioMixer::MixerProfiles> &profiles, int selected)
+{
+    callPage(
+        m_widgetMixer, "setupMixerProfiles", Q_ARG(QList<AudioMixer::MixerProfiles>, profiles), Q_ARG(int, selected));
+}
+
+void UiController::setupWidgetsProfileContent(const QList<QVector<QVariant>> &rows)
+{
+    callPage(m_widgetMixer, "setupWidgetProfileContent", Q_ARG(QList<QVector<QVariant>>, rows));
+}
+
+void UiController::setupMixerProfileContent(const QList<AudioMixer::PluginAudioMixerNode> &nodes)
+{
+    callPage(m_widgetMixer, "setupMixerProfileContent", Q_ARG(QList<AudioMixer::PluginAudioMixerNode>, nodes));
+}
+
+void UiController::updateMixerCurrentModeAndOutput(int mode, int output)
+{
+    callPage(m_widgetMixer, "updateMixerCurrentModeAndOutput", Q_ARG(int, mode), Q_ARG(int, output));
+}
+
+void UiController::gotoMixerMicMode()
+{
+    callPage(m_widgetMixer, "gotoMixerMicMode");
+}
+
+void UiController::onFunctionKeyRender()
+{
+    callPage(m_widgetMixer, "onFunctionKeyLedRender");
+}
+
+void UiController::eventReceived(QObject *sender, int code, const QVariant &value)
+{
+    Q_UNUSED(sender)
+    switch (code) {
+    case EVENT_OPEN_APP_SETTING:
+        openAppSetting(0);
+        return;
+    case EVENT_HIDE_APP_SETTING:
+        closeAppSetting();
+        return;
+    case EVENT_FW_FILE_DOWNLOADED:
+        // The firmware dialog opens with the settings window's update dialog.
+        emit eventDidDispatch(this, EVENT_START_FW_UPGRADE, value);
+        return;
+    case EVENT_FW_UPGRADE_DIALOG_CLOSED:
+        return;
+    case EVENT_UPDATE_DRAWER:
+        if (value.toInt() == AudioMixer::MIX_COM_AUDIO_MIXER)
+            callPage(m_widgetMixer, "updateAudioMixerComDrawer");
+        else if (value.toInt() == AudioMixer::MIX_COM_PLUGINS)
+            callPage(m_widgetMixer, "updateHotKeyComDrawer");
+        return;
+    case EVENT_SOFTWARE_INFO:
+        callPage(m_widgetTitleBar, "showUpgradeTip", Q_ARG(bool, value.toBool()));
+        return;
+    default:
+        emit eventDidDispatch(this, code, value);
+        return;
+    }
+}

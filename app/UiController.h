@@ -1,0 +1,94 @@
+#pragma once
+
+#include "device/AudioMixer.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+// Stands between MainController and the windows: holds the main window's pages, collects
+// every view's eventDidDispatch, handles the codes that only concern windows (2, 3, 4, 5,
+// 450, 700) and passes every other code on as its own, with itself as the sender. Main
+// thread only.
+class UiController : public QObject {
+    Q_OBJECT
+public:
+    // Main-window page ids of showWidgetById.
+    enum PAGE_ID : int {
+        PAGE_TITLE_BAR = 200,
+        PAGE_MIXER = 201,
+        PAGE_LOGIN = 202,
+        PAGE_LOADING = 204,
+        PAGE_DRIVER_INSTALL = 205,
+        PAGE_FW_INSTALLING = 206,
+        PAGE_FW_DONE = 207,
+        PAGE_FW_FAILED = 208,
+        PAGE_ORVEL_INFO = 209,
+    };
+
+    explicit UiController(QObject *parent = nullptr);
+    ~UiController() override;
+
+    // Page set-up: hold the page; the connected ones report through eventReceived.
+    void setupWidgetTitleBar(QWidget *widget);
+    void setupWidgetMixer(QWidget *widget);
+    void setupWidgetLoginAndSignUp(QWidget *widget);
+    void setupWidgetOrvelInfo(QWidget *widget);
+    void setupWidgetUpgradeFirmwareFail(QWidget *widget);
+    void setupWidgetLoading(QWidget *widget);
+
+    // Hides every page, then shows the one of the id (200 and unknown ids: none).
+    void showWidgetById(int id);
+    // The id last passed to showWidgetById (0 before the first).
+    int currentPageId() const { return m_currentPageId; }
+    void disableWidgetMixer(bool disable);
+    void updateFwProgress(int percent);
+    void setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page);
+    void showLoginErrorMsg();
+    void openAppSetting(int request);
+    void closeAppSetting();
+    void showMultiDevWarningMessage();
+    void showDisconnectMask(bool show);
+
+    // Settings-window forwarders (the settings window joins with its own step).
+    void initLanguage(int index);
+    void initUserGa(bool userGa);
+    void initUserBetaRelease(bool beta);
+
+    // Main-device-page forwarders.
+    void setupPluginCategory(const QList<AudioMixer::PluginHotKeyNode> &categories);
+    void setupWidgetsProfiles(const QList<AudioMixer::WidgetsProfiles> &profiles, int selected);
+    void setupMixerProfiles(const QList<AudioMixer::MixerProfiles> &profiles, int selected);
+    void setupWidgetsProfileContent(const QList<QVector<QVariant>> &rows);
+    void setupMixerProfileContent(const QList<AudioMixer::PluginAudioMixerNode> &nodes);
+    void updateMixerCurrentModeAndOutput(int mode, int output);
+    void gotoMixerMicMode();
+    void onFunctionKeyRender();
+
+    QWidget *widgetTitleBar() const { return m_widgetTitleBar; }
+    QWidget *widgetMixer() const { return m_widgetMixer; }
+    QWidget *widgetLoginAndSignUp() const { return m_widgetLoginAndSignUp; }
+    QWidget *widgetLoading() const { return m_widgetLoading; }
+    QWidget *widgetOrvelInfo() const { return m_widgetOrvelInfo; }
+    QWidget *widgetUpgradeFirmwareFail() const { return m_widgetUpgradeFirmwareFail; }
+
+signals:
+    void eventDidDispatch(QObject *sender, int code, const QVariant &value);
+
+public slots:
+    void eventReceived(QObject *sender, int code, const QVariant &value);
+
+private:
+    void connectView(QWidget *widget);
+    QList<QWidget *> pages() const;
+
+    QPointer<QWidget> m_widgetTitleBar;
+    QPointer<QWidget> m_widgetMixer;
+    QPointer<QWidget> m_widgetLoginAndSignUp;
+    QPointer<QWidget> m_widgetLoading;
+    QPointer<QWidget> m_widgetOrvelInfo;
+    QPointer<QWidget> m_widgetUpgradeFirmwareFail;
+    int m_currentPageId = 0;
+};

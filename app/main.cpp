@@ -1,0 +1,51 @@
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/QrvLogger.h"
+#include "app/WorkspaceHelper.h"
+#include "platform/LoginItems.h"
+#include "platform/TerminationSignals.h"
+#include "settings/CommonSettingController.h"
+
+#include <kd520core/KdCore.h>
+
+#include <QDebug>
+
+int main(int argc, char **argv)
+{
+    MainController::storeFirstLaunchVersion(CommonSettingController::getInstance());
+
+    int result = 0;
+    {
+        MainController app(argc, argv, QStringLiteral("com.quorvex.ORVEL"));
+        // A second copy leaves the log alone: opening it would wipe the running copy's lines.
+        if (app.isRunning()) {
+            app.sendNotifycation(QStringLiteral("message from other instance."));
+            return 0;
+        }
+        QrvLogger::openLogger();
+        qDebug() << "int main(int, char **)"
+                 << "[QRVLOGGER][OPEN_LOGGER]" << QrvLogger::isOpen();
+
+        LoginItems::setLoginItemEnabled(QStringLiteral("com.quorvex.Quorvex-Orvel-Helper"), true);
+        WorkspaceHelper::setMainController(&app);
+        WorkspaceHelper::monitorSleep();
+        WorkspaceHelper::monitorWakeup();
+        // A terminated program still closes the console in order.
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitAp);
+
+        KdSdk::KdDeviceManager *manager = KdSdk::KdDeviceManager::getInstance();
+        app.init();
+
+        for (const int code : MainController::startUpCodes(app.arguments())) {
+            QObject *sender = code == EVENT_WATCH_DEVICE_MANAGER ? static_cast<QObject *>(manager) : &app;
+            app.eventReceived(sender, code, QVariant(0));
+        }
+
+        qInfo() << "[MAIN] started";
+        result = app.exec();
+        QrvLogger::closeLogger();
+        manager->deleteLater();
+    }
+    return result;
+}

@@ -1,0 +1,324 @@
+// The application object as a dispatcher: which codes it drops, the start-up codes and their
+// loaders, the window controller's routing and pages, sleep and wake, and the language.
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "device/KdOrvelAttr.h"
+#include "hub/RemoteCommandController.h"
+#include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList g_messages;
+
+void captureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages << message;
+}
+
+// A view: raises codes the way every page does.
+class FakeView : public QWidget {
+    Q_OBJECT
+public:
+    void raise(int code, const QVariant &value) { emit eventDidDispatch(this, code, value); }
+signals:
+    void eventDidDispatch(QObject *sender, int code, const QVariant &value);
+};
+
+} // namespace
+
+class TestDispatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit TestDispatcher(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void everyHandledCodeIsNamedInTheTable();
+    void unknownCodesAreDroppedSilently_data();
+    void unknownCodesAreDroppedSilently();
+    void ownEventsReachNobodyBeforeTheWindow();
+    void startUpCodesInOrder_data();
+    void startUpCodesInOrder();
+    void firstStartStoresTheSettingsVersionOnce();
+    void startUpBuildsTheServicesOnce();
+    void windowControllerRoutesCodes_data();
+    void windowControllerRoutesCodes();
+    void pagesByIdShowTheRightWidgets_data();
+    void pagesByIdShowTheRightWidgets();
+    void wakeWithoutConsoleDoesNothing();
+    void languageTable_data();
+    void languageTable();
+    void connectFailureShowsTheDeviceStatusPage();
+
+private:
+    MainController *m_app;
+    QTemporaryDir m_dir;
+};
+
+void TestDispatcher::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+}
+
+void TestDispatcher::everyHandledCodeIsNamedInTheTable()
+{
+    const QList<int> handled = m_app->handledCodes();
+    QVERIFY(!handled.isEmpty());
+    for (const int code : handled)
+        QVERIFY2(eventCodeName(code), qPrintable(QString::number(code)));
+    QCOMPARE(QString(eventCodeName(DEVICE_EVENT_KNOB_TURNED)), QString("DEVICE_EVENT_KNOB_TURNED"));
+    QCOMPARE(eventCodeName(13), nullptr);
+}
+
+void TestDispatcher::unknownCodesAreDroppedSilently_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("above the table") << 1263;
+    QTest::newRow("negative") << -1;
+    QTest::newRow("unassigned 13") << 13;
+    QTest::newRow("unassigned 102") << 102;
+    QTest::newRow("unassigned 999") << 999;
+    QTest::newRow("web sign-in reply has no handler") << int(EVENT_WEB_LOGIN_RESPONSE);
+}
+
+void TestDispatcher::unknownCodesAreDroppedSilently()
+{
+    QFETCH(int, code);
+    QSignalSpy spy(m_app, &MainController::eventDidDispatch);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    m_app->eventReceived(m_app, code, QVariant(0));
+    qInstallMessageHandler(previous);
+    QVERIFY(g_messages.isEmpty());
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!m_app->hasHandler(code));
+}
+
+void TestDispatcher::ownEventsReachNobodyBeforeTheWindow()
+{
+    // Before code 100 the dispatcher's own signal is not connected: a restart request is lost.
+    QVERIFY(!m_app->uiController());
+    QSignalSpy aboutToQuit(m_app, &QCoreApplication::aboutToQuit);
+    m_app->rebootAp();
+    m_app->quitAp();
+    QCOMPARE(aboutToQuit.count(), 0);
+}
+
+void TestDispatcher::startUpCodesInOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("runFromLaunchd");
+    QTest::newRow("plain start") << QStringList { "OrvelHub" } << false;
+    QTest::newRow("login item") << QStringList { "OrvelHub", "--run-from-launchd" } << true;
+    QTest::newRow("first 18 characters decide") << QStringList { "OrvelHub", "--run-from-launchd=1" } << true;
+    QTest::newRow("another argument") << QStringList { "OrvelHub", "--minimized" } << false;
+    QTest::newRow("an extra argument") << QStringList { "OrvelHub", "--run-from-launchd", "x" } << false;
+}
+
+void TestDispatcher::startUpCodesInOrder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, runFromLaunchd);
+    QList<int> expected { 131, 129, 130, 100, 101, 250, 125, 126, 127, 128, 803, 9 };
+    if (runFromLaunchd)
+        expected << 0;
+    QCOMPARE(MainController::startUpCodes(arguments), expected);
+}
+
+void TestDispatcher::firstStartStoresTheSettingsVersionOnce()
+{
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    QVERIFY(settings->getVersion().isEmpty());
+    QVERIFY(MainController::storeFirstLaunchVersion(settings));
+    QCOMPARE(settings->getVersion(), QString("v1.0.0.31"));
+    settings->setVersion("v2.0.0.1");
+    QVERIFY(!MainController::storeFirstLaunchVersion(settings));
+    QCOMPARE(settings->getVersion(), QString("v2.0.0.1"));
+}
+
+void TestDispatcher::startUpBuildsTheServicesOnce()
+{
+    for (const int code : { 129, 130, 100, 125, 126, 127, 128 })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    QVERIFY(m_app->settingController());
+    QVERIFY(m_app->mainWindow());
+    QVERIFY(m_app->uiController());
+    QVERIFY(m_app->remoteCommandController());
+    QVERIFY(KdOrvelAttr::getInstance()->port() > 0);
+    QCOMPARE(m_app->remoteCommandController()->parent(), m_app);
+    QVERIFY(m_app->profileController());
+    QVERIFY(m_app->profileWorker());
+    // The default mixer profile is current after the loaders ran.
+    QVERIFY(!m_app->mixerProfileId().isEmpty());
+    QVERIFY(!m_app->mixerNodes().isEmpty());
+
+    auto *window = m_app->mainWindow();
+    auto *ui = m_app->uiController();
+    auto *hub = m_app->remoteCommandController();
+    auto *worker = m_app->profileWorker();
+    for (const int code : { 100, 125, 129 })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    QCOMPARE(m_app->mainWindow(), window);
+    QCOMPARE(m_app->uiController(), ui);
+    QCOMPARE(m_app->remoteCommandController(), hub);
+    QCOMPARE(m_app->profileWorker(), worker);
+}
+
+void TestDispatcher::windowControllerRoutesCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("forwarded"); // -1: consumed
+    QTest::newRow("2 open settings") << 2 << -1;
+    QTest::newRow("3 hide settings") << 3 << -1;
+    QTest::newRow("4 firmware downloaded becomes 801") << 4 << 801;
+    QTest::newRow("5 firmware dialog closed") << 5 << -1;
+    QTest::newRow("450 drawer") << 450 << -1;
+    QTest::newRow("700 software info") << 700 << -1;
+    QTest::newRow("250 passes") << 250 << 250;
+    QTest::newRow("1262 passes") << 1262 << 1262;
+    QTest::newRow("unknown passes") << 999 << 999;
+}
+
+void TestDispatcher::windowControllerRoutesCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, forwarded);
+    UiController ui;
+    FakeView view;
+    ui.setupWidgetTitleBar(&view);
+    QSignalSpy spy(&ui, &UiController::eventDidDispatch);
+    view.raise(code, QVariant(QStringLiteral("data")));
+    if (forwarded < 0) {
+        QCOMPARE(spy.count(), 0);
+        return;
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<QObject *>(), &ui);
+    QCOMPARE(spy.at(0).at(1).toInt(), forwarded);
+    QCOMPARE(spy.at(0).at(2).toString(), QString("data"));
+}
+
+void TestDispatcher::pagesByIdShowTheRightWidgets_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QStringList>("visible");
+    QTest::newRow("200 none") << 200 << QStringList();
+    QTest::newRow("201 main page") << 201 << QStringList { "title", "mixer" };
+    QTest::newRow("202 sign-in") << 202 << QStringList { "login" };
+    QTest::newRow("204 loading") << 204 << QStringList { "loading" };
+    QTest::newRow("205 driver install") << 205 << QStringList { "loading" };
+    QTest::newRow("207 upgrade done") << 207 << QStringList { "loading" };
+    QTest::newRow("208 firmware failed") << 208 << QStringList { "fwfail" };
+    QTest::newRow("209 device status") << 209 << QStringList { "info" };
+    QTest::newRow("210 unknown") << 210 << QStringList();
+}
+
+void TestDispatcher::pagesByIdShowTheRightWidgets()
+{
+    QFETCH(int, id);
+    QFETCH(QStringList, visible);
+    QWidget window;
+    UiController ui;
+    QMap<QString, FakeView *> pages;
+    for (const char *name : { "title", "mixer", "login", "loading", "info", "fwfail" }) {
+        pages[name] = new FakeView;
+        pages[name]->setParent(&window);
+        pages[name]->setObjectName(name);
+    }
+    ui.setupWidgetTitleBar(pages["title"]);
+    ui.setupWidgetMixer(pages["mixer"]);
+    ui.setupWidgetLoginAndSignUp(pages["login"]);
+    ui.setupWidgetOrvelInfo(pages["info"]);
+    ui.setupWidgetUpgradeFirmwareFail(pages["fwfail"]);
+    ui.setupWidgetLoading(pages["loading"]);
+    window.show();
+    ui.showWidgetById(id);
+    QStringList shown;
+    for (FakeView *page : pages) {
+        if (page->isVisible())
+            shown << page->objectName();
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(visible.begin(), visible.end());
+    QCOMPARE(shown, visible);
+}
+
+void TestDispatcher::wakeWithoutConsoleDoesNothing()
+{
+    QVERIFY(!m_app->core());
+    // A wake without a sleep before it, and a wake with no console held: neither touches
+    // a device interface.
+    m_app->notifySystemWakeUp();
+    m_app->notifySystemSleep();
+    m_app->notifySystemWakeUp();
+    QVERIFY(!m_app->deviceInterface());
+    QVERIFY(!m_app->isDeviceOpened());
+}
+
+void TestDispatcher::languageTable_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("reportName");
+    QTest::newRow("0 Traditional Chinese") << 0 << ":/languages/language_zh_TW.qm"
+                                           << "Apple LiGothic" << QString::fromUtf8("中文 (繁體, 台灣)");
+    QTest::newRow("1 English") << 1 << ":/languages/language_en_US.qm"
+                               << "Arial"
+                               << "English (United States)";
+    QTest::newRow("2 Japanese") << 2 << ":/languages/language_ja_JP.qm"
+                                << "Arial" << QString::fromUtf8("日本語 (日本)");
+    QTest::newRow("7 falls back to English") << 7 << ":/languages/language_en_US.qm"
+                                             << "Arial"
+                                             << "English (United States)";
+}
+
+void TestDispatcher::languageTable()
+{
+    QFETCH(int, index);
+    QFETCH(QString, catalogue);
+    QFETCH(QString, font);
+    QFETCH(QString, reportName);
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    settings->setLanguage(index);
+    QCOMPARE(m_app->getLanguageFile(index), catalogue);
+    m_app->initLanguage();
+    QCOMPARE(QApplication::font().family(), font);
+    QCOMPARE(m_app->getLanguageGA(), reportName);
+    QCOMPARE(settings->getLanguage(), index);
+}
+
+void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
+{
+    QVERIFY(m_app->uiController());
+    m_app->eventReceived(nullptr, DEVICE_EVENT_DEVICE_CONNECT_FAILED, QVariant());
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_ORVEL_INFO));
+    QVERIFY(!m_app->core());
+    QVERIFY(!m_app->isDeviceOpened());
+}
+
+int main(int argc, char **argv)
+{
+    // One application object per process, under a key of this run's own.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MainController app(argc, argv, QStringLiteral("tst_app_dispatcher-%1").arg(QCoreApplication::applicationPid()));
+    TestDispatcher test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_dispatcher.moc"

@@ -1,0 +1,197 @@
+// The log: line format, level filter, one run per file, owner-only mode, redaction, and
+// whole lines when many threads write at once.
+#include "app/QrvLogger.h"
+#include "device/LogRedactor.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Captures what is written to standard error while it lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString &path)
+        : m_path(path)
+    {
+        fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray take()
+    {
+        restore();
+        QFile file(m_path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QString m_path;
+    int m_saved = -1;
+};
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestLogger : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        QrvLogger::closeLogger();
+        qInstallMessageHandler(nullptr);
+    }
+
+    void levelFilterDecidesFileAndStderr_data()
+    {
+        QTest::addColumn<QString>("levels");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("empty filter: info only") << QString() << QStringList { "Info" };
+        QTest::newRow("debug") << "debug" << QStringList { "Debug", "Info" };
+        QTest::newRow("warning and critical") << "warning,critical" << QStringList { "Warning", "Critical", "Info" };
+        QTest::newRow("all") << "debug|warning|critical" << QStringList { "Debug", "Warning", "Critical", "Info" };
+        QTest::newRow("case-sensitive") << "DEBUG,Warning" << QStringList { "Info" };
+    }
+    void levelFilterDecidesFileAndStderr()
+    {
+        QFETCH(QString, levels);
+        QFETCH(QStringList, tags);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        QVERIFY(QrvLogger::openLogger(path, levels));
+        StderrCapture capture(dir.filePath("stderr"));
+        qDebug("d-line");
+        qWarning("w-line");
+        qCritical("c-line");
+        qInfo("i-line");
+        const QString err = QString::fromUtf8(capture.take());
+        QrvLogger::closeLogger();
+
+        const QStringList lines = fileLines(path);
+        // The first line reports the filter itself.
+        QVERIFY(lines.value(0).endsWith("[Info] App Log output filter: " + levels));
+        QStringList seen;
+        const QRegularExpression format(R"(^\[\d\d:\d\d:\d\d \d\d\d\] \[(\w+)\] (\w)-line$)");
+        for (const QString &line : lines.mid(1)) {
+            const QRegularExpressionMatch match = format.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            seen << match.captured(1);
+            QVERIFY2(err.contains(QStringLiteral("]  %1: %2-line\n").arg(match.captured(1), match.captured(2))),
+                qPrintable(err));
+        }
+        QCOMPARE(seen, tags);
+        QCOMPARE(err.count(QStringLiteral("-line")), tags.size());
+    }
+
+    void eachRunStartsAFreshOwnerOnlyFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("a line of the previous run\n");
+            old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        }
+        QVERIFY(QrvLogger::openLogger(path, QString()));
+        qInfo("this run");
+        QrvLogger::closeLogger();
+        const QStringList lines = fileLines(path);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).endsWith("[Info] this run"));
+        QCOMPARE(QFile(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    void unopenableFileLeavesDefaultOutput()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!QrvLogger::openLogger(dir.filePath("missing-folder/x.log"), "debug"));
+        QVERIFY(!QrvLogger::isOpen());
+    }
+
+    void secretsNeverReachTheLog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        const QString token = QStringLiteral("hubtoken-0123456789abcdef0123456789abcdef");
+        LogRedactor::addSecret(token);
+        QVERIFY(QrvLogger::openLogger(path, "debug"));
+        StderrCapture capture(dir.filePath("stderr"));
+        qInfo().noquote() << "ws://127.0.0.1:1234/?token=" + token;
+        qDebug().noquote() << "GET http://127.0.0.1/callback?state=1&token=abc-secret-value";
+        const QByteArray err = capture.take();
+        QrvLogger::closeLogger();
+        const QString all = fileLines(path).join('\n');
+        QVERIFY(!all.contains(token));
+        QVERIFY(!all.contains("abc-secret-value"));
+        QVERIFY(!err.contains(token.toUtf8()));
+        QVERIFY(all.contains(LogRedactor::kMask));
+    }
+
+    void linesStayWholeUnderManyThreads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        QVERIFY(QrvLogger::openLogger(path, QString()));
+        StderrCapture capture(dir.filePath("stderr"));
+        constexpr int kThreads = 8;
+        constexpr int kLines = 200;
+        QList<QThread *> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads << QThread::create([t] {
+                for (int i = 0; i < kLines; ++i)
+                    qInfo("thread %d line %d end", t, i);
+            });
+            threads.last()->start();
+        }
+        for (QThread *thread : threads) {
+            QVERIFY(thread->wait(30000));
+            delete thread;
+        }
+        capture.take();
+        QrvLogger::closeLogger();
+        const QStringList lines = fileLines(path).mid(1);
+        QCOMPARE(lines.size(), kThreads * kLines);
+        const QRegularExpression whole(R"(^\[[\d: ]+\] \[Info\] thread \d+ line \d+ end$)");
+        for (const QString &line : lines)
+            QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The filter under test decides the debug lines, not the test runner's logging rules.
+    qunsetenv("QT_LOGGING_RULES");
+    QCoreApplication app(argc, argv);
+    TestLogger test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_app_logger.moc"
