@@ -261,8 +261,20 @@ const std::array<MainController::Handler, MainController::kCodeTableSize> &MainC
         t[DEVICE_EVENT_DEVICE_CONNECTED] = &MainController::onDeviceConnected;
         t[DEVICE_EVENT_DEVICE_CONNECT_FAILED] = &MainController::onDeviceConnectFailed;
         t[DEVICE_EVENT_MULTI_DEVICE] = &MainController::onMultiDevice;
+        t[DEVICE_EVENT_BTN_KEY_DOWN] = &MainController::onFunctionKeyDown;
+        t[DEVICE_EVENT_BTN_KEY_UP] = &MainController::onFunctionKeyUp;
+        t[DEVICE_EVENT_BTN_CLICKED] = &MainController::onFunctionKeyClicked;
+        t[DEVICE_EVENT_BTN_LONG_PRESSED] = &MainController::onFunctionKeyLongPressed;
+        t[DEVICE_EVENT_SCREEN_KEY_DOWN] = &MainController::onScreenKeyDown;
+        t[DEVICE_EVENT_SCREEN_KEY_UP] = &MainController::onScreenKeyUp;
+        t[DEVICE_EVENT_SCREEN_TRIGGERED] = &MainController::onScreenTriggered;
+        t[DEVICE_EVENT_SCREEN_PAGE_SWITCH] = &MainController::onScreenPageSwitch;
+        t[DEVICE_EVENT_KNOB_CLICKED] = &MainController::onKnobClicked;
+        t[DEVICE_EVENT_KNOB_TURNED] = &MainController::onKnobTurned;
+        t[DEVICE_EVENT_MIXER_LEVEL] = &MainController::onMixerLevel;
         t[EVENT_TOUCH_PANEL_RENDERED] = &MainController::onTouchPanelRendered;
         t[EVENT_FUNCTION_KEY_ICON_RENDERED] = &MainController::onFunctionKeyIconRendered;
+        t[EVENT_FUNCTION_KEY_BRIGHTNESS] = &MainController::onFunctionKeyBrightness;
         return t;
     }();
     return table;
@@ -466,8 +478,11 @@ void MainController::checkAccountLogin(bool force)
     }
     if (deviceOpened) {
         showPage(UiController::PAGE_MIXER);
-        if (m_settingController->getFirstRun())
+        if (m_settingController->getFirstRun()) {
+            if (m_uiController)
+                m_uiController->showDialogTutorialHintMessage();
             m_settingController->setFirstRun(false);
+        }
     } else {
         showPage(UiController::PAGE_LOADING);
         QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);

@@ -28,6 +28,7 @@ class KdDeviceInterface;
 class KdHotKeyWidgetInterface;
 class KdKnobInterface;
 class KdLedInterface;
+class KdOrvelPluginSystem;
 class KdProfileController;
 class MainWindow;
 class OpenDeviceThread;
@@ -115,6 +116,9 @@ public:
     // How long the settings push lets queued events run after switching the level reports
     // on (tests shorten it).
     void setSettingsPushWaitMs(int ms) { m_settingsPushWaitMs = ms; }
+    // The plug-in host the profile controller uses instead of making its own (tests register
+    // their plug-in classes there); it must outlive this object. Set before code 125.
+    void setPluginHost(KdOrvelPluginSystem *host) { m_pluginHost = host; }
 
     // Read access for the owner of the process and for tests.
     MainWindow *mainWindow() const { return m_mainWindow; }
@@ -132,6 +136,8 @@ public:
     QString mixerProfileId() const { return m_mixerProfileId; }
     QList<AudioMixer::PluginAudioMixerNode> mixerNodes() const { return m_mixerNodes; }
     bool hasHandler(int code) const;
+    // The knob number of the hub's mixer messages (knob 0 is 3).
+    static int knobHubNumber(int knob);
     // The codes of the table that have a handler, ascending.
     QList<int> handledCodes() const;
 
@@ -191,8 +197,26 @@ private:
     void onDeviceConnected(QObject *sender, const QVariant &value);
     void onDeviceConnectFailed(QObject *sender, const QVariant &value);
     void onMultiDevice(QObject *sender, const QVariant &value);
+
+    // Device input and output codes.
+    void onFunctionKeyDown(QObject *sender, const QVariant &value);
+    void onFunctionKeyUp(QObject *sender, const QVariant &value);
+    void onFunctionKeyClicked(QObject *sender, const QVariant &value);
+    void onFunctionKeyLongPressed(QObject *sender, const QVariant &value);
+    void onScreenKeyDown(QObject *sender, const QVariant &value);
+    void onScreenKeyUp(QObject *sender, const QVariant &value);
+    void onScreenTriggered(QObject *sender, const QVariant &value);
+    void onScreenPageSwitch(QObject *sender, const QVariant &value);
+    void onKnobClicked(QObject *sender, const QVariant &value);
+    void onKnobTurned(QObject *sender, const QVariant &value);
+    void onMixerLevel(QObject *sender, const QVariant &value);
     void onTouchPanelRendered(QObject *sender, const QVariant &value);
     void onFunctionKeyIconRendered(QObject *sender, const QVariant &value);
+    void onFunctionKeyBrightness(QObject *sender, const QVariant &value);
+    void sendKeyEvent(const QString &id, bool down);
+    void refreshFunctionKeyLights();
+    // "part" of the hub's mixer messages: 0 in single-mix mode, else 1 or 2 by mix.
+    int hubPart(int mix) const;
 
     void initMainUi();
     void closeEverything();
@@ -218,6 +242,7 @@ private:
     CommonSettingController *m_settingController = nullptr;
     RemoteCommandController *m_remoteCommandController = nullptr;
     KdProfileController *m_profileController = nullptr;
+    KdOrvelPluginSystem *m_pluginHost = nullptr;
     ProfileControllerThread *m_profileWorker = nullptr;
     KdSdk::KdCore *m_core = nullptr;
     QString m_openedDeviceId;

@@ -15,9 +15,11 @@
 #include "device/KdHotKeyWidgetInterface.h"
 #include "device/KdKnobInterface.h"
 #include "device/KdLedInterface.h"
+#include "device/KnobButton.h"
 #include "device/LedSetting.h"
 #include "device/OpenDeviceThread.h"
 #include "device/Screen.h"
+#include "hub/RemoteCommandController.h"
 #include "profiles/KdProfileController.h"
 #include "settings/CommonSettingController.h"
 
@@ -268,6 +270,10 @@ bool MainController::pushConsoleSettings()
         if (screen)
             screen->stopPowerSaving();
         if (screen && m_uiController && m_settingController) {
+            uchar minimum = 0;
+            uchar maximum = 0;
+            screen->getBrightnessRange(minimum, maximum);
+            m_uiController->setupScreenBrightnessRangeSetting(minimum, maximum);
             screen->setBrightness(uchar(m_settingController->getScreenBrightness()));
             screen->setPowerSaving(m_settingController->getPowerSaving());
             const QString text = m_settingController->getScreenBgSetting();
@@ -275,6 +281,7 @@ bool MainController::pushConsoleSettings()
                 BackgroundSetting background;
                 background.fromString(text);
                 screen->setBackgroundSetting(background);
+                m_uiController->setWidgetsBg(screen->getBackground(QSize(800, 480)));
                 m_uiController->onFunctionKeyRender();
             }
         }
@@ -295,6 +302,56 @@ bool MainController::pushConsoleSettings()
                 setting.fromString(text);
             emit eventDidDispatch(this, EVENT_SET_LED, QVariant::fromValue(setting));
         }
+    }
+
+    if (m_knobInterface) {
+        m_knobInterface->setMicMode(KnobButton::CREATOR_MIX, AudioMixer::MIC_SOURCE_1);
+        m_knobInterface->setMicMode(KnobButton::AUDIENCE_MIX, AudioMixer::MIC_SOURCE_1);
+        m_knobInterface->setMixerMode(m_mixerMode, m_mixerOutput);
+        if (m_uiController) {
+            const AudioMixer::PluginAudioMixerNode node = m_uiController->getMixerData(0);
+            if (m_mixerOutput == 1)
+                m_knobInterface->enableMonitor(node, 1);
+            else
+                m_knobInterface->enableMonitor(node);
+        }
+        m_knobInterface->setSpeakerSource(KnobButton::MIXER(m_mixerOutput));
+        if (m_remoteCommandController)
+            m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.monitor"),
+                QJsonObject { { QStringLiteral("task"), QStringLiteral("remote.command.subject.message") } });
+    }
+
+    if (m_audioEffectInterface && m_settingController) {
+        CommonSettingController *settings = m_settingController;
+        m_audioEffectInterface->setEchoEnable(settings->getEchoEnable());
+        KdEffect::Echo echo;
+        settings->getEcho(echo);
+        m_audioEffectInterface->setEcho(echo);
+        m_audioEffectInterface->setNoiseGateEnable(settings->getNoiseGateEnable());
+        KdEffect::NoiseGate gate;
+        settings->getNoiseGate(gate);
+        m_audioEffectInterface->setNoiseGate(gate);
+        m_audioEffectInterface->setDRCEnable(settings->getDRCEnable());
+        KdEffect::DynamicRangeCompression first;
+        KdEffect::DynamicRangeCompression second;
+        int gain = 0;
+        settings->getDRC(first, second, gain);
+        m_audioEffectInterface->setDRC(first, second, gain);
+        int reverbPreset = 1;
+        settings->getReverbCurrentPresetId(reverbPreset);
+        m_audioEffectInterface->setReverbEnable(settings->getReverbEnable());
+        KdEffect::Reverb reverb;
+        settings->getReverb(reverbPreset, reverb);
+        m_audioEffectInterface->setReverb(reverb);
+        int eqPreset = 0;
+        settings->getEQCurrentPresetId(eqPreset);
+        m_audioEffectInterface->setEQEnable(settings->getEqEnable());
+        KdEffect::Equalizer bands[8];
+        settings->getEQ(eqPreset, bands);
+        for (int band = 0; band < 8; ++band)
+            m_audioEffectInterface->setEQ(KdEffect::Equalizer::BAND(band), bands[band]);
+        if (m_uiController)
+            m_uiController->setupMicCoreData(m_parserCommand.getMicCoreData(settings));
     }
     return true;
 }
@@ -414,27 +471,4 @@ void MainController::onProgressChanged(int percent)
         emit eventDidDispatch(this, EVENT_REBOOT_AP, QVariant(0));
     else if (percent == 95)
         showPage(UiController::PAGE_FW_DONE);
-}
-
-// ----- rendered pictures on their way to the console -----------------------------------
-
-void MainController::onTouchPanelRendered(QObject *, const QVariant &value)
-{
-    if (!m_screenInterface)
-        return;
-    Screen *screen = m_screenInterface->findScreen(0);
-    const QImage image = value.value<QImage>();
-    if (screen && !image.isNull())
-        screen->pushFrameBuffer(image);
-}
-
-void MainController::onFunctionKeyIconRendered(QObject *, const QVariant &value)
-{
-    if (!m_buttonInterface)
-        return;
-    const QVariantList list = value.toList();
-    if (list.size() < 2)
-        return;
-    if (KdButton *button = m_buttonInterface->findButton(list.at(0).toInt()))
-        button->setPluginIcon(list.at(1).value<QImage>());
 }

@@ -114,7 +114,7 @@ void MainController::initKdProfile()
 {
     if (m_profileController)
         return;
-    m_profileController = new KdProfileController(this);
+    m_profileController = m_pluginHost ? new KdProfileController(m_pluginHost, this) : new KdProfileController(this);
     if (!m_profileController->init()) {
         qCritical() << "[FAILED][MainController][InitKdProfileController]";
         return;

@@ -1,6 +1,9 @@
 #include "app/UiController.h"
 
 #include "app/EventCode.h"
+#include "ui/DialogMultiDevMessage.h"
+#include "ui/DialogTutorial.h"
+#include "ui/ModalRunner.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,6 +25,23 @@ template <typename... Args> void callPage(QWidget *page, const char *method, Arg
             return;
         }
     }
+}
+
+// The same for an operation with a result; the fallback when the page lacks it.
+template <typename R, typename... Args> R askPage(QWidget *page, const char *method, R fallback, Args &&...args)
+{
+    if (!page)
+        return fallback;
+    const QMetaObject *meta = page->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).name() == method) {
+            R result = fallback;
+            QMetaObject::invokeMethod(page, method, Qt::DirectConnection,
+                QReturnArgument<R>(QMetaType::typeName(qMetaTypeId<R>()), result), std::forward<Args>(args)...);
+            return result;
+        }
+    }
+    return fallback;
 }
 
 } // namespace
@@ -179,7 +199,21 @@ void UiController::closeAppSetting()
 
 void UiController::showMultiDevWarningMessage()
 {
-    qWarning() << "[UiController] more than one console is connected; only one can be used";
+    DialogMultiDevMessage dialog;
+    connect(&dialog, &DialogMultiDevMessage::eventDidDispatch, this, &UiController::eventReceived);
+    dialog.raise();
+    dialog.activateWindow();
+    ModalRunner::exec(&dialog);
+}
+
+void UiController::showDialogTutorialHintMessage()
+{
+    auto *dialog = new DialogTutorial(m_widgetMixer);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &DialogTutorial::eventDidDispatch, this, &UiController::eventReceived);
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->show();
 }
 
 void UiController::showDisconnectMask(bool show)
@@ -242,6 +276,78 @@ void UiController::gotoMixerMicMode()
 void UiController::onFunctionKeyRender()
 {
     callPage(m_widgetMixer, "onFunctionKeyLedRender");
+}
+
+void UiController::triggerScreenPlugin(int column, int row)
+{
+    callPage(m_widgetMixer, "triggerScreenPlugin", Q_ARG(int, column), Q_ARG(int, row));
+}
+
+void UiController::triggerFunctionKeyPlugin(int key)
+{
+    callPage(m_widgetMixer, "triggerFunctionKeyPlugin", Q_ARG(int, key));
+}
+
+void UiController::switchWidgetsPage(int gesture)
+{
+    callPage(m_widgetMixer, "switchWidgetsPage", Q_ARG(int, gesture));
+}
+
+QString UiController::getPluginIdWithPos(int column, int row)
+{
+    return askPage(m_widgetMixer, "getPluginIdWithPos", QString(), Q_ARG(int, column), Q_ARG(int, row));
+}
+
+QMap<int, QString> UiController::getFunctionKeyPluginsId()
+{
+    return askPage(m_widgetMixer, "getFunctionKeyPluginsId", QMap<int, QString>());
+}
+
+AudioMixer::PluginAudioMixerNode UiController::getMixerData(int mix)
+{
+    return askPage(m_widgetMixer, "getMixerData", AudioMixer::PluginAudioMixerNode(), Q_ARG(int, mix));
+}
+
+void UiController::updateKnobAudioLevel(int mix, const QString &input, int level)
+{
+    callPage(m_widgetMixer, "updateKnobAudioLevel", Q_ARG(int, mix), Q_ARG(QString, input), Q_ARG(int, level));
+}
+
+void UiController::setupMixerDashboardVolume(int mix, int input, int value)
+{
+    callPage(m_widgetMixer, "setupAudioMixerDashboardVolume", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(int, value));
+}
+
+void UiController::setupMixerDashboardMuted(int mix, int input, bool muted)
+{
+    callPage(m_widgetMixer, "setupAudioMixerDashboardMuted", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(bool, muted));
+}
+
+void UiController::setupMixerBarVolume(int mix, int input, int value)
+{
+    callPage(m_widgetMixer, "setupMixerBarVolume", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(int, value));
+}
+
+void UiController::setupMixerBarMuted(int mix, int input, bool muted)
+{
+    callPage(m_widgetMixer, "setupMixerBarMuted", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(bool, muted));
+}
+
+void UiController::setupScreenBrightnessRangeSetting(unsigned char minimum, unsigned char maximum)
+{
+    // The settings window joins with its own step; a range that is no range changes nothing.
+    if (minimum >= maximum)
+        return;
+}
+
+void UiController::setWidgetsBg(const QImage &image)
+{
+    callPage(m_widgetMixer, "setWidgetsBg", Q_ARG(QImage, image));
+}
+
+void UiController::setupMicCoreData(const AudioMixer::MicCoreData &data)
+{
+    callPage(m_widgetMixer, "setupMicCoreData", Q_ARG(AudioMixer::MicCoreData, data));
 }
 
 void UiController::eventReceived(QObject *sender, int code, const QVariant &value)

@@ -2,7 +2,9 @@
 
 #include "device/AudioMixer.h"
 
+#include <QImage>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -50,6 +52,7 @@ public:
     void openAppSetting(int request);
     void closeAppSetting();
     void showMultiDevWarningMessage();
+    void showDialogTutorialHintMessage();
     void showDisconnectMask(bool show);
 
     // Settings-window forwarders (the settings window joins with its own step).
@@ -66,6 +69,21 @@ public:
     void updateMixerCurrentModeAndOutput(int mode, int output);
     void gotoMixerMicMode();
     void onFunctionKeyRender();
+    void triggerScreenPlugin(int column, int row);
+    void triggerFunctionKeyPlugin(int key);
+    void switchWidgetsPage(int gesture);
+    QString getPluginIdWithPos(int column, int row);
+    // Function key id -> instance id of the plug-in on it.
+    QMap<int, QString> getFunctionKeyPluginsId();
+    AudioMixer::PluginAudioMixerNode getMixerData(int mix);
+    void updateKnobAudioLevel(int mix, const QString &input, int level);
+    void setupMixerDashboardVolume(int mix, int input, int value);
+    void setupMixerDashboardMuted(int mix, int input, bool muted);
+    void setupMixerBarVolume(int mix, int input, int value);
+    void setupMixerBarMuted(int mix, int input, bool muted);
+    void setupScreenBrightnessRangeSetting(unsigned char minimum, unsigned char maximum);
+    void setWidgetsBg(const QImage &image);
+    void setupMicCoreData(const AudioMixer::MicCoreData &data);
 
     QWidget *widgetTitleBar() const { return m_widgetTitleBar; }
     QWidget *widgetMixer() const { return m_widgetMixer; }
