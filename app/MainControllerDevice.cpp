@@ -75,10 +75,11 @@ void MainController::onDeviceConnected(QObject *sender, const QVariant &)
 {
     qDebug(
         "[%s] DEVICE_EVENT_DEVICE_CONNECTED", "void MainController::eventReceived(QObject *, int, const QVariant &)");
-    // A wake without a console held has nothing to set up.
-    if (!m_core)
+    // Only the open worker reports a console being opened; a wake finds one open or does nothing.
+    auto *worker = qobject_cast<OpenDeviceThread *>(sender);
+    if (!m_core || (!worker && !deviceOpened))
         return;
-    if (auto *worker = qobject_cast<OpenDeviceThread *>(sender))
+    if (worker)
         m_openedDeviceId = worker->deviceId();
     if (m_uiController)
         m_uiController->disableWidgetMixer(false);
