@@ -272,6 +272,15 @@ const std::array<MainController::Handler, MainController::kCodeTableSize> &MainC
         t[DEVICE_EVENT_KNOB_CLICKED] = &MainController::onKnobClicked;
         t[DEVICE_EVENT_KNOB_TURNED] = &MainController::onKnobTurned;
         t[DEVICE_EVENT_MIXER_LEVEL] = &MainController::onMixerLevel;
+        t[EVENT_CHANGE_DECK_AUDIO_MUTED] = &MainController::onDeckMuted;
+        t[EVENT_CHANGE_DECK_AUDIO_VOLUME] = &MainController::onDeckVolume;
+        t[EVENT_CHANGE_KNOB_AUDIO_MUTED] = &MainController::onKnobMuted;
+        t[EVENT_CHANGE_KNOB_AUDIO_VOLUME] = &MainController::onKnobVolume;
+        t[EVENT_CHANGE_KNOB_MIC_MONITOR] = &MainController::onKnobMonitor;
+        t[EVENT_SYNC_KNOB_AUDIO_MUTED] = &MainController::onSyncKnobMuted;
+        t[EVENT_CHANGE_AUDIO_MIXER_MODE_AND_DECK] = &MainController::onMixerModeAndDeck;
+        t[EVENT_CHANCE_MIC_XLR] = &MainController::onMicType;
+        t[EVENT_CHANCE_MIC_GAIN] = &MainController::onMicGain;
         t[EVENT_TOUCH_PANEL_RENDERED] = &MainController::onTouchPanelRendered;
         t[EVENT_FUNCTION_KEY_ICON_RENDERED] = &MainController::onFunctionKeyIconRendered;
         t[EVENT_FUNCTION_KEY_BRIGHTNESS] = &MainController::onFunctionKeyBrightness;

@@ -214,6 +214,18 @@ private:
     void onFunctionKeyIconRendered(QObject *sender, const QVariant &value);
     void onFunctionKeyBrightness(QObject *sender, const QVariant &value);
     void sendKeyEvent(const QString &id, bool down);
+
+    // Mixer and microphone codes.
+    void onDeckMuted(QObject *sender, const QVariant &value);
+    void onDeckVolume(QObject *sender, const QVariant &value);
+    void onKnobMuted(QObject *sender, const QVariant &value);
+    void onKnobVolume(QObject *sender, const QVariant &value);
+    void onKnobMonitor(QObject *sender, const QVariant &value);
+    void onSyncKnobMuted(QObject *sender, const QVariant &value);
+    void onMixerModeAndDeck(QObject *sender, const QVariant &value);
+    void onMicType(QObject *sender, const QVariant &value);
+    void onMicGain(QObject *sender, const QVariant &value);
+    void runProfileTaskOnly(const QJsonObject &request);
     void refreshFunctionKeyLights();
     // "part" of the hub's mixer messages: 0 in single-mix mode, else 1 or 2 by mix.
     int hubPart(int mix) const;

@@ -97,6 +97,8 @@ private slots:
     void levelsReachTheMeters_data();
     void levelsReachTheMeters();
     void hubNumbersOfTheKnobs();
+    void mixerCodesWithoutConsole_data();
+    void mixerCodesWithoutConsole();
 
 private:
     QString placePlugin(int page, int x, int y);
@@ -304,6 +306,63 @@ void TestDeviceInput::hubNumbersOfTheKnobs()
 {
     for (int knob = 0; knob < 6; ++knob)
         QCOMPARE(MainController::knobHubNumber(knob), knob + 3);
+}
+
+void TestDeviceInput::mixerCodesWithoutConsole_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<QStringList>("tasks"); // kind: value list
+    QTest::addColumn<QStringList>("views");
+    // Only the stored mute that follows a volume works without a console.
+    QTest::newRow("507 volume 0 mutes") << int(EVENT_SYNC_KNOB_AUDIO_MUTED) << 0 << QStringList { "3: P,1,2,true" }
+                                        << QStringList { "bar muted 1 2 1" };
+    QTest::newRow("507 volume 40 unmutes") << int(EVENT_SYNC_KNOB_AUDIO_MUTED) << 40 << QStringList { "3: P,1,2,false" }
+                                           << QStringList { "bar muted 1 2 0" };
+    QTest::newRow("502 needs the console") << int(EVENT_CHANGE_DECK_AUDIO_MUTED) << 0 << QStringList() << QStringList();
+    QTest::newRow("503 needs the console")
+        << int(EVENT_CHANGE_DECK_AUDIO_VOLUME) << 10 << QStringList() << QStringList();
+    QTest::newRow("504 needs the console") << int(EVENT_CHANGE_KNOB_AUDIO_MUTED) << 0 << QStringList() << QStringList();
+    QTest::newRow("505 needs the console")
+        << int(EVENT_CHANGE_KNOB_AUDIO_VOLUME) << 10 << QStringList() << QStringList();
+    QTest::newRow("506 needs the console") << int(EVENT_CHANGE_KNOB_MIC_MONITOR) << 0 << QStringList() << QStringList();
+    QTest::newRow("509 keeps the loaded mixer")
+        << int(EVENT_CHANGE_AUDIO_MIXER_MODE_AND_DECK) << 0 << QStringList() << QStringList();
+}
+
+void TestDeviceInput::mixerCodesWithoutConsole()
+{
+    QFETCH(int, code);
+    QFETCH(int, volume);
+    QFETCH(QStringList, tasks);
+    QFETCH(QStringList, views);
+    const QString profile = m_app->mixerProfileId();
+    const int mode = m_app->mixerMode();
+    QVariantList values;
+    for (int i = 0; i < 50; ++i)
+        values << QVariant();
+    values[1] = 2;
+    values[14] = true;
+    values[15] = volume;
+    values[17] = 1;
+    values[18] = "P";
+    values[19] = 1;
+    values[22] = 1;
+    values[23] = true;
+    QSignalSpy spy(m_app, &MainController::profileTask);
+    m_page.calls.clear();
+    m_app->eventReceived(m_app, code, values);
+    QStringList seen;
+    for (const QList<QVariant> &task : spy) {
+        QStringList parts;
+        for (const QVariant &part : task.at(2).toList())
+            parts << part.toString();
+        seen << QStringLiteral("%1: %2").arg(task.at(1).toInt()).arg(parts.join(','));
+    }
+    QCOMPARE(seen, tasks);
+    QCOMPARE(m_page.calls, views);
+    QCOMPARE(m_app->mixerProfileId(), profile);
+    QCOMPARE(m_app->mixerMode(), mode);
 }
 
 int main(int argc, char **argv)
