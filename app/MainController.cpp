@@ -2,7 +2,6 @@
 
 #include "app/EmulatedConsoleAudio.h"
 #include "app/EventCode.h"
-#include "app/MainWindowShim.h"
 #include "app/UiController.h"
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "cloud/MemberSetting.h"
@@ -11,6 +10,7 @@
 #include "profiles/KdProfileController.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
+#include "ui/MainWindow.h"
 
 #include <kd520core/KdCore.h>
 

@@ -3,7 +3,6 @@
 // and the rendered frames and key pictures on their way to the console.
 #include "app/EventCode.h"
 #include "app/MainController.h"
-#include "app/MainWindowShim.h"
 #include "app/UiController.h"
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "device/BackgroundSetting.h"
@@ -22,6 +21,7 @@
 #include "hub/RemoteCommandController.h"
 #include "profiles/KdProfileController.h"
 #include "settings/CommonSettingController.h"
+#include "ui/MainWindow.h"
 
 #include <kd520core/KdCore.h>
 

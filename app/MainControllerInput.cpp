@@ -4,7 +4,6 @@
 // console.
 #include "app/EventCode.h"
 #include "app/MainController.h"
-#include "app/MainWindowShim.h"
 #include "app/UiController.h"
 #include "device/KdButton.h"
 #include "device/KdButtonInterface.h"
@@ -16,6 +15,7 @@
 #include "device/Screen.h"
 #include "hub/RemoteCommandController.h"
 #include "profiles/KdProfileController.h"
+#include "ui/MainWindow.h"
 
 #include <kd520core/KdCore.h>
 

@@ -4,6 +4,9 @@
 #include "ui/DialogMultiDevMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/ModalRunner.h"
+#include "ui/WidgetMixer.h"
+#include "ui/WidgetOrvelInfo.h"
+#include "ui/WidgetTitleBar.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,9 +14,8 @@
 
 namespace {
 
-// Until the pages' own classes are part of the build, a page operation reaches the page by
-// name when the page offers it; a page without it ignores the call.
-// TODO(app-core shim): replace with typed calls once the main window and its pages land.
+// The main device page is called directly; a page of another class (pages still to come,
+// stand-ins) is reached by the operation's name when it offers it and ignores it otherwise.
 template <typename... Args> void callPage(QWidget *page, const char *method, Args &&...args)
 {
     if (!page)
@@ -45,6 +47,11 @@ template <typename R, typename... Args> R askPage(QWidget *page, const char *met
 }
 
 } // namespace
+
+WidgetMixer *UiController::mixerPage() const
+{
+    return qobject_cast<WidgetMixer *>(m_widgetMixer.data());
+}
 
 UiController::UiController(QObject *parent)
     : QObject(parent)
@@ -136,8 +143,16 @@ void UiController::showWidgetById(int id)
             m_widgetMixer->show();
         break;
     case PAGE_LOGIN:
-        if (m_widgetLoginAndSignUp)
+        if (m_widgetLoginAndSignUp) {
             m_widgetLoginAndSignUp->show();
+        } else {
+            // No sign-in page in this build: the device page rather than an empty window.
+            qInfo() << "[UiController] no sign-in page: showing the device page";
+            if (m_widgetTitleBar)
+                m_widgetTitleBar->show();
+            if (m_widgetMixer)
+                m_widgetMixer->show();
+        }
         break;
     case PAGE_LOADING:
         showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_DEVICE_LOADING"), "");
@@ -179,7 +194,8 @@ void UiController::updateFwProgress(int percent)
 
 void UiController::setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page)
 {
-    callPage(m_widgetOrvelInfo, "setStackPage", Q_ARG(AudioMixer::OrvelInfoEvent, page));
+    if (auto *info = qobject_cast<WidgetOrvelInfo *>(m_widgetOrvelInfo.data()))
+        info->setStackPage(page);
 }
 
 void UiController::showLoginErrorMsg()
@@ -218,7 +234,10 @@ void UiController::showDialogTutorialHintMessage()
 
 void UiController::showDisconnectMask(bool show)
 {
-    callPage(m_widgetMixer, "showDisconnectMask", Q_ARG(bool, show));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->showDisconnectMask(show);
+    else
+        callPage(m_widgetMixer, "showDisconnectMask", Q_ARG(bool, show));
 }
 
 void UiController::initLanguage(int index)
@@ -238,99 +257,155 @@ void UiController::initUserBetaRelease(bool beta)
 
 void UiController::setupPluginCategory(const QList<AudioMixer::PluginHotKeyNode> &categories)
 {
-    callPage(m_widgetMixer, "setupPluginCategory", Q_ARG(QList<AudioMixer::PluginHotKeyNode>, categories));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupPluginCategory(categories);
+    else
+        callPage(m_widgetMixer, "setupPluginCategory", Q_ARG(QList<AudioMixer::PluginHotKeyNode>, categories));
 }
 
 void UiController::setupWidgetsProfiles(const QList<AudioMixer::WidgetsProfiles> &profiles, int selected)
 {
-    callPage(m_widgetMixer, "setupWidgetsProfiles", Q_ARG(QList<AudioMixer::WidgetsProfiles>, profiles),
-        Q_ARG(int, selected));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupWidgetsProfiles(profiles, selected);
+    else
+        callPage(m_widgetMixer, "setupWidgetsProfiles", Q_ARG(QList<AudioMixer::WidgetsProfiles>, profiles),
+            Q_ARG(int, selected));
 }
 
 void UiController::setupMixerProfiles(const QList<AudioMixer::MixerProfiles> &profiles, int selected)
 {
-    callPage(
-        m_widgetMixer, "setupMixerProfiles", Q_ARG(QList<AudioMixer::MixerProfiles>, profiles), Q_ARG(int, selected));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMixerProfiles(profiles, selected);
+    else
+        callPage(m_widgetMixer, "setupMixerProfiles", Q_ARG(QList<AudioMixer::MixerProfiles>, profiles),
+            Q_ARG(int, selected));
 }
 
 void UiController::setupWidgetsProfileContent(const QList<QVector<QVariant>> &rows)
 {
-    callPage(m_widgetMixer, "setupWidgetProfileContent", Q_ARG(QList<QVector<QVariant>>, rows));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupWidgetProfileContent(rows);
+    else
+        callPage(m_widgetMixer, "setupWidgetProfileContent", Q_ARG(QList<QVector<QVariant>>, rows));
 }
 
 void UiController::setupMixerProfileContent(const QList<AudioMixer::PluginAudioMixerNode> &nodes)
 {
-    callPage(m_widgetMixer, "setupMixerProfileContent", Q_ARG(QList<AudioMixer::PluginAudioMixerNode>, nodes));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMixerProfileContent(nodes);
+    else
+        callPage(m_widgetMixer, "setupMixerProfileContent", Q_ARG(QList<AudioMixer::PluginAudioMixerNode>, nodes));
 }
 
 void UiController::updateMixerCurrentModeAndOutput(int mode, int output)
 {
-    callPage(m_widgetMixer, "updateMixerCurrentModeAndOutput", Q_ARG(int, mode), Q_ARG(int, output));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->updateMixerCurrentModeAndOutput(mode, output);
+    else
+        callPage(m_widgetMixer, "updateMixerCurrentModeAndOutput", Q_ARG(int, mode), Q_ARG(int, output));
 }
 
 void UiController::gotoMixerMicMode()
 {
-    callPage(m_widgetMixer, "gotoMixerMicMode");
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->gotoMixerMicMode();
+    else
+        callPage(m_widgetMixer, "gotoMixerMicMode");
 }
 
 void UiController::onFunctionKeyRender()
 {
-    callPage(m_widgetMixer, "onFunctionKeyLedRender");
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->onFunctionKeyLedRender();
+    else
+        callPage(m_widgetMixer, "onFunctionKeyLedRender");
 }
 
 void UiController::triggerScreenPlugin(int column, int row)
 {
-    callPage(m_widgetMixer, "triggerScreenPlugin", Q_ARG(int, column), Q_ARG(int, row));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->triggerScreenPlugin(column, row);
+    else
+        callPage(m_widgetMixer, "triggerScreenPlugin", Q_ARG(int, column), Q_ARG(int, row));
 }
 
 void UiController::triggerFunctionKeyPlugin(int key)
 {
-    callPage(m_widgetMixer, "triggerFunctionKeyPlugin", Q_ARG(int, key));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->triggerFunctionKeyPlugin(key);
+    else
+        callPage(m_widgetMixer, "triggerFunctionKeyPlugin", Q_ARG(int, key));
 }
 
 void UiController::switchWidgetsPage(int gesture)
 {
-    callPage(m_widgetMixer, "switchWidgetsPage", Q_ARG(int, gesture));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->switchWidgetsPage(gesture);
+    else
+        callPage(m_widgetMixer, "switchWidgetsPage", Q_ARG(int, gesture));
 }
 
 QString UiController::getPluginIdWithPos(int column, int row)
 {
+    if (WidgetMixer *mixer = mixerPage())
+        return mixer->getPluginIdWithPos(column, row);
     return askPage(m_widgetMixer, "getPluginIdWithPos", QString(), Q_ARG(int, column), Q_ARG(int, row));
 }
 
 QMap<int, QString> UiController::getFunctionKeyPluginsId()
 {
+    if (WidgetMixer *mixer = mixerPage())
+        return mixer->getFunctionKeyPluginsId();
     return askPage(m_widgetMixer, "getFunctionKeyPluginsId", QMap<int, QString>());
 }
 
 AudioMixer::PluginAudioMixerNode UiController::getMixerData(int mix)
 {
+    if (WidgetMixer *mixer = mixerPage())
+        return mixer->getMixerData(mix);
     return askPage(m_widgetMixer, "getMixerData", AudioMixer::PluginAudioMixerNode(), Q_ARG(int, mix));
 }
 
 void UiController::updateKnobAudioLevel(int mix, const QString &input, int level)
 {
-    callPage(m_widgetMixer, "updateKnobAudioLevel", Q_ARG(int, mix), Q_ARG(QString, input), Q_ARG(int, level));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->updateKnobAudioLevel(mix, input, level);
+    else
+        callPage(m_widgetMixer, "updateKnobAudioLevel", Q_ARG(int, mix), Q_ARG(QString, input), Q_ARG(int, level));
 }
 
 void UiController::setupMixerDashboardVolume(int mix, int input, int value)
 {
-    callPage(m_widgetMixer, "setupAudioMixerDashboardVolume", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(int, value));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupAudioMixerDashboardVolume(mix, input, value);
+    else
+        callPage(
+            m_widgetMixer, "setupAudioMixerDashboardVolume", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(int, value));
 }
 
 void UiController::setupMixerDashboardMuted(int mix, int input, bool muted)
 {
-    callPage(m_widgetMixer, "setupAudioMixerDashboardMuted", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(bool, muted));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupAudioMixerDashboardMuted(mix, input, muted);
+    else
+        callPage(
+            m_widgetMixer, "setupAudioMixerDashboardMuted", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(bool, muted));
 }
 
 void UiController::setupMixerBarVolume(int mix, int input, int value)
 {
-    callPage(m_widgetMixer, "setupMixerBarVolume", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(int, value));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMixerBarVolume(mix, input, value);
+    else
+        callPage(m_widgetMixer, "setupMixerBarVolume", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(int, value));
 }
 
 void UiController::setupMixerBarMuted(int mix, int input, bool muted)
 {
-    callPage(m_widgetMixer, "setupMixerBarMuted", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(bool, muted));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMixerBarMuted(mix, input, muted);
+    else
+        callPage(m_widgetMixer, "setupMixerBarMuted", Q_ARG(int, mix), Q_ARG(int, input), Q_ARG(bool, muted));
 }
 
 void UiController::setupScreenBrightnessRangeSetting(unsigned char minimum, unsigned char maximum)
@@ -342,12 +417,29 @@ void UiController::setupScreenBrightnessRangeSetting(unsigned char minimum, unsi
 
 void UiController::setWidgetsBg(const QImage &image)
 {
-    callPage(m_widgetMixer, "setWidgetsBg", Q_ARG(QImage, image));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setWidgetsBg(image);
+    else
+        callPage(m_widgetMixer, "setWidgetsBg", Q_ARG(QImage, image));
 }
 
 void UiController::setupMicCoreData(const AudioMixer::MicCoreData &data)
 {
-    callPage(m_widgetMixer, "setupMicCoreData", Q_ARG(AudioMixer::MicCoreData, data));
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMicCoreData(data);
+    else
+        callPage(m_widgetMixer, "setupMicCoreData", Q_ARG(AudioMixer::MicCoreData, data));
+}
+
+void UiController::switchMixComMode(int mode)
+{
+    WidgetMixer *mixer = mixerPage();
+    if (!mixer)
+        return;
+    if (mode == AudioMixer::MIX_COM_AUDIO_MIXER)
+        mixer->updateAudioMixerComDrawer();
+    else if (mode == AudioMixer::MIX_COM_PLUGINS)
+        mixer->updateHotKeyComDrawer();
 }
 
 void UiController::eventReceived(QObject *sender, int code, const QVariant &value)
@@ -367,13 +459,11 @@ void UiController::eventReceived(QObject *sender, int code, const QVariant &valu
     case EVENT_FW_UPGRADE_DIALOG_CLOSED:
         return;
     case EVENT_UPDATE_DRAWER:
-        if (value.toInt() == AudioMixer::MIX_COM_AUDIO_MIXER)
-            callPage(m_widgetMixer, "updateAudioMixerComDrawer");
-        else if (value.toInt() == AudioMixer::MIX_COM_PLUGINS)
-            callPage(m_widgetMixer, "updateHotKeyComDrawer");
+        switchMixComMode(value.toInt());
         return;
     case EVENT_SOFTWARE_INFO:
-        callPage(m_widgetTitleBar, "showUpgradeTip", Q_ARG(bool, value.toBool()));
+        if (auto *titleBar = qobject_cast<WidgetTitleBar *>(m_widgetTitleBar.data()))
+            titleBar->showUpgradeTip(value.toBool());
         return;
     default:
         emit eventDidDispatch(this, code, value);

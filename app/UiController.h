@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+class WidgetMixer;
+
 // Stands between MainController and the windows: holds the main window's pages, collects
 // every view's eventDidDispatch, handles the codes that only concern windows (2, 3, 4, 5,
 // 450, 700) and passes every other code on as its own, with itself as the sender. Main
@@ -68,6 +70,8 @@ public:
     void setupMixerProfileContent(const QList<AudioMixer::PluginAudioMixerNode> &nodes);
     void updateMixerCurrentModeAndOutput(int mode, int output);
     void gotoMixerMicMode();
+    // 151 the mixer drawer, 150 the plug-in drawer; other values nothing.
+    void switchMixComMode(int mode);
     void onFunctionKeyRender();
     void triggerScreenPlugin(int column, int row);
     void triggerFunctionKeyPlugin(int key);
@@ -100,6 +104,7 @@ public slots:
 
 private:
     void connectView(QWidget *widget);
+    WidgetMixer *mixerPage() const;
     QList<QWidget *> pages() const;
 
     QPointer<QWidget> m_widgetTitleBar;

@@ -1,0 +1,85 @@
+// OrvelHub run the way the README runs it without a console: through orvel-console. Frames
+// reach the emulated console as 800 x 480 JPEG pictures, "quit" ends both programs cleanly,
+// and the log holds no token.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool orvelHubStillRunning()
+{
+    const QByteArray path = QByteArrayLiteral(ORVELHUB_PATH);
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(path))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestEmulatedRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void framesArriveAndQuitEndsBoth()
+    {
+        QTemporaryDir home;
+        const QString frames = home.filePath("frames");
+        QVERIFY(QDir().mkpath(frames));
+        QVERIFY(QDir().mkpath(home.filePath("tmp")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_STATE_HOME", home.filePath("state"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("TMPDIR", home.filePath("tmp"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+        QProcess console;
+        console.setProcessEnvironment(env);
+        console.setProcessChannelMode(QProcess::MergedChannels);
+        console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--frames", frames, "--", QStringLiteral(ORVELHUB_PATH) });
+        QVERIFY(console.waitForStarted());
+
+        // A bounded wait for the first frames, not a speed target.
+        QElapsedTimer timer;
+        timer.start();
+        QStringList saved;
+        while (timer.elapsed() < 90000 && console.state() == QProcess::Running) {
+            saved = QDir(frames).entryList({ "*.jpg" }, QDir::Files, QDir::Name);
+            if (saved.size() >= 3)
+                break;
+            QTest::qWait(100);
+        }
+        if (console.state() != QProcess::Running && console.exitCode() == 2)
+            QSKIP("umockdev cannot run here");
+        QVERIFY2(saved.size() >= 3, console.readAll().constData());
+        QImage frame;
+        QVERIFY(frame.load(QDir(frames).filePath(saved.at(1)), "JPG"));
+        QCOMPARE(frame.size(), QSize(800, 480));
+
+        console.write("quit\n");
+        QVERIFY(console.waitForFinished(60000));
+        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(console.exitCode(), 0);
+        QVERIFY(!orvelHubStillRunning());
+
+        QFile log(home.filePath("state/OrvelHub/QuorvexORVELApp.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains("[MAIN] started"));
+        QVERIFY(!text.contains(QRegularExpression("token=(?!<redacted>)")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmulatedRun)
+#include "tst_app_emulatedrun.moc"
