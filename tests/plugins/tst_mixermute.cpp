@@ -172,7 +172,11 @@ void TestMixerMute::updateCommandNamesTheChosenChannels()
     f.forwarded.clear();
     f.event("m", "qrv.kd.plugin.event.app.triggered");
     QTRY_VERIFY(f.forwardedTasks().contains("remote.command.update.mixer.mute"));
-    const QJsonObject update = f.forwarded.last();
+    // Other frames (a late query) may follow the update on a busy machine.
+    QJsonObject update;
+    for (const QJsonObject &frame : qAsConst(f.forwarded))
+        if (frame.value("task").toString() == "remote.command.update.mixer.mute")
+            update = frame;
     QCOMPARE(update.value("muted").toBool(), true); // the face is off: the press mutes
     const QJsonArray mixers = update.value("mixers").toArray();
     QCOMPARE(mixers.size(), 2);
