@@ -1,9 +1,11 @@
 #include "hub/RemoteCommandController.h"
 
 #include "cloud/MemberSetting.h"
+#include "cloud/spotify/SpotifyService.h"
 #include "device/KdOrvelAttr.h"
 #include "device/KdStrings.h"
 #include "device/LogRedactor.h"
+#include "settings/CommonSettingController.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -16,6 +18,9 @@
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 #include <QtDebug>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -78,6 +83,18 @@ bool handshakeHeadersAllowed(const QByteArray &head)
 
 const QString kErrorTooManySubjects = QStringLiteral("Too many subjects");
 
+// A Spotify task's whole number: anything but a whole number in the 32-bit range reads as 0.
+int spotifyInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || number < double(std::numeric_limits<int>::min())
+        || number > double(std::numeric_limits<int>::max()))
+        return 0;
+    return int(number);
+}
+
 } // namespace
 
 RemoteCommandController::RemoteCommandController(QObject *parent)
@@ -88,6 +105,32 @@ RemoteCommandController::RemoteCommandController(QObject *parent)
         kUpdateFunctionKeyImageColor, kQueryFunctionkeySlot, kQueryPropertyDisplayItem, kUpdateCDNAccessToken,
         kUpdateRefreshCdnAccountToken, kLaunchSettingPage, kRequestMixerParams, kRequestObsWebsocketsInfo }
 {
+    m_spotifyService = new SpotifyService(this);
+    initSpotifyHandlers();
+    QJsonObject record;
+    CommonSettingController::getInstance()->getSpotifyInfo(record);
+    qDebug() << "[Spotify][Init][Configuration]" << LogRedactor::toLogText(record);
+    const bool stored
+        = !record.value("access token").toString().isEmpty() && !record.value("refresh token").toString().isEmpty();
+    m_spotifyService->init(stored ? QJsonObject { { "payload", record } } : QJsonObject());
+    connect(m_spotifyService, &SpotifyService::playingInfoDidUpdate, this,
+        &RemoteCommandController::onSpotifyPlayingInfoDidUpdate);
+    connect(m_spotifyService, &SpotifyService::queryDeviceListDidDone, this,
+        &RemoteCommandController::onSpotifyDeviceListDidDone);
+    connect(m_spotifyService, &SpotifyService::userProfileDidUpdate, this,
+        &RemoteCommandController::onSpotifyUserProfileDidUpdate);
+    // A refresh token rotated by the periodic refresh must reach the store, or the next
+    // start-up presents a spent one. During a sign-in the application core stores the
+    // record once the profile is read.
+    connect(m_spotifyService, &SpotifyService::tokensDidChange, this, [this] {
+        if (m_spotifyService->workPhase() != SpotifyService::LOGIN_IN_PROGRESS)
+            storeSpotifyConfiguration("[Spotify][RCC][TokensDidChange]");
+    });
+    connect(m_spotifyService, &SpotifyService::authorizationRevoked, this, [this] {
+        storeSpotifyConfiguration("[Spotify][RCC][AuthorizationRevoked]");
+        notifySpotifyAuthorizationState();
+    });
+
     m_listener = new QTcpServer(this);
     if (m_listener->listen(QHostAddress::LocalHost, 0)) {
         qDebug() << "[RCC][LISTENING ON PORT]" << m_listener->serverPort();
@@ -105,6 +148,9 @@ RemoteCommandController::RemoteCommandController(QObject *parent)
 
 RemoteCommandController::~RemoteCommandController()
 {
+    // The service first: its replies and timers must not reach a hub that is going.
+    delete m_spotifyService;
+    m_spotifyService = nullptr;
     // Say goodbye properly: clients see a normal close (1000) rather than a dropped line.
     const QList<ClientEntry> clients = m_clients;
     m_clients.clear();
@@ -382,4 +428,163 @@ void RemoteCommandController::setMixerParams(const QJsonObject &params, bool not
     if (!notify)
         return;
     sendSubjectMessage(kSubjectAudioMixerParams, QJsonObject { { kMethod, kUpdateMixerParams }, { kParams, params } });
+}
+
+// --- Spotify ----------------------------------------------------------------------------
+
+void RemoteCommandController::initSpotifyHandlers()
+{
+    SpotifyService *service = m_spotifyService;
+    const auto add = [this](const QString &task, std::function<void(const QJsonObject &)> handler) {
+        m_spotifyHandlers.insert(task, [handler](QWebSocket &, const QJsonObject &frame) { handler(frame); });
+    };
+    const auto params = [](const QJsonObject &frame) { return frame.value(kParams).toObject(); };
+
+    add(kSpotifyQueryAuthorizationState, [this, service](const QJsonObject &) {
+        qDebug() << "[Spotify][Event]Query Authorization State" << service->oauthorized();
+        notifySpotifyAuthorizationState();
+    });
+    add(kSpotifyQueryDevices, [service](const QJsonObject &) {
+        qDebug() << "[Spotify][Event]Query Devices";
+        service->queryDevices(QJsonObject());
+    });
+    add(kSpotifyTransferDevice, [service, params](const QJsonObject &frame) {
+        const QJsonObject p = params(frame);
+        if (!p.contains("device_id"))
+            return;
+        qDebug() << "[Spotify][Event]Transfer device";
+        service->transferDevice(p.value("device_id").toString());
+    });
+    add(kSpotifyPlay, [service](const QJsonObject &) {
+        qDebug() << "[Spotify][Event]Play";
+        service->play();
+    });
+    add(kSpotifyPause, [service](const QJsonObject &) {
+        qDebug() << "[Spotify][Event]Pause";
+        service->pause();
+    });
+    add(kSpotifyNextTrack, [service](const QJsonObject &) {
+        qDebug() << "[Spotify][Event]Next Track";
+        service->nextTrack();
+    });
+    add(kSpotifyPrevTrack, [service](const QJsonObject &) {
+        qDebug() << "[Spotify][Event][Previous Track]";
+        service->prevTrack();
+    });
+    add(kSpotifyShuffleState, [service, params](const QJsonObject &frame) {
+        const QJsonValue value = params(frame).value("state");
+        const bool state = value.isBool() && value.toBool();
+        qDebug() << "[Spotify][Event][Plugin Set Shuffle State]" << state;
+        qDebug() << "[Spotify][Event][Service Set Shuffle State]" << state;
+        service->setShuffle(state);
+    });
+    add(kSpotifyRepeatMode, [service, params](const QJsonObject &frame) {
+        const int received = spotifyInteger(params(frame).value("state"));
+        int mode = received >= 3 ? 2 : received;
+        mode = mode < 0 ? 0 : mode;
+        qDebug() << "[Spotify][Event][Plugin Set Repeat Mode]" << received;
+        qDebug() << "[Spotify][Event][Service Set Repeat Mode]" << mode;
+        service->setRepeatMode(mode);
+    });
+    add(kSpotifySetVolume, [service, params](const QJsonObject &frame) {
+        const int received = spotifyInteger(params(frame).value("volume"));
+        int volume = received >= 101 ? 100 : received;
+        volume = volume < 0 ? 0 : volume;
+        qDebug() << "[Spotify][Event][Plugin Set Volume]" << received;
+        qDebug() << "[Spotify][Event][Service Set Volume]" << volume;
+        service->setVolume(volume);
+    });
+}
+
+void RemoteCommandController::notifySpotifyAuthorizationState()
+{
+    const QJsonObject push { { kTask, kSpotifyQueryAuthorizationState },
+        { kParams, m_spotifyService && m_spotifyService->oauthorized() } };
+    qDebug() << "[Spotify][Notify][AuthorizationState]" << LogRedactor::toLogText(push);
+    sendSubjectMessage(kSubjectSpotify, push);
+}
+
+void RemoteCommandController::onSpotifyPlayingInfoDidUpdate(const QJsonObject &info)
+{
+    if (!info.contains(kSuccess))
+        return;
+    sendSubjectMessage(kSubjectSpotify,
+        QJsonObject { { kTask, kNotificationSpotifyCurrentlyPlaying }, { kParams, info.value(kSuccess).toObject() } });
+}
+
+void RemoteCommandController::onSpotifyDeviceListDidDone()
+{
+    QJsonArray devices;
+    m_spotifyService->getDevicesJson(devices);
+    sendSubjectMessage(kSubjectSpotify, QJsonObject { { kTask, kSpotifyQueryDevices }, { kParams, devices } });
+    qDebug() << "[Spotify][Event]Notify all plugins that device list had been updated" << devices.size();
+}
+
+void RemoteCommandController::onSpotifyUserProfileDidUpdate(bool ok)
+{
+    if (ok)
+        storeSpotifyConfiguration("[Spotify][RCC][UserProfileDidUpdate]");
+}
+
+void RemoteCommandController::storeSpotifyConfiguration(const char *why)
+{
+    QJsonObject record;
+    m_spotifyService->getConfiguration(record);
+    qDebug() << why << LogRedactor::toLogText(record);
+    CommonSettingController::getInstance()->setSpotifyInfo(record);
+}
+
+void RemoteCommandController::loginSpotify(const SpotifyCompletion &completion)
+{
+    if (!m_spotifyService) {
+        if (completion)
+            completion(QJsonObject());
+        return;
+    }
+    // login completes before it returns: no waiting loop here, and never a hang.
+    bool finished = false;
+    m_spotifyService->login([&finished, &completion](const QJsonObject &result) {
+        qDebug() << "[Spotify][LoginDidFinish][Tokens]" << LogRedactor::toLogText(result);
+        if (finished)
+            return;
+        finished = true;
+        if (completion)
+            completion(result);
+    });
+    if (!finished) {
+        finished = true;
+        if (completion)
+            completion(QJsonObject { { kError, "Failed to Login !!" } });
+    }
+    qDebug() << "[Spotify][LoginDidFinish][Everything is DONE]";
+}
+
+void RemoteCommandController::cancelLoginSpotify()
+{
+    if (m_spotifyService)
+        m_spotifyService->cancelLogin();
+}
+
+void RemoteCommandController::logoutSpotify()
+{
+    if (!m_spotifyService)
+        return;
+    m_spotifyService->logout();
+    storeSpotifyConfiguration("Update spotify configuration to common settings when logout");
+    notifySpotifyAuthorizationState();
+}
+
+void RemoteCommandController::requestSpotifyUserProfile()
+{
+    if (!m_spotifyService)
+        return;
+    QJsonObject result;
+    m_spotifyService->execute(QJsonObject { { "method", SpotifyMethod::kQueryUserProfile } }, result);
+}
+
+void RemoteCommandController::querySpotifyUserProfile(QJsonObject &record)
+{
+    record = QJsonObject();
+    if (m_spotifyService && m_spotifyService->oauthorized())
+        m_spotifyService->getConfiguration(record);
 }

@@ -15,6 +15,7 @@ class QTcpServer;
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
+class SpotifyService;
 class QWebSocketCorsAuthenticator;
 
 // The command hub: a WebSocket server on the loopback address through which every button
@@ -52,6 +53,18 @@ public:
     // The connections subscribed to subject, in the order pushes reach them.
     QList<QWebSocket *> subscribers(const QString &subject) const;
 
+    // The Spotify side: the application core signs in and out through these; the buttons
+    // reach the one SpotifyService through the Spotify tasks and hear back through pushes
+    // on "remote.subject.spotify".
+    using SpotifyCompletion = std::function<void(const QJsonObject &)>;
+    void loginSpotify(const SpotifyCompletion &completion);
+    void cancelLoginSpotify();
+    void logoutSpotify();
+    void notifySpotifyAuthorizationState();
+    void requestSpotifyUserProfile();
+    void querySpotifyUserProfile(QJsonObject &record);
+    SpotifyService *spotifyService() const { return m_spotifyService; }
+
 signals:
     // A command the application answers; it writes any answer to connection itself.
     void eventDidDispatch(QWebSocket *connection, const QJsonObject &request);
@@ -66,6 +79,12 @@ private:
 
     void onTcpConnection();
     void inspectHandshake(QTcpSocket *socket);
+    void initSpotifyHandlers();
+    void onSpotifyPlayingInfoDidUpdate(const QJsonObject &info);
+    void onSpotifyDeviceListDidDone();
+    void onSpotifyUserProfileDidUpdate(bool ok);
+    void storeSpotifyConfiguration(const char *why);
+
     void onNewConnection();
     void onOriginAuthenticationRequired(QWebSocketCorsAuthenticator *authenticator);
     void onTextMessageReceived(const QString &message);
@@ -87,4 +106,5 @@ private:
     // Commands the hub carries out against a service it owns (the Spotify side fills it).
     QHash<QString, TaskHandler> m_spotifyHandlers;
     QMutex m_mixerParamsLock;
+    SpotifyService *m_spotifyService = nullptr; // child of the hub, deleted first in its destructor
 };
