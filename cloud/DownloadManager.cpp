@@ -216,7 +216,10 @@ void DownloadManager::downloadFinished()
     }
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != m_written) {
-        fail(QStringLiteral("got %1 of %2 bytes").arg(m_written).arg(announced.toLongLong()));
+        // A transfer cut short that the network layer did not flag: the same as one it did.
+        qCWarning(lcDownload) << "Download ended early:" << m_written << "of" << announced.toLongLong() << "bytes";
+        releaseReply();
+        discardPartFile();
         return;
     }
     if (!m_file.flush()) {

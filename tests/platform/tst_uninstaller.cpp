@@ -4,6 +4,7 @@
 #include "GaWindow.h"
 #include "UninstallWindow.h"
 #include "UninstallerProgram.h"
+#include "platform/RecordingDesktopOpener.h"
 #include "settings/CommonSettingController.h"
 #include "settings/SettingsPathProvider.h"
 
