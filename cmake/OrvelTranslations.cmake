@@ -18,3 +18,10 @@ file(CONFIGURE OUTPUT ${ORVEL_LANGUAGES_QRC} CONTENT "${_orvel_qrc}")
 set_source_files_properties(${ORVEL_LANGUAGES_QRC} PROPERTIES SKIP_AUTORCC ON)
 qt5_add_resources(ORVEL_LANGUAGES_SOURCES ${ORVEL_LANGUAGES_QRC})
 target_sources(orvel PRIVATE ${ORVEL_LANGUAGES_SOURCES})
+
+# The uninstaller's catalogues: resources/uninstaller/<code>.ts compiled to
+# <build>/Resources/<code>.qm, where the uninstaller looks for them beside its program.
+file(GLOB ORVEL_UNINSTALLER_TS_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/uninstaller/*.ts)
+set_source_files_properties(${ORVEL_UNINSTALLER_TS_FILES} PROPERTIES OUTPUT_LOCATION ${CMAKE_BINARY_DIR}/Resources)
+qt5_add_translation(ORVEL_UNINSTALLER_QM_FILES ${ORVEL_UNINSTALLER_TS_FILES})
+add_custom_target(orvel_uninstaller_catalogues ALL DEPENDS ${ORVEL_UNINSTALLER_QM_FILES})

@@ -99,7 +99,8 @@ struct SoftwareInfo {
     int typeOs = 0;
     QString teachUrl;
     int showBeta = 0;
-    bool forcedDownload = false; // showDownload == 2
+    bool showDownloadIsTwo = false; // showDownload == 2
+    QString sha256; // the file's SHA-256 in hex, when the service publishes one
 };
 
 // One effect parameter: minimum, maximum, current and default value, in this order.

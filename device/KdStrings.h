@@ -27,6 +27,12 @@ constexpr QLatin1String kAnalyticsTrackId("UA-57151580-2");
 constexpr QLatin1String kAnalyticsCollectorUrl("http://www.google-analytics.com/collect");
 constexpr QLatin1String kAnalyticsDeviceName("Quorvex Orvel KD-520");
 
+// The desktop client's identity at the cloud account service, unless the configuration
+// names another. Public by nature: every installed copy carries it.
+constexpr QLatin1String kCloudClientId("Tq3mZb7LpXe2NcH8jRd4WfK6sGy1AoV9uEh5BnMx");
+constexpr QLatin1String kCloudClientSecret("a7c3e9f1b5d2a8c4e6f0b3d7a1c9e5f2b8d4a6c0e3f7b1d5a9c2e8f4b6d0a3c7e1f9"
+                                           "b5d8a2c6e4f1b7d3a9c1e5f8b2d6a4c0");
+
 // The user's home as an absolute folder, even when HOME is unset or relative: files
 // must never land in whatever folder the program was started from.
 QString userHomeFolder();

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
+#include <QRegularExpression>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
@@ -14,89 +16,146 @@
 #include <functional>
 
 class QTcpSocket;
+class QTimer;
 
-// A small HTTP/1.1 server on 127.0.0.1 for the fakes of the services OrvelHub talks to
-// (cloud account, Spotify, feeds). Routes map a method and a path to a handler; every
-// request is logged; a fault set on a route changes how it answers (status, delay, hang,
-// empty or broken body, connection reset). Keep-alive and requests split over several
-// writes are handled, as real clients need them.
+// One request as the fake server read it off the wire.
+struct FakeHttpRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QString path; // percent-encoded, without the query
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers; // names lower-case, in arrival order
+    QByteArray body;
+    QString route; // the name of the route that served it; empty when none matched
+    QStringList captures; // the route pattern's captured groups, percent-decoded
+
+    QByteArray header(const QByteArray &name) const;
+    // The form fields of an "application/x-www-form-urlencoded" body, decoded as a form
+    // decoder reads them ("+" is a blank).
+    QList<QPair<QString, QString>> formFields() const;
+    QString formField(const QString &name) const;
+    // The same form as a query ("+" read as a blank first).
+    QUrlQuery form() const;
+    QString bearerToken() const; // the token of "Authorization: Bearer <token>", or empty
+};
+
+// An answer. A streamed answer produces its body piece by piece (never all in memory),
+// optionally without announcing a length (the connection then closes at its end) and
+// spaced in time to throttle it.
+struct FakeHttpResponse {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    qint64 streamLength = -1; // >= 0: the body comes from stream instead of body
+    std::function<QByteArray(qint64 offset, qint64 maxBytes)> stream;
+    bool announceLength = true; // false: no Content-Length, close-delimited
+    int chunkBytes = 256 * 1024;
+    int chunkIntervalMs = 0; // > 0: one chunk per interval
+
+    static FakeHttpResponse json(const QJsonObject &object, int status = 200);
+    static FakeHttpResponse json(const QJsonArray &array, int status = 200);
+    static FakeHttpResponse text(const QByteArray &text, int status = 200, const QByteArray &type = "text/plain");
+    static FakeHttpResponse redirect(const QByteArray &location, int status = 302);
+    // The forms the Spotify fake was written with: a JSON text, no body at all, a redirect.
+    static FakeHttpResponse json(int status, const QByteArray &body);
+    static FakeHttpResponse empty(int status);
+    static FakeHttpResponse redirect(const QUrl &location);
+};
+
+// What a route does wrong on purpose, for failure tests.
+struct FakeHttpFault {
+    int status = 0; // > 0: answer with this status (the route's body is kept)
+    int delayMs = 0; // answer this much later
+    bool hang = false; // never answer (the connection stays open)
+    bool emptyBody = false;
+    bool badBody = false; // a body that is not JSON
+    bool reset = false; // send the head and half the body, then drop the connection
+    bool drop = false; // drop the connection without answering
+    int times = -1; // how many requests it applies to; -1 every one
+    bool handled = true; // false: the route's handler never sees the request (a gateway failed)
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 (a port the system picks unless one is given) for
+// the fakes of outside peers: named routes (method and an anchored path pattern), a log of
+// every request, and per-route faults. Keep-alive connections are served one request at a
+// time, in order.
 class FakeHttpServer : public QObject {
     Q_OBJECT
 public:
-    struct Request {
-        QByteArray method;
-        QByteArray target; // as sent: path and query
-        QString path;
-        QUrlQuery query;
-        QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
-        QByteArray body;
+    using Request = FakeHttpRequest;
+    using Response = FakeHttpResponse;
+    using Handler = std::function<FakeHttpResponse(const FakeHttpRequest &)>;
 
-        QByteArray header(const QByteArray &name) const;
-        // The body read as an application/x-www-form-urlencoded form.
-        QUrlQuery form() const;
-    };
-
-    struct Response {
-        int status = 200;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-
-        static Response json(int status, const QByteArray &body);
-        static Response empty(int status);
-        static Response redirect(const QUrl &location);
-    };
-
-    // Status, BadBody (502 with a page), Hang and Reset stand for failures on the way: the
-    // route's handler does not run. Delay and EmptyBody alter what the handler answered.
+    // A fault by kind, for routes made with route(): Status answers that status with an
+    // empty body, BadBody a 502 page, Reset drops the connection without an answer. Status,
+    // BadBody, Hang and Reset never reach the route's handler.
     struct Fault {
         enum Kind { None, Status, Delay, Hang, EmptyBody, BadBody, Reset };
         Kind kind = None;
-        int status = 500; // Status: the status sent with an empty body
-        int delayMs = 0; // Delay: the answer leaves this much later
-        int times = -1; // how many requests it hits; -1: until cleared
+        int status = 500;
+        int delayMs = 0;
+        int times = -1;
     };
-
-    using Handler = std::function<Response(const Request &)>;
 
     // Largest request head and body accepted; bigger requests get 413 and a closed line.
     static constexpr int kMaxHead = 16 * 1024;
-    static constexpr int kMaxBody = 1024 * 1024;
+    static constexpr int kMaxBody = 8 * 1024 * 1024;
 
     explicit FakeHttpServer(QObject *parent = nullptr);
     ~FakeHttpServer() override;
 
-    // Listens on 127.0.0.1; port 0 lets the system pick one.
     bool listen(quint16 port = 0);
     quint16 port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>", without a trailing "/".
     QUrl baseUrl() const;
 
-    // A path with no route answers 404; a known path with another method 405.
-    void route(const QByteArray &method, const QString &path, Handler handler);
-    void setFault(const QByteArray &method, const QString &path, const Fault &fault);
+    // pattern matches the whole percent-encoded path; its groups become captures.
+    void addRoute(const QString &name, const QByteArray &method, const QString &pattern, Handler handler);
+    // Swaps the handler of a named route (a test's one-off answer); false when none has that name.
+    bool overrideRoute(const QString &name, Handler handler);
+    void setFault(const QString &route, const FakeHttpFault &fault);
     void clearFaults();
 
-    QList<Request> requests() const { return m_requests; }
-    // Requests for method and path so far.
+    // Exact-path routes, named "<method> <path>".
+    void route(const QByteArray &method, const QString &path, Handler handler);
+    void setFault(const QByteArray &method, const QString &path, const Fault &fault);
+    // Requests with that method and path so far, routed or not.
     int count(const QByteArray &method, const QString &path) const;
-    void clearRequests() { m_requests.clear(); }
-    // Connections held open by a Hang fault.
+    // Connections held open by a hang.
     int hangingCount() const;
 
+    const QList<FakeHttpRequest> &requests() const { return m_requests; }
+    QList<FakeHttpRequest> requests(const QString &route) const;
+    int requestCount(const QString &route) const;
+    void clearRequests() { m_requests.clear(); }
+    int openConnections() const;
+
 signals:
-    void requestReceived(const FakeHttpServer::Request &request);
+    void requestReceived(const FakeHttpRequest &request);
 
 private:
+    struct Route {
+        QString name;
+        QByteArray method;
+        QRegularExpression pattern;
+        Handler handler;
+    };
+    struct Connection;
+
     void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
-    void serve(QTcpSocket *socket, const Request &request);
-    void write(QTcpSocket *socket, const Response &response);
-    Fault takeFault(const QByteArray &method, const QString &path);
+    void readFrom(QTcpSocket *socket);
+    void serveNext(Connection &c);
+    void respond(Connection &c, FakeHttpResponse response, const FakeHttpFault &fault);
+    void refuseTooLarge(Connection &c);
+    void pump(Connection &c);
+    void finishResponse(Connection &c);
+    void drop(QTcpSocket *socket);
 
     QTcpServer m_server;
-    QHash<QString, Handler> m_routes; // "METHOD path"
-    QHash<QString, Fault> m_faults;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-    QList<QPointer<QTcpSocket>> m_hanging;
-    QList<Request> m_requests;
+    QList<Route> m_routes;
+    QHash<QString, FakeHttpFault> m_faults;
+    QHash<QTcpSocket *, Connection *> m_connections;
+    QList<FakeHttpRequest> m_requests;
 };

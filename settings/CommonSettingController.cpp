@@ -924,3 +924,69 @@ void CommonSettingController::getLogLevels(QString &levels)
     qCDebug(lcCommonSetting) << path;
     levels = readValue(path, kGroupConfiguration, "LogLevels", QString()).toString();
 }
+
+// Service addresses and client credentials --------------------------------------------
+
+namespace {
+
+QString readConfiguration(const QString &key, const QString &fallback)
+{
+    return readValue(paths().configurationFilePath(), kGroupConfiguration, key, fallback).toString();
+}
+
+void writeConfiguration(const QString &key, const QString &value)
+{
+    writeValue(paths().configurationFilePath(), kGroupConfiguration, key, value);
+}
+
+} // namespace
+
+QString CommonSettingController::getCloudAccountUrl() const
+{
+    return readConfiguration("CloudAccountUrl", QString());
+}
+
+void CommonSettingController::setCloudAccountUrl(const QString &url)
+{
+    writeConfiguration("CloudAccountUrl", url);
+}
+
+QString CommonSettingController::getWebSiteUrl() const
+{
+    return readConfiguration("WebSiteUrl", QString());
+}
+
+void CommonSettingController::setWebSiteUrl(const QString &url)
+{
+    writeConfiguration("WebSiteUrl", url);
+}
+
+QString CommonSettingController::getSoftwareInfoUrl() const
+{
+    return readConfiguration("SoftwareInfoUrl", QString());
+}
+
+void CommonSettingController::setSoftwareInfoUrl(const QString &url)
+{
+    writeConfiguration("SoftwareInfoUrl", url);
+}
+
+QString CommonSettingController::getCloudClientId() const
+{
+    return readConfiguration("CloudClientId", KdApp::kCloudClientId);
+}
+
+void CommonSettingController::setCloudClientId(const QString &clientId)
+{
+    writeConfiguration("CloudClientId", clientId);
+}
+
+QString CommonSettingController::getCloudClientSecret() const
+{
+    return readConfiguration("CloudClientSecret", KdApp::kCloudClientSecret);
+}
+
+void CommonSettingController::setCloudClientSecret(const QString &secret)
+{
+    writeConfiguration("CloudClientSecret", secret);
+}

@@ -168,6 +168,20 @@ public:
     void setSpotifyClientId(const QString &clientId);
     void getLogLevels(QString &levels);
 
+    // Addresses and client credentials of the vendor's services (configuration file). The
+    // addresses are empty until configured: nothing is sent then. A desktop client's secret
+    // is public; nothing relies on it staying unknown.
+    QString getCloudAccountUrl() const;
+    void setCloudAccountUrl(const QString &url);
+    QString getWebSiteUrl() const;
+    void setWebSiteUrl(const QString &url);
+    QString getSoftwareInfoUrl() const;
+    void setSoftwareInfoUrl(const QString &url);
+    QString getCloudClientId() const;
+    void setCloudClientId(const QString &clientId);
+    QString getCloudClientSecret() const;
+    void setCloudClientSecret(const QString &secret);
+
 private:
     CommonSettingController() = default;
 

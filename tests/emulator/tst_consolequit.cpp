@@ -92,7 +92,9 @@ void TestConsoleQuit::quitEndsTheProgramAndAnswersOk()
         console.write("quit\n");
         QVERIFY2(waitForLine(console, reply, "ok"), reply.constData());
     }
-    QVERIFY(console.waitForFinished(kWaitMs));
+    // The wait for the answer runs the event loop: the program may have ended during it
+    // already, and waitForFinished() is false for a program that is no longer running.
+    QVERIFY(console.state() == QProcess::NotRunning || console.waitForFinished(kWaitMs));
     QCOMPARE(console.exitStatus(), QProcess::NormalExit);
     QCOMPARE(console.exitCode(), 0);
 }

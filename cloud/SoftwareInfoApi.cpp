@@ -1,0 +1,55 @@
+#include "cloud/SoftwareInfoApi.h"
+
+#include "cloud/SafeUrl.h"
+#include "settings/CommonSettingController.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+Q_LOGGING_CATEGORY(lcSoftwareInfo, "orvel.cloud.software")
+
+SoftwareInfoApi::SoftwareInfoApi(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_baseUrl(CommonSettingController::getInstance()->getSoftwareInfoUrl())
+{
+    connect(m_manager, &QNetworkAccessManager::finished, this, &SoftwareInfoApi::onfinish);
+}
+
+SoftwareInfoApi::~SoftwareInfoApi()
+{
+    m_manager->deleteLater();
+}
+
+void SoftwareInfoApi::requestLatestAppVersion()
+{
+    m_eventCode = EVENT_SOFTWARE_INFO;
+    if (!SafeUrl::isAllowed(m_baseUrl)) {
+        qCWarning(lcSoftwareInfo) << "No usable software-information address (https, or http to loopback only);"
+                                  << "nothing asked";
+        return;
+    }
+    QNetworkRequest request(SafeUrl::withPath(m_baseUrl, QStringLiteral("/software/software_api.php")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    // The fixed query, in this order.
+    const QList<QPair<QString, QString>> fields { { "os", "7" }, { "p_id", "26" }, { "p_category_s", "120" },
+        { "p_category", "1" }, { "quorvex_api", "vidorra_express" } };
+    QByteArray body;
+    for (const auto &field : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(field.first) + '=' + QUrl::toPercentEncoding(field.second);
+    }
+    m_manager->post(request, body);
+}
+
+void SoftwareInfoApi::onfinish(QNetworkReply *reply)
+{
+    // Whatever arrived is passed on; an empty text after a failure finds no entries.
+    const QString text = QString::fromUtf8(reply->readAll());
+    qCInfo(lcSoftwareInfo) << "Software Server Info" << text;
+    reply->deleteLater();
+    emit eventDidDispatch(this, m_eventCode, text);
+}

@@ -1,0 +1,31 @@
+// orvel-fake-cloud [--port N]: serves the fake cloud account service on 127.0.0.1 and
+// prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
+
+#include "FakeCloudService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOption("port", "TCP port on 127.0.0.1 (0: any free one).", "port", "0");
+    parser.addOption(portOption);
+    parser.process(app);
+
+    FakeCloudService service;
+    if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
+        QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(portOption) << "\n";
+        return 1;
+    }
+    QObject::connect(&service.http(), &FakeHttpServer::requestReceived, [](const FakeHttpRequest &r) {
+        QTextStream(stdout) << r.method << ' ' << r.path << " -> " << (r.route.isEmpty() ? "404" : r.route) << Qt::endl;
+    });
+    QTextStream out(stdout);
+    out << "cloud account service: " << service.baseUrl().toString() << "\n"
+        << "member: " << FakeCloudService::kEmail << " / " << FakeCloudService::kPassword << Qt::endl;
+    return app.exec();
+}

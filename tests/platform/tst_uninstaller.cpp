@@ -1,0 +1,453 @@
+#include "../core/LogCapture.h"
+
+#include "ByPushButton.h"
+#include "GaWindow.h"
+#include "UninstallWindow.h"
+#include "UninstallerProgram.h"
+#include "platform/RecordingDesktopOpener.h"
+#include "settings/CommonSettingController.h"
+#include "settings/SettingsPathProvider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+// The uninstaller in process: its mode, language and catalogue, the consent window's
+// answers and what OrvelHub makes of them, the removal script's guard and run, and the
+// image button. The program's end goes through the exit seam.
+class TestUninstaller : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void modeByArgumentCount_data();
+    void modeByArgumentCount();
+    void language_data();
+    void language();
+    void uninstallModeReadsItsOwnDataFolder();
+
+    void consentAnswer_data();
+    void consentAnswer();
+    void unwritableConsentFileKeepsTheWindow();
+
+    void removal_data();
+    void removal();
+    void slowScriptRunsOn();
+    void ourScriptRemovesOnlyItsOwnItems_data();
+    void ourScriptRemovesOnlyItsOwnItems();
+
+    void buttonTilesFollowTheText();
+    void disabledLookWinsOverPressed();
+    void releaseOutsideStillClicks();
+    void windowsLook();
+
+private:
+    QString writeScript(const QString &body, QFile::Permissions permissions);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<int> m_exits;
+};
+
+void TestUninstaller::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    UninstallerProgram::setExitHandler([this](int status) { m_exits.append(status); });
+}
+
+void TestUninstaller::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_exits.clear();
+    UninstallerProgram::setApplicationDir(QString());
+}
+
+void TestUninstaller::cleanup()
+{
+    m_dir.reset();
+}
+
+void TestUninstaller::modeByArgumentCount_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("consent");
+    QTest::newRow("none") << QStringList { "OrvelUninstaller" } << false;
+    QTest::newRow("one empty") << QStringList { "OrvelUninstaller", "" } << true;
+    QTest::newRow("two") << QStringList { "OrvelUninstaller", "a", "b" } << true;
+}
+
+void TestUninstaller::modeByArgumentCount()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, consent);
+    QCOMPARE(UninstallerProgram::modeFor(arguments) == UninstallerProgram::Mode::Consent, consent);
+}
+
+void TestUninstaller::language_data()
+{
+    QTest::addColumn<QString>("stored"); // null: no file
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cancelText"); // empty: the catalogue is missing
+    QTest::newRow("no file, en_US") << QString() << "en_US"
+                                    << "en_US"
+                                    << "Cancel";
+    QTest::newRow("Unknown, en_US") << "Unknown"
+                                    << "en_US"
+                                    << "en_US"
+                                    << "Cancel";
+    QTest::newRow("Unknown, zh_TW") << "Unknown"
+                                    << "zh_TW"
+                                    << "zh_TW"
+                                    << "取消";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "en_US"
+                           << "ja_JP"
+                           << "キャンセル";
+    QTest::newRow("case variant kept") << "unknown"
+                                       << "zh_TW"
+                                       << "unknown"
+                                       << "";
+    QTest::newRow("en_US on zh_TW kept") << "en_US"
+                                         << "zh_TW"
+                                         << "en_US"
+                                         << "Cancel";
+}
+
+void TestUninstaller::language()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QFETCH(QString, cancelText);
+    if (!stored.isNull()) {
+        QSettings ini(m_dir->filePath("ga.ini"), QSettings::IniFormat);
+        ini.setValue("Global/AppLanguage", stored);
+    }
+    QCOMPARE(UninstallerProgram::chooseLanguage(m_dir->path(), locale), language);
+
+    // The catalogues lie in <program folder>/../Resources, as built.
+    const QString path = UninstallerProgram::catalogPath(QCoreApplication::applicationDirPath(), language);
+    QVERIFY(path.endsWith("/../Resources/" + QString(language).replace('_', '-') + ".qm"));
+    LogCapture log(LogCapture::Everything);
+    QTranslator translator;
+    UninstallerProgram::installCatalog(translator, path);
+    QVERIFY(log.lines(QtDebugMsg).first().startsWith("Will load"));
+    QCOMPARE(log.lines(QtCriticalMsg).contains("QM file is not existed"), cancelText.isEmpty());
+    QCOMPARE(QCoreApplication::translate("GaWindow", "LAB_CANCEL"), cancelText.isEmpty() ? "LAB_CANCEL" : cancelText);
+    // "true" and "false" stay as they are: OrvelHub reads them.
+    QCOMPARE(QObject::tr("true"), QString("true"));
+    QCOMPARE(QObject::tr("false"), QString("false"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestUninstaller::uninstallModeReadsItsOwnDataFolder()
+{
+    const QString ownName = QCoreApplication::applicationName();
+    const QString own = UninstallerProgram::prepareDataFolder(UninstallerProgram::Mode::Uninstall);
+    QVERIFY(own.endsWith("/" + ownName));
+    QDir().mkpath(own);
+    QSettings(own + "/ga.ini", QSettings::IniFormat).setValue("Global/AppLanguage", "ja_JP");
+
+    const QString orvel = UninstallerProgram::prepareDataFolder(UninstallerProgram::Mode::Consent);
+    QVERIFY(orvel.endsWith("/OrvelHub"));
+    QVERIFY(QFileInfo(orvel).isDir());
+    QSettings(orvel + "/ga.ini", QSettings::IniFormat).setValue("Global/AppLanguage", "zh_TW");
+    QCoreApplication::setApplicationName(ownName);
+    QCoreApplication::setOrganizationDomain(QString());
+
+    QCOMPARE(UninstallerProgram::chooseLanguage(own, "en_US"), QString("ja_JP"));
+    QFile::remove(own + "/ga.ini");
+    QFile::remove(orvel + "/ga.ini");
+}
+
+void TestUninstaller::consentAnswer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("consent");
+    QTest::newRow("OK") << "btnLeftMessage" << QByteArray("true\n") << true;
+    QTest::newRow("Cancel") << "btnRightMessage" << QByteArray("false\n") << false;
+    QTest::newRow("close") << "btnCloseMessage" << QByteArray("false\n") << false;
+}
+
+void TestUninstaller::consentAnswer()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, consent);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/ga.ini";
+    QSettings(file, QSettings::IniFormat).setValue("Global/AppLanguage", "ja_JP");
+
+    GaWindow window;
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    auto *target = window.findChild<QPushButton *>(button);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { 0 });
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), content);
+    written.close();
+
+    // OrvelHub's settings store takes the answer over once and deletes the file.
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir->filePath("config"), folder));
+    CommonSettingController::getInstance()->setUserGa(!consent);
+    QCOMPARE(CommonSettingController::getInstance()->getUserGa(), consent);
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestUninstaller::unwritableConsentFileKeepsTheWindow()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString file = folder + "/ga.ini";
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file)); // a folder where the file should be: it cannot be opened
+    GaWindow window;
+    window.show();
+    LogCapture log(LogCapture::Everything);
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QCOMPARE(log.lines(QtDebugMsg).filter("Cannot open file for writing:").size(), 2);
+    QVERIFY(m_exits.isEmpty());
+    QVERIFY(window.isVisible());
+
+    QVERIFY(QDir(file).removeRecursively());
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { 0 });
+    QFile::remove(file);
+}
+
+QString TestUninstaller::writeScript(const QString &body, QFile::Permissions permissions)
+{
+    QDir(m_dir->path()).mkpath("bin");
+    QDir(m_dir->path()).mkpath("Resources");
+    const QString path = m_dir->filePath("Resources/deleteFile");
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write(body.toUtf8());
+    script.close();
+    script.setPermissions(permissions);
+    UninstallerProgram::setApplicationDir(m_dir->filePath("bin"));
+    return path;
+}
+
+void TestUninstaller::removal_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("script"); // null: none
+    QTest::addColumn<bool>("groupWritable");
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<int>("exitStatus");
+    const QString marks = "printf '%s|%s|%s' \"$#\" \"$0\" \"$(pwd)\" > \"MARK\"\n";
+    QTest::newRow("OK runs the script") << "btnLeftMessage" << marks << false << true << 0;
+    QTest::newRow("failing script") << "btnLeftMessage" << marks + "exit 3\n" << false << true << 1;
+    QTest::newRow("missing script") << "btnLeftMessage" << QString() << false << false << 1;
+    QTest::newRow("group-writable script refused") << "btnLeftMessage" << marks << true << false << 1;
+    QTest::newRow("Cancel") << "btnRightMessage" << marks << false << false << 0;
+    QTest::newRow("close") << "btnCloseMessage" << marks << false << false << 0;
+}
+
+void TestUninstaller::removal()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, script);
+    QFETCH(bool, groupWritable);
+    QFETCH(bool, marker);
+    QFETCH(int, exitStatus);
+    const QString mark = m_dir->filePath("marker");
+    QString path;
+    if (!script.isNull()) {
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (groupWritable)
+            permissions |= QFile::WriteGroup;
+        path = writeScript(QString(script).replace("MARK", mark), permissions);
+        QVERIFY(!path.isEmpty());
+    } else {
+        QDir(m_dir->path()).mkpath("bin");
+        UninstallerProgram::setApplicationDir(m_dir->filePath("bin"));
+    }
+    UninstallWindow window;
+    QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { exitStatus });
+    QCOMPARE(QFile::exists(mark), marker);
+    if (marker) {
+        QFile file(mark);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The script's real path was the shell's one argument (so it has none of its own); run from "/".
+        QCOMPARE(QString::fromUtf8(file.readAll()), "0|" + QFileInfo(path).canonicalFilePath() + "|/");
+    }
+}
+
+void TestUninstaller::slowScriptRunsOn()
+{
+    const QString mark = m_dir->filePath("late");
+    writeScript("sleep 0.3\n: > \"" + mark + "\"\n", QFile::ReadOwner | QFile::WriteOwner);
+    UninstallWindow window;
+    window.setScriptWaitMs(50);
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { 1 }); // not done in time: not reported as done
+    QVERIFY(!QFile::exists(mark));
+    // Neither stopped nor killed: it finishes on its own.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 5000);
+}
+
+void TestUninstaller::ourScriptRemovesOnlyItsOwnItems_data()
+{
+    QTest::addColumn<QString>("home"); // "<tmp>": the temporary folder
+    QTest::addColumn<int>("status");
+    QTest::newRow("a home") << "<tmp>" << 0;
+    QTest::newRow("empty home refused") << "" << 2;
+    QTest::newRow("root as home refused") << "/" << 2;
+}
+
+void TestUninstaller::ourScriptRemovesOnlyItsOwnItems()
+{
+    QFETCH(QString, home);
+    QFETCH(int, status);
+    const QString root = m_dir->path();
+    const QStringList ours { ".config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop",
+        ".config/Quorvex Orvel/x.plist", ".local/share/Quorvex Orvel/x", ".local/share/OrvelHub/ga.ini",
+        ".cache/OrvelHub/x", ".local/state/OrvelHub/log" };
+    const QStringList others { ".config/autostart/other.desktop", ".config/Quorvex Orvel Other/keep",
+        ".local/share/OrvelHubX/keep", "keep.txt" };
+    for (const QString &item : ours + others) {
+        QVERIFY(QDir().mkpath(QFileInfo(root + "/" + item).path()));
+        QFile file(root + "/" + item);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcess shell;
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("HOME", home == "<tmp>" ? root : home);
+    shell.setProcessEnvironment(environment);
+    shell.start("/bin/sh", { QCoreApplication::applicationDirPath() + "/../Resources/deleteFile" });
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), status);
+    for (const QString &item : ours)
+        QCOMPARE(QFile::exists(root + "/" + item), status != 0);
+    for (const QString &item : others)
+        QVERIFY2(QFile::exists(root + "/" + item), qPrintable(item));
+}
+
+void TestUninstaller::buttonTilesFollowTheText()
+{
+    QWidget parent;
+    auto *button = new ByPushButton(&parent);
+    button->setText("OK");
+    button->setMinimumWidth(0);
+    button->grab();
+    const int textWidth = int(QFontMetricsF(button->font()).horizontalAdvance("OK"));
+    const int tiles = int(std::ceil((textWidth + 10) / 2.0));
+    QCOMPARE(button->tileCount(), tiles);
+    QCOMPARE(button->minimumWidth(), 10 + 2 * tiles);
+    QCOMPARE(button->maximumHeight(), 22);
+
+    // A form minimum of 80 px is kept and filled while the text fits.
+    button->setMinimumWidth(80);
+    button->grab();
+    QCOMPARE(button->minimumWidth(), 80);
+    QCOMPARE(button->tileCount(), 35);
+
+    // A longer text grows the minimum; a shorter one leaves it.
+    button->setText("A much longer label than before");
+    button->grab();
+    const int grown = button->minimumWidth();
+    QVERIFY(grown > 80);
+    button->setText("OK");
+    button->grab();
+    QCOMPARE(button->minimumWidth(), grown);
+}
+
+void TestUninstaller::disabledLookWinsOverPressed()
+{
+    QWidget parent;
+    auto *button = new ByPushButton(&parent);
+    button->setText("OK");
+    button->resize(80, 22);
+    parent.show();
+    QTest::mousePress(button, Qt::LeftButton);
+    const QImage pressed = button->grab().toImage();
+    button->setEnabled(false);
+    const QImage disabled = button->grab().toImage();
+
+    const QImage pressedMiddle(":/IMAGE/component_btn_m_c.png");
+    const QImage disabledMiddle(":/IMAGE/component_btn_m_d.png");
+    QVERIFY(!disabledMiddle.isNull());
+    // Away from the text: the middle tile's colour at its mid height.
+    QCOMPARE(pressed.pixelColor(7, 11), pressedMiddle.pixelColor(0, 11));
+    QCOMPARE(disabled.pixelColor(7, 11), disabledMiddle.pixelColor(0, 11));
+    auto hasColour = [](const QImage &image, const QColor &colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    QVERIFY(hasColour(disabled, QColor(180, 180, 180))); // grey text
+    QVERIFY(!hasColour(disabled, QColor(255, 255, 255)));
+    QVERIFY(hasColour(pressed, QColor(255, 255, 255)));
+}
+
+void TestUninstaller::releaseOutsideStillClicks()
+{
+    QWidget parent;
+    parent.resize(300, 100);
+    auto *button = new ByPushButton(&parent);
+    button->setText("OK");
+    button->setGeometry(10, 10, 80, 22);
+    parent.show();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseMove(&parent, QPoint(250, 80));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(240, 70));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.first().value(0).toBool(), true);
+}
+
+void TestUninstaller::windowsLook()
+{
+    // Saved for a person to look at when asked to (ORVEL_SCREENSHOTS=<folder>).
+    QTranslator english;
+    QVERIFY(english.load(UninstallerProgram::catalogPath(QCoreApplication::applicationDirPath(), "en_US")));
+    QCoreApplication::installTranslator(&english);
+    // The privacy link follows OrvelHub's configured web host.
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir->filePath("config"), m_dir->filePath("data")));
+    CommonSettingController::getInstance()->setWebSiteUrl("https://www.example.com/");
+    GaWindow consent;
+    QCOMPARE(GaWindow::privacyPage(), QUrl("https://www.example.com/app_privacy/privacy_policy.html"));
+    QVERIFY(consent.findChild<QLabel *>("labelGaLink")
+                ->text()
+                .contains("href=\"https://www.example.com/app_privacy/privacy_policy.html\""));
+    UninstallWindow removal;
+    QCOMPARE(consent.size(), QSize(399, 210));
+    const QImage consentShot = consent.grab().toImage();
+    const QImage removalShot = removal.grab().toImage();
+    QCOMPARE(consentShot.pixelColor(200, 100), QColor(50, 50, 50));
+    QCOMPARE(consentShot.pixelColor(200, 10), QColor(29, 29, 29));
+    const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        consentShot.save(folder + "/uninstaller-consent.png");
+        removalShot.save(folder + "/uninstaller-remove.png");
+    }
+    QCoreApplication::removeTranslator(&english);
+}
+
+QTEST_MAIN(TestUninstaller)
+#include "tst_uninstaller.moc"
