@@ -1,6 +1,7 @@
 // The sound-board player against the desktop's sound server (run it with
 // PULSE_SERVER pointing at a server; it adds and removes its own null sinks):
-// the time from play() to the first audio on the sink's monitor and the setFile
+// the time from play() until the server takes the stream ("to_stream_ms") and
+// until the first audio shows on the sink's monitor ("first_audio_ms"), the setFile
 // time for 5 s WAV and MP3 clips (the MP3 made by sox when it is installed), and
 // getDeviceList with 2 and 10 sinks.
 
@@ -73,7 +74,7 @@ void BM_FirstAudio(benchmark::State &state)
         state.SkipWithError("no MP3 clip: sox with MP3 support is not installed");
         return;
     }
-    double firstSum = 0, setFileSum = 0;
+    double firstSum = 0, setFileSum = 0, streamSum = 0;
     int runs = 0;
     for (auto _ : state) {
         QProcess recorder;
@@ -90,6 +91,9 @@ void BM_FirstAudio(benchmark::State &state)
         QElapsedTimer sincePlay;
         sincePlay.start();
         player.play();
+        while (player.outputState() != QAudio::ActiveState && sincePlay.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        streamSum += sincePlay.nsecsElapsed() / 1e6;
         const double first = msToFirstAudio(recorder, sincePlay, 5000);
         if (first < 0) {
             state.SkipWithError("no audio arrived");
@@ -103,6 +107,7 @@ void BM_FirstAudio(benchmark::State &state)
     }
     state.counters["first_audio_ms"] = runs ? firstSum / runs : 0;
     state.counters["setFile_ms"] = runs ? setFileSum / runs : 0;
+    state.counters["to_stream_ms"] = runs ? streamSum / runs : 0;
     state.SetLabel(state.range(0) ? "5 s MP3" : "5 s WAV");
 }
 

@@ -60,6 +60,11 @@ QAudioDeviceInfo LinuxSoundPlayer::outputDevice() const
     return QAudioDeviceInfo::defaultOutputDevice();
 }
 
+QAudio::State LinuxSoundPlayer::outputState() const
+{
+    return m_output ? m_output->state() : QAudio::StoppedState;
+}
+
 void LinuxSoundPlayer::setVolume(int volume)
 {
     if (!m_loaded)

@@ -37,6 +37,8 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     bool isPlaying() const { return m_playing; }
+    // The stream's state: ActiveState once the sound server takes the audio.
+    QAudio::State outputState() const;
     // The device the next play() uses: the one named by the identifier, else the default.
     QAudioDeviceInfo outputDevice() const;
 

@@ -265,3 +265,23 @@ bool PulseClient::unloadModule(quint32 index)
     pa_operation_unref(operation);
     return ok && unload.success;
 }
+
+int PulseClient::findUsbDevice(const QList<Device> &devices, quint16 vendorId, quint16 productId, const QString &serial)
+{
+    for (int i = 0; i < devices.size(); ++i) {
+        const QMap<QString, QString> &p = devices.at(i).properties;
+        if (p.value(QStringLiteral("device.class")) == QLatin1String("monitor")
+            || p.value(QStringLiteral("device.bus")) != QLatin1String("usb"))
+            continue;
+        bool vendorOk = false;
+        bool productOk = false;
+        const uint vendor = p.value(QStringLiteral("device.vendor.id")).toUInt(&vendorOk, 16);
+        const uint product = p.value(QStringLiteral("device.product.id")).toUInt(&productOk, 16);
+        if (!vendorOk || !productOk || vendor != vendorId || product != productId)
+            continue;
+        if (!serial.isEmpty() && p.value(QStringLiteral("device.serial")) != serial)
+            continue;
+        return i;
+    }
+    return -1;
+}

@@ -45,6 +45,12 @@ public:
     qint64 loadModule(const QString &name, const QString &argument);
     bool unloadModule(quint32 index);
 
+    // The console's own USB audio device among `devices`: the first that the server
+    // describes as a USB device with these ids (and this serial, unless empty);
+    // monitors of sinks never count. -1 when none fits.
+    static int findUsbDevice(
+        const QList<Device> &devices, quint16 vendorId, quint16 productId, const QString &serial = QString());
+
     // Runs the main loop until `done` is true or the wait runs out.
     bool iterateUntil(const bool &done);
 

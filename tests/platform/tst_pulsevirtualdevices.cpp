@@ -90,6 +90,8 @@ private slots:
     void badRequestsRefused_data();
     void badRequestsRefused();
     void namesCannotAddArguments();
+    void consoleFoundByUsbIds_data();
+    void consoleFoundByUsbIds();
 };
 
 void TestPulseVirtualDevices::init()
@@ -217,6 +219,37 @@ void TestPulseVirtualDevices::namesCannotAddArguments()
     QCOMPARE(found, 1);
     QCOMPARE(driver.removeDevice(uidOf(4)), 0);
     QCOMPARE(state().modules, before.modules);
+}
+
+void TestPulseVirtualDevices::consoleFoundByUsbIds_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("by ids") << 0x0520 << QString() << true;
+    QTest::newRow("by ids and serial") << 0x0520 << QStringLiteral("ORVELTEST") << true;
+    QTest::newRow("another serial") << 0x0520 << QStringLiteral("OTHER") << false;
+    QTest::newRow("another product") << 0x0521 << QString() << false;
+}
+
+// The fixture's stand-in for the console's USB audio device carries the console's
+// USB properties, as the sound server gives them for a real USB card.
+void TestPulseVirtualDevices::consoleFoundByUsbIds()
+{
+    QFETCH(int, product);
+    QFETCH(QString, serial);
+    QFETCH(bool, found);
+    PulseClient client(QStringLiteral("test"));
+    QList<PulseClient::Device> sinks;
+    QList<PulseClient::Device> sources;
+    QVERIFY(client.sinks(sinks));
+    QVERIFY(client.sources(sources));
+    const int sink = PulseClient::findUsbDevice(sinks, 0x1209, quint16(product), serial);
+    QCOMPARE(sink >= 0, found);
+    if (found)
+        QCOMPARE(sinks.at(sink).name, QStringLiteral("orvel_test_console"));
+    // The sink's monitor is not the console's capture side.
+    QCOMPARE(PulseClient::findUsbDevice(sources, 0x1209, quint16(product), serial), -1);
 }
 
 int main(int argc, char **argv)
