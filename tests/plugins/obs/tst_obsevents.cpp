@@ -422,7 +422,8 @@ void TestObsEvents::recordingAndStreamingStates()
     QTest::qWait(100);
     QCOMPARE(streamViews.of("ButtonStreamState").size(), 2);
     QCOMPARE(stream->streamState, 2);
-    QVERIFY(f.obs->sent().filter("StreamStatus").size() >= 3);
+    QTRY_VERIFY(f.obs->sent().filter("StreamStatus").size() >= 3);
+    QCOMPARE(streamViews.of("ButtonStreamState").size(), 2);
 
     // Every status answer replies, without "UUID", whether or not anything changed.
     recordViews.clear();
