@@ -70,6 +70,17 @@ bool PulseClient::isConnected() const
     return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
 }
 
+bool PulseClient::awaitOperation(pa_operation *operation, const bool &done)
+{
+    if (!operation)
+        return false;
+    const bool ok = iterateUntil(done);
+    if (!ok)
+        pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    return ok;
+}
+
 bool PulseClient::iterateUntil(const bool &done)
 {
     QElapsedTimer timer;
@@ -163,12 +174,7 @@ bool PulseClient::modules(QList<Module> &modules)
                 QString::fromUtf8(info->argument ? info->argument : "") });
         },
         &query);
-    if (!operation)
-        return false;
-    const bool ok = iterateUntil(query.done);
-    if (!ok)
-        pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    const bool ok = awaitOperation(operation, query.done);
     return ok && !query.failed;
 }
 
@@ -184,12 +190,7 @@ bool PulseClient::sinks(QList<Device> &devices)
             collect(info, eol, static_cast<DeviceQuery *>(data));
         },
         &query);
-    if (!operation)
-        return false;
-    const bool ok = iterateUntil(query.done);
-    if (!ok)
-        pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    const bool ok = awaitOperation(operation, query.done);
     return ok && !query.failed;
 }
 
@@ -205,12 +206,7 @@ bool PulseClient::sources(QList<Device> &devices)
             collect(info, eol, static_cast<DeviceQuery *>(data));
         },
         &query);
-    if (!operation)
-        return false;
-    const bool ok = iterateUntil(query.done);
-    if (!ok)
-        pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    const bool ok = awaitOperation(operation, query.done);
     return ok && !query.failed;
 }
 
@@ -232,10 +228,7 @@ qint64 PulseClient::loadModule(const QString &name, const QString &argument)
         &load);
     if (!operation)
         return -1;
-    const bool ok = iterateUntil(load.done);
-    if (!ok)
-        pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    const bool ok = awaitOperation(operation, load.done);
     if (ok && load.index < 0)
         m_error = QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
     return ok ? load.index : -1;
@@ -257,12 +250,7 @@ bool PulseClient::unloadModule(quint32 index)
             u->done = true;
         },
         &unload);
-    if (!operation)
-        return false;
-    const bool ok = iterateUntil(unload.done);
-    if (!ok)
-        pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    const bool ok = awaitOperation(operation, unload.done);
     return ok && unload.success;
 }
 

@@ -6,6 +6,7 @@
 
 struct pa_context;
 struct pa_mainloop;
+struct pa_operation;
 
 // A small synchronous client of the desktop's sound server (PulseAudio, or
 // PipeWire's PulseAudio server): every call runs the server's main loop on the
@@ -53,6 +54,8 @@ public:
 
     // Runs the main loop until `done` is true or the wait runs out.
     bool iterateUntil(const bool &done);
+    // Waits for one server operation (none: false), cancels it when the wait fails, and releases it.
+    bool awaitOperation(pa_operation *operation, const bool &done);
 
 private:
     void disconnect();

@@ -86,23 +86,31 @@ QString CSLOBSController::collectionFile(const QString &folder, const QString &c
     return sceneCollections + QLatin1Char('/') + collectionId + QStringLiteral(".json");
 }
 
-bool CSLOBSController::loadCollection(const QString &collection, QJsonObject *root, QString *path, qint64 *size)
+bool CSLOBSController::loadCollection(const QString &collection, const char *loggedList, QJsonObject *root)
 {
     const QString folder = slobsDataFolder();
     qDebug().noquote() << "[READ Scene List] Data Path:" << folder;
-    *path = collectionFile(folder, idOf(collection));
-    QFile file(*path);
-    if (path->isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const QString path = collectionFile(folder, idOf(collection));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qDebug().noquote() << "[READ Scene List] FAIL to open file!";
         return false;
     }
     QByteArray bytes = file.readAll();
     file.close();
-    *size = bytes.size();
+    const qint64 size = bytes.size();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
     *root = QJsonDocument::fromJson(bytes).object();
+    if (loggedList) {
+        // Never the content: browser sources keep tokens in their addresses.
+        qDebug().noquote() << QStringLiteral("[READ Scene List] J-Data: %1, %2 bytes, %3 %4")
+                                  .arg(path)
+                                  .arg(size)
+                                  .arg(itemsOf(*root, loggedList).size())
+                                  .arg(QLatin1String(loggedList));
+    }
     return true;
 }
 
@@ -111,17 +119,9 @@ void CSLOBSController::readSceneList(QString collection, QJsonArray *list)
     if (!list || !collection.contains(QLatin1Char('\n')))
         return;
     QJsonObject root;
-    QString path;
-    qint64 size = 0;
-    if (!loadCollection(collection, &root, &path, &size))
+    if (!loadCollection(collection, "scenes", &root) || root.isEmpty())
         return;
-    const QJsonArray scenes = itemsOf(root, "scenes");
-    // Never the content: browser sources keep tokens in their addresses.
-    qDebug().noquote()
-        << QStringLiteral("[READ Scene List] J-Data: %1, %2 bytes, %3 scenes").arg(path).arg(size).arg(scenes.size());
-    if (root.isEmpty())
-        return;
-    for (const QJsonValue &value : scenes) {
+    for (const QJsonValue &value : itemsOf(root, "scenes")) {
         const QJsonObject scene = value.toObject();
         list->append(QJsonObject { { QStringLiteral("name"),
             nameIdText(
@@ -134,9 +134,7 @@ void CSLOBSController::readSceneSourceList(QString collection, QString scene, QJ
     if (!list || !collection.contains(QLatin1Char('\n')))
         return;
     QJsonObject root;
-    QString path;
-    qint64 size = 0;
-    if (!loadCollection(collection, &root, &path, &size) || root.isEmpty())
+    if (!loadCollection(collection, nullptr, &root) || root.isEmpty())
         return;
     QHash<QString, QString> sourceNames; // a later duplicate id wins
     for (const QJsonValue &value : itemsOf(root, "sources")) {
@@ -170,16 +168,9 @@ void CSLOBSController::readAudioSourceList(QString collection, QJsonArray *list)
     if (!list || !collection.contains(QLatin1Char('\n')))
         return;
     QJsonObject root;
-    QString path;
-    qint64 size = 0;
-    if (!loadCollection(collection, &root, &path, &size))
+    if (!loadCollection(collection, "sources", &root) || root.isEmpty())
         return;
-    const QJsonArray sources = itemsOf(root, "sources");
-    qDebug().noquote()
-        << QStringLiteral("[READ Scene List] J-Data: %1, %2 bytes, %3 sources").arg(path).arg(size).arg(sources.size());
-    if (root.isEmpty())
-        return;
-    for (const QJsonValue &value : sources) {
+    for (const QJsonValue &value : itemsOf(root, "sources")) {
         const QJsonObject source = value.toObject();
         if (!source.contains(QStringLiteral("audioMixers")))
             continue;

@@ -44,8 +44,9 @@ public:
 
 private:
     // Finds, opens and parses a collection's file; false (with the log line) when it cannot be
-    // opened. An empty root object comes back empty.
-    bool loadCollection(const QString &collection, QJsonObject *root, QString *path, qint64 *size);
+    // opened. An empty root object comes back empty. With `loggedList` ("scenes", "sources") the
+    // file's path, size and that list's length are logged.
+    bool loadCollection(const QString &collection, const char *loggedList, QJsonObject *root);
 };
 
 } // namespace QrvPluginSlobs
