@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -112,6 +114,7 @@ class TestSoundPlayer : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void deviceListByName();
     void playsOnChosenDevice_data();
@@ -149,11 +152,22 @@ void TestSoundPlayer::initTestCase()
     QVERIFY(pactl({ QStringLiteral("set-default-sink"), QStringLiteral("sbA") }));
 }
 
+// The player lets its decoder and output go with deleteLater; no event loop runs
+// between test functions, so they are deleted here, or their streams would outlive the test.
+void TestSoundPlayer::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void TestSoundPlayer::cleanupTestCase()
 {
     PulseClient client(QStringLiteral("test"));
     for (quint32 module : qAsConst(m_modules))
         client.unloadModule(module);
+    // Qt's PulseAudio plug-in watches the server's devices on a thread of its own and
+    // tears its connection down at exit without stopping that thread first: let the
+    // removal notices of the boards arrive now, not while the process exits.
+    QTest::qWait(500);
 }
 
 void TestSoundPlayer::deviceListByName()
@@ -330,8 +344,16 @@ int main(int argc, char **argv)
     if (const int skip = PulseFixture::skipWithoutDaemon())
         return skip;
     QCoreApplication app(argc, argv);
-    TestSoundPlayer test;
-    return QTest::qExec(&test, argc, argv);
+    int result = 0;
+    {
+        TestSoundPlayer test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    // Every object of ours is gone here. Qt 5's PulseAudio plug-in frees its connection
+    // in a static destructor while its own thread may still dispatch a server notice
+    // (libpulse then aborts in pdispatch.c); that teardown is not what this test checks.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
 
 #include "tst_soundplayer.moc"
