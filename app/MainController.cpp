@@ -11,6 +11,7 @@
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
 #include "ui/MainWindow.h"
+#include "ui/WidgetTrayIcon.h"
 
 #include <kd520core/KdCore.h>
 
@@ -109,6 +110,8 @@ MainController::~MainController()
     m_remoteCommandController = nullptr;
     delete m_mainWindow;
     m_mainWindow = nullptr;
+    delete m_trayIcon;
+    m_trayIcon = nullptr;
     // The event loop has ended: a deleteLater would never run.
     delete m_uiController;
     m_uiController = nullptr;
@@ -248,6 +251,7 @@ const std::array<MainController::Handler, MainController::kCodeTableSize> &MainC
         t[EVENT_CHECK_ACCOUNT_LOGIN] = &MainController::onCheckAccountLogin;
         t[EVENT_RETRY_DEVICE_CONNECTION] = &MainController::onRetryDeviceConnection;
         t[EVENT_INIT_MAIN_UI] = &MainController::onInitMainUi;
+        t[EVENT_INIT_TRAY_ICON] = &MainController::onInitTrayIcon;
         t[EVENT_SHOW_MAIN_WINDOW] = &MainController::onShowMainWindow;
         t[EVENT_INIT_REMOTE_COMMAND_AND_PROFILE] = &MainController::onInitRemoteCommandAndProfile;
         t[EVENT_INIT_PLUGIN_CATEGORY] = &MainController::onInitPluginCategory;
@@ -281,6 +285,82 @@ const std::array<MainController::Handler, MainController::kCodeTableSize> &MainC
         t[EVENT_CHANGE_AUDIO_MIXER_MODE_AND_DECK] = &MainController::onMixerModeAndDeck;
         t[EVENT_CHANCE_MIC_XLR] = &MainController::onMicType;
         t[EVENT_CHANCE_MIC_GAIN] = &MainController::onMicGain;
+        t[EVENT_ADD_PLATFORM_ACCOUNT] = &MainController::onAddPlatformAccount;
+        t[EVENT_LOGOUT] = &MainController::onLogout;
+        t[EVENT_REQUEST_MEMBER_PROFILE] = &MainController::onRequestMemberProfile;
+        t[EVENT_REQUEST_PLATFORM_ACCOUNTS] = &MainController::onRequestPlatformAccounts;
+        t[EVENT_ADD_SERVICE_ACCOUNT] = &MainController::onAddServiceAccount;
+        t[EVENT_SET_STREAMLABS_TOKEN] = &MainController::onSetStreamlabsToken;
+        t[EVENT_SET_OBS_WEBSOCKETS_INFO] = &MainController::onSetObsWebSocketsInfo;
+        t[EVENT_CLEAR_STREAMLABS_TOKEN] = &MainController::onClearStreamlabsToken;
+        t[EVENT_CLEAR_OBS_WEBSOCKETS_INFO] = &MainController::onClearObsWebSocketsInfo;
+        t[EVENT_SPOTIFY_LOGOUT] = &MainController::onSpotifyLogout;
+        t[EVENT_REMOVE_PLATFORM_ACCOUNT] = &MainController::onRemovePlatformAccount;
+        t[EVENT_SET_POWER_SAVING] = &MainController::onSetPowerSaving;
+        t[EVENT_SETUP_POWER_SAVING_DISABLE] = &MainController::onSetupPowerSavingDisable;
+        t[EVENT_SET_SCREEN_BRIGHTNESS] = &MainController::onSetScreenBrightness;
+        t[EVENT_ADD_SCREEN_BG_THEMES] = &MainController::onAddScreenBgThemes;
+        t[EVENT_SET_SCREEN_BG] = &MainController::onSetScreenBg;
+        t[EVENT_SET_LED] = &MainController::onSetLed;
+        t[EVENT_SET_INTERACTIVE_LED] = &MainController::onSetInteractiveLed;
+        t[EVENT_SET_STREAM_FIRST] = &MainController::onSetStreamFirst;
+        t[EVENT_SET_INTERACTIVE_LED_STREAM_FIRST] = &MainController::onSetInteractiveLedStreamFirst;
+        t[EVENT_SET_SAMPLE_RATE] = &MainController::onSetSampleRate;
+        t[EVENT_SET_LINEOUT_SOURCE] = &MainController::onSetLineoutSource;
+        t[EVENT_SET_MIC_SOURCE] = &MainController::onSetMicSource;
+        t[EVENT_SET_SCREEN_GRID_ALPHA] = &MainController::onSetScreenGridAlpha;
+        t[EVENT_SET_SCREEN_GRID_AUTO_HIDE] = &MainController::onSetScreenGridAutoHide;
+        t[EVENT_QUERY_AUDIO_FORMAT] = &MainController::onQueryAudioFormat;
+        t[EVENT_SET_LANGUAGE] = &MainController::onSetLanguage;
+        t[EVENT_OPEN_APP_SETTING_PAGE_5] = &MainController::onOpenAppSettingPage5;
+        t[EVENT_OPEN_APP_SETTING_PAGE_4] = &MainController::onOpenAppSettingPage4;
+        t[EVENT_SET_USER_GA] = &MainController::onSetUserGa;
+        t[EVENT_SET_USER_BETA_RELEASE] = &MainController::onSetUserBetaRelease;
+        t[1050] = &MainController::onEffect<1050>;
+        t[1051] = &MainController::onEffect<1051>;
+        t[1052] = &MainController::onEffect<1052>;
+        t[1053] = &MainController::onEffect<1053>;
+        t[1054] = &MainController::onEffect<1054>;
+        t[1055] = &MainController::onEffect<1055>;
+        t[1056] = &MainController::onEffect<1056>;
+        t[1057] = &MainController::onEffect<1057>;
+        t[1058] = &MainController::onEffect<1058>;
+        t[1059] = &MainController::onEffect<1059>;
+        t[1060] = &MainController::onEffect<1060>;
+        t[1061] = &MainController::onEffect<1061>;
+        t[1062] = &MainController::onEffect<1062>;
+        t[1063] = &MainController::onEffect<1063>;
+        t[1064] = &MainController::onEffect<1064>;
+        t[EVENT_START_REMOTE_COMMAND_SERVER] = &MainController::onStartRemoteCommandServer;
+        t[EVENT_START_FW_UPGRADE] = &MainController::onStartFirmwareUpgrade;
+        t[EVENT_TYPE_FW_UPDATE_DONE] = &MainController::onFirmwareUpdateDone;
+        t[EVENT_SET_PLUGIN_DELETE_TIP] = &MainController::onSetPluginDeleteTip;
+        t[EVENT_SET_PLUGIN_OVERWRITE_TIP] = &MainController::onSetPluginOverwriteTip;
+        t[EVENT_KEEP_AUTO_LOGIN] = &MainController::onKeepAutoLogin;
+        t[EVENT_EMAIL_LOGIN] = &MainController::onEmailLogin;
+        t[EVENT_FACEBOOK_LOGIN] = &MainController::onFacebookLogin;
+        t[EVENT_QUIT_AP_DELAYED] = &MainController::onQuitApDelayed;
+        t[EVENT_CHECK_PRIVACY] = &MainController::onCheckPrivacy;
+        t[EVENT_CREATE_PLUGIN] = &MainController::onCreatePlugin;
+        t[EVENT_UPDATE_PLUGIN] = &MainController::onUpdatePlugin;
+        t[EVENT_DELETE_PLUGIN] = &MainController::onDeletePlugin;
+        t[EVENT_QUERY_PLUGIN_WIDGET] = &MainController::onQueryPluginWidget;
+        t[EVENT_RESTORE_PLUGIN_WIDGET] = &MainController::onRestorePluginWidget;
+        t[EVENT_EXEC_PLUGIN] = &MainController::onExecPlugin;
+        t[EVENT_QUERY_PLUGIN_PROPERTY] = &MainController::onQueryPluginProperty;
+        t[EVENT_CREATE_WIDGETS_PROFILE] = &MainController::onCreateWidgetsProfile;
+        t[EVENT_COPY_WIDGETS_PROFILE] = &MainController::onCopyWidgetsProfile;
+        t[EVENT_DELETE_WIDGETS_PROFILE] = &MainController::onDeleteWidgetsProfile;
+        t[EVENT_RENAME_WIDGETS_PROFILE] = &MainController::onRenameWidgetsProfile;
+        t[EVENT_SWITCH_WIDGETS_PROFILE] = &MainController::onSwitchWidgetsProfile;
+        t[EVENT_RESTORE_WIDGETS_PROFILE] = &MainController::onRestoreWidgetsProfile;
+        t[EVENT_SWITCH_WIDGETS_PAGE] = &MainController::onSwitchWidgetsPage;
+        t[EVENT_CREATE_MIXER_PROFILE] = &MainController::onCreateMixerProfile;
+        t[EVENT_COPY_MIXER_PROFILE] = &MainController::onCopyMixerProfile;
+        t[EVENT_DELETE_MIXER_PROFILE] = &MainController::onDeleteMixerProfile;
+        t[EVENT_RENAME_MIXER_PROFILE] = &MainController::onRenameMixerProfile;
+        t[EVENT_SWITCH_MIXER_PROFILE] = &MainController::onSwitchMixerProfile;
+        t[EVENT_RESTORE_MIXER_PROFILE] = &MainController::onRestoreMixerProfile;
         t[EVENT_TOUCH_PANEL_RENDERED] = &MainController::onTouchPanelRendered;
         t[EVENT_FUNCTION_KEY_ICON_RENDERED] = &MainController::onFunctionKeyIconRendered;
         t[EVENT_FUNCTION_KEY_BRIGHTNESS] = &MainController::onFunctionKeyBrightness;
@@ -311,13 +391,6 @@ void MainController::eventReceived(QObject *sender, int code, const QVariant &va
     const Handler handler = handlerTable()[size_t(code)];
     if (handler)
         (this->*handler)(sender, value);
-}
-
-void MainController::remoteEventReceived(QWebSocket *connection, const QJsonObject &request)
-{
-    // The hub's commands are answered by the remote command handling.
-    Q_UNUSED(connection)
-    Q_UNUSED(request)
 }
 
 // ----- application and start-up codes --------------------------------------------------
@@ -410,6 +483,15 @@ void MainController::initMainUi()
     }
 }
 
+void MainController::onInitTrayIcon(QObject *, const QVariant &)
+{
+    if (m_trayIcon)
+        return;
+    m_trayIcon = new WidgetTrayIcon();
+    m_trayIcon->init();
+    connect(m_trayIcon, &WidgetTrayIcon::eventDidDispatch, this, &MainController::eventReceived);
+}
+
 void MainController::onShowMainWindow(QObject *, const QVariant &)
 {
     if (m_mainWindow)
@@ -497,10 +579,4 @@ void MainController::checkAccountLogin(bool force)
         QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
     }
     onAccessTokeInvalid();
-}
-
-void MainController::onAccessTokeInvalid()
-{
-    qDebug() << "void MainController::onAccessTokeInvalid()"
-             << "Invalid Access Token";
 }

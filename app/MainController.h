@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 
+class CloudAccountClient;
 class CommonSettingController;
 class EmulatedConsoleAudio;
 class KdAudioEffectInterface;
@@ -30,13 +31,17 @@ class KdKnobInterface;
 class KdLedInterface;
 class KdOrvelPluginSystem;
 class KdProfileController;
+class LedSetting;
+class Screen;
 class MainWindow;
 class OpenDeviceThread;
 class ProfileControllerThread;
 class QLockFile;
 class QWebSocket;
+class QWidget;
 class RemoteCommandController;
 class UiController;
+class WidgetTrayIcon;
 
 namespace KdSdk {
 class KdCore;
@@ -62,6 +67,17 @@ public:
     static constexpr int kDriverRestartDelayMs = 5000;
     static constexpr int kUpgradeFailDelayMs = 30000;
     static constexpr int kSettingsPushWaitMs = 2000;
+    static constexpr int kQuitDelayMs = 300;
+    // A restricted microphone is looked at again this often, a second apart, then counts as denied.
+    static constexpr int kPrivacyLooks = 10;
+    static constexpr int kPrivacyLookMs = 1000;
+    void setPrivacyLookMs(int ms) { m_privacyLookMs = ms; }
+
+    // The firmware image shipped with the application ("<executable folder>/../Resources")
+    // and the working copy the console is upgraded from (the per-user data folder).
+    static QString firmwareImagePath();
+    static QString firmwareWorkingCopyPath();
+    int firmwareUpgradeCount() const { return firmwareUpgradeStarts; }
 
     // First start: stores the settings version; false when a version was stored already.
     static bool storeFirstLaunchVersion(CommonSettingController *settings);
@@ -107,6 +123,9 @@ public:
 
     // Connection lifecycle.
     void createDeviceInterface(KdSdk::KdCore *core);
+    // Takes an already opened console as if it had just been opened (tests on the in-process
+    // emulated console); it is closed and deleted like any other.
+    void attachOpenedConsole(KdSdk::KdCore *core, const QString &deviceId);
     void initDeviceInterface();
     bool needUpgradeFW(const QString &firmwareVersion, quint8 touchVersion);
     bool needUpgradeDriver(const QString &driverVersion);
@@ -120,8 +139,34 @@ public:
     // their plug-in classes there); it must outlive this object. Set before code 125.
     void setPluginHost(KdOrvelPluginSystem *host) { m_pluginHost = host; }
 
+    // The cloud account client, made on first use once the settings store is loaded (its
+    // address and credentials come from there). Tests set their own before.
+    CloudAccountClient *accountClient();
+    void setAccountClient(CloudAccountClient *client);
+    // The debug line and usage label of a light change.
+    static QString ledLogText(const LedSetting &setting);
+    // Whether the member's linked-account list has arrived once.
+    bool accountListReceived() const;
+    // The Spotify sign-in of code 305 with 6: the waiting dialog, the browser sign-in, the
+    // profile reads, the stored record and the push to the Spotify buttons.
+    void loginSpotify();
+    // Its pacing: the wait between looks at the sign-in's end, the wait between profile reads
+    // and how many reads before giving up (tests shorten them).
+    void setSpotifySignInPacing(int pollMs, int profileMs, int profileReads)
+    {
+        m_spotifyPollMs = pollMs;
+        m_spotifyProfileMs = profileMs;
+        m_spotifyProfileReads = profileReads;
+    }
+    static constexpr int kSpotifyPollMs = 100;
+    static constexpr int kSpotifyProfileMs = 1000;
+    static constexpr int kSpotifyProfileReads = 30;
+    // Surround lights for the running recordings and streams.
+    void runInteractiveLed();
+
     // Read access for the owner of the process and for tests.
     MainWindow *mainWindow() const { return m_mainWindow; }
+    WidgetTrayIcon *trayIcon() const { return m_trayIcon; }
     UiController *uiController() const { return m_uiController; }
     CommonSettingController *settingController() const { return m_settingController; }
     RemoteCommandController *remoteCommandController() const { return m_remoteCommandController; }
@@ -134,6 +179,7 @@ public:
     int mixerMode() const { return m_mixerMode; }
     int mixerOutput() const { return m_mixerOutput; }
     QString mixerProfileId() const { return m_mixerProfileId; }
+    QString currentPluginId() const { return m_currentPluginId; }
     QList<AudioMixer::PluginAudioMixerNode> mixerNodes() const { return m_mixerNodes; }
     bool hasHandler(int code) const;
     // The knob number of the hub's mixer messages (knob 0 is 3).
@@ -164,8 +210,18 @@ public slots:
     void onProgressChanged(int percent);
     void onUpgradeFailed();
 
-    // Refreshes the cloud access token (the account service joins with the cloud services).
+    // Refreshes the cloud access token.
     void onAccessTokeInvalid();
+
+    // The cloud account requests, through the account client.
+    void doRequestId(const QVariant &purpose, bool addAccount, bool retry);
+    void doCheckAddAccount(const QString &requestId, bool retry);
+    void doRequestProfile(const QString &accessToken, bool retry);
+    void doRequestCdnList(const QString &accessToken);
+    void doRemoveAccount(const QString &accessToken, const QString &accountId, bool retry);
+    void doRevokeToken(const QString &accessToken, const QString &refreshToken, bool retry);
+    void doRefreshToken(const QString &accessToken, const QString &refreshToken, bool retry);
+    void doRefreshCdnAccountToken(const QString &accountId);
 
 private:
     using Handler = void (MainController::*)(QObject *sender, const QVariant &value);
@@ -225,7 +281,104 @@ private:
     void onMixerModeAndDeck(QObject *sender, const QVariant &value);
     void onMicType(QObject *sender, const QVariant &value);
     void onMicGain(QObject *sender, const QVariant &value);
+
+    // Device and application setting codes.
+    void onSetPowerSaving(QObject *sender, const QVariant &value);
+    void onSetupPowerSavingDisable(QObject *sender, const QVariant &value);
+    void onSetScreenBrightness(QObject *sender, const QVariant &value);
+    void onAddScreenBgThemes(QObject *sender, const QVariant &value);
+    void onSetScreenBg(QObject *sender, const QVariant &value);
+    void onSetLed(QObject *sender, const QVariant &value);
+    void onSetInteractiveLed(QObject *sender, const QVariant &value);
+    void onSetStreamFirst(QObject *sender, const QVariant &value);
+    void onSetInteractiveLedStreamFirst(QObject *sender, const QVariant &value);
+    void onSetSampleRate(QObject *sender, const QVariant &value);
+    void onSetLineoutSource(QObject *sender, const QVariant &value);
+    void onSetMicSource(QObject *sender, const QVariant &value);
+    void onSetScreenGridAlpha(QObject *sender, const QVariant &value);
+    void onSetScreenGridAutoHide(QObject *sender, const QVariant &value);
+    void onQueryAudioFormat(QObject *sender, const QVariant &value);
+    void onSetLanguage(QObject *sender, const QVariant &value);
+    void onOpenAppSettingPage5(QObject *sender, const QVariant &value);
+    void onOpenAppSettingPage4(QObject *sender, const QVariant &value);
+    void onSetUserGa(QObject *sender, const QVariant &value);
+    void onSetUserBetaRelease(QObject *sender, const QVariant &value);
+    Screen *firstScreen() const;
+
+    // Microphone effect codes: three per effect (switch, restore, parameters).
+    template <int Code> void onEffect(QObject *sender, const QVariant &value) { onEffectCode(sender, value, Code); }
+    void onEffectCode(QObject *sender, const QVariant &value, int code);
+    template <typename Record> bool effectRecord(const QVariant &value, Record &record, int code);
+    void applyNoiseGate(const AudioMixer::MicNoiseGate &record, bool defaults);
+    void applyCompressor(const AudioMixer::MicCompressor &record, bool defaults);
+    void applyEcho(const AudioMixer::MicEcho &record, bool defaults);
+    void applyReverb(const AudioMixer::MicReverb &record, bool defaults);
+    void applyEqualizer(const AudioMixer::MicEQ &record, bool defaults);
+
+    // Firmware, confirmation and sign-in codes.
+    void onStartRemoteCommandServer(QObject *sender, const QVariant &value);
+    void onStartFirmwareUpgrade(QObject *sender, const QVariant &value);
+    void onFirmwareUpdateDone(QObject *sender, const QVariant &value);
+    void onSetPluginDeleteTip(QObject *sender, const QVariant &value);
+    void onSetPluginOverwriteTip(QObject *sender, const QVariant &value);
+    void onKeepAutoLogin(QObject *sender, const QVariant &value);
+    void onEmailLogin(QObject *sender, const QVariant &value);
+    void onFacebookLogin(QObject *sender, const QVariant &value);
+    void onQuitApDelayed(QObject *sender, const QVariant &value);
+    void onCheckPrivacy(QObject *sender, const QVariant &value);
+
+    // Account and service codes.
+    void onAddPlatformAccount(QObject *sender, const QVariant &value);
+    void onLogout(QObject *sender, const QVariant &value);
+    void onRequestMemberProfile(QObject *sender, const QVariant &value);
+    void onRequestPlatformAccounts(QObject *sender, const QVariant &value);
+    void onAddServiceAccount(QObject *sender, const QVariant &value);
+    void onSetStreamlabsToken(QObject *sender, const QVariant &value);
+    void onSetObsWebSocketsInfo(QObject *sender, const QVariant &value);
+    void onClearStreamlabsToken(QObject *sender, const QVariant &value);
+    void onClearObsWebSocketsInfo(QObject *sender, const QVariant &value);
+    void onSpotifyLogout(QObject *sender, const QVariant &value);
+    void onRemovePlatformAccount(QObject *sender, const QVariant &value);
+    void publishStreamlabsToken(const QString &token, int port);
+    void publishObsWebSocketsInfo(int port, const QString &password);
+    void refreshAccountList();
+    // Waits on the event loop, never by sleeping: the sign-in needs it running.
+    void waitWithEventLoop(int ms);
+
+    // Plug-in placement codes.
+    void onCreatePlugin(QObject *sender, const QVariant &value);
+    void onUpdatePlugin(QObject *sender, const QVariant &value);
+    void onDeletePlugin(QObject *sender, const QVariant &value);
+    void onQueryPluginWidget(QObject *sender, const QVariant &value);
+    void onRestorePluginWidget(QObject *sender, const QVariant &value);
+    void onExecPlugin(QObject *sender, const QVariant &value);
+    void onQueryPluginProperty(QObject *sender, const QVariant &value);
+    void labelPluginFace(QWidget *face, const QString &id, const QString &title, const QString &category);
+    void restorePageSettings();
+    void restoreGridTransparency();
+
+    // Profile codes.
+    void onCreateWidgetsProfile(QObject *sender, const QVariant &value);
+    void onCopyWidgetsProfile(QObject *sender, const QVariant &value);
+    void onDeleteWidgetsProfile(QObject *sender, const QVariant &value);
+    void onRenameWidgetsProfile(QObject *sender, const QVariant &value);
+    void onSwitchWidgetsProfile(QObject *sender, const QVariant &value);
+    void onRestoreWidgetsProfile(QObject *sender, const QVariant &value);
+    void onSwitchWidgetsPage(QObject *sender, const QVariant &value);
+    void onCreateMixerProfile(QObject *sender, const QVariant &value);
+    void onCopyMixerProfile(QObject *sender, const QVariant &value);
+    void onDeleteMixerProfile(QObject *sender, const QVariant &value);
+    void onRenameMixerProfile(QObject *sender, const QVariant &value);
+    void onSwitchMixerProfile(QObject *sender, const QVariant &value);
+    void onRestoreMixerProfile(QObject *sender, const QVariant &value);
+    QString runProfileTaskForNewId(const QJsonObject &request);
+    void pingProfileSubject(const QString &subject);
+    void setWidgetsPage(int page);
     void runProfileTaskOnly(const QJsonObject &request);
+    // Forwarded hub commands.
+    void updateMixerMutesFromHub(const QJsonObject &request);
+    void updateFunctionKeyFromHub(const QString &sender, int level, bool keepBrightness);
+    void updateAppLightsFromHub(const QString &app, const QString &function, bool status);
     void refreshFunctionKeyLights();
     // "part" of the hub's mixer messages: 0 in single-mix mode, else 1 or 2 by mix.
     int hubPart(int mix) const;
@@ -248,6 +401,7 @@ private:
     std::unique_ptr<QLockFile> m_instanceLock;
     QTimer *m_notificationTimer = nullptr;
     MainWindow *m_mainWindow = nullptr;
+    WidgetTrayIcon *m_trayIcon = nullptr;
     UiController *m_uiController = nullptr;
     CollectSystemInfo m_systemInfo;
     bool m_systemInfoConnected = false;
@@ -273,9 +427,17 @@ private:
     int m_mixerMode = 0;
     int m_mixerOutput = 0;
     QString m_mixerProfileId;
+    // The plug-in instance last created or placed.
+    QString m_currentPluginId;
     bool m_applyMixerAfterProfileChange = false;
     QList<AudioMixer::PluginAudioMixerNode> m_mixerNodes;
     QTimer m_tokenRefreshTimer;
+    QPointer<CloudAccountClient> m_accountClient;
+    int m_privacyLookMs = kPrivacyLookMs;
+    int m_spotifyPollMs = kSpotifyPollMs;
+    int m_spotifyProfileMs = kSpotifyProfileMs;
+    int m_spotifyProfileReads = kSpotifyProfileReads;
+    bool m_spotifySignInRunning = false;
     QStringList recordingApps;
     QStringList streamingApps;
     QTranslator m_translator;

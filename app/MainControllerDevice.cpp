@@ -172,6 +172,15 @@ void MainController::createDeviceInterface(KdSdk::KdCore *core)
         Qt::UniqueConnection);
 }
 
+void MainController::attachOpenedConsole(KdSdk::KdCore *core, const QString &deviceId)
+{
+    if (!core || m_core)
+        return;
+    m_core = core;
+    m_openedDeviceId = deviceId;
+    createDeviceInterface(core);
+}
+
 bool MainController::needUpgradeFW(const QString &firmwareVersion, quint8 touchVersion)
 {
     const QList<int> p = versionParts(firmwareVersion, 4);

@@ -1,6 +1,9 @@
 #include "app/UiController.h"
 
 #include "app/EventCode.h"
+#include "cloud/AccountInfo.h"
+#include "cloud/Profile.h"
+#include "settings/AccessTokenInfo.h"
 #include "ui/DialogMultiDevMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/ModalRunner.h"
@@ -58,7 +61,12 @@ UiController::UiController(QObject *parent)
 {
 }
 
-UiController::~UiController() = default;
+UiController::~UiController()
+{
+    delete m_widgetAppSetting.data();
+    if (m_connectionDialog)
+        m_connectionDialog->deleteLater();
+}
 
 void UiController::connectView(QWidget *widget)
 {
@@ -205,12 +213,125 @@ void UiController::showLoginErrorMsg()
 
 void UiController::openAppSetting(int request)
 {
-    // The settings window joins with its own step.
-    Q_UNUSED(request)
+    QWidget *window = m_widgetAppSetting;
+    if (!window)
+        return;
+    window->raise();
+    window->activateWindow();
+    window->show();
+    callPage(window, "initLedSettingUi");
+    callPage(window, "switchPage", Q_ARG(int, request));
 }
 
 void UiController::closeAppSetting()
 {
+    if (m_widgetAppSetting)
+        m_widgetAppSetting->hide();
+}
+
+void UiController::setupWidgetAppSetting(QWidget *widget)
+{
+    if (m_widgetAppSetting && m_widgetAppSetting != widget)
+        delete m_widgetAppSetting.data();
+    m_widgetAppSetting = widget;
+    if (widget)
+        connectView(widget);
+}
+
+void UiController::updateMembershipSettingStatus(int status)
+{
+    callPage(m_widgetAppSetting, "setMembershipStatus", Q_ARG(int, status));
+}
+
+void UiController::updateMembershipSettingToken(const AccessTokenInfo &info)
+{
+    callPage(m_widgetAppSetting, "setMembershipToken", Q_ARG(AccessTokenInfo, info));
+}
+
+void UiController::updateMembershipSettingProfile(const Profile &profile)
+{
+    callPage(m_widgetAppSetting, "setMembershipProfile", Q_ARG(Profile, profile));
+}
+
+void UiController::updateMembershipSettingAccountList(const QList<AccountInfo> &accounts, const QString &loginType)
+{
+    callPage(
+        m_widgetAppSetting, "setMembershipAccountList", Q_ARG(QList<AccountInfo>, accounts), Q_ARG(QString, loginType));
+}
+
+void UiController::addAccountToMembershipSetting(const AccountInfo &account, const QString &loginType)
+{
+    callPage(m_widgetAppSetting, "addMembershipAccount", Q_ARG(AccountInfo, account), Q_ARG(QString, loginType));
+}
+
+void UiController::removeAccountFromMembershipSetting(const AccountInfo &account)
+{
+    callPage(m_widgetAppSetting, "removeMembershipAccount", Q_ARG(AccountInfo, account));
+}
+
+void UiController::setupFirmwareVersion(const QString &version)
+{
+    callPage(m_widgetAppSetting, "setFirmwareVersion", Q_ARG(QString, version));
+}
+
+void UiController::setupDriverVersion(const QString &version)
+{
+    callPage(m_widgetAppSetting, "setDriverVersion", Q_ARG(QString, version));
+}
+
+void UiController::setupPowerSavingDisable()
+{
+    callPage(m_widgetAppSetting, "setPowerSavingDisable");
+}
+
+void UiController::setupAudioFormat(const KdSdk::AudioFormat &format)
+{
+    callPage(m_widgetAppSetting, "setCurrentAudioFormat", Q_ARG(KdSdk::AudioFormat, format));
+}
+
+QColor UiController::getCurrentLedColorOnAp(int section)
+{
+    return askPage<QColor>(m_widgetAppSetting, "getCurrentLedColorOnAp", QColor(), Q_ARG(int, section));
+}
+
+void UiController::setupMixerDashboardColor(const QColor &color)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMixerDashboardColor(color);
+    else
+        callPage(m_widgetMixer, "setupMixerDashboardColor", Q_ARG(QColor, color));
+}
+
+namespace {
+
+void runConnectionDialog(UiController *controller, QPointer<QDialog> &held, const UiController::DialogMaker &maker)
+{
+    if (held || !maker)
+        return;
+    QDialog *dialog = maker();
+    if (!dialog)
+        return;
+    held = dialog;
+    QObject::connect(dialog, SIGNAL(eventDidDispatch(QObject *, int, QVariant)), controller,
+        SLOT(eventReceived(QObject *, int, QVariant)));
+    dialog->raise();
+    dialog->activateWindow();
+    ModalRunner::exec(dialog);
+    if (held)
+        held->deleteLater();
+    held = nullptr;
+}
+
+} // namespace
+
+void UiController::openStreamlabsTokenDialog()
+{
+    runConnectionDialog(this, m_connectionDialog, m_streamlabsTokenDialogMaker);
+}
+
+void UiController::openObsPortAndPasswordDialog()
+{
+    runConnectionDialog(this, m_connectionDialog, m_obsPortAndPasswordDialogMaker);
 }
 
 void UiController::showMultiDevWarningMessage()
@@ -242,17 +363,17 @@ void UiController::showDisconnectMask(bool show)
 
 void UiController::initLanguage(int index)
 {
-    Q_UNUSED(index)
+    callPage(m_widgetAppSetting, "initLanguage", Q_ARG(int, index));
 }
 
 void UiController::initUserGa(bool userGa)
 {
-    Q_UNUSED(userGa)
+    callPage(m_widgetAppSetting, "initUserGa", Q_ARG(bool, userGa));
 }
 
 void UiController::initUserBetaRelease(bool beta)
 {
-    Q_UNUSED(beta)
+    callPage(m_widgetAppSetting, "initUserBetaRelease", Q_ARG(bool, beta));
 }
 
 void UiController::setupPluginCategory(const QList<AudioMixer::PluginHotKeyNode> &categories)
@@ -429,6 +550,90 @@ void UiController::setupMicCoreData(const AudioMixer::MicCoreData &data)
         mixer->setupMicCoreData(data);
     else
         callPage(m_widgetMixer, "setupMicCoreData", Q_ARG(AudioMixer::MicCoreData, data));
+}
+
+void UiController::setupPluginPos(QWidget *face, int page, int column, int row)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupPluginPos(face, page, column, row);
+    else
+        callPage(m_widgetMixer, "setupPluginPos", Q_ARG(QWidget *, face), Q_ARG(int, page), Q_ARG(int, column),
+            Q_ARG(int, row));
+}
+
+void UiController::setupPluginInfo(QWidget *settingsPage)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupPluginInfo(settingsPage);
+    else
+        callPage(m_widgetMixer, "setupPluginInfo", Q_ARG(QWidget *, settingsPage));
+}
+
+void UiController::restoreUserParams(int page, int mixerMode, bool deleteTip, bool overwriteTip)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->restoreUserParams(page, mixerMode, deleteTip, overwriteTip);
+    else
+        callPage(m_widgetMixer, "restoreUserParams", Q_ARG(int, page), Q_ARG(int, mixerMode), Q_ARG(bool, deleteTip),
+            Q_ARG(bool, overwriteTip));
+}
+
+void UiController::setupBorderTransparency(int alpha, bool autoHide)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupBorderTransparency(alpha, autoHide);
+    else
+        callPage(m_widgetMixer, "setupBorderTransparency", Q_ARG(int, alpha), Q_ARG(bool, autoHide));
+}
+
+void UiController::updateMicMonitor(bool on)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->updateMicMonitor(on);
+    else
+        callPage(m_widgetMixer, "updateMicMonitor", Q_ARG(bool, on));
+}
+
+void UiController::updateMixerDeck(int mix)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->updateMixerDeck(mix);
+    else
+        callPage(m_widgetMixer, "updateMixerDeck", Q_ARG(int, mix));
+}
+
+void UiController::updateWidgetProfile(const QString &id)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->updateWidgetProfile(id);
+    else
+        callPage(m_widgetMixer, "updateWidgetProfile", Q_ARG(QString, id));
+}
+
+void UiController::updateMixerProfile(const QString &id)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->updateMixerProfile(id);
+    else
+        callPage(m_widgetMixer, "updateMixerProfile", Q_ARG(QString, id));
+}
+
+int UiController::getFunctionKeyPosWithId(const QString &id)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        return mixer->getFunctionKeyPosWithId(id);
+    return askPage<int>(m_widgetMixer, "getFunctionKeyPosWithId", -1, Q_ARG(QString, id));
+}
+
+void UiController::setupFunctionKeyRender(int key, QImage &image)
+{
+    image = QImage();
+    if (key < 0 || key > 3)
+        return;
+    if (WidgetMixer *mixer = mixerPage())
+        image = mixer->getFunctionKeySnapshot(key);
+    else
+        image = askPage<QImage>(m_widgetMixer, "getFunctionKeySnapshot", QImage(), Q_ARG(int, key));
 }
 
 void UiController::switchMixComMode(int mode)

@@ -2,6 +2,7 @@
 
 #include "device/AudioMixer.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -9,8 +10,15 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <kd520core/KdCore.h>
 
+#include <functional>
+
+class QDialog;
 class WidgetMixer;
+struct AccessTokenInfo;
+struct AccountInfo;
+struct Profile;
 
 // Stands between MainController and the windows: holds the main window's pages, collects
 // every view's eventDidDispatch, handles the codes that only concern windows (2, 3, 4, 5,
@@ -57,10 +65,36 @@ public:
     void showDialogTutorialHintMessage();
     void showDisconnectMask(bool show);
 
-    // Settings-window forwarders (the settings window joins with its own step).
+    // The settings window: attached by whoever makes it (held, connected like the pages,
+    // and deleted with this object). Its operations are reached by name, so a window that
+    // lacks one simply ignores it.
+    void setupWidgetAppSetting(QWidget *widget);
+    QWidget *widgetAppSetting() const { return m_widgetAppSetting; }
+
+    // Settings-window forwarders.
     void initLanguage(int index);
     void initUserGa(bool userGa);
     void initUserBetaRelease(bool beta);
+    void updateMembershipSettingStatus(int status);
+    void updateMembershipSettingToken(const AccessTokenInfo &info);
+    void updateMembershipSettingProfile(const Profile &profile);
+    void updateMembershipSettingAccountList(const QList<AccountInfo> &accounts, const QString &loginType);
+    void addAccountToMembershipSetting(const AccountInfo &account, const QString &loginType);
+    void removeAccountFromMembershipSetting(const AccountInfo &account);
+    void setupFirmwareVersion(const QString &version);
+    void setupDriverVersion(const QString &version);
+    void setupPowerSavingDisable();
+    void setupAudioFormat(const KdSdk::AudioFormat &format);
+    // The colour the settings window shows for a light section; invalid without the window.
+    QColor getCurrentLedColorOnAp(int section);
+
+    // The two connection dialogs, run modally through the modal-run seam; they report with
+    // 308 and 309. Their makers come with the settings window.
+    using DialogMaker = std::function<QDialog *()>;
+    void setStreamlabsTokenDialogMaker(DialogMaker maker) { m_streamlabsTokenDialogMaker = std::move(maker); }
+    void setObsPortAndPasswordDialogMaker(DialogMaker maker) { m_obsPortAndPasswordDialogMaker = std::move(maker); }
+    void openStreamlabsTokenDialog();
+    void openObsPortAndPasswordDialog();
 
     // Main-device-page forwarders.
     void setupPluginCategory(const QList<AudioMixer::PluginHotKeyNode> &categories);
@@ -88,6 +122,21 @@ public:
     void setupScreenBrightnessRangeSetting(unsigned char minimum, unsigned char maximum);
     void setWidgetsBg(const QImage &image);
     void setupMicCoreData(const AudioMixer::MicCoreData &data);
+    // Placed plug-ins: the key face on its slot (function keys with the window's offset of
+    // 100), the settings page in the information panel, the page's user settings.
+    void setupPluginPos(QWidget *face, int page, int column, int row);
+    void setupPluginInfo(QWidget *settingsPage);
+    void restoreUserParams(int page, int mixerMode, bool deleteTip, bool overwriteTip);
+    void setupBorderTransparency(int alpha, bool autoHide);
+    void setupMixerDashboardColor(const QColor &color);
+    void updateMicMonitor(bool on);
+    void updateMixerDeck(int mix);
+    void updateWidgetProfile(const QString &id);
+    void updateMixerProfile(const QString &id);
+    // The function key (0 to 3) holding the plug-in, or -1.
+    int getFunctionKeyPosWithId(const QString &id);
+    // The key's picture as the console shows it; null for a key out of range.
+    void setupFunctionKeyRender(int key, QImage &image);
 
     QWidget *widgetTitleBar() const { return m_widgetTitleBar; }
     QWidget *widgetMixer() const { return m_widgetMixer; }
@@ -113,5 +162,9 @@ private:
     QPointer<QWidget> m_widgetLoading;
     QPointer<QWidget> m_widgetOrvelInfo;
     QPointer<QWidget> m_widgetUpgradeFirmwareFail;
+    QPointer<QWidget> m_widgetAppSetting;
+    DialogMaker m_streamlabsTokenDialogMaker;
+    DialogMaker m_obsPortAndPasswordDialogMaker;
+    QPointer<QDialog> m_connectionDialog;
     int m_currentPageId = 0;
 };

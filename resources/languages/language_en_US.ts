@@ -501,6 +501,37 @@
     </message>
 </context>
 <context>
+    <name>DialogPrivacy</name>
+    <message>
+        <source>LAB_TURN_ON_ACCESS</source>
+        <translation>Enable Accessibility</translation>
+    </message>
+    <message>
+        <source>LAB_TURN_ON_ACCESS_IFO</source>
+        <translation>To get the most out of this device, select the Orvel checkbox in Security &amp; Privacy Accessibility.</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE</source>
+        <translation>Microphone Access</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE_IFO1</source>
+        <translation>Brevio Orvel would like to access the microphone.</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE_IFO2</source>
+        <translation>Click OK to allow microphone access.</translation>
+    </message>
+    <message>
+        <source>LAB_TURN_ON_PRIVACY</source>
+        <translation>Enable Privacy</translation>
+    </message>
+    <message>
+        <source>LAB_NOT_NOW</source>
+        <translation>Not Now</translation>
+    </message>
+</context>
+<context>
     <name>DialogRestartMessage</name>
     <message>
         <source>LAB_SET_TITLE_SETING</source>
@@ -509,6 +540,36 @@
     <message>
         <source>LAB_RESTART_APP</source>
         <translation>Please restart this program.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSpotifyWaiting</name>
+    <message>
+        <source>LAB_POPUP_SP_AU_TITLE</source>
+        <translation>Waiting for Spotify Authorization</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_SP_AU_TITLE2</source>
+        <translation>Complete the Spotify authorization in your browser.</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_SP_AU_IFO</source>
+        <translation>If the Spotify authorization process is completed, it will be automatically closed and the certification will be added. If you click [Terminate Authorization ], Orvel will not record the subsequent Spotify authentication process. Please try again if you want to use the Spotify plugin again.</translation>
+    </message>
+    <message>
+        <source>LAB_STOP_AU</source>
+        <translation>Terminate Authorization</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSpotifyWarning</name>
+    <message>
+        <source>LAB_POPUP_LIMIT_SPOTIFY</source>
+        <translation>The limit of one Spotify account has been reached.</translation>
     </message>
     <message>
         <source>LAB_OK</source>

@@ -439,6 +439,37 @@
     </message>
 </context>
 <context>
+    <name>DialogPrivacy</name>
+    <message>
+        <source>LAB_TURN_ON_ACCESS</source>
+        <translation>アクセシビリティを有効にする</translation>
+    </message>
+    <message>
+        <source>LAB_TURN_ON_ACCESS_IFO</source>
+        <translation>このデバイスを最大限に活用するには、「セキュリティとプライバシー」の「アクセシビリティ」でOrvelにチェックを入れてください。</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE</source>
+        <translation>マイクへのアクセス</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE_IFO1</source>
+        <translation>Brevio Orvelがマイクへのアクセスを求めています。</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE_IFO2</source>
+        <translation>OKをクリックするとマイクへのアクセスを許可します。</translation>
+    </message>
+    <message>
+        <source>LAB_TURN_ON_PRIVACY</source>
+        <translation>プライバシーを有効にする</translation>
+    </message>
+    <message>
+        <source>LAB_NOT_NOW</source>
+        <translation>今はしない</translation>
+    </message>
+</context>
+<context>
     <name>DialogRestartMessage</name>
     <message>
         <source>LAB_SET_TITLE_SETING</source>
@@ -447,6 +478,36 @@
     <message>
         <source>LAB_RESTART_APP</source>
         <translation>ソフトウェアを再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSpotifyWaiting</name>
+    <message>
+        <source>LAB_POPUP_SP_AU_TITLE</source>
+        <translation>Spotifyの承認を待っています</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_SP_AU_TITLE2</source>
+        <translation>ブラウザでSpotify認証を完了してください。</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_SP_AU_IFO</source>
+        <translation>Spotifyの認証プロセスが完了すると、このウィンドウは自動的に閉じられます。認証をキャンセルしたい場合は「認証を中止」をクリックしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_STOP_AU</source>
+        <translation>認証を中止</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSpotifyWarning</name>
+    <message>
+        <source>LAB_POPUP_LIMIT_SPOTIFY</source>
+        <translation>Spotifyのアカウントは最大1アカウントまで登録できます。</translation>
     </message>
     <message>
         <source>LAB_OK</source>

@@ -439,6 +439,37 @@
     </message>
 </context>
 <context>
+    <name>DialogPrivacy</name>
+    <message>
+        <source>LAB_TURN_ON_ACCESS</source>
+        <translation>啟用輔助使用</translation>
+    </message>
+    <message>
+        <source>LAB_TURN_ON_ACCESS_IFO</source>
+        <translation>為了充分使用此裝置，請在「安全性與隱私權」的「輔助使用」中勾選 Orvel。</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE</source>
+        <translation>麥克風存取</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE_IFO1</source>
+        <translation>Brevio Orvel 想要存取麥克風。</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_ACCESS_TITLE_IFO2</source>
+        <translation>按下確認以允許存取麥克風。</translation>
+    </message>
+    <message>
+        <source>LAB_TURN_ON_PRIVACY</source>
+        <translation>啟用隱私權</translation>
+    </message>
+    <message>
+        <source>LAB_NOT_NOW</source>
+        <translation>稍後再說</translation>
+    </message>
+</context>
+<context>
     <name>DialogRestartMessage</name>
     <message>
         <source>LAB_SET_TITLE_SETING</source>
@@ -447,6 +478,37 @@
     <message>
         <source>LAB_RESTART_APP</source>
         <translation>請重新啟動程式</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確認</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSpotifyWaiting</name>
+    <message>
+        <source>LAB_POPUP_SP_AU_TITLE</source>
+        <translation>等待 Spotify 授權</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_SP_AU_TITLE2</source>
+        <translation>請在瀏覽器完成 Spotify 授權</translation>
+    </message>
+    <message>
+        <source>LAB_POPUP_SP_AU_IFO</source>
+        <translation>若完成 Spotify 授權流程，將會自動關閉並新增認證
+若按［終止授權］，則 Orvel 將不紀錄後續的 Spotify 認證。如需使用請再次操作。</translation>
+    </message>
+    <message>
+        <source>LAB_STOP_AU</source>
+        <translation>終止授權</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSpotifyWarning</name>
+    <message>
+        <source>LAB_POPUP_LIMIT_SPOTIFY</source>
+        <translation>Spotify 帳號最多僅能新增一個</translation>
     </message>
     <message>
         <source>LAB_OK</source>

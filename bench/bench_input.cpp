@@ -1,0 +1,163 @@
+// Input latency: from a touch report the emulated console queues to the plug-in on that
+// cell receiving its key-down (and, for the lift, its key-up) event. The whole application
+// path is measured: the library's input thread reading the report, the touch screen model,
+// the device interface's event code, the dispatcher, the window's cell lookup and the
+// profile controller's plug-in event. Reported as p50 and p99 in microseconds.
+//
+// Run by hand: build/bin/bench_input
+
+#include "../tests/pluginhost/TestPlugin.h"
+#include "ConsoleEmulator.h"
+#include "ConsoleInput.h"
+#include "EmulatedUsbBackend.h"
+#include "KdCorePrivate.h"
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "device/KdDeviceInterface.h"
+#include "device/KdHotKeyWidgetInterface.h"
+#include "device/KdStrings.h"
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+#include "ui/WidgetMixer.h"
+
+#include <benchmark/benchmark.h>
+#include <kd520core/KdCore.h>
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+MainController *g_app = nullptr;
+KdEmu::EmulatedUsbBackend *g_usb = nullptr;
+KdEmu::ConsoleEmulator *g_console = nullptr;
+QPointer<TestPlugin> g_plugin;
+int g_column = 2;
+int g_row = 1;
+
+// Runs the event loop until the plug-in has seen count events; false after 2 s.
+bool waitForEvents(int count)
+{
+    QDeadlineTimer deadline(2000);
+    while (!g_plugin || g_plugin->events.size() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+void BM_TouchToPluginEvent(benchmark::State &state)
+{
+    KdEmu::ConsoleInput input(*g_console);
+    const uint16_t x = uint16_t(g_column * 160 + 80);
+    const uint16_t y = uint16_t(g_row * 120 + 60);
+    std::vector<double> downs;
+    std::vector<double> ups;
+    for (auto _ : state) {
+        const int seen = g_plugin->events.size();
+        const auto touched = Clock::now();
+        input.touch(x, y);
+        if (!waitForEvents(seen + 1)) {
+            state.SkipWithError("no key-down reached the plug-in");
+            break;
+        }
+        const auto down = Clock::now();
+        input.release();
+        const auto lifted = Clock::now();
+        if (!waitForEvents(seen + 2)) {
+            state.SkipWithError("no key-up reached the plug-in");
+            break;
+        }
+        const auto up = Clock::now();
+        downs.push_back(std::chrono::duration<double, std::micro>(down - touched).count());
+        ups.push_back(std::chrono::duration<double, std::micro>(up - lifted).count());
+        state.SetIterationTime(std::chrono::duration<double>(down - touched).count());
+        // The triggered event and anything else the tap caused.
+        QCoreApplication::processEvents();
+    }
+    state.counters["down_p50_us"] = percentile(downs, 0.50);
+    state.counters["down_p99_us"] = percentile(downs, 0.99);
+    state.counters["up_p50_us"] = percentile(ups, 0.50);
+    state.counters["up_p99_us"] = percentile(ups, 0.99);
+}
+BENCHMARK(BM_TouchToPluginEvent)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MainController app(argc, argv, QStringLiteral("bench_input-%1").arg(QCoreApplication::applicationPid()));
+    g_app = &app;
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    SettingsPathProvider::setCurrent(SettingsPathProvider(dir.filePath("settings"), dir.filePath("data")));
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+
+    KdOrvelPluginSystem host;
+    host.init();
+    host.registerPluginClass(KdPluginCategory::kSystemHotkey, [](const QString &) {
+        auto plugin = std::make_unique<TestPlugin>();
+        g_plugin = plugin.get();
+        return std::unique_ptr<KDPlugin>(std::move(plugin));
+    });
+    app.setPluginHost(&host);
+    for (const int code : { 129, 100, 125, 128 })
+        app.eventReceived(&app, code, QVariant(0));
+
+    // The console, opened with the library's own input thread on the in-process bus.
+    KdEmu::EmulatedUsbBackend usb;
+    KdEmu::ConsoleEmulator console;
+    g_usb = &usb;
+    g_console = &console;
+    KdSdk::UsbBackend::setInstance(&usb);
+    usb.plug(&console);
+    auto *core = new KdSdk::KdCore;
+    if (core->findChild<KdSdk::KdCorePrivate *>()->init(
+            nullptr, QStringLiteral("BENCH"), usb.openConsole(&console), true)
+        != 0) {
+        fprintf(stderr, "the emulated console did not open\n");
+        return 1;
+    }
+    app.attachOpenedConsole(core, QStringLiteral("BENCH"));
+    app.deviceInterface()->getScreenInterface()->setGridRule(5, 4);
+
+    auto *page = qobject_cast<WidgetMixer *>(app.uiController()->widgetMixer());
+    QVariantList row { QString(), KdPluginCategory::kSystemHotkey, QStringLiteral("Bench"), QStringLiteral("widget"),
+        QStringLiteral("hotkey"), page->currentPage(), g_column, g_row, QVariant(), QVariant(), QString() };
+    app.eventReceived(app.uiController(), EVENT_CREATE_PLUGIN, row);
+    if (!g_plugin || page->getPluginIdWithPos(g_column, g_row).isEmpty()) {
+        fprintf(stderr, "the bench plug-in was not placed\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    app.closeDevice();
+    KdSdk::UsbBackend::setInstance(nullptr);
+    return 0;
+}

@@ -1,0 +1,440 @@
+// The account and service codes through the dispatcher against the fake account service,
+// the fake Spotify with the browser double, the real command hub with a subscriber and a
+// temporary settings store; dialogs answered through the modal-run seam. Then the two
+// Spotify sign-in dialogs on their own.
+#include "../cloud/SpotifyTestSupport.h"
+#include "../hub/HubTestClient.h"
+#include "FakeCloudService.h"
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "cloud/AccountInfo.h"
+#include "cloud/CloudAccountClient.h"
+#include "cloud/MemberSetting.h"
+#include "device/KdOrvelAttr.h"
+#include "ui/DialogSpotifyWaiting.h"
+#include "ui/DialogSpotifyWarning.h"
+#include "ui/ModalRunner.h"
+
+#include <QLabel>
+#include <QMovie>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTranslator>
+
+namespace {
+
+// A connection dialog as the settings window makes it.
+class FakeConnectionDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit FakeConnectionDialog(const QString &name) { setObjectName(name); }
+signals:
+    void eventDidDispatch(QObject *sender, int code, const QVariant &value);
+};
+
+DialogSpotifyWaiting *shownWaitingDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<DialogSpotifyWaiting *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAccountCodes : public QObject {
+    Q_OBJECT
+public:
+    explicit TestAccountCodes(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void requestIdLinking_data();
+    void requestIdLinking();
+    void connectionDialogsThroughTheSeam();
+    void storedAndPublished_data();
+    void storedAndPublished();
+    void spotifyLogoutStoresTheEmptyRecord();
+    void removeAccountById_data();
+    void removeAccountById();
+    void spotifySignIn();
+    void spotifySignInTerminated();
+    void spotifySignInRefused();
+    void spotifySignInWithoutProfileGivesUp();
+    void waitingDialogForm_data();
+    void waitingDialogForm();
+    void waitingDialogDrag();
+    void warningDialogEndsWithZero();
+
+private:
+    int requestsOf(int type) const
+    {
+        int count = 0;
+        for (const QVariantList &mark : m_marks)
+            count += mark.value(0).toInt() == type;
+        return count;
+    }
+    QJsonObject nextOn(const QString &subject);
+
+    MainController *m_app;
+    std::unique_ptr<SpotifyTest::Fixture> f;
+    FakeCloudService m_cloud;
+    std::unique_ptr<HubTestClient> m_subscriber;
+    QList<QVariantList> m_marks; // type, purpose, add-account flag of every finished reply
+};
+
+void TestAccountCodes::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    f = std::make_unique<SpotifyTest::Fixture>();
+    QVERIFY(m_cloud.listen());
+    CommonSettingController::getInstance()->setCloudAccountUrl(m_cloud.baseUrl().toString());
+    for (const int code : { 129, 100, 125 })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    QVERIFY(m_app->remoteCommandController());
+    m_app->setSpotifySignInPacing(5, 5, 30);
+    CloudAccountClient *client = m_app->accountClient();
+    QVERIFY(client);
+    // Retries would keep polling the fake; these tests look at first requests only.
+    client->setRetryScheduler([](int, QObject *, std::function<void()>) {});
+    connect(client->networkAccessManager(), &QNetworkAccessManager::finished, this, [this](QNetworkReply *reply) {
+        const QNetworkRequest r = reply->request();
+        m_marks.append({ r.attribute(QNetworkRequest::User), r.attribute(QNetworkRequest::Attribute(1001)),
+            r.attribute(QNetworkRequest::Attribute(1002)) });
+    });
+    const auto tokens = m_cloud.issueTokens();
+    AccessTokenInfo info;
+    info.accessToken = tokens.first;
+    info.refreshToken = tokens.second;
+    MemberSetting::getInstance()->setTokenInfo(info);
+
+    m_subscriber = std::make_unique<HubTestClient>();
+    QVERIFY(m_subscriber->open(KdOrvelAttr::getInstance()->hubUrl()));
+    m_subscriber->send({ { "task", "remote.command.subscribe.subjects" },
+        { "subjects",
+            QJsonArray { "remote.subject.streamlabs.token", "remote.subject.obs.websockets.info",
+                "remote.subject.spotify" } } });
+    QVERIFY(m_subscriber->waitFrames(2));
+    m_subscriber->read = m_subscriber->frames.size();
+}
+
+QJsonObject TestAccountCodes::nextOn(const QString &subject)
+{
+    Q_UNUSED(subject)
+    return m_subscriber->next();
+}
+
+void TestAccountCodes::requestIdLinking_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("linking");
+    for (const int type : { 1, 2, 4 }) {
+        QTest::addRow("300 with %d links", type) << 300 << type << true;
+        QTest::addRow("305 with %d signs in", type) << 305 << type << false;
+    }
+}
+
+void TestAccountCodes::requestIdLinking()
+{
+    QFETCH(int, code);
+    QFETCH(int, type);
+    QFETCH(bool, linking);
+    f->browser->mode = SpotifyTest::BrowserDouble::Stay;
+    const int before = requestsOf(CloudAccountClient::RequestId);
+    const int at = m_marks.size();
+    m_app->eventReceived(m_app->uiController(), code, type);
+    QVERIFY(waitUntil([&] { return requestsOf(CloudAccountClient::RequestId) == before + 1; }));
+    for (int i = at; i < m_marks.size(); ++i) {
+        if (m_marks.at(i).value(0).toInt() != CloudAccountClient::RequestId)
+            continue;
+        QCOMPARE(m_marks.at(i).value(1).toInt(), type);
+        QCOMPARE(m_marks.at(i).value(2).toBool(), linking);
+    }
+    // Let the follow-up check end before the next row asks again.
+    waitUntil([&] { return !m_app->accountClient()->isQueryApiRunning(CloudAccountClient::CheckAddAccount); }, 2000);
+}
+
+void TestAccountCodes::connectionDialogsThroughTheSeam()
+{
+    QStringList ran;
+    ModalRunner::Scoped<ModalRunner::DialogAnswerer> answer([&](QDialog *dialog) {
+        ran << dialog->objectName();
+        dialog->done(0);
+    });
+    m_app->uiController()->setObsPortAndPasswordDialogMaker([] { return new FakeConnectionDialog("obs"); });
+    m_app->uiController()->setStreamlabsTokenDialogMaker([] { return new FakeConnectionDialog("streamlabs"); });
+    m_app->eventReceived(m_app->uiController(), EVENT_ADD_SERVICE_ACCOUNT, 7);
+    m_app->eventReceived(m_app->uiController(), EVENT_ADD_SERVICE_ACCOUNT, 3);
+    QCOMPARE(ran, QStringList({ "obs", "streamlabs" }));
+}
+
+void TestAccountCodes::storedAndPublished_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QJsonObject>("params");
+    QTest::newRow("308 stores token and port")
+        << 308 << QVariant(QVariantList { "slobs-token", 59650 }) << "remote.command.update.streamlabs.token"
+        << QJsonObject { { "token", "slobs-token" }, { "port", 59650 } };
+    QTest::newRow("309 stores port and password")
+        << 309 << QVariant(QVariantList { 4455, "obs-secret" }) << "remote.command.update.obs.websockets.info"
+        << QJsonObject { { "port", 4455 }, { "password", "obs-secret" } };
+    QTest::newRow("310 clears the token") << 310 << QVariant(0) << "remote.command.update.streamlabs.token"
+                                          << QJsonObject { { "token", "" }, { "port", -1 } };
+    QTest::newRow("311 clears the OBS Studio connection")
+        << 311 << QVariant(0) << "remote.command.update.obs.websockets.info"
+        << QJsonObject { { "port", -1 }, { "password", "" } };
+}
+
+void TestAccountCodes::storedAndPublished()
+{
+    QFETCH(int, code);
+    QFETCH(QVariant, value);
+    QFETCH(QString, subject);
+    QFETCH(QJsonObject, params);
+    const int lists = requestsOf(CloudAccountClient::RequestCdnList);
+    const int heard = m_subscriber->frames.size();
+    m_app->eventReceived(m_app->uiController(), code, value);
+
+    const QJsonObject push = m_subscriber->next();
+    QCOMPARE(push, (QJsonObject { { "task", subject }, { "params", params } }));
+    QVERIFY(waitUntil([&] { return requestsOf(CloudAccountClient::RequestCdnList) == lists + 1; }));
+    CommonSettingController *settings = m_app->settingController();
+    if (code == 308 || code == 310) {
+        QString token;
+        int port = 0;
+        settings->getStreamlabsToken(token, port);
+        QCOMPARE(token, params.value("token").toString());
+        QCOMPARE(port, params.value("port").toInt());
+    } else {
+        QString password;
+        int port = 0;
+        settings->getObsWebSocketsInfo(port, password);
+        QCOMPARE(port, params.value("port").toInt());
+        QCOMPARE(password, params.value("password").toString());
+    }
+    QTest::qWait(30);
+    QCOMPARE(m_subscriber->frames.size(), heard + 1);
+    QCOMPARE(requestsOf(CloudAccountClient::RequestCdnList), lists + 1);
+}
+
+void TestAccountCodes::spotifyLogoutStoresTheEmptyRecord()
+{
+    CommonSettingController::getInstance()->setSpotifyInfo(f->grantedRecord());
+    const int lists = requestsOf(CloudAccountClient::RequestCdnList);
+    m_app->eventReceived(m_app->uiController(), EVENT_SPOTIFY_LOGOUT, 0);
+    QJsonObject stored;
+    CommonSettingController::getInstance()->getSpotifyInfo(stored);
+    for (const QString &key : stored.keys())
+        QVERIFY2(stored.value(key).toString().isEmpty(), qPrintable(key));
+    QVERIFY(waitUntil([&] { return requestsOf(CloudAccountClient::RequestCdnList) == lists + 1; }));
+    m_subscriber->read = m_subscriber->frames.size();
+}
+
+void TestAccountCodes::removeAccountById_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("YouTube") << int(AccountInfo::YOUTUBE);
+    QTest::newRow("Twitch") << int(AccountInfo::TWITCH);
+}
+
+void TestAccountCodes::removeAccountById()
+{
+    QFETCH(int, type);
+    AccountInfo account;
+    account.id = QStringLiteral("linked-%1").arg(type);
+    account.type = AccountInfo::TYPE(type);
+    const int removals = requestsOf(CloudAccountClient::RemoveAccount);
+    m_app->eventReceived(m_app->uiController(), EVENT_REMOVE_PLATFORM_ACCOUNT, QVariant::fromValue(account));
+    QVERIFY(waitUntil([&] { return requestsOf(CloudAccountClient::RemoveAccount) == removals + 1; }));
+    bool named = false;
+    for (const FakeHttpRequest &request : m_cloud.http().requests())
+        named = named || QString::fromLatin1(request.target).contains(account.id);
+    QVERIFY(named);
+}
+
+void TestAccountCodes::spotifySignIn()
+{
+    f->browser->mode = SpotifyTest::BrowserDouble::Follow;
+    CommonSettingController::getInstance()->setSpotifyInfo(QJsonObject());
+    m_subscriber->read = m_subscriber->frames.size();
+    bool modal = false;
+    int ticks = 0;
+    QTimer ticker; // runs only while the event loop does
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (DialogSpotifyWaiting *dialog = shownWaitingDialog())
+            modal = dialog->windowModality() == Qt::ApplicationModal && dialog->isModal();
+    });
+    ticker.start(0);
+    const int lists = requestsOf(CloudAccountClient::RequestCdnList);
+    m_app->eventReceived(m_app->uiController(), EVENT_ADD_SERVICE_ACCOUNT, 6);
+    ticker.stop();
+
+    QVERIFY(modal);
+    QVERIFY(ticks > 0);
+    QVERIFY(!shownWaitingDialog());
+    QJsonObject stored;
+    CommonSettingController::getInstance()->getSpotifyInfo(stored);
+    QCOMPARE(stored.value("user id").toString(), QString("fake-user"));
+    bool pushed = false;
+    for (int i = m_subscriber->read; i < m_subscriber->frames.size() || m_subscriber->waitFrames(i + 1); ++i) {
+        const QJsonObject frame = m_subscriber->frames.at(i);
+        if (frame.value("task").toString() == "SpotifyQueryAuthorizationState" && frame.value("params").toBool()) {
+            pushed = true;
+            break;
+        }
+    }
+    QVERIFY(pushed);
+    QVERIFY(waitUntil([&] { return requestsOf(CloudAccountClient::RequestCdnList) == lists + 1; }));
+    // The record with its tokens never reaches the log in clear.
+    const QString log = f->log.lines().join('\n');
+    QVERIFY(log.contains("[Spotify][RequestUserProfile]"));
+    QVERIFY(!log.contains(stored.value("access token").toString()));
+    m_app->eventReceived(m_app->uiController(), EVENT_SPOTIFY_LOGOUT, 0);
+}
+
+void TestAccountCodes::spotifySignInTerminated()
+{
+    f->browser->mode = SpotifyTest::BrowserDouble::Stay;
+    CommonSettingController::getInstance()->setSpotifyInfo(QJsonObject());
+    int finishedZero = 0;
+    QTimer::singleShot(20, this, [&] {
+        DialogSpotifyWaiting *dialog = shownWaitingDialog();
+        QVERIFY(dialog);
+        connect(dialog, &QDialog::finished, this, [&](int result) { finishedZero += result == 0; });
+        dialog->findChild<QPushButton *>("btnCancel")->click();
+    });
+    f->log.take();
+    m_app->eventReceived(m_app->uiController(), EVENT_ADD_SERVICE_ACCOUNT, 6);
+    QCOMPARE(finishedZero, 1);
+    QVERIFY(f->log.lines().join('\n').contains("Stop to login spotify"));
+    QVERIFY(!shownWaitingDialog());
+    QJsonObject stored;
+    CommonSettingController::getInstance()->getSpotifyInfo(stored);
+    QVERIFY(stored.value("user id").toString().isEmpty());
+}
+
+void TestAccountCodes::spotifySignInRefused()
+{
+    f->browser->mode = SpotifyTest::BrowserDouble::Follow;
+    f->fake.setConsent(FakeSpotify::Deny);
+    CommonSettingController::getInstance()->setSpotifyInfo(QJsonObject());
+    m_app->eventReceived(m_app->uiController(), EVENT_ADD_SERVICE_ACCOUNT, 6);
+    f->fake.setConsent(FakeSpotify::Approve);
+    QVERIFY(!shownWaitingDialog());
+    QJsonObject stored;
+    CommonSettingController::getInstance()->getSpotifyInfo(stored);
+    QVERIFY(stored.value("user id").toString().isEmpty());
+}
+
+void TestAccountCodes::spotifySignInWithoutProfileGivesUp()
+{
+    f->browser->mode = SpotifyTest::BrowserDouble::Follow;
+    f->fake.setProfile(QString(), QString(), QString(), "premium");
+    CommonSettingController::getInstance()->setSpotifyInfo(QJsonObject());
+    f->log.take();
+    m_app->eventReceived(m_app->uiController(), EVENT_ADD_SERVICE_ACCOUNT, 6);
+    QCOMPARE(f->log.lines().filter("[Spotify][RequestUserProfile]").size(), 30);
+    QVERIFY(!shownWaitingDialog());
+    f->fake.setProfile("fake-user", "Fake Listener", "listener@example.com", "premium");
+}
+
+void TestAccountCodes::waitingDialogForm_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("English") << ":/languages/language_en_US.qm"
+                             << "Waiting for Spotify Authorization"
+                             << "Terminate Authorization";
+    QTest::newRow("Traditional Chinese") << ":/languages/language_zh_TW.qm" << QString::fromUtf8("等待 Spotify 授權")
+                                         << QString::fromUtf8("終止授權");
+    QTest::newRow("Japanese") << ":/languages/language_ja_JP.qm" << QString::fromUtf8("Spotifyの承認を待っています")
+                              << QString::fromUtf8("認証を中止");
+}
+
+void TestAccountCodes::waitingDialogForm()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    DialogSpotifyWaiting waiting;
+    DialogSpotifyWarning warning;
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(waiting.objectName(), QString("DialogSpotifyWaiting"));
+    QCOMPARE(waiting.size(), QSize(526, 450));
+    QCOMPARE(int(waiting.windowFlags()), 2051);
+    QCOMPARE(waiting.findChild<QLabel *>("lblTitle")->text(), title);
+    QCOMPARE(waiting.findChild<QPushButton *>("btnCancel")->text(), button);
+    QVERIFY(waiting.movie() && waiting.movie()->isValid());
+    QCOMPARE(waiting.movie()->state(), QMovie::Running);
+    QCOMPARE(warning.objectName(), QString("DialogSpotifyWarning"));
+    QCOMPARE(warning.size(), QSize(526, 266));
+    QCOMPARE(int(warning.windowFlags()), 2051);
+    QVERIFY(!warning.findChild<QLabel *>("label")->text().startsWith("LAB_"));
+}
+
+void TestAccountCodes::waitingDialogDrag()
+{
+    DialogSpotifyWaiting dialog;
+    dialog.move(100, 100);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint start = dialog.pos();
+    // By the title bar: moved by exactly the mouse's travel.
+    QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(200, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(230, 45), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &move);
+    QCOMPARE(dialog.pos(), start + QPoint(30, 25));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(230, 45));
+    // After the release nothing moves.
+    const QPoint released = dialog.pos();
+    QMouseEvent after(QEvent::MouseMove, QPointF(260, 60), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &after);
+    QCOMPARE(dialog.pos(), released);
+    // From the canvas: nothing moves.
+    QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QMouseEvent canvas(QEvent::MouseMove, QPointF(260, 260), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &canvas);
+    QCOMPARE(dialog.pos(), released);
+}
+
+void TestAccountCodes::warningDialogEndsWithZero()
+{
+    DialogSpotifyWarning warning;
+    int result = -1;
+    ModalRunner::Scoped<ModalRunner::DialogAnswerer> answer(
+        [](QDialog *dialog) { dialog->findChild<QPushButton *>("btnOk")->click(); });
+    result = ModalRunner::exec(&warning);
+    QCOMPARE(result, 0);
+
+    DialogSpotifyWaiting waiting;
+    QSignalSpy finished(&waiting, &QDialog::finished);
+    waiting.show();
+    waiting.findChild<QPushButton *>("btnCancel")->click();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 0);
+    QVERIFY(!waiting.isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MainController app(argc, argv, QStringLiteral("tst_app_accountcodes-%1").arg(QCoreApplication::applicationPid()));
+    TestAccountCodes test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_accountcodes.moc"

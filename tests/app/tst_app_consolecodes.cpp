@@ -1,0 +1,424 @@
+// The application's placement, profile and hub codes against the real profile controller,
+// the real command hub, the real main window and the in-process emulated console: what the
+// profile stores, what the window shows, what the console's registers hold and what hub
+// clients hear. Ends with the mute button placed on a cell and pressed on the console.
+#include "../device/DeviceBench.h"
+#include "../hub/HubTestClient.h"
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "device/KdDeviceInterface.h"
+#include "device/KdHotKeyWidgetInterface.h"
+#include "device/KdKnobInterface.h"
+#include "device/KdOrvelAttr.h"
+#include "hub/RemoteCommandController.h"
+#include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/base/ButtonKeyFace.h"
+#include "profiles/KdProfileController.h"
+#include "profiles/ParserTaskCommand.h"
+#include "profiles/PluginTaskCommand.h"
+#include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+#include "ui/WidgetMixer.h"
+
+#include <QJsonArray>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList g_critical;
+void captureCritical(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg)
+        g_critical << message;
+}
+
+QVariantList pluginRow(const QString &category, const QString &slot, int page, int column, int row)
+{
+    QVariantList values;
+    for (int i = 0; i < 11; ++i)
+        values << QVariant();
+    values[0] = QString();
+    values[1] = category;
+    values[2] = QStringLiteral("Title");
+    values[3] = slot;
+    values[4] = QStringLiteral("hotkey");
+    values[5] = page;
+    values[6] = column;
+    values[7] = row;
+    return values;
+}
+
+QVariantList profileRow(const QString &title, const QString &id)
+{
+    QVariantList values;
+    for (int i = 0; i < 19; ++i)
+        values << QVariant();
+    values[2] = title;
+    values[18] = id;
+    return values;
+}
+
+// The settings window as the window controller reaches it: records the page requests.
+class FakeAppSetting : public QWidget {
+    Q_OBJECT
+public:
+    QList<int> requests;
+    Q_INVOKABLE void switchPage(int request) { requests << request; }
+signals:
+    void eventDidDispatch(QObject *sender, int code, const QVariant &value);
+};
+
+} // namespace
+
+class TestConsoleCodes : public QObject {
+    Q_OBJECT
+public:
+    explicit TestConsoleCodes(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void queriesWithoutConsole_data();
+    void queriesWithoutConsole();
+    void restoreMixerNeedsTheConsole();
+    void attachConsole();
+    void placementKeepsTheWindowOffset_data();
+    void placementKeepsTheWindowOffset();
+    void failedCreateStopsWithALogLine();
+    void widgetProfileCodes();
+    void restoreMixerProfileResetsProfileAndConsole();
+    void hubMuteUpdateReachesProfileViewAndConsole();
+    void launchSettingPageMapping_data();
+    void launchSettingPageMapping();
+    void muteButtonPressedOnTheConsole();
+    void cleanupTestCase();
+
+private:
+    QJsonObject task(const QJsonObject &request)
+    {
+        QJsonObject reply;
+        m_app->profileController()->executeTask(request, reply);
+        return reply;
+    }
+    QJsonObject hubRequest(const QJsonObject &frame);
+    QList<AudioMixer::PluginAudioMixerNode> storedMixer();
+    WidgetMixer *page() const { return qobject_cast<WidgetMixer *>(m_app->uiController()->widgetMixer()); }
+
+    MainController *m_app;
+    QTemporaryDir m_dir;
+    std::unique_ptr<DeviceBench> m_bench;
+    HubTestClient m_client;
+    PluginTaskCommand m_command;
+    ParserTaskCommand m_parser;
+    FakeAppSetting *m_appSetting = nullptr;
+};
+
+void TestConsoleCodes::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    for (const int code : { 129, 100, 125, 126, 127, 128 })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    QVERIFY(m_app->profileController());
+    QVERIFY(m_app->remoteCommandController());
+    QVERIFY(page());
+    m_appSetting = new FakeAppSetting;
+    m_app->uiController()->setupWidgetAppSetting(m_appSetting);
+    QVERIFY(m_client.open(KdOrvelAttr::getInstance()->hubUrl()));
+}
+
+QJsonObject TestConsoleCodes::hubRequest(const QJsonObject &frame)
+{
+    m_client.send(frame);
+    // Pushes of earlier steps may be queued in front of the answer.
+    const QString task = frame.value("task").toString();
+    for (int i = 0; i < 20; ++i) {
+        const QJsonObject answer = m_client.next();
+        if (answer.contains("timeout") || answer.value("task").toString() == task)
+            return answer;
+    }
+    return {};
+}
+
+QList<AudioMixer::PluginAudioMixerNode> TestConsoleCodes::storedMixer()
+{
+    QJsonObject reply = task(m_command.queryMixerProfileContent(m_app->mixerProfileId()));
+    return m_parser.parserMixerProfileContent(reply);
+}
+
+void TestConsoleCodes::queriesWithoutConsole_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("noDevice");
+    QTest::newRow("headphone output needs the console") << "remote.command.query.headphone.output" << true;
+    QTest::newRow("monitor needs the console") << "remote.command.query.monitor" << true;
+    QTest::newRow("mutes come from the profile") << "remote.command.query.mixer.mute" << false;
+}
+
+void TestConsoleCodes::queriesWithoutConsole()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, noDevice);
+    const QJsonObject answer = hubRequest({ { "task", task } });
+    QCOMPARE(answer.value("task").toString(), task);
+    QCOMPARE(answer.value("error").toString() == "No device", noDevice);
+    if (!noDevice) {
+        const QJsonArray mixes = answer.value("success").toArray();
+        QCOMPARE(mixes.size(), 2);
+        QCOMPARE(mixes.at(0).toObject().value("channels").toArray().size(), 6);
+        QCOMPARE(answer.value("mode").toInt(), m_app->mixerMode());
+    }
+}
+
+void TestConsoleCodes::restoreMixerNeedsTheConsole()
+{
+    const QString id = m_app->mixerProfileId();
+    task(m_command.updateMixerKnobMutedAndVolume(id, 0, 2, true, 7));
+    m_app->eventReceived(m_app, EVENT_RESTORE_MIXER_PROFILE, id);
+    const auto nodes = storedMixer();
+    QCOMPARE(nodes.at(0).knobs.at(2).volume, 7);
+    QVERIFY(nodes.at(0).knobs.at(2).muted);
+}
+
+void TestConsoleCodes::attachConsole()
+{
+    m_bench = std::make_unique<DeviceBench>();
+    QCOMPARE(m_bench->initResult, 0);
+    m_app->attachOpenedConsole(m_bench->core.take(), QStringLiteral("emulated"));
+    QVERIFY(m_app->isDeviceOpened());
+    m_app->deviceInterface()->getScreenInterface()->setGridRule(5, 4);
+    m_bench->console.clearJournal();
+}
+
+void TestConsoleCodes::placementKeepsTheWindowOffset_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("storedX");
+    QTest::addColumn<int>("storedY");
+    QTest::newRow("function key drops the offset of 100") << "function_key" << 101 << 100 << 1 << 0;
+    QTest::newRow("cell stored as placed") << "widget" << 2 << 1 << 2 << 1;
+}
+
+void TestConsoleCodes::placementKeepsTheWindowOffset()
+{
+    QFETCH(QString, slot);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    QFETCH(int, storedX);
+    QFETCH(int, storedY);
+    const int shownPage = page()->currentPage();
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
+        pluginRow(PluginMixerMute::kCategory, slot, shownPage, column, row));
+    const QString id = m_app->currentPluginId();
+    QVERIFY(!id.isEmpty());
+    const QJsonObject stored = task(m_command.readPlugin(id)).value("success").toObject();
+    QCOMPARE(stored.value("x").toInt(), storedX);
+    QCOMPARE(stored.value("y").toInt(), storedY);
+    QCOMPARE(stored.value("slot").toString(), slot);
+    // The face is on the page under the instance id, with its title and category.
+    QWidget *face = page()->getPluginById(id);
+    QVERIFY(face);
+    QCOMPARE(face->objectName(), id);
+    QCOMPARE(face->property(QString(id + "category").toUtf8()).toString(), PluginMixerMute::kCategory);
+    if (slot == "function_key")
+        QVERIFY(page()->getFunctionKeyPosWithId(id) >= 0);
+    else
+        QCOMPARE(page()->getPluginIdWithPos(column, row), id);
+    m_app->eventReceived(m_app->uiController(), EVENT_DELETE_PLUGIN, id);
+    QVERIFY(task(m_command.readPlugin(id)).contains("error"));
+}
+
+void TestConsoleCodes::failedCreateStopsWithALogLine()
+{
+    g_critical.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureCritical);
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
+        pluginRow("com.example.no.such.category", "widget", page()->currentPage(), 4, 3));
+    qInstallMessageHandler(previous);
+    QVERIFY(m_app->currentPluginId().isEmpty());
+    QVERIFY2(
+        g_critical.join('\n').contains("[KD_PROFILE_CONTROLLER][CREATE_PLUGIN]"), qPrintable(g_critical.join('\n')));
+    QVERIFY(page()->getPluginIdWithPos(4, 3).isEmpty());
+}
+
+void TestConsoleCodes::widgetProfileCodes()
+{
+    HubTestClient listener;
+    QVERIFY(listener.open(KdOrvelAttr::getInstance()->hubUrl()));
+    listener.send(
+        { { "task", "remote.command.subscribe.subject" }, { "subject", "remote.subject.switch.hotkey.profile" } });
+    QVERIFY(listener.waitFrames(2));
+    const int heard = listener.frames.size();
+
+    CommonSettingController *settings = m_app->settingController();
+    settings->setWidgetsPage(3);
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_WIDGETS_PROFILE, profileRow("Stream set", QString()));
+    QCOMPARE(settings->getWidgetsPage(), 0);
+    const QJsonObject recent = task(m_command.recentUsedWidgetsProfile());
+    const QString created = recent.value("success").toObject().value("id").toString();
+    QJsonObject list = task(m_command.queryWidgetsProfiles());
+    QStringList titles;
+    for (const QJsonValue &profile : list.value("success").toArray()) {
+        titles << profile.toObject().value("title").toString();
+        if (profile.toObject().value("id").toString() == created)
+            QCOMPARE(profile.toObject().value("title").toString(), QString("Stream set"));
+    }
+    QVERIFY(titles.contains("Stream set"));
+    QVERIFY(listener.waitFrames(heard + 1));
+    QCOMPARE(listener.frames.at(heard).value("task").toString(), QString("remote.command.subject.message"));
+
+    // The page switch stores the page; switching the profile back resets it without a ping.
+    m_app->eventReceived(m_app->uiController(), EVENT_SWITCH_WIDGETS_PAGE, 3);
+    QCOMPARE(settings->getWidgetsPage(), 3);
+    m_app->eventReceived(m_app->uiController(), EVENT_RENAME_WIDGETS_PROFILE, profileRow("Renamed", created));
+    QVERIFY(listener.waitFrames(heard + 2));
+    m_app->eventReceived(m_app->uiController(), EVENT_SWITCH_WIDGETS_PROFILE, profileRow(QString(), created));
+    QCOMPARE(settings->getWidgetsPage(), 0);
+    QTest::qWait(50);
+    QCOMPARE(listener.frames.size(), heard + 2);
+}
+
+void TestConsoleCodes::restoreMixerProfileResetsProfileAndConsole()
+{
+    const QString id = m_app->mixerProfileId();
+    task(m_command.updateMixerKnobMutedAndVolume(id, 1, 4, true, 9));
+    task(m_command.updateMixerKnobMonitor(id, 0, 0, true));
+    task(m_command.updateMixerDeckMutedAndVolume(id, 0, true, 20));
+    m_bench->console.clearJournal();
+    m_app->eventReceived(m_app->uiController(), EVENT_RESTORE_MIXER_PROFILE, id);
+
+    const auto nodes = storedMixer();
+    QCOMPARE(nodes.size(), 2);
+    for (const AudioMixer::PluginAudioMixerNode &node : nodes) {
+        QCOMPARE(node.volume, 100);
+        QVERIFY(!node.muted);
+        QCOMPARE(node.knobs.size(), 6);
+        for (const AudioMixer::PluginAudioMixerSub &channel : node.knobs) {
+            QCOMPARE(channel.volume, 50);
+            QVERIFY(!channel.muted);
+            QVERIFY(!channel.monitor);
+        }
+    }
+    QCOMPARE(m_app->mixerMode(), 0);
+    QCOMPARE(m_app->mixerOutput(), 0);
+    QCOMPARE(m_app->deviceInterface()->getKnobInterface()->getMixerMode(), 0);
+    QVERIFY(!m_bench->registerWrites().isEmpty());
+}
+
+void TestConsoleCodes::hubMuteUpdateReachesProfileViewAndConsole()
+{
+    QCOMPARE(m_app->mixerMode(), 0);
+    // Only the channels marked "muted" change, to the command's state; single mix stops
+    // after the first entry of mix 0.
+    const QJsonArray channels { QJsonObject { { "category", 0 }, { "muted", true } },
+        QJsonObject { { "category", 3 }, { "muted", true } }, QJsonObject { { "category", 4 }, { "muted", false } } };
+    const QJsonArray mixers { QJsonObject { { "mixer", 0 }, { "channels", channels } },
+        QJsonObject { { "mixer", 1 }, { "channels", channels } } };
+    m_bench->console.clearJournal();
+    m_client.send({ { "task", "remote.command.update.mixer.mute" }, { "muted", true }, { "mixers", mixers } });
+    QVERIFY(waitUntil([this] { return m_bench->console.reg(0x11) == 0x09; }));
+    const auto nodes = storedMixer();
+    QVERIFY(nodes.at(0).knobs.at(0).muted);
+    QVERIFY(nodes.at(0).knobs.at(3).muted);
+    QVERIFY(!nodes.at(0).knobs.at(4).muted);
+    QVERIFY(!nodes.at(1).knobs.at(0).muted);
+    QVERIFY(page()->getMixerData(0).knobs.at(3).muted);
+
+    const QJsonObject answer = hubRequest({ { "task", "remote.command.query.mixer.mute" } });
+    const QJsonArray first = answer.value("success").toArray().at(0).toObject().value("channels").toArray();
+    QVERIFY(first.at(3).toObject().value("muted").toBool());
+
+    // And back.
+    m_client.send({ { "task", "remote.command.update.mixer.mute" }, { "muted", false }, { "mixers", mixers } });
+    QVERIFY(waitUntil([this] { return m_bench->console.reg(0x11) == 0x00; }));
+    const QJsonObject output = hubRequest({ { "task", "remote.command.query.headphone.output" } });
+    QCOMPARE(output.value("success").toInt(), 0);
+    QCOMPARE(output.value("mode").toInt(), 0);
+}
+
+void TestConsoleCodes::launchSettingPageMapping_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("request");
+    QTest::newRow("0 no-account notice") << 0 << 5;
+    QTest::newRow("1 Streamlabs OBS") << 1 << 4;
+    QTest::newRow("2 nothing") << 2 << -1;
+    QTest::newRow("3 OBS Studio") << 3 << 6;
+    QTest::newRow("4 first tab") << 4 << 7;
+    QTest::newRow("5 no tab change") << 5 << 2;
+    QTest::newRow("9 nothing") << 9 << -1;
+}
+
+void TestConsoleCodes::launchSettingPageMapping()
+{
+    QFETCH(int, page);
+    QFETCH(int, request);
+    m_appSetting->requests.clear();
+    m_app->remoteEventReceived(
+        nullptr, { { "task", "LaunchSettingPage" }, { "params", QJsonObject { { "page", page } } } });
+    QCOMPARE(m_appSetting->requests, request < 0 ? QList<int>() : QList<int> { request });
+}
+
+void TestConsoleCodes::muteButtonPressedOnTheConsole()
+{
+    const int column = 1;
+    const int row = 2;
+    const int clients = m_app->remoteCommandController()->clientCount();
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
+        pluginRow(PluginMixerMute::kCategory, "widget", page()->currentPage(), column, row));
+    const QString id = m_app->currentPluginId();
+    QVERIFY(!id.isEmpty());
+    auto *face = qobject_cast<ButtonKeyFace *>(m_app->profileController()->queryPluginWidget(id));
+    QVERIFY(face);
+    // The button reaches the application through the hub like any other client.
+    QVERIFY(waitUntil([&] {
+        return m_app->remoteCommandController()->subscribers("remote.subject.mixer.mute").size() >= 1
+            && m_app->remoteCommandController()->clientCount() > clients;
+    }));
+    QVERIFY(waitUntil([&] { return face->imagePath().endsWith("mute_off.gif"); }));
+    QCOMPARE(m_bench->console.reg(0x11), uchar(0));
+
+    // A tap on the cell, as the console reports it.
+    KdSdk::KdCore *core = m_app->core();
+    emit core->touchEvent(quint16(column * 160 + 80), quint16(row * 120 + 60));
+    emit core->touchEvent(0, 0);
+
+    QVERIFY2(waitUntil([&] { return m_bench->console.reg(0x11) == 0x3f; }),
+        qPrintable(QString::number(m_bench->console.reg(0x11), 16)));
+    QVERIFY(waitUntil([&] { return face->imagePath().endsWith("mute_on.png"); }));
+    for (const AudioMixer::PluginAudioMixerSub &channel : storedMixer().at(0).knobs)
+        QVERIFY(channel.muted);
+
+    // Pressed again: every channel back on, the face off.
+    emit core->touchEvent(quint16(column * 160 + 80), quint16(row * 120 + 60));
+    emit core->touchEvent(0, 0);
+    QVERIFY(waitUntil([&] { return m_bench->console.reg(0x11) == 0x00; }));
+    QVERIFY(waitUntil([&] { return face->imagePath().endsWith("mute_off.gif"); }));
+}
+
+void TestConsoleCodes::cleanupTestCase()
+{
+    // The core goes while its emulated bus still exists.
+    m_app->closeDevice();
+    m_bench.reset();
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MainController app(argc, argv, QStringLiteral("tst_app_consolecodes-%1").arg(QCoreApplication::applicationPid()));
+    TestConsoleCodes test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_consolecodes.moc"
