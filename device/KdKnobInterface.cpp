@@ -301,29 +301,37 @@ int KdKnobInterface::getMixerMute(int mix, int channel, bool &muted)
     return 0;
 }
 
-void KdKnobInterface::writeKnobs(const AudioMixer::PluginAudioMixerNode &node,
+QList<int> KdKnobInterface::writeKnobs(const AudioMixer::PluginAudioMixerNode &node,
     const std::function<int(int mixer, const AudioMixer::PluginAudioMixerSub &knob)> &write)
 {
+    QList<int> cached;
     for (const AudioMixer::PluginAudioMixerSub &sub : node.knobs) {
         const int mixer = writableMixer(sub.deck, sub.category);
         if (mixer < 0 || write(mixer, sub) != 0)
             break;
+        if (sub.category != 0 && !cached.contains(mixer))
+            cached << mixer;
     }
+    if (cached.isEmpty())
+        cached << node.deck;
+    return cached;
 }
 
 int KdKnobInterface::setMixerVolumeAndMute(const AudioMixer::PluginAudioMixerNode &node)
 {
     if (!usable() || !validMixer(node.deck))
         return -1;
-    writeKnobs(node, [this](int mixer, const AudioMixer::PluginAudioMixerSub &sub) {
+    const QList<int> mixers = writeKnobs(node, [this](int mixer, const AudioMixer::PluginAudioMixerSub &sub) {
         return m_core->setMixerVolume(
             KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(sub.category), knobValue(sub.volume), sub.category == 0);
     });
-    if (!usable())
-        return -1;
-    const int rc = m_core->updateMixerVolume(KdCore::MIXER(node.deck));
-    if (rc != 0)
-        return rc;
+    for (const int mixer : mixers) {
+        if (!usable())
+            return -1;
+        const int rc = m_core->updateMixerVolume(KdCore::MIXER(mixer));
+        if (rc != 0)
+            return rc;
+    }
     return setMixerMute(node);
 }
 
@@ -331,13 +339,19 @@ int KdKnobInterface::setMixerMute(const AudioMixer::PluginAudioMixerNode &node)
 {
     if (!usable() || !validMixer(node.deck))
         return -1;
-    writeKnobs(node, [this](int mixer, const AudioMixer::PluginAudioMixerSub &sub) {
+    const QList<int> mixers = writeKnobs(node, [this](int mixer, const AudioMixer::PluginAudioMixerSub &sub) {
         return m_core->setMixerMute(
             KdCore::MIXER(mixer), KdCore::MIXER_CHANNEL(sub.category), sub.muted, sub.category == 0);
     });
-    if (!usable())
-        return -1;
-    return m_core->updateMixerMute(KdCore::MIXER(node.deck));
+    int rc = 0;
+    for (const int mixer : mixers) {
+        if (!usable())
+            return -1;
+        rc = m_core->updateMixerMute(KdCore::MIXER(mixer));
+        if (rc != 0)
+            return rc;
+    }
+    return rc;
 }
 
 void KdKnobInterface::onKnobStatusChanged(quint8 flags)

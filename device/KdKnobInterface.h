@@ -83,8 +83,11 @@ private:
     // mappedMixer, or -1 while the console cannot be written or the channel is out of range.
     int writableMixer(int mix, int channel) const;
     // Writes the node's knobs in order, each to its writable mixer, and stops at the first
-    // knob that has none or whose write fails: the deck's update that follows reports.
-    void writeKnobs(const AudioMixer::PluginAudioMixerNode &node,
+    // knob that has none or whose write fails: the update that follows reports. Returns the
+    // mixers that hold cached values to update, in first-use order: in single-mix mode a
+    // deck's channels live in another mixer than the deck's own, and the microphone is
+    // written at once. A node without such knobs gives its own deck.
+    QList<int> writeKnobs(const AudioMixer::PluginAudioMixerNode &node,
         const std::function<int(int mixer, const AudioMixer::PluginAudioMixerSub &knob)> &write);
 
     KdSdk::KdCore *m_core;

@@ -1,17 +1,19 @@
 #include "settings/SettingsSecrets.h"
 
+#include "device/KdStrings.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/KeychainSecretStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
-#include "device/KdStrings.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcSecrets, "orvel.secrets")
 
@@ -258,17 +260,16 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
     return s.values.value(entryName(settings.group(), key));
 }
 
-void SettingsSecrets::write(QSettings &settings, const QString &key, const QString &value)
+namespace {
+
+// Writes what memory now holds under name to the store (an empty value removes it).
+void writeLatestToStore(const QString &name)
 {
-    settings.setValue(key, QString());
-    const QString name = entryName(settings.group(), key);
+    QString value;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        if (value.isEmpty())
-            s.values.remove(name);
-        else
-            s.values.insert(name, value);
+        value = s.values.value(name);
     }
     SecretStore::Result result = SecretStore::Failed;
     if (isPersistentNow()) {
@@ -281,6 +282,32 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
     // Whatever the keyring still holds under this name is out of date unless this
     // write reached it: remove it at the next start that reaches the keyring.
     markPendingRemoval(name, result != SecretStore::Done);
+}
+
+} // namespace
+
+void SettingsSecrets::write(QSettings &settings, const QString &key, const QString &value)
+{
+    settings.setValue(key, QString());
+    const QString name = entryName(settings.group(), key);
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (value.isEmpty())
+            s.values.remove(name);
+        else
+            s.values.insert(name, value);
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // The keyring is driven from the application thread, and that thread may be
+        // waiting for this one (a worker being joined): hand the write over, never wait.
+        // The getters see the new value at once; the keyring gets the latest one.
+        QMetaObject::invokeMethod(
+            app, [name] { writeLatestToStore(name); }, Qt::QueuedConnection);
+        return;
+    }
+    writeLatestToStore(name);
 }
 
 void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)

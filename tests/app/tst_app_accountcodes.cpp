@@ -12,6 +12,7 @@
 #include "cloud/CloudAccountClient.h"
 #include "cloud/MemberSetting.h"
 #include "device/KdOrvelAttr.h"
+#include "hub/RemoteCommandController.h"
 #include "ui/DialogSpotifyWaiting.h"
 #include "ui/DialogSpotifyWarning.h"
 #include "ui/ModalRunner.h"

@@ -23,7 +23,14 @@
 #include "settings/SettingsSecrets.h"
 #include "ui/WidgetMixer.h"
 
+#include "device/BackgroundSetting.h"
+#include "device/KdEffectMetaTypes.h"
+#include "device/KdLedInterface.h"
+#include "device/LedSetting.h"
+
+#include <QFile>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,7 +95,17 @@ private slots:
     void queriesWithoutConsole_data();
     void queriesWithoutConsole();
     void restoreMixerNeedsTheConsole();
+    void settingsWithoutConsoleOnlyStore();
+    void effectsNeedTheConsole();
+    void firmwareNeedsTheConsole();
     void attachConsole();
+    void lightCodes();
+    void gridAndLanguageCodes();
+    void effectRestoreSendsTheDefaults();
+    void equaliserWritesEightBands();
+    void missingFirmwareImageIsLogged();
+    void upgradeCleanUpRemovesOnlyItsOwn_data();
+    void upgradeCleanUpRemovesOnlyItsOwn();
     void placementKeepsTheWindowOffset_data();
     void placementKeepsTheWindowOffset();
     void failedCreateStopsWithALogLine();
@@ -109,6 +126,19 @@ private:
     }
     QJsonObject hubRequest(const QJsonObject &frame);
     QList<AudioMixer::PluginAudioMixerNode> storedMixer();
+    // The mute flags of a mix's six channels as the console's registers hold them, read
+    // back through the library's own mapping.
+    int consoleMutes(int mix) const
+    {
+        int mask = 0;
+        for (int channel = 0; channel < 6; ++channel) {
+            bool muted = false;
+            if (m_app->deviceInterface()->getKnobInterface()->getMixerMute(mix, channel, muted) != 0)
+                return -1;
+            mask |= muted ? 1 << channel : 0;
+        }
+        return mask;
+    }
     WidgetMixer *page() const { return qobject_cast<WidgetMixer *>(m_app->uiController()->widgetMixer()); }
 
     MainController *m_app;
@@ -188,6 +218,41 @@ void TestConsoleCodes::restoreMixerNeedsTheConsole()
     QVERIFY(nodes.at(0).knobs.at(2).muted);
 }
 
+void TestConsoleCodes::settingsWithoutConsoleOnlyStore()
+{
+    CommonSettingController *settings = m_app->settingController();
+    BackgroundSetting background;
+    const QString before = background.toString();
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_BG, QVariant::fromValue(background));
+    QCOMPARE(settings->getScreenBgSetting(), before);
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_BRIGHTNESS, 42);
+    QCOMPARE(settings->getScreenBrightness(), 42);
+    // Sources need the console: nothing is stored without it.
+    const int lineOut = settings->getLineoutSource();
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_LINEOUT_SOURCE, lineOut == 0 ? 1 : 0);
+    QCOMPARE(settings->getLineoutSource(), lineOut);
+}
+
+void TestConsoleCodes::effectsNeedTheConsole()
+{
+    CommonSettingController *settings = m_app->settingController();
+    const bool enabled = settings->getNoiseGateEnable();
+    AudioMixer::MicNoiseGate gate;
+    gate.enable = !enabled;
+    QSignalSpy tasks(m_app, &MainController::profileTask);
+    for (const int code : { 1050, 1051, 1052 })
+        m_app->eventReceived(m_app->uiController(), code, QVariant::fromValue(gate));
+    QCOMPARE(settings->getNoiseGateEnable(), enabled);
+    QCOMPARE(tasks.count(), 0);
+}
+
+void TestConsoleCodes::firmwareNeedsTheConsole()
+{
+    const int starts = m_app->firmwareUpgradeCount();
+    m_app->eventReceived(m_app->uiController(), EVENT_START_FW_UPGRADE, QVariant(0));
+    QCOMPARE(m_app->firmwareUpgradeCount(), starts);
+}
+
 void TestConsoleCodes::attachConsole()
 {
     m_bench = std::make_unique<DeviceBench>();
@@ -196,6 +261,159 @@ void TestConsoleCodes::attachConsole()
     QVERIFY(m_app->isDeviceOpened());
     m_app->deviceInterface()->getScreenInterface()->setGridRule(5, 4);
     m_bench->console.clearJournal();
+}
+
+void TestConsoleCodes::lightCodes()
+{
+    CommonSettingController *settings = m_app->settingController();
+    KdLedInterface *lights = m_app->deviceInterface()->getLedInterface();
+    QVERIFY(lights);
+    // A constant colour on the function keys is stored as such but follows the key pictures.
+    LedSetting keys(LedSetting::SECTION_FUNCTION_KEY);
+    keys.setMode(LedSetting::MODE_CONSTANT);
+    keys.setColor(QColor(10, 20, 30));
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_LED, QVariant::fromValue(keys));
+    LedSetting stored;
+    QVERIFY(stored.fromString(settings->getLedSetting(CommonSettingController::LED_ID_BUTTON)));
+    QCOMPARE(int(stored.getMode()), int(LedSetting::MODE_CONSTANT));
+    // Applied at the lights' next synchronisation.
+    QTRY_COMPARE(int(lights->getLeds(LedSetting::SECTION_FUNCTION_KEY).getMode()), int(LedSetting::MODE_IMAGE_COLOR));
+
+    // A light kind other than record (0) or stream (1) stores nothing.
+    const QString record = settings->getLedSetting(CommonSettingController::LED_ID_RECORD);
+    const QString stream = settings->getLedSetting(CommonSettingController::LED_ID_STREAM);
+    LedSetting other(LedSetting::SECTION_SURROUND);
+    other.setMode(LedSetting::MODE_BLINK);
+    m_app->eventReceived(
+        m_app->uiController(), EVENT_SET_INTERACTIVE_LED, QVariantList { 2, QVariant::fromValue(other) });
+    QCOMPARE(settings->getLedSetting(CommonSettingController::LED_ID_RECORD), record);
+    QCOMPARE(settings->getLedSetting(CommonSettingController::LED_ID_STREAM), stream);
+
+    // The defaults: red and blue breathing, stream first; a stream running lights blue.
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_INTERACTIVE_LED_STREAM_FIRST, QVariant());
+    QVERIFY(settings->getStreamFirst());
+    m_app->remoteEventReceived(nullptr,
+        { { "task", "remote.command.update.function.key.led.App.Control" }, { "appName", "OBS" },
+            { "functionName", "STREAM" }, { "status", true } });
+    QTRY_COMPARE(lights->getLeds(LedSetting::SECTION_SURROUND).getColor(), QColor("#0000ff"));
+    m_app->remoteEventReceived(nullptr,
+        { { "task", "remote.command.update.function.key.led.App.Control" }, { "appName", "OBS" },
+            { "functionName", "STREAM" }, { "status", false } });
+}
+
+void TestConsoleCodes::gridAndLanguageCodes()
+{
+    CommonSettingController *settings = m_app->settingController();
+    settings->setScreenGridAutoHide(true);
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_GRID_AUTO_HIDE, QVariantList());
+    QVERIFY(!settings->getScreenGridAutoHide());
+    // The language code tells the plug-ins only.
+    const int language = settings->getLanguage();
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_LANGUAGE, language == 2 ? 0 : 2);
+    QCOMPARE(settings->getLanguage(), language);
+}
+
+void TestConsoleCodes::effectRestoreSendsTheDefaults()
+{
+    AudioMixer::MicNoiseGate gate;
+    gate.enable = true;
+    gate.openThreshold.current = -40;
+    gate.releaseTime.current = 900;
+    QSignalSpy tasks(m_app, &MainController::profileTask);
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_NOISE_GATE_ENABLE_AND_PARAMS, QVariant::fromValue(gate));
+    QVERIFY(m_app->settingController()->getNoiseGateEnable());
+    QCOMPARE(tasks.count(), 1);
+    QCOMPARE(tasks.at(0).at(1).toInt(), 6);
+    const auto restored = tasks.at(0).at(2).value<KdEffect::NoiseGate>();
+    QCOMPARE(restored.openThreshold, gate.openThreshold.defaultValue);
+    QCOMPARE(restored.releaseTime, gate.releaseTime.defaultValue);
+
+    // The compressor's restore takes the ratio's default over its maximum.
+    AudioMixer::MicCompressor compressor;
+    compressor.ratio.current = 80;
+    tasks.clear();
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_DRC_ENABLE_AND_PARAMS, QVariant::fromValue(compressor));
+    const QVariantList drc = tasks.at(0).at(2).toList();
+    QCOMPARE(drc.at(1).value<KdEffect::DynamicRangeCompression>().ratio,
+        compressor.ratio.defaultValue / compressor.ratio.maximum);
+    tasks.clear();
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_DRC, QVariant::fromValue(compressor));
+    QCOMPARE(tasks.at(0).at(2).toList().at(1).value<KdEffect::DynamicRangeCompression>().ratio, 0.8);
+
+    // A value that is no record changes nothing.
+    tasks.clear();
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_NOISE_GATE_ENABLE, QStringLiteral("not a record"));
+    QVERIFY(m_app->settingController()->getNoiseGateEnable());
+    QCOMPARE(tasks.count(), 0);
+}
+
+void TestConsoleCodes::equaliserWritesEightBands()
+{
+    AudioMixer::MicEQ eq;
+    eq.presetId = 3;
+    for (int band = 0; band < 8; ++band)
+        eq.bands[band].current = band - 4;
+    m_app->eventReceived(m_app->uiController(), EVENT_SET_EQ, QVariant::fromValue(eq));
+    KdEffect::Equalizer bands[8];
+    m_app->settingController()->getEQ(3, bands);
+    const int types[8] = { 2, 6, 6, 6, 6, 6, 6, 1 };
+    const int frequencies[8] = { 50, 100, 250, 500, 1000, 4000, 8000, 16000 };
+    for (int band = 0; band < 8; ++band) {
+        QCOMPARE(bands[band].gain, band - 4);
+        QCOMPARE(bands[band].type, types[band]);
+        QCOMPARE(bands[band].frequency, frequencies[band]);
+    }
+    int preset = -1;
+    m_app->settingController()->getEQCurrentPresetId(preset);
+    QCOMPARE(preset, 3);
+}
+
+void TestConsoleCodes::missingFirmwareImageIsLogged()
+{
+    if (QFile::exists(MainController::firmwareImagePath()))
+        QSKIP("a firmware image is installed beside this build");
+    const int starts = m_app->firmwareUpgradeCount();
+    g_critical.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureCritical);
+    m_app->eventReceived(m_app->uiController(), EVENT_START_FW_UPGRADE, QStringLiteral("/somewhere/else.bin"));
+    qInstallMessageHandler(previous);
+    QCOMPARE(m_app->firmwareUpgradeCount(), starts + 1);
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_FW_INSTALLING));
+    QVERIFY2(g_critical.join('\n').contains("Miss the fw: " + MainController::firmwareWorkingCopyPath()),
+        qPrintable(g_critical.join('\n')));
+}
+
+void TestConsoleCodes::upgradeCleanUpRemovesOnlyItsOwn_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("removedFolder");
+    QTest::addColumn<QString>("keptFolder");
+    QTest::newRow("suffix names the unpacked folder") << "fw/pkg.zip"
+                                                      << "fw/pkg"
+                                                      << "fw";
+    QTest::newRow("no suffix: only the file") << "fw.d/OrvelFW"
+                                              << ""
+                                              << "fw";
+}
+
+void TestConsoleCodes::upgradeCleanUpRemovesOnlyItsOwn()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, removedFolder);
+    QFETCH(QString, keptFolder);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("fw/pkg")));
+    QVERIFY(QDir().mkpath(dir.filePath("fw.d")));
+    QFile(dir.filePath("fw/pkg/image.bin")).open(QIODevice::WriteOnly);
+    QFile file(dir.filePath(package));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_app->eventReceived(m_app->uiController(), EVENT_TYPE_FW_UPDATE_DONE, dir.filePath(package));
+    QVERIFY(!QFile::exists(dir.filePath(package)));
+    if (!removedFolder.isEmpty())
+        QVERIFY(!QFileInfo::exists(dir.filePath(removedFolder)));
+    QVERIFY(QFileInfo(dir.filePath(keptFolder)).isDir());
+    QVERIFY(QFileInfo(dir.filePath("fw.d")).isDir());
 }
 
 void TestConsoleCodes::placementKeepsTheWindowOffset_data()
@@ -326,7 +544,7 @@ void TestConsoleCodes::hubMuteUpdateReachesProfileViewAndConsole()
         QJsonObject { { "mixer", 1 }, { "channels", channels } } };
     m_bench->console.clearJournal();
     m_client.send({ { "task", "remote.command.update.mixer.mute" }, { "muted", true }, { "mixers", mixers } });
-    QVERIFY(waitUntil([this] { return m_bench->console.reg(0x11) == 0x09; }));
+    QVERIFY(waitUntil([this] { return consoleMutes(0) == 0x09; }));
     const auto nodes = storedMixer();
     QVERIFY(nodes.at(0).knobs.at(0).muted);
     QVERIFY(nodes.at(0).knobs.at(3).muted);
@@ -340,7 +558,7 @@ void TestConsoleCodes::hubMuteUpdateReachesProfileViewAndConsole()
 
     // And back.
     m_client.send({ { "task", "remote.command.update.mixer.mute" }, { "muted", false }, { "mixers", mixers } });
-    QVERIFY(waitUntil([this] { return m_bench->console.reg(0x11) == 0x00; }));
+    QVERIFY(waitUntil([this] { return consoleMutes(0) == 0; }));
     const QJsonObject output = hubRequest({ { "task", "remote.command.query.headphone.output" } });
     QCOMPARE(output.value("success").toInt(), 0);
     QCOMPARE(output.value("mode").toInt(), 0);
@@ -386,15 +604,14 @@ void TestConsoleCodes::muteButtonPressedOnTheConsole()
             && m_app->remoteCommandController()->clientCount() > clients;
     }));
     QVERIFY(waitUntil([&] { return face->imagePath().endsWith("mute_off.gif"); }));
-    QCOMPARE(m_bench->console.reg(0x11), uchar(0));
+    QCOMPARE(consoleMutes(0), 0);
 
     // A tap on the cell, as the console reports it.
     KdSdk::KdCore *core = m_app->core();
     emit core->touchEvent(quint16(column * 160 + 80), quint16(row * 120 + 60));
     emit core->touchEvent(0, 0);
 
-    QVERIFY2(waitUntil([&] { return m_bench->console.reg(0x11) == 0x3f; }),
-        qPrintable(QString::number(m_bench->console.reg(0x11), 16)));
+    QVERIFY2(waitUntil([&] { return consoleMutes(0) == 0x3f; }), qPrintable(QString::number(consoleMutes(0), 16)));
     QVERIFY(waitUntil([&] { return face->imagePath().endsWith("mute_on.png"); }));
     for (const AudioMixer::PluginAudioMixerSub &channel : storedMixer().at(0).knobs)
         QVERIFY(channel.muted);
@@ -402,7 +619,7 @@ void TestConsoleCodes::muteButtonPressedOnTheConsole()
     // Pressed again: every channel back on, the face off.
     emit core->touchEvent(quint16(column * 160 + 80), quint16(row * 120 + 60));
     emit core->touchEvent(0, 0);
-    QVERIFY(waitUntil([&] { return m_bench->console.reg(0x11) == 0x00; }));
+    QVERIFY(waitUntil([&] { return consoleMutes(0) == 0; }));
     QVERIFY(waitUntil([&] { return face->imagePath().endsWith("mute_off.gif"); }));
 }
 

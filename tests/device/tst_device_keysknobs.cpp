@@ -445,6 +445,25 @@ void TestKeysKnobs::nodeVolumesAndMutes()
     AudioMixer::PluginAudioMixerNode noMic;
     noMic.knobs << sub(0, 2, 10, false);
     QCOMPARE(knobs.enableMonitor(noMic), -1);
+
+    // Single mix: deck 0's channels live in the Audience Mix and its microphone in the chat
+    // microphone mixer, so the update goes there, not to deck 0's own mask.
+    QCOMPARE(knobs.setMixerMode(0, 0), 0);
+    bench.console.clearJournal();
+    AudioMixer::PluginAudioMixerNode single;
+    single.deck = 0;
+    single.knobs << sub(0, 0, 50, true) << sub(0, 3, 50, true) << sub(0, 4, 50, false);
+    QCOMPARE(knobs.setMixerMute(single), 0);
+    // The Audience Mix's whole cached mask follows (its other channels keep their state).
+    const QStringList writes = bench.registerWrites();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0), QStringLiteral("13=01"));
+    QVERIFY2(writes.at(1).startsWith("12="), qPrintable(writes.at(1)));
+    for (const auto &[channel, expected] : { std::pair<int, bool> { 0, true }, { 3, true }, { 4, false } }) {
+        bool muted = !expected;
+        QCOMPARE(knobs.getMixerMute(0, channel, muted), 0);
+        QCOMPARE(muted, expected);
+    }
 }
 
 QTEST_MAIN(TestKeysKnobs)

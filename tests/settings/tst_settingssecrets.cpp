@@ -7,6 +7,7 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace SecretsFixture;
@@ -47,6 +48,7 @@ private slots:
     void signOutWithoutKeyringIsCarriedOutAtNextStart_data();
     void signOutWithoutKeyringIsCarriedOutAtNextStart();
     void keyringThatStopsAnsweringCostsOneFailedCall();
+    void workerWriteNeverWaitsForTheMainThread();
 
 private:
     QString folder() const { return SettingsPathProvider::current().settingsDirPath(); }
@@ -265,6 +267,38 @@ void TestSettingsSecrets::keyringThatStopsAnsweringCostsOneFailedCall()
     frozen->calls = 0;
     signOutEverywhere();
     QCOMPARE(frozen->calls, 0);
+}
+
+// A keyring that notes which thread each write came from.
+class ThreadNotingStore : public InMemorySecretStore {
+public:
+    Result write(const QString &key, const QString &value) override
+    {
+        onMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        return InMemorySecretStore::write(key, value);
+    }
+    QList<bool> onMainThread;
+};
+
+void TestSettingsSecrets::workerWriteNeverWaitsForTheMainThread()
+{
+    auto store = std::make_shared<ThreadNotingStore>();
+    SettingsSecrets::setStore(store);
+    QVERIFY(settingsStore()->init());
+    // The main thread blocks on the worker, as a shutdown joining it does: the worker's
+    // write must not wait for the main thread in turn.
+    std::unique_ptr<QThread> worker(
+        QThread::create([] { settingsStore()->setStreamlabsToken(kStreamlabsToken, 59650); }));
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    QString token;
+    int port = 0;
+    settingsStore()->getStreamlabsToken(token, port);
+    QCOMPARE(token, kStreamlabsToken);
+    // The keyring gets it from the application thread once that thread runs again.
+    QTRY_COMPARE(store->entries().value("STREAMLABS/token"), kStreamlabsToken);
+    QVERIFY(!store->onMainThread.isEmpty());
+    QVERIFY(!store->onMainThread.contains(false));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsSecrets)
