@@ -45,12 +45,12 @@ void DialogSpotifyWaiting::setupUi()
         line->setMinimumSize(520, 1);
 
     lblIcon = DialogStyle::label(canvas, "lblIcon", QRect(180, 20, 160, 160), QString());
-    lblHeader = DialogStyle::label(
-        canvas, "lblHeader", QRect(20, 149, 480, 71), QStringLiteral("color:rgb(255,153,0);\nfont-size:17px;"));
+    lblHeader = DialogStyle::label(canvas, "lblHeader", QRect(20, 149, 480, 71),
+        QStringLiteral("color:rgb(255,153,0);\nfont-size:17px;\nbackground:transparent;"));
     lblHeader->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     lblHeader->setWordWrap(true);
-    lblSubtitle = DialogStyle::label(
-        canvas, "lblSubtitle", QRect(20, 232, 480, 90), QStringLiteral("color:rgb(161,161,161);\nfont-size:13px;"));
+    lblSubtitle = DialogStyle::label(canvas, "lblSubtitle", QRect(20, 232, 480, 90),
+        QStringLiteral("color:rgb(161,161,161);\nfont-size:13px;\nbackground:transparent;"));
     lblSubtitle->setAlignment(Qt::AlignCenter);
     lblSubtitle->setWordWrap(true);
 
