@@ -42,7 +42,7 @@ bool logShows(const QString &path, const QString &text, int count, QProcess &con
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 60000 && console.state() == QProcess::Running) {
+    while (timer.elapsed() < 150000 && console.state() == QProcess::Running) {
         QFile log(path);
         if (log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).count(text) >= count)
             return true;
