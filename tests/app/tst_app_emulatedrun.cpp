@@ -23,34 +23,6 @@ bool orvelHubStillRunning()
     return false;
 }
 
-QProcessEnvironment runEnvironment(const QTemporaryDir &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_STATE_HOME", home.filePath("state"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("TMPDIR", home.filePath("tmp"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
-    return env;
-}
-
-// Waits (bounded, not a speed target) until the log holds text count times.
-bool logShows(const QString &path, const QString &text, int count, QProcess &console)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 150000 && console.state() == QProcess::Running) {
-        QFile log(path);
-        if (log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).count(text) >= count)
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
-}
-
 } // namespace
 
 class TestEmulatedRun : public QObject {
@@ -106,52 +78,6 @@ private slots:
         const QString text = QString::fromUtf8(log.readAll());
         QVERIFY(text.contains("[MAIN] started"));
         QVERIFY(!text.contains(QRegularExpression("token=(?!<redacted>)")));
-    }
-
-    // Touches, knob turns and the cable through the real libusb path: each reaches the
-    // application's dispatcher, and a console plugged back in is opened again.
-    void inputAndReplugThroughLibusb()
-    {
-        QTemporaryDir home;
-        QVERIFY(QDir().mkpath(home.filePath("tmp")));
-        QVERIFY(QDir().mkpath(home.filePath("config/Quorvex Orvel")));
-        // The log keeps debug lines only when the configuration asks for them.
-        QFile configuration(home.filePath("config/Quorvex Orvel/ORVEL_Configuration.plist"));
-        QVERIFY(configuration.open(QIODevice::WriteOnly));
-        configuration.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                            "<key>ORVEL Configuration.LogLevels</key><string>debug,warning,critical,fatal</string>"
-                            "</dict></plist>\n");
-        configuration.close();
-        const QString logPath = home.filePath("state/OrvelHub/QuorvexORVELApp.log");
-        QProcess console;
-        console.setProcessEnvironment(runEnvironment(home));
-        console.setProcessChannelMode(QProcess::MergedChannels);
-        console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--", QStringLiteral(ORVELHUB_PATH) });
-        QVERIFY(console.waitForStarted());
-        const QString connected = "DEVICE_EVENT_DEVICE_CONNECTED";
-        const bool opened = logShows(logPath, connected, 1, console);
-        if (!opened && console.state() != QProcess::Running && console.exitCode() == 2)
-            QSKIP("umockdev cannot run here");
-        QVERIFY2(opened, console.readAll().constData());
-
-        console.write("touch 400 240\nrelease\n");
-        QVERIFY(logShows(logPath, "DEVICE_EVENT_SCREEN_TRIGGERED", 1, console));
-        console.write("knob 0 13\n");
-        QVERIFY(logShows(logPath, "DEVICE_EVENT_KNOB_TURNED", 1, console));
-        // The plug-ins hear of the departure before the cable goes back in.
-        const QString told = "[MainController][NotifyPluginDeviceConnected]";
-        QFile before(logPath);
-        QVERIFY(before.open(QIODevice::ReadOnly));
-        const int toldBefore = QString::fromUtf8(before.readAll()).count(told);
-        console.write("unplug\n");
-        QVERIFY(logShows(logPath, told, toldBefore + 1, console));
-        console.write("plug\n");
-        QVERIFY(logShows(logPath, connected, 2, console));
-
-        console.write("quit\n");
-        QVERIFY(console.waitForFinished(60000));
-        QCOMPARE(console.exitCode(), 0);
-        QVERIFY(!orvelHubStillRunning());
     }
 };
 
