@@ -20,7 +20,7 @@ QString indented(const QJsonObject &object)
 } // namespace
 
 COBSController::COBSController(QObject *parent, const QJsonObject *buttonInfo)
-    : QObject(parent)
+    : StreamButtonController(parent)
 {
     if (buttonInfo) {
         uuid = buttonInfo->value(QStringLiteral("uuid")).toString();

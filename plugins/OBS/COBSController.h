@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/streaming/StreamButtonController.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -37,7 +39,7 @@ enum ObsRequestCode {
 // The partner of one OBS Studio button: mirrors what the button needs of OBS Studio,
 // reads OBS Studio's scene-collection files, answers the button's key face and settings
 // page, and carries out the button's actions through the shared connector.
-class COBSController : public QObject {
+class COBSController : public StreamButtonController {
     Q_OBJECT
 public:
     COBSController(QObject *parent, const QJsonObject *buttonInfo);
@@ -49,8 +51,8 @@ public:
     static QString sceneFolder();
     static QString defaultSceneFolder();
 
-    void beDeleted();
-    void ReconnectToObs();
+    void beDeleted() override;
+    void ReconnectToObs() override;
 
     bool sendObsRequest(QWebSocket *socket, const QString &requestType, const QString &code);
     QString encodeMsgId(int code) const;
@@ -70,11 +72,11 @@ public:
     void replyObsEvent_AudioListChanged(const QString &collection, const QJsonArray &audio);
 
     // Views' requests.
-    void SendRequest(const QString &request);
-    void setLock();
-    void setUnlock();
-    void setWebsocketPortNumber(int port);
-    void setWebsocketPassword(const QString &password);
+    void SendRequest(const QString &request) override;
+    void setLock() override;
+    void setUnlock() override;
+    void setWebsocketPortNumber(int port) override;
+    void setWebsocketPassword(const QString &password) override;
     void on_pushButton_StartStopRecording_clicked();
     void on_pushButton_StartStopStreaming_clicked();
 
@@ -103,12 +105,8 @@ public:
     int getButtonType() const { return buttonType; }
 
 signals:
-    void eventSentToIconButton(const QString &reply);
-    void eventSentToSetup(const QString &reply);
     void eventProc_SourceRename();
     void eventProc_SceneRename();
-    void eventInitCompleted();
-    void NotifyObsAuthenticationFail(bool failed);
 
 public slots:
     void onOpened();
