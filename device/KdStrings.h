@@ -302,7 +302,7 @@ constexpr QLatin1String kPluginWillDisappear("qrv.kd.plugin.event.plugin.will.di
 constexpr QLatin1String kDeviceDidConnect("qrv.kd.plugin.event.device.did.connect");
 constexpr QLatin1String kDeviceDidDisconnect("qrv.kd.plugin.event.device.did.disconnect");
 constexpr QLatin1String kPropertyInspectorWillAppear("qrv.kd.plugin.event.plugin.property.inspector.will.appear");
-constexpr QLatin1String kPropertyInspectorWillDisappear("qrv.kd.plugin.event.plugin.will.appear");
+constexpr QLatin1String kPropertyInspectorWillDisappear("qrv.kd.plugin.event.plugin.property.inspector.will.disappear");
 constexpr QLatin1String kSetLanguage("qrv.set.language");
 constexpr QLatin1String kWillRemove("qrv.will.remove");
 constexpr QLatin1String kSetSlobsParam("qrv.set.slobs.param");

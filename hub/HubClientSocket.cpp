@@ -32,6 +32,8 @@ void HubClientSocket::deliver(const std::function<void()> &deliver)
 
 void HubClientSocket::finish(QWebSocket *socket, Close close)
 {
+    // A frame sent right before the teardown (a key light turned off) still leaves.
+    socket->flush();
     if (close == Close::Normal)
         socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
     else

@@ -26,6 +26,11 @@ void KdMixerPluginDelegate::connectToServer()
     m_socket->open(KdOrvelAttr::getInstance()->hubUrl());
 }
 
+bool KdMixerPluginDelegate::isConnected() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
 void KdMixerPluginDelegate::onConnected()
 {
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &KdMixerPluginDelegate::onTextMessageReceived,

@@ -24,6 +24,8 @@ public:
     ~KdMixerPluginDelegate() override;
 
     void connectToServer();
+    // Whether the hub accepted the connection: a frame sent otherwise is lost.
+    bool isConnected() const;
 
     void subscribeSubjects(const QStringList &subjects);
     void subscribeSubject(const QString &subject);

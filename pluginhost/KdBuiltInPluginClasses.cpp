@@ -1,6 +1,11 @@
 #include "pluginhost/KdBuiltInPluginClasses.h"
 
 #include "pluginhost/KdOrvelPluginSystem.h"
+#include "plugins/OBS/PluginOBSMixerAudio.h"
+#include "plugins/OBS/PluginOBSRecord.h"
+#include "plugins/OBS/PluginOBSScenes.h"
+#include "plugins/OBS/PluginOBSSource.h"
+#include "plugins/OBS/PluginOBSStream.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
 
@@ -11,4 +16,9 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     //       KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
     host.registerPluginClass(PluginMixerMute::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerMute>());
     host.registerPluginClass(PluginMixerEqualizer::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerEqualizer>());
+    host.registerPluginClass(PluginOBSScenes::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSScenes>());
+    host.registerPluginClass(PluginOBSRecord::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSRecord>());
+    host.registerPluginClass(PluginOBSStream::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSStream>());
+    host.registerPluginClass(PluginOBSSource::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSSource>());
+    host.registerPluginClass(PluginOBSMixerAudio::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSMixerAudio>());
 }

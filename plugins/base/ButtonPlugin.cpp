@@ -22,6 +22,11 @@ const QString kTaskSubjectMessage = QStringLiteral("remote.command.subject.messa
 int g_createReportDelayMs = ButtonPlugin::kCreateReportDelayMs;
 } // namespace
 
+int ButtonPlugin::createReportDelayMs()
+{
+    return g_createReportDelayMs;
+}
+
 void ButtonPlugin::setCreateReportDelayForTests(int ms)
 {
     g_createReportDelayMs = ms;

@@ -63,6 +63,8 @@ public:
     QTimer *imageColorTimer() { return &m_imageColorTimer; }
     // Tests shorten the creation report's delay for the buttons made after the call.
     static void setCreateReportDelayForTests(int ms);
+    // The creation report's delay every button family uses.
+    static int createReportDelayMs();
 
 public slots:
     void offTitleDidChange(const QString &title);

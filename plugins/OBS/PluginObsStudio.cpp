@@ -1,0 +1,1748 @@
+#include "plugins/OBS/PluginObsStudio.h"
+
+#include "cloud/DelegateGoogleAnalytics.h"
+#include "platform/ProcessProbe.h"
+#include "plugins/OBS/COBSController.h"
+#include "plugins/OBS/CustomLabel.h"
+#include "plugins/base/ButtonResources.h"
+#include "plugins/base/ScaleImageToFill.h"
+#include "plugins/streaming/ControllerProtocol.h"
+#include "profiles/QrvMixerHelper.h"
+#include "ui/DialogIconBuilder.h"
+#include "ui/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMovie>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+
+using namespace ControllerProtocol;
+
+// Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser where it is used.
+static void initObsImages()
+{
+    Q_INIT_RESOURCE(obsImages);
+}
+
+namespace QrvPluginObsStudio {
+
+StreamFamilyState &obsFamilyState()
+{
+    static StreamFamilyState state;
+    return state;
+}
+
+StreamFamilyPolicy &obsFamily()
+{
+    static StreamFamilyPolicy policy = [] {
+        StreamFamilyPolicy p;
+        p.translationContext = "QrvPluginObsStudio::PluginObsStudio";
+        p.analyticsAction = QStringLiteral("PluginObs");
+        p.lightAppName = QStringLiteral("OBS");
+        p.colourDelayMs = 200;
+        p.state = &obsFamilyState();
+        p.makeController = [](QObject *parent, const QJsonObject *info) -> StreamButtonController * {
+            return new COBSController(parent, info);
+        };
+        p.makeView = []() -> StreamButtonView * { return new PluginObsStudio; };
+        const QVector<const char *> title { "title", "titleOff" };
+        const QVector<const char *> on { "ImageOnFilename" };
+        const QVector<const char *> off { "ImageOffFilename" };
+        p.changeKinds = {
+            { 1, "SETTINGS_SCENE_TITLE", true, title },
+            { 2, "Settings_Scene_Collectioname", false, { "CollectionName" } },
+            { 3, "SETTINGS_SCENE_SCENENAME", false, { "SceneName" } },
+            { 4, "SETTINGS_SCENE_IMAGEONFILENAME", true, on },
+            { 5, "SETTINGS_SCENE_IMAGEOFFFILENAME", true, off },
+            { 6, "SETTINGS_SCENE_2COMBOLIST", false, { "CollectionName", "SceneName" } },
+            { 7, "SETTINGS_RECORD_TITLE", true, title },
+            { 8, "SETTINGS_RECORD_IMAGEONFILENAME", true, on },
+            { 9, "SETTINGS_RECORD_IMAGEOFFFILENAME", true, off },
+            { 10, "SETTINGS_RECORD_LEDUSING", false, { "LedUsing" } },
+            { 11, "SETTINGS_STREAM_TITLE", true, title },
+            { 12, "SETTINGS_STREAM_IMAGEONFILENAME", true, on },
+            { 13, "SETTINGS_STREAM_IMAGEOFFFILENAME", true, off },
+            { 14, "SETTINGS_STREAM_LEDUSING", false, { "LedUsing" } },
+            { 15, "SETTINGS_SOURCE_TITLE", true, title },
+            { 16, "Settings_Source_Collectioname", false, { "CollectionName" } },
+            { 17, "SETTINGS_SOURCE_SCENENAME", false, { "SceneName" } },
+            { 18, "SETTINGS_SOURCE_SOURCENAME", false, { "SourceName" } },
+            { 19, "SETTINGS_SOURCE_IMAGEONFILENAME", true, on },
+            { 20, "SETTINGS_SOURCE_IMAGEOFFFILENAME", true, off },
+            { 21, "SETTINGS_SOURCE_3COMBOLIST", false, { "CollectionName", "SceneName", "SourceName" } },
+            { 22, "SETTINGS_AUDIO_TITLE", true, title },
+            { 23, "Settings_Audio_Collectioname", false, { "CollectionName" } },
+            { 24, "SETTINGS_AUDIO_SOURCENAME", false, { "AudioName" } },
+            { 25, "SETTINGS_AUDIO_IMAGEONFILENAME", true, on },
+            { 26, "SETTINGS_AUDIO_IMAGEOFFFILENAME", true, off },
+            { 27, "SETTINGS_AUDIO_2COMBOLIST", false, { "CollectionName", "AudioName" } },
+            { 28, "State_Button_Scene", false, { "State" } },
+            { 29, "State_Button_Record", false, { "State" } },
+            { 30, "State_Button_Stream", false, { "State" } },
+            { 31, "State_Button_Source", false, { "State", "Enabled" } },
+            { 32, "State_Button_Audio", false, { "State", "Enabled" } },
+            { 34, "RENAME_SCENE_SCENE", false, { "SceneName" } },
+            { 36, "RENAME_SOURCE_SOURCE", false, { "SourceName" } },
+            { 37, "RENAME_SOURCE_SCENE", false, { "SceneName" } },
+            { 39, "RENAME_AUDIO_SOURCE", false, { "AudioName" } },
+        };
+        return p;
+    }();
+    return policy;
+}
+
+namespace {
+const char *const kClear = "border:0px;background-color:#00000000;";
+const char *const kTitleNormal
+    = "color: rgb(255,255,255);     font-size: 25px;     border:0px;     background-color:#00000000;";
+const char *const kTitleDisabled
+    = "color: rgb(102,102,102);     font-size: 25px;     border:0px;     background-color:#00000000;";
+const char *const kBkDisabled = "background-color:#00000000;background-image: url(:/images/mainpage_btn_disable.png);";
+const char *const kBkPressed = "background-color:#00000000;background-image: url(:/images/mainpage_btn_click.png);";
+const char *const kFaceImageName[] = { "", "scenes", "record", "stream", "source", "mixer" };
+const float kBoxRatio = 1.3888888f;
+// The page's tutorial link for setting up OBS Studio's WebSocket server.
+const char *const kTutorialUrl = "https://github.com/obsproject/obs-websocket";
+
+QString faceOffStyle(int kind)
+{
+    return QStringLiteral("border:0px;background-color:#00000000; image: url(:/images/mainpage_btn_obs_%1_off.png);")
+        .arg(QLatin1String(kFaceImageName[kind]));
+}
+
+const char *const kCaptionStyle = "color: rgb(161,161,161); font-weight: bold; font-size: 12px; "
+                                  "background-color:#00000000; border:0px;";
+const char *const kMessageStyle = "color: rgb(161,161,161); font-size: 10px; background-color:#00000000; border:0px;";
+const char *const kTooltip = "QToolTip{color: rgb(161,161,161); background-color: rgb(30,30,30); font-size: 12px; "
+                             "border:0px;}";
+const char *const kTabSelected
+    = "QPushButton{image: url(:/images/component_btn_page_selected.png); background-color:#00000000; border:0px;}"
+      "QPushButton:hover{image: url(:/images/component_btn_page_selected_c.png);}"
+      "QPushButton:pressed{image: url(:/images/component_btn_page_selected_c.png);}";
+const char *const kTabUnselected
+    = "QPushButton{image: url(:/images/component_btn_page_unselected.png); background-color:#00000000; border:0px;}"
+      "QPushButton:hover{image: url(:/images/component_btn_page_unselected_c.png);}"
+      "QPushButton:pressed{image: url(:/images/component_btn_page_unselected_c.png);}";
+
+// One "Windows" style for every combo box of the family, owned by the application.
+QStyle *windowsComboStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style && QCoreApplication::instance())
+            style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+QString buttonLook(const QString &image, bool withDisabled)
+{
+    QString sheet = QStringLiteral("QPushButton{background-image: url(:/images/%1_n.png); background-color:#00000000; "
+                                   "border:0px;}QPushButton:hover{background-image: url(:/images/%1_m.png);}"
+                                   "QPushButton:pressed{background-image: url(:/images/%1_c.png);}")
+                        .arg(image);
+    if (withDisabled)
+        sheet += QStringLiteral("QPushButton:disabled{background-image: url(:/images/%1_d.png);}").arg(image);
+    return sheet + QLatin1String(kTooltip);
+}
+} // namespace
+
+PluginObsStudio::PluginObsStudio(QObject *parent)
+    : StreamButtonView(obsFamily(), parent)
+{
+    initButtonResources();
+    static const bool imagesReady = (initObsImages(), true);
+    Q_UNUSED(imagesReady)
+    m_sets[6].imageOn = QStringLiteral(":/images/mainpage_btn_obs_scenes_on.gif");
+    m_sets[6].imageOff = QStringLiteral(":/images/mainpage_btn_obs_scenes_off.png");
+    m_spacer = new QSpacerItem(372, 22, QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+    // Face widgets.
+    m_faceImage = new QLabel(m_deckWidget);
+    m_faceImage->setObjectName("base");
+    m_faceBk = new QLabel(m_deckWidget);
+    m_faceBk->setObjectName("baseBk");
+    m_faceTitle = new QLabel(m_deckWidget);
+    m_faceTitle->setObjectName("labelTitle");
+    for (QWidget *w :
+        { static_cast<QWidget *>(m_faceImage), static_cast<QWidget *>(m_faceBk), static_cast<QWidget *>(m_faceTitle) })
+        w->hide();
+
+    // Page widgets; the drawing places and shows what its kind uses.
+    QWidget *page = m_propertyWidget;
+    auto label = [page](const char *name) {
+        auto *l = new QLabel(page);
+        l->setObjectName(name);
+        l->hide();
+        return l;
+    };
+    auto button = [page](const char *name) {
+        auto *b = new QPushButton(page);
+        b->setObjectName(name);
+        b->hide();
+        return b;
+    };
+    auto combo = [page](const char *name) {
+        auto *c = new QComboBox(page);
+        c->setObjectName(name);
+        c->hide();
+        return c;
+    };
+    m_pageBase = label("base");
+    m_imageBar = label("labelImageBar");
+    m_imageBarCaption = label("labelBtnImageBarLabelScene");
+    m_imageBarSize = label("labelBtnImageBarSizeScene");
+    m_preview = label("labelBtnImageScene");
+    m_previewTitle = label("labelBtnTitleScene");
+    m_editImage = button("pushBtnEditScene");
+    m_onTab = button("pushBtnSetOnImageScene");
+    m_onTabArea = button("pushBtnSetOnImageBaseScene");
+    m_offTab = button("pushBtnSetOffImageScene");
+    m_offTabArea = button("pushBtnSetOffImageBaseScene");
+    m_titleCaption = label("labelTitle");
+    m_editTitle = new QLineEdit(page);
+    m_editTitle->setObjectName("EditTitle");
+    m_editTitle->hide();
+    m_collectionCaption = label("labelCollection");
+    m_comboCollection = combo("ComboCollection");
+    m_sceneCaption = label("labelScene");
+    m_comboScene = combo("ComboScene");
+    m_sourceCaption = label("labelSource");
+    m_comboSource = combo("ComboSource");
+    m_message = label("labelMessage");
+    m_link = new CustomLabel(page);
+    m_link->setObjectName("labelMessage");
+    m_link->hide();
+    m_messageButton = button("buttonMessage");
+    m_switchLed = new QCheckBox(page);
+    m_switchLed->setObjectName("swicthLed");
+    m_switchLed->hide();
+    m_switchWindow = new QGroupBox(page);
+    m_switchWindow->setObjectName("swicthWindow");
+    m_switchWindow->hide();
+    m_switchLayout = new QHBoxLayout;
+    m_switchCaption = new QLabel(m_switchWindow);
+    m_switchCaption->setObjectName("labelSwitchCaption");
+    m_switchPoint = new QPushButton(m_switchWindow);
+    m_switchPoint->setObjectName("pushBtnSwitchPoint");
+}
+
+PluginObsStudio::~PluginObsStudio()
+{
+    removeBackupImage(m_type);
+    leaveRegistry();
+    if (!isPageType(m_type)) {
+        m_lightState = 3;
+        updateLED(false);
+        clearFlash();
+        if (m_movie) {
+            m_movie->stop();
+            m_movie->deleteLater();
+            m_movie = nullptr;
+        }
+        delete m_spacer;
+        if (m_controller)
+            m_controller->deleteLater();
+    } else if (!m_switchRowBuilt) {
+        delete m_spacer;
+    }
+    m_spacer = nullptr;
+    // The switch row's layout, when never set on its box, is ours.
+    if (m_switchLayout && !m_switchLayout->parent())
+        delete m_switchLayout;
+}
+
+bool PluginObsStudio::init(const QJsonObject &info)
+{
+    m_faceImage->setText(QString());
+    m_pageBase->setText(QString());
+    readIdentity(info);
+    const QJsonObject payload = info.value(kPayload).toObject();
+    const int kind = kindOf(m_type);
+
+    auto readNames = [&payload, kind](SettingsSet &set) {
+        if (kind == 1 || kind == 4) {
+            set.collection = payload.value(kCollectionName).toString();
+            set.scene = payload.value(kSceneName).toString();
+        }
+        if (kind == 4)
+            set.source = payload.value(kSourceName).toString();
+        if (kind == 5) {
+            set.collection = payload.value(kCollectionName).toString();
+            set.audio = payload.value(kAudioName).toString();
+        }
+    };
+
+    if (isPageType(m_type)) {
+        drawSetupUI(m_type);
+        SettingsSet &set = m_sets[m_type];
+        set.title = info.value("title").toString();
+        set.titleOff = info.value("titleOff").toString();
+        readNames(set);
+        connectPageHandlers();
+        m_editTitle->setText(set.title);
+        m_previewTitle->setText(set.title);
+        connect(m_messageButton, &QPushButton::released, this, &PluginObsStudio::onSwitchRefBtn_OpenSetup);
+        set.imageOn = info.value("ImageOnFilename").toString();
+        set.imageOff = info.value("ImageOffFilename").toString();
+        connect(m_onTab, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOnImage));
+        connect(m_onTabArea, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOnImage));
+        connect(m_offTab, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOffImage));
+        connect(m_offTabArea, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOffImage));
+        connect(m_editImage, &QPushButton::released, this, &PluginObsStudio::onDialogboxImageEdit);
+        if (m_type == SetupRecord || m_type == SetupStream) {
+            connect(m_switchPoint, &QPushButton::released, this, &PluginObsStudio::onSwitchRefBtn_LedOpenSetup);
+            connect(m_switchLed, &QCheckBox::stateChanged, this, &PluginObsStudio::onSwitchClick);
+            enterRegistry();
+            m_switchLed->setCheckable(true);
+            const StreamFamilyState &state = obsFamilyState();
+            m_switchLed->setChecked(m_type == SetupRecord ? state.switchRecord : state.switchStream);
+        }
+        if (m_controller) {
+            connect(m_controller, &StreamButtonController::eventSentToSetup, this, &PluginObsStudio::onMessage);
+            m_controller->ReconnectToObs();
+        }
+    } else if (isFaceType(m_type)) {
+        StreamButtonController *controller = m_policy.makeController(this, &info);
+        m_controller = controller;
+        if (controller)
+            connect(
+                controller, &StreamButtonController::eventInitCompleted, this, &PluginObsStudio::onEventInitCompleted);
+        drawIconUI(m_type);
+        SettingsSet &set = m_sets[m_type];
+        set.title = info.value("title").toString();
+        set.titleOff = info.value("titleOff").toString();
+        m_faceTitle->setText(set.titleOff);
+        readNames(set);
+        set.imageOn = info.value("ImageOnFilename").toString();
+        set.imageOff = info.value("ImageOffFilename").toString();
+        if (controller)
+            connect(controller, &StreamButtonController::eventSentToIconButton, this, &PluginObsStudio::onMessage);
+    }
+
+    m_delegate.connectToServer();
+    connect(&m_delegate, &KdMixerPluginDelegate::response, this, &PluginObsStudio::rccResponse);
+    if (m_controller)
+        connect(m_controller, &StreamButtonController::NotifyObsAuthenticationFail, this,
+            &PluginObsStudio::onObsAuthenticationStateChanged);
+    return true;
+}
+
+void PluginObsStudio::connectPageHandlers()
+{
+    connect(m_editTitle, &QLineEdit::textEdited, this, &PluginObsStudio::onTitleEdited);
+    // Direct connections in the combo's own context; a programmatic fill (guard set) runs nothing.
+    auto list = [this](QComboBox *combo, void (PluginObsStudio::*slot)(int), Guard guard, bool activated) {
+        auto run = [this, slot, guard](int i) {
+            if (!m_guard[guard])
+                (this->*slot)(i);
+        };
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), combo, run, Qt::DirectConnection);
+        if (activated)
+            connect(combo, qOverload<int>(&QComboBox::activated), combo, run, Qt::DirectConnection);
+    };
+    switch (m_type) {
+    case SetupScene:
+        list(m_comboCollection, &PluginObsStudio::onCombolistChanged_Collection, GuardCollection, false);
+        list(m_comboScene, &PluginObsStudio::onCombolistChanged_Scene, GuardScene, true);
+        break;
+    case SetupSource:
+        list(m_comboCollection, &PluginObsStudio::onCombolistChanged_CollectionSource, GuardCollection, false);
+        list(m_comboScene, &PluginObsStudio::onCombolistChanged_SceneSource, GuardScene, false);
+        list(m_comboSource, &PluginObsStudio::onCombolistChanged_SourceSource, GuardSource, true);
+        break;
+    case SetupAudio:
+        list(m_comboCollection, &PluginObsStudio::onCombolistChanged_CollectionAudio, GuardCollection, false);
+        list(m_comboSource, &PluginObsStudio::onCombolistChanged_SourceAudio, GuardAudio, true);
+        break;
+    default:
+        break;
+    }
+}
+
+// Payloads ------------------------------------------------------------------------------
+
+QJsonObject PluginObsStudio::facePayload() const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    switch (m_type) {
+    case ButtonScene:
+        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
+    case ButtonSource:
+        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
+            { kSourceInfoSource, set.source } };
+    case ButtonAudio:
+        return { { kAudioInfoCollection, set.collection }, { kAudioInfoSource, set.audio } };
+    default:
+        return {};
+    }
+}
+
+QJsonObject PluginObsStudio::setupPayload() const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    switch (m_type) {
+    case SetupScene:
+        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
+    case SetupSource:
+        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
+            { kSourceInfoSource, set.source } };
+    case SetupAudio:
+        return { { kAudioInfoCollection, set.collection }, { QStringLiteral("AudioButtonInfo_AudioName"), set.audio } };
+    default:
+        return {};
+    }
+}
+
+void PluginObsStudio::addQueryNames(const QString &requestType, QJsonObject &query) const
+{
+    if (requestType == kGetSceneList) {
+        if (m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio)
+            query.insert(kCollectionName, m_sets[m_type].collection);
+    } else if (requestType == kGetSourceList) {
+        query.insert(kCollectionName, m_sets[SetupSource].collection);
+        query.insert(kSceneName, m_sets[SetupSource].scene);
+    } else if (requestType == kGetAudioList) {
+        query.insert(kCollectionName, m_sets[SetupAudio].collection);
+    }
+}
+
+bool PluginObsStudio::recordingOrStreaming() const
+{
+    return (m_type == ButtonRecord || m_type == ButtonStream) && m_sets[m_type].state;
+}
+
+void PluginObsStudio::showSwitch(bool on)
+{
+    if (m_switchLed)
+        m_switchLed->setChecked(on);
+}
+
+QJsonValue PluginObsStudio::changeValue(const QString &member) const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (member == QLatin1String("title"))
+        return set.title;
+    if (member == QLatin1String("titleOff"))
+        return set.titleOff;
+    if (member == QLatin1String("CollectionName"))
+        return set.collection;
+    if (member == QLatin1String("SceneName"))
+        return set.scene;
+    if (member == QLatin1String("SourceName"))
+        return set.source;
+    if (member == QLatin1String("AudioName"))
+        return set.audio;
+    // The image pair holds what the page last took on.
+    if (member == QLatin1String("ImageOnFilename"))
+        return m_editImageOn;
+    if (member == QLatin1String("ImageOffFilename"))
+        return m_editImageOff;
+    if (member == QLatin1String("State"))
+        return set.state;
+    if (member == QLatin1String("Enabled"))
+        return set.enabled;
+    return QString();
+}
+
+void PluginObsStudio::onTitleEdited(const QString &text)
+{
+    static const int kTitleChange[] = { 0, 1, 7, 11, 15, 22 };
+    if (!isPageType(m_type))
+        return;
+    SettingsSet &set = m_sets[m_type];
+    (m_onImage ? set.title : set.titleOff) = text;
+    sendBackNewButtonSetting(kTitleChange[kindOf(m_type)]);
+    m_previewTitle->setText(text);
+}
+
+QJsonObject PluginObsStudio::pageNames() const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    switch (kindOf(m_type)) {
+    case 1:
+        return { { kCollectionName, set.collection }, { kSceneName, set.scene } };
+    case 4:
+        return { { kCollectionName, set.collection }, { kSceneName, set.scene }, { kSourceName, set.source } };
+    case 5:
+        return { { kCollectionName, set.collection }, { kAudioName, set.audio } };
+    default:
+        return {};
+    }
+}
+
+// The kind's combined query with all its names.
+QJsonObject PluginObsStudio::pageQuery() const
+{
+    QJsonObject query = pageNames();
+    switch (kindOf(m_type)) {
+    case 1:
+        query.insert(kRequestType, kGetScene2Lists);
+        query.insert(kMessageId, "91");
+        break;
+    case 4:
+        query.insert(kRequestType, kGetSource3Lists);
+        query.insert(kMessageId, "92");
+        break;
+    case 5:
+        query.insert(kRequestType, kGetAudio2Lists);
+        query.insert(kMessageId, "93");
+        break;
+    default:
+        return {};
+    }
+    return query;
+}
+
+void PluginObsStudio::listChanged(
+    QComboBox *combo, int index, QString &stored, bool lastList, int changedType, bool reportEmpty)
+{
+    combo->setCurrentIndex(index);
+    stored = combo->currentText();
+    if (lastList)
+        updatePropertyMessageData(6, false);
+    if (reportEmpty || !stored.isEmpty())
+        sendBackNewButtonSetting(changedType);
+    if (lastList) {
+        const QJsonObject names = pageNames();
+        sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &names);
+    } else {
+        sendQuery(pageQuery());
+    }
+}
+
+void PluginObsStudio::onCombolistChanged_Collection(int index)
+{
+    listChanged(m_comboCollection, index, m_sets[SetupScene].collection, false, 2, false);
+}
+
+void PluginObsStudio::onCombolistChanged_Scene(int index)
+{
+    listChanged(m_comboScene, index, m_sets[SetupScene].scene, true, 3, false);
+}
+
+void PluginObsStudio::onCombolistChanged_CollectionSource(int index)
+{
+    listChanged(m_comboCollection, index, m_sets[SetupSource].collection, false, 16, false);
+}
+
+void PluginObsStudio::onCombolistChanged_SceneSource(int index)
+{
+    listChanged(m_comboScene, index, m_sets[SetupSource].scene, false, 17, false);
+}
+
+void PluginObsStudio::onCombolistChanged_SourceSource(int index)
+{
+    listChanged(m_comboSource, index, m_sets[SetupSource].source, true, 18, true);
+}
+
+void PluginObsStudio::onCombolistChanged_CollectionAudio(int index)
+{
+    listChanged(m_comboCollection, index, m_sets[SetupAudio].collection, false, 23, false);
+}
+
+void PluginObsStudio::onCombolistChanged_SourceAudio(int index)
+{
+    listChanged(m_comboSource, index, m_sets[SetupAudio].audio, true, 24, true);
+}
+
+void PluginObsStudio::backupOldScceneCollectionData()
+{
+    SettingsSet &set = m_sets[SetupScene];
+    set.backupScene = set.scene;
+    set.backupCollection = set.collection;
+}
+
+bool PluginObsStudio::checkSceneNamesChanged() const
+{
+    const SettingsSet &set = m_sets[SetupScene];
+    return set.scene != set.backupScene || set.collection != set.backupCollection;
+}
+
+void PluginObsStudio::backupOldSourceNamesData()
+{
+    SettingsSet &set = m_sets[SetupSource];
+    set.backupCollection = set.collection;
+    set.backupScene = set.scene;
+    set.backupSource = set.source;
+}
+
+bool PluginObsStudio::checkSourceNamesChanged() const
+{
+    const SettingsSet &set = m_sets[SetupSource];
+    return set.collection != set.backupCollection || set.scene != set.backupScene || set.source != set.backupSource;
+}
+
+void PluginObsStudio::backupOldAudioNamesData()
+{
+    SettingsSet &set = m_sets[SetupAudio];
+    set.backupCollection = set.collection;
+    set.backupAudio = set.audio;
+}
+
+bool PluginObsStudio::checkAudioNamesChanged() const
+{
+    const SettingsSet &set = m_sets[SetupAudio];
+    return set.collection != set.backupCollection || set.audio != set.backupAudio;
+}
+
+void PluginObsStudio::setComboboxNewIndexByName(QComboBox *combo, const QString &name)
+{
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == name) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+// Run, update, rename -------------------------------------------------------------------
+
+void PluginObsStudio::buttonRun(QJsonObject &info)
+{
+    if (m_connectionBroken || m_authenticationFailed || !isFaceType(m_type))
+        return;
+    SettingsSet &set = m_sets[m_type];
+    if ((m_type == ButtonSource || m_type == ButtonAudio) && !set.enabled)
+        return;
+    if (info.contains(kPayload)) {
+        const QJsonObject names = info.value(kPayload).toObject();
+        if (m_type == ButtonScene || m_type == ButtonSource) {
+            set.collection = names.value(kCollectionName).toString();
+            set.scene = names.value(kSceneName).toString();
+        }
+        if (m_type == ButtonSource)
+            set.source = names.value(kSourceName).toString();
+        if (m_type == ButtonAudio) {
+            set.collection = names.value(kCollectionName).toString();
+            set.audio = names.value(kAudioName).toString();
+        }
+    }
+    m_faceBk->setStyleSheet(kClear);
+    if (m_type == ButtonRecord || m_type == ButtonStream) {
+        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, QString(), nullptr);
+    } else {
+        const QJsonObject payload = facePayload();
+        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
+    }
+    if (m_type == ButtonScene && m_analytics)
+        m_analytics->updateTrackingData("ExecuteWidget", m_policy.analyticsAction, "Scene", 0);
+}
+
+void PluginObsStudio::buttonUpdate(QJsonObject &info)
+{
+    if (info.value("type").toInt(0) != m_type || m_type == 0)
+        return;
+    const QString title = info.value("title").toString();
+    const QString titleOff = info.value("titleOff").toString();
+    const QJsonObject names = info.value(kPayload).toObject();
+    const QString imageOn = info.value("ImageOnFilename").toString();
+    const QString imageOff = info.value("ImageOffFilename").toString();
+    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    const int kind = kindOf(m_type);
+    auto readNames = [&set, &names, kind] {
+        if (kind == 1 || kind == 4) {
+            set.collection = names.value(kCollectionName).toString();
+            set.scene = names.value(kSceneName).toString();
+        }
+        if (kind == 4)
+            set.source = names.value(kSourceName).toString();
+        if (kind == 5) {
+            set.collection = names.value(kCollectionName).toString();
+            set.audio = names.value(kAudioName).toString();
+        }
+    };
+
+    if (isFaceType(m_type)) {
+        if (title != set.title || titleOff != set.titleOff) {
+            set.title = title;
+            set.titleOff = titleOff;
+            m_faceTitle->setText(set.state ? title : titleOff);
+            linkSetup(nullptr, m_type);
+        }
+        readNames();
+        if (imageOn != set.imageOn) {
+            set.imageOn = imageOn;
+            if (set.state)
+                updateLabelImage(m_faceImage, imageOn);
+        }
+        if (imageOff != set.imageOff) {
+            set.imageOff = imageOff;
+            if (!set.state)
+                updateLabelImage(m_faceImage, imageOff);
+        }
+        return;
+    }
+    if (!isPageType(m_type))
+        return;
+    if (title != set.title || titleOff != set.titleOff) {
+        set.title = title;
+        set.titleOff = titleOff;
+        m_editTitle->setText(m_onImage ? title : titleOff);
+        m_previewTitle->setText(m_onImage ? title : titleOff);
+    }
+    if (kind == 1 || kind == 4 || kind == 5) {
+        if (kind == 1)
+            backupOldScceneCollectionData();
+        else if (kind == 4)
+            backupOldSourceNamesData();
+        else
+            backupOldAudioNamesData();
+        readNames();
+        const bool changed = kind == 1 ? checkSceneNamesChanged()
+            : kind == 4                ? checkSourceNamesChanged()
+                                       : checkAudioNamesChanged();
+        if (changed) {
+            const QJsonObject update = pageNames();
+            sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &update);
+            sendQuery(pageQuery());
+        }
+    }
+    if (imageOn != set.imageOn) {
+        set.imageOn = imageOn;
+        m_editImageOn = imageOn;
+    }
+    if (imageOff != set.imageOff) {
+        set.imageOff = imageOff;
+        m_editImageOff = imageOff;
+    }
+    if (m_onImage)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+    if (m_type == SetupRecord || m_type == SetupStream) {
+        const bool led = names.value("LedUsing").toBool(false);
+        StreamFamilyState &state = obsFamilyState();
+        // The switch first: the box's own handler then finds nothing to do.
+        (m_type == SetupRecord ? state.switchRecord : state.switchStream) = led;
+        m_switchLed->setChecked(led);
+        sendBackNewButtonSetting(m_type == SetupRecord ? 10 : 14);
+    }
+}
+
+void PluginObsStudio::buttonUpdate_Rename(QJsonObject &info)
+{
+    if (info.value("type").toInt(0) != m_type || !isPageType(m_type))
+        return;
+    const QString title = info.value("title").toString();
+    const QString titleOff = info.value("titleOff").toString();
+    SettingsSet &set = m_sets[m_type];
+    if (title != set.title || titleOff != set.titleOff) {
+        set.title = title;
+        set.titleOff = titleOff;
+        m_editTitle->setText(m_onImage ? title : titleOff);
+        m_previewTitle->setText(m_onImage ? title : titleOff);
+    }
+    const int kind = kindOf(m_type);
+    const QJsonObject names = info.value(kPayload).toObject();
+    auto select = [this](QComboBox *combo, Guard guard, const QString &name) {
+        m_guard[guard] = true;
+        setComboboxNewIndexByName(combo, name);
+        m_guard[guard] = false;
+    };
+    if (kind == 1 || kind == 4 || kind == 5) {
+        const QString collection = names.value(kCollectionName).toString();
+        if (collection != set.collection) {
+            set.collection = collection;
+            sendObsRequest(nullptr, kGetSceneCollectionList, QStringLiteral("30"));
+        }
+        if (kind == 1 || kind == 4) {
+            const QString scene = names.value(kSceneName).toString();
+            if (scene != set.scene) {
+                set.scene = scene;
+                select(m_comboScene, GuardScene, scene);
+            }
+        }
+        if (kind == 4) {
+            const QString source = names.value(kSourceName).toString();
+            if (source != set.source) {
+                set.source = source;
+                select(m_comboSource, GuardSource, source);
+            }
+        }
+        if (kind == 5) {
+            const QString audio = names.value(kAudioName).toString();
+            if (audio != set.audio) {
+                set.audio = audio;
+                select(m_comboSource, GuardAudio, audio);
+            }
+        }
+    }
+    const QString imageOn = info.value("ImageOnFilename").toString();
+    const QString imageOff = info.value("ImageOffFilename").toString();
+    if (imageOn != set.imageOn) {
+        set.imageOn = imageOn;
+        m_editImageOn = imageOn;
+    }
+    if (imageOff != set.imageOff) {
+        set.imageOff = imageOff;
+        m_editImageOff = imageOff;
+    }
+    if (m_onImage)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+    if (kind == 1 || kind == 4 || kind == 5)
+        updatePropertyMessageData(4, false);
+}
+
+// Lifecycle -----------------------------------------------------------------------------
+
+void PluginObsStudio::onOpened()
+{
+    if (m_type == ButtonScene || m_type == ButtonSource || m_type == ButtonAudio) {
+        const QJsonObject payload = facePayload();
+        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
+    } else {
+        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, QString(), nullptr);
+    }
+    linkSetup(nullptr, m_type);
+    updateSetupUiDisplay(false);
+}
+
+void PluginObsStudio::onClosed()
+{
+    updateSetupUiDisplay(false);
+}
+
+void PluginObsStudio::GetCurrentObsState()
+{
+    if (m_type == ButtonRecord)
+        sendObsRequest(nullptr, kGetRecordButtonState, QStringLiteral("71"));
+    else if (m_type == ButtonStream)
+        sendObsRequest(nullptr, kGetStreamButtonState, QStringLiteral("71"));
+}
+
+void PluginObsStudio::removeBackupImage(int type)
+{
+    const int kind = kindOf(type);
+    if (kind == 0)
+        return;
+    const SettingsSet &set = m_sets[kind + 5];
+    QrvMixerHelper::maybeUnlessImages.insert(m_uuid, QStringList { set.imageOn, set.imageOff });
+}
+
+void PluginObsStudio::onMessage(const QString &message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (!document.isObject())
+        return;
+    const QJsonObject reply = document.object();
+    if (reply.isEmpty() || !reply.value(kReply).isString())
+        return;
+    const QString kind = reply.value(kReply).toString();
+    const bool scenePage = m_type == SetupScene, sourcePage = m_type == SetupSource, audioPage = m_type == SetupAudio;
+
+    if (kind == kGetSceneCollectionList || kind == kGetSceneList || kind == kGetSourceList || kind == kGetAudioList) {
+        singleListRefresh(reply, kind);
+    } else if (kind == kSceneListChangedSceneSetup || kind == kSceneListChangedSourceSetup) {
+        if ((kind == kSceneListChangedSceneSetup && scenePage)
+            || (kind == kSceneListChangedSourceSetup && sourcePage)) {
+            SettingsSet &set = m_sets[m_type];
+            if (reply.value(kCollectionName).toString() == set.collection) {
+                m_guard[GuardScene] = true;
+                fillList(m_comboScene, reply.value(kSceneList).toArray(), "name", set.scene, Silent, 0);
+                m_guard[GuardScene] = false;
+            }
+        }
+    } else if ((kind == kSourceListChanged && sourcePage) || (kind == kAudioListChanged && audioPage)) {
+        SettingsSet &set = m_sets[m_type];
+        if (reply.value(kCollectionName).toString() != set.collection)
+            return;
+        if (sourcePage && reply.value(kSceneName).toString() != set.scene)
+            return;
+        const Guard guard = sourcePage ? GuardSource : GuardAudio;
+        m_guard[guard] = true;
+        backupNames();
+        if (sourcePage)
+            fillList(m_comboSource, reply.value(kSourceList).toArray(), "name", set.source, Always, 18);
+        else
+            fillList(m_comboSource, reply.value(kAudioList).toArray(), "name", set.audio, Always, 24);
+        if (namesChanged())
+            sendPageUpdate();
+        m_guard[guard] = false;
+        m_firstFill[kindOf(m_type)] = false;
+    } else if (kind == kEventSceneRename) {
+        if (m_type == ButtonScene || m_type == ButtonSource) {
+            m_sets[m_type].scene = reply.value(kNewSceneName).toString();
+            sendBackNewButtonSetting(m_type == ButtonScene ? 34 : 37);
+        }
+    } else if (kind == kEventSourceRename) {
+        if (m_type == ButtonSource) {
+            m_sets[m_type].source = reply.value(kNewSourceName).toString();
+            sendBackNewButtonSetting(36);
+        } else if (m_type == ButtonAudio) {
+            m_sets[m_type].audio = reply.value(kNewSourceName).toString();
+            sendBackNewButtonSetting(39);
+        }
+    } else if ((kind == kGetScene2Lists && scenePage) || (kind == kGetSource3Lists && sourcePage)
+        || (kind == kGetAudio2Lists && audioPage)) {
+        combinedRefresh(reply);
+    } else if (kind == kButtonSceneState || kind == kButtonRecordState || kind == kButtonStreamState
+        || kind == kButtonSourceState || kind == kButtonAudioState) {
+        faceState(reply, kind);
+    } else if (kind == kObsConnectionState) {
+        m_connectionBroken = reply.value(kConnectionState).toBool();
+        m_authenticationFailed = reply.value(kAuthenticationFailState).toBool();
+        updateSetupUiDisplay(false);
+    } else if (kind == kOBSonOpen) {
+        onOpened();
+    } else if (kind == kGaRunSource && m_type == ButtonSource) {
+        if (m_analytics) {
+            m_analytics->updateTrackingData("ExecuteWidget", m_policy.analyticsAction, "Source", 0);
+            m_analytics->updateTrackingData(
+                "SetSourceState", m_policy.analyticsAction, reply.value(kState).toBool() ? "On" : "Off", 0);
+        }
+    } else if (kind == kGaRunAudio && m_type == ButtonAudio) {
+        if (m_analytics) {
+            m_analytics->updateTrackingData("ExecuteWidget", m_policy.analyticsAction, "Audio", 0);
+            // "State" true: the source was muted.
+            m_analytics->updateTrackingData(
+                "SetAudioState", m_policy.analyticsAction, reply.value(kState).toBool() ? "Off" : "On", 0);
+        }
+    }
+}
+
+bool PluginObsStudio::fillList(
+    QComboBox *combo, const QJsonArray &list, const QString &key, QString &stored, Rule rule, int changedType)
+{
+    combo->clear();
+    for (const QJsonValue &entry : list)
+        combo->addItem(entry.toObject().value(key).toString());
+    int found = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == stored)
+            found = i; // the last occurrence
+    if (found >= 0) {
+        combo->setCurrentIndex(found);
+        return false;
+    }
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
+    switch (rule) {
+    case QuietWhenCreated:
+        if (!m_created)
+            updatePropertyMessageData(5, false);
+        break;
+    case EndOfFirstFill:
+        if (m_created) {
+            updatePropertyMessageData(4, false);
+            m_created = false;
+        } else {
+            updatePropertyMessageData(5, false);
+        }
+        break;
+    case Always:
+        updatePropertyMessageData(5, false);
+        break;
+    case Silent:
+        break;
+    }
+    stored = combo->currentText();
+    if (rule != Silent) {
+        const bool alwaysReported = changedType == 18 || changedType == 24;
+        if (alwaysReported || !stored.isEmpty())
+            sendBackNewButtonSetting(changedType);
+    }
+    return true;
+}
+
+void PluginObsStudio::backupNames()
+{
+    if (m_type == SetupScene)
+        backupOldScceneCollectionData();
+    else if (m_type == SetupSource)
+        backupOldSourceNamesData();
+    else if (m_type == SetupAudio)
+        backupOldAudioNamesData();
+}
+
+bool PluginObsStudio::namesChanged() const
+{
+    if (m_type == SetupScene)
+        return checkSceneNamesChanged();
+    if (m_type == SetupSource)
+        return checkSourceNamesChanged();
+    if (m_type == SetupAudio)
+        return checkAudioNamesChanged();
+    return false;
+}
+
+void PluginObsStudio::sendPageUpdate()
+{
+    const QJsonObject names = pageNames();
+    sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &names);
+}
+
+void PluginObsStudio::singleListRefresh(const QJsonObject &reply, const QString &kind)
+{
+    const bool scenePage = m_type == SetupScene, sourcePage = m_type == SetupSource, audioPage = m_type == SetupAudio;
+    // A reply that carries an error instead of its list changes nothing.
+    if (reply.contains(kError))
+        return;
+    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (kind == kGetSceneCollectionList && (scenePage || sourcePage || audioPage)) {
+        m_guard[GuardCollection] = true;
+        backupNames();
+        fillList(m_comboCollection, reply.value(kCollectionList).toArray(), "sc-name", set.collection, QuietWhenCreated,
+            scenePage        ? 2
+                : sourcePage ? 16
+                             : 23);
+        if (namesChanged())
+            sendPageUpdate();
+        m_guard[GuardCollection] = false;
+        if (m_firstFill[kindOf(m_type)])
+            sendObsRequest(nullptr, audioPage ? kGetAudioList : kGetSceneList, QStringLiteral("42"));
+    } else if (kind == kGetSceneList && (scenePage || sourcePage)) {
+        m_guard[GuardScene] = true;
+        backupNames();
+        fillList(m_comboScene, reply.value(kSceneList).toArray(), "name", set.scene,
+            scenePage ? EndOfFirstFill : QuietWhenCreated, scenePage ? 3 : 17);
+        if (namesChanged())
+            sendPageUpdate();
+        m_guard[GuardScene] = false;
+        if (sourcePage && m_firstFill[4])
+            sendObsRequest(nullptr, kGetSourceList, QStringLiteral("44"));
+    } else if (kind == kGetSourceList && sourcePage) {
+        m_guard[GuardSource] = true;
+        backupNames();
+        fillList(m_comboSource, reply.value(kSourceList).toArray(), "name", set.source, EndOfFirstFill, 18);
+        if (namesChanged())
+            sendPageUpdate();
+        m_guard[GuardSource] = false;
+        m_firstFill[4] = false;
+    } else if (kind == kGetAudioList && audioPage) {
+        m_guard[GuardAudio] = true;
+        backupNames();
+        fillList(m_comboSource, reply.value(kAudioList).toArray(), "name", set.audio, EndOfFirstFill, 24);
+        if (namesChanged())
+            sendPageUpdate();
+        m_guard[GuardAudio] = false;
+    }
+}
+
+void PluginObsStudio::combinedRefresh(const QJsonObject &reply)
+{
+    // Caches still empty (a profile switch while connected) or an error: such a reply would
+    // empty and save the page's names, so it changes nothing.
+    if (reply.contains(kError) || reply.value(kCollectionList).toArray().isEmpty())
+        return;
+    if (m_type == SetupAudio)
+        updatePropertyMessageData(4, false);
+    SettingsSet &set = m_sets[m_type];
+    backupNames();
+    set.collection = reply.value(kCollectionName).toString();
+    if (m_type == SetupScene || m_type == SetupSource)
+        set.scene = reply.value(kSceneName).toString();
+    if (m_type == SetupSource)
+        set.source = reply.value(kSourceName).toString();
+    if (m_type == SetupAudio)
+        set.audio = reply.value(kAudioName).toString();
+    for (bool &guard : m_guard)
+        guard = true;
+    const QJsonArray collections = reply.value(kCollectionList).toArray();
+    if (m_type == SetupScene) {
+        fillList(m_comboCollection, collections, "name", set.collection, Always, 2);
+        fillList(m_comboScene, reply.value(kSceneList).toArray(), "name", set.scene, Always, 3);
+    } else if (m_type == SetupSource) {
+        fillList(m_comboCollection, collections, "name", set.collection, EndOfFirstFill, 16);
+        fillList(m_comboScene, reply.value(kSceneList).toArray(), "name", set.scene, EndOfFirstFill, 17);
+        fillList(m_comboSource, reply.value(kSourceList).toArray(), "name", set.source, Always, 18);
+    } else {
+        fillList(m_comboCollection, collections, "name", set.collection, Always, 23);
+        fillList(m_comboSource, reply.value(kAudioList).toArray(), "name", set.audio, Always, 24);
+    }
+    for (bool &guard : m_guard)
+        guard = false;
+    if (namesChanged()) {
+        sendBackNewButtonSetting(m_type == SetupScene ? 6 : m_type == SetupSource ? 21 : 27);
+        if (m_created) {
+            updatePropertyMessageData(4, false);
+            m_created = false;
+        } else {
+            updatePropertyMessageData(5, false);
+        }
+    }
+    sendPageUpdate();
+    m_created = false;
+}
+
+void PluginObsStudio::faceState(const QJsonObject &reply, const QString &kind)
+{
+    const int expected = kind == kButtonSceneState ? ButtonScene
+        : kind == kButtonRecordState               ? ButtonRecord
+        : kind == kButtonStreamState               ? ButtonStream
+        : kind == kButtonSourceState               ? ButtonSource
+                                                   : ButtonAudio;
+    if (m_type != expected)
+        return;
+    static const char *const kMember[]
+        = { "", "SceneButtonState", "RecordButtonState", "StreamButtonState", "SourceButtonState", "AudioButtonState" };
+    SettingsSet &set = m_sets[m_type];
+    set.state = reply.value(QLatin1String(kMember[m_type])).toBool();
+    m_stateReplySinceUnusable = true;
+    if (m_type == ButtonSource || m_type == ButtonAudio)
+        set.enabled = reply.value(kEnabled).toBool();
+    updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
+    m_faceTitle->setText(set.state ? set.title : set.titleOff);
+    if (m_type == ButtonSource || m_type == ButtonAudio) {
+        if (set.enabled)
+            buttonNormal(nullptr);
+        else
+            buttonDisable(nullptr);
+    }
+    if (m_type == ButtonRecord || m_type == ButtonStream)
+        liveStatistics(set.state);
+    updateLED(false);
+    if (m_type == ButtonRecord || m_type == ButtonStream)
+        updateLED_Flash();
+}
+
+qint64 PluginObsStudio::nowMs()
+{
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return s_clock ? s_clock() : monotonic.elapsed();
+}
+
+void PluginObsStudio::liveStatistics(bool live)
+{
+    const bool record = m_type == ButtonRecord;
+    if (live) {
+        if (live != m_lastReportedLive) {
+            m_lastReportedLive = true;
+            m_liveStartMs = nowMs();
+            if (m_analytics)
+                m_analytics->updateTrackingData(
+                    "ExecuteWidget", m_policy.analyticsAction, record ? "Record" : "Stream", 0);
+        }
+        return;
+    }
+    if (m_liveStartMs < 0 || !m_lastReportedLive)
+        return;
+    m_lastReportedLive = false;
+    // A monotonic clock: never negative, whatever the time of day did meanwhile.
+    const qint64 seconds = qMax<qint64>(0, (nowMs() - m_liveStartMs) / 1000);
+    if (m_analytics)
+        m_analytics->updateTrackingData(record ? "RecordTime" : "StreamTime", m_policy.analyticsAction,
+            record ? "RecordDuration" : "StreamDuration", uint(seconds));
+}
+
+// Faces ---------------------------------------------------------------------------------
+
+void PluginObsStudio::drawIconUI(int kind)
+{
+    m_table.clear();
+    m_table.insert(m_faceImage, "base", 0, 0, 149, 107);
+    m_table.insert(m_faceBk, "baseBk", 0, 0, 149, 107);
+    m_table.insert(m_faceTitle, "labelTitle", 0, 71, 149, 100);
+    m_faceBk->setStyleSheet(kClear);
+    m_faceImage->setStyleSheet(faceOffStyle(kind));
+    m_faceImage->setAlignment(Qt::AlignCenter);
+    m_faceTitle->setStyleSheet(kTitleNormal);
+    m_faceTitle->setText(QString());
+    m_faceTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    // Titles come from the profile: shown as text, never as markup that could load files.
+    m_faceTitle->setTextFormat(Qt::PlainText);
+    if (kind == 1)
+        updateLabelImage(m_faceImage, m_sets[6].imageOn);
+}
+
+void PluginObsStudio::updateLabelImage(QLabel *label, QString path)
+{
+    if (!label)
+        return;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    label->setStyleSheet(kClear);
+    const QSize box = isPageType(m_type) ? QSize(75, 54) : QSize(150, 108);
+    label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), box)));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : path.mid(dot + 1);
+    if (suffix == QLatin1String("gif")) {
+        QSize size = box;
+        {
+            QMovie probe(path);
+            probe.start();
+            const QRect frame = probe.frameRect();
+            probe.stop();
+            if (frame.height() > 0 && frame.width() > 0) {
+                const float ratio = float(frame.width()) / float(frame.height());
+                if (ratio > kBoxRatio)
+                    size.setHeight(int(float(box.width()) * float(frame.height()) / float(frame.width())));
+                else if (ratio < kBoxRatio)
+                    size.setWidth(int(float(box.height()) * float(frame.width()) / float(frame.height())));
+            }
+        }
+        if (m_movie) {
+            m_movie->stop();
+            delete m_movie;
+        }
+        m_movie = new QMovie(path);
+        m_movie->setScaledSize(size);
+        label->setMovie(m_movie);
+        m_movie->start();
+    } else if (m_movie) {
+        m_movie->stop();
+        m_movie->deleteLater();
+        m_movie = nullptr;
+    }
+}
+
+void PluginObsStudio::applyFaceLook(bool disabled)
+{
+    m_faceBk->setStyleSheet(disabled ? kBkDisabled : kClear);
+    m_faceTitle->setStyleSheet(disabled ? kTitleDisabled : kTitleNormal);
+}
+
+void PluginObsStudio::buttonDisable(QJsonObject *info)
+{
+    Q_UNUSED(info)
+    if (isFaceType(m_type))
+        applyFaceLook(true);
+    m_lightState = 3;
+    updateLED(false);
+    if (isFaceType(m_type))
+        clearFlash();
+}
+
+void PluginObsStudio::buttonNormal(QJsonObject *info)
+{
+    Q_UNUSED(info)
+    if (m_connectionBroken || m_authenticationFailed)
+        return;
+    if (m_type == ButtonScene || m_type == ButtonRecord || m_type == ButtonStream)
+        applyFaceLook(false);
+    else if ((m_type == ButtonSource || m_type == ButtonAudio) && m_sets[m_type].enabled)
+        applyFaceLook(false);
+    m_lightState = 1;
+    updateLED(false);
+}
+
+void PluginObsStudio::buttonClicked(QJsonObject &info)
+{
+    Q_UNUSED(info)
+    if (m_connectionBroken || m_authenticationFailed)
+        return;
+    if ((m_type == ButtonSource || m_type == ButtonAudio) && !m_sets[m_type].enabled)
+        return;
+    if (isFaceType(m_type))
+        m_faceBk->setStyleSheet(kBkPressed);
+    updateLED(false);
+}
+
+// Pages ---------------------------------------------------------------------------------
+
+void PluginObsStudio::updateComboboxFrameSetting(QComboBox *combo)
+{
+    static const char *const kComboLook
+        = "QComboBox{background-color: rgb(30,30,30); color: rgb(161,161,161); font-size: 12px; border:0px; "
+          "padding-left: 6px; border-radius: 3px;}"
+          "QComboBox:disabled{color: #5E5E5E;}"
+          "QComboBox::drop-down{subcontrol-origin: padding; subcontrol-position: top right; width: 22px; "
+          "height: 22px; border-left: 1px solid #1F1F1F; border-top-right-radius: 3px; "
+          "border-bottom-right-radius: 3px;}"
+          "QComboBox::down-arrow{image: url(:/images/component_btn_dropdown_n.png); width: 22px; height: 22px; "
+          "padding-top: 0px; padding-right: 0px;}"
+          "QComboBox::down-arrow:hover{background-image: url(:/images/component_btn_dropdown_m.png);}"
+          "QComboBox::down-arrow:pressed{background-image: url(:/images/component_btn_dropdown_c.png);}"
+          "QComboBox::down-arrow:disabled{background-image: url(:/images/component_btn_dropdown_d.png);}"
+          "QComboBox QAbstractItemView{background-color: rgb(30,30,30); font-size: 12px; border:0px; "
+          "outline:0px; margin-top: 0px; padding-bottom: 0px;}"
+          "QComboBox QAbstractItemView::item{color: #a1a1a1; background-color: #1E1E1E; font-size: 12px; "
+          "padding-left: 6px; min-height: 23px; border:0px; outline:0px;}"
+          "QComboBox QAbstractItemView::item:hover{color: #FF9900; border: 1px solid #FF9900; "
+          "background-color: #1E1E1E;}"
+          "QComboBox QAbstractItemView::item:pressed{color: #FF9900; border: 1px solid #FF9900; "
+          "background-color: #1E1E1E;}"
+          "QComboBox QAbstractItemView::item:disabled{color: #5E5E5E; border: 1px solid #FF9900; "
+          "background-color: #1E1E1E;}"
+          "QComboBox QAbstractItemView::item:selected{color: #ffaa00; background-color: rgb(41,41,41);}";
+    if (!combo)
+        return;
+    combo->setStyleSheet(kComboLook);
+    combo->setView(new QListView);
+    combo->setStyle(windowsComboStyle());
+}
+
+void PluginObsStudio::drawSetupUI(int type)
+{
+    const int kind = kindOf(type);
+    const int messageTop = (kind == 1 || kind == 5) ? 154 : (kind == 4 ? 198 : 64);
+    m_table.clear();
+    m_table.insert(m_pageBase, "base", 0, 0, 969, 227);
+    m_table.insert(m_titleCaption, "labelTitle", 286, 16, 629, 37);
+    if (kind == 1 || kind == 4 || kind == 5) {
+        m_table.insert(m_collectionCaption, "labelCollection", 286, 62, 629, 83);
+        if (kind == 5) {
+            m_table.insert(m_sourceCaption, "labelSource", 286, 106, 629, 127);
+        } else {
+            m_table.insert(m_sceneCaption, "labelScene", 286, 106, 629, 127);
+            if (kind == 4)
+                m_table.insert(m_sourceCaption, "labelSource", 286, 150, 629, 171);
+        }
+    }
+    m_table.insert(m_message, "labelMessage", 286, messageTop, 629, messageTop + 21);
+    m_table.insert(m_link, "labelMessage", 286, messageTop, 629, messageTop + 21);
+    m_table.insert(m_messageButton, "buttonMessage", 610, messageTop, 631, messageTop + 21);
+    m_table.insert(m_editTitle, "EditTitle", 286, 38, 629, 59);
+    if (kind == 1 || kind == 4 || kind == 5) {
+        m_table.insert(m_comboCollection, "ComboCollection", 286, 84, 629, 105);
+        if (kind == 5) {
+            m_table.insert(m_comboSource, "ComboSource", 286, 128, 629, 149);
+        } else {
+            m_table.insert(m_comboScene, "ComboScene", 286, 128, 629, 149);
+            if (kind == 4)
+                m_table.insert(m_comboSource, "ComboSource", 286, 172, 629, 193);
+        }
+    } else {
+        m_table.insert(m_switchWindow, "swicthWindow", 316, 186, 629, 207);
+        m_table.insert(m_switchLed, "swicthLed", 286, 186, 315, 207);
+    }
+
+    m_pageBase->setStyleSheet("background-color: rgb(40,40,40); border:0px; margin:0px; padding:0px;");
+    for (QLabel *caption : { m_titleCaption, m_collectionCaption, m_sceneCaption, m_sourceCaption }) {
+        caption->setStyleSheet(kCaptionStyle);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        caption->setTextFormat(Qt::PlainText);
+    }
+    m_titleCaption->setText(m_policy.text("LAB_PLUGIN_TITLE"));
+    m_collectionCaption->setText(m_policy.text("LAB_PLUGIN_COLLECTION"));
+    m_sceneCaption->setText(m_policy.text("LAB_PLUGIN_SCENE"));
+    m_sourceCaption->setText(m_policy.text("LAB_PLUGIN_SOURCE"));
+    for (QLabel *message : { static_cast<QLabel *>(m_message), static_cast<QLabel *>(m_link) }) {
+        message->setStyleSheet(kMessageStyle);
+        message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        message->setText(QString());
+    }
+    m_message->setTextFormat(Qt::PlainText);
+    m_messageButton->setStyleSheet(buttonLook("component_btn_goto_block_b", true));
+    m_messageButton->setToolTip(m_policy.text("LAB_MIC_GOSETTING"));
+    m_editTitle->setStyleSheet("QLineEdit{background-color: #1E1E1E; color: rgb(161, 161, 161); font-size: 12px; "
+                               "padding-left: 6px; padding-right: 6px; border:0px; border-radius: 3px;}"
+                               "QLineEdit:focus{border: 1px solid #FF9900; border-radius: 3px;}");
+    if (kind == 1 || kind == 4 || kind == 5) {
+        for (QComboBox *combo : { m_comboCollection, m_comboScene, m_comboSource })
+            updateComboboxFrameSetting(combo);
+    } else {
+        m_switchLed->setText(QString());
+        m_switchLed->setStyleSheet(
+            "QCheckBox{border:0px; background-color:#00000000;}"
+            "QCheckBox::indicator{width: 22px; height: 22px;}"
+            "QCheckBox::indicator:unchecked{image: url(:/images/component_switchtoggle_uncheck_n.png);}"
+            "QCheckBox::indicator:checked{image: url(:/images/component_switchtoggle_check_c.png);}");
+        m_switchWindow->setTitle(QString());
+        m_switchWindow->setStyleSheet(
+            "QGroupBox{color: rgb(161,161,161); font-size: 12px; background-color:#00000000; border:0px;}");
+        m_switchCaption->setStyleSheet(
+            "color: rgb(161,161,161); font-size: 12px; background-color:#00000000; border:0px;");
+        m_switchCaption->setAlignment(Qt::AlignVCenter);
+        m_switchCaption->setText(m_policy.text("LAB_VIDORRA_LIGHTSETTING"));
+        m_switchPoint->setStyleSheet(
+            "QPushButton{image: url(:/images/component_btn_point_block_b_n.png); background-color:#00000000; "
+            "border:0px;}QPushButton:hover{image: url(:/images/component_btn_point_block_b_m.png);}"
+            "QPushButton:pressed{image: url(:/images/component_btn_point_block_b_c.png);}"
+            + QString::fromLatin1(kTooltip));
+        m_switchPoint->setToolTip(m_policy.text("LAB_MIC_GOSETTING"));
+        m_switchLayout->setContentsMargins(0, 0, 0, 0);
+    }
+    m_propertyWidget->setStyleSheet(" margin:0px; padding:0px; border:0px; ");
+
+    m_table.insert(m_imageBar, "labelImageBar", 35, 20, 255, 207);
+    m_table.insert(m_imageBarCaption, "labelBtnImageBarLabelScene", 45, 26, 245, 43);
+    m_table.insert(m_imageBarSize, "labelBtnImageBarSizeScene", 45, 48, 245, 57);
+    m_table.insert(m_preview, "labelBtnImageScene", 108, 81, 182, 134);
+    m_table.insert(m_previewTitle, "labelBtnTitleScene", 108, 114, 182, 128);
+    m_table.insert(m_editImage, "pushBtnEditScene", 224, 176, 245, 197);
+    m_table.insert(m_onTab, "pushBtnSetOnImageScene", 41, 188, 76, 203);
+    m_table.insert(m_onTabArea, "pushBtnSetOnImageBaseScene", 43, 188, 78, 203);
+    m_table.insert(m_offTab, "pushBtnSetOffImageScene", 75, 188, 110, 203);
+    m_table.insert(m_offTabArea, "pushBtnSetOffImageBaseScene", 77, 188, 112, 203);
+    m_imageBar->setStyleSheet("background-color: #1e1e1e; border-width: 3px;");
+    m_imageBarCaption->setStyleSheet(
+        "color: rgb(161,161,161); font-size: 12px; background-color:#00000000; border:0px;");
+    m_imageBarCaption->setAlignment(Qt::AlignVCenter);
+    m_imageBarCaption->setText(m_policy.text("LAB_PLUGIN_HOTKEY"));
+    m_imageBarSize->setStyleSheet("color: rgb(161,161,161); font-size: 8px; background-color:#00000000; border:0px;");
+    m_imageBarSize->setAlignment(Qt::AlignVCenter);
+    m_imageBarSize->setText(m_policy.text("1 x 1"));
+    m_preview->setStyleSheet(kClear);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_previewTitle->setStyleSheet("color: rgb(255,255,255); font-size: 13px; border-width: 1px; "
+                                  "background-color:#00000000;");
+    m_previewTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_previewTitle->setTextFormat(Qt::PlainText);
+    m_previewTitle->setText(QString());
+    m_editImage->setStyleSheet(
+        "QPushButton{image: url(:/images/component_btn_edit_n.png); background-color:#00000000; border:0px;}"
+        "QPushButton:hover{image: url(:/images/component_btn_edit_m.png);}"
+        "QPushButton:pressed{image: url(:/images/component_btn_edit_c.png);}"
+        "QPushButton:disabled{image: url(:/images/component_btn_edit_d.png);}"
+        + QString::fromLatin1(kTooltip));
+    m_editImage->setToolTip(
+        m_policy.text("LAB_IMG_PX") + QLatin1Char('\n') + QStringLiteral("Support Formats PNG, JPG, GIF"));
+    m_onTab->setStyleSheet(QString::fromLatin1(kTabSelected) + kTooltip);
+    m_offTab->setStyleSheet(QString::fromLatin1(kTabUnselected) + kTooltip);
+    for (QPushButton *area : { m_onTabArea, m_offTabArea })
+        area->setStyleSheet(QString::fromLatin1("QPushButton{background-color:#00000000; border:0px;}") + kTooltip);
+    m_onTab->setToolTip(m_policy.text("LAB_TIP_ON"));
+    m_onTabArea->setToolTip(m_policy.text("LAB_TIP_ON"));
+    m_offTab->setToolTip(m_policy.text("LAB_TIP_OFF"));
+    m_offTabArea->setToolTip(m_policy.text("LAB_TIP_OFF"));
+}
+
+void PluginObsStudio::onShowOnImage(bool force)
+{
+    if (m_onImage && !force)
+        return;
+    m_onTab->setStyleSheet(QString::fromLatin1(kTabSelected) + kTooltip);
+    m_offTab->setStyleSheet(QString::fromLatin1(kTabUnselected) + kTooltip);
+    m_onImage = true;
+    if (!isPageType(m_type))
+        return;
+    const SettingsSet &set = m_sets[m_type];
+    updateLabelImage(m_preview, set.imageOn);
+    m_editTitle->setText(set.title);
+    m_previewTitle->setText(set.title);
+}
+
+void PluginObsStudio::onShowOffImage(bool force)
+{
+    if (!m_onImage && !force)
+        return;
+    m_offTab->setStyleSheet(QString::fromLatin1(kTabSelected) + kTooltip);
+    m_onTab->setStyleSheet(QString::fromLatin1(kTabUnselected) + kTooltip);
+    m_onImage = false;
+    if (!isPageType(m_type))
+        return;
+    const SettingsSet &set = m_sets[m_type];
+    updateLabelImage(m_preview, set.imageOff);
+    m_editTitle->setText(set.titleOff);
+    m_previewTitle->setText(set.titleOff);
+}
+
+void PluginObsStudio::linkSetup(QWidget *host, int kind)
+{
+    Q_UNUSED(host)
+    m_deckWidget->setStyleSheet(kClear);
+    m_propertyWidget->setStyleSheet(kClear);
+    const bool page = isPageType(kind);
+    if (!isFaceType(kind) && !page)
+        return;
+    QWidget *target = page ? m_propertyWidget.data() : m_deckWidget.data();
+    bool placed = false;
+    if (!m_table.isEmpty() && !m_placed) {
+        m_placed = true;
+        placed = true;
+        for (const PlacementTable::Entry &entry : m_table.entries()) {
+            if (!entry.widget)
+                continue;
+            entry.widget->setParent(target);
+            entry.widget->setGeometry(entry.placement.rect);
+            entry.widget->show();
+        }
+    } else {
+        for (const PlacementTable::Entry &entry : m_table.entries())
+            if (entry.widget)
+                entry.widget->raise();
+    }
+    if (!page)
+        return;
+    if (placed) {
+        m_messageButton->setMinimumSize(22, 22);
+        m_messageButton->hide();
+        if ((kind == SetupRecord || kind == SetupStream) && !m_switchRowBuilt) {
+            m_switchRowBuilt = true;
+            m_switchPoint->setMinimumSize(22, 22);
+            m_switchLayout->addWidget(m_switchCaption);
+            m_switchLayout->addWidget(m_switchPoint);
+            m_switchLayout->addItem(m_spacer);
+            m_switchWindow->setLayout(m_switchLayout);
+            m_switchLed->show();
+            m_switchCaption->show();
+            m_switchPoint->show();
+            m_switchWindow->show();
+        }
+    }
+    m_firstQueryHeld = !sendFirstQuery();
+    if (m_onImage)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+    updateSetupUiDisplay(true);
+}
+
+bool PluginObsStudio::sendFirstQuery()
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (m_type == SetupScene) {
+        m_firstFill[1] = set.collection.isEmpty() || set.scene.isEmpty();
+        return sendQuery({ { kRequestType, kGetScene2Lists }, { kMessageId, "91" }, { kCollectionName, set.collection },
+            { kSceneName, set.scene } });
+    }
+    if (m_type == SetupSource) {
+        if (set.collection.isEmpty() || set.scene.isEmpty() || set.source.isEmpty()) {
+            m_firstFill[4] = true;
+            sendObsRequest(nullptr, kGetSceneCollectionList, QStringLiteral("30"));
+            return sendGateOpen();
+        }
+        m_firstFill[4] = false;
+        return sendQuery({ { kRequestType, kGetSource3Lists }, { kMessageId, "92" },
+            { kCollectionName, set.collection }, { kSceneName, set.scene }, { kSourceName, set.source } });
+    }
+    if (m_type == SetupAudio) {
+        if (set.collection.isEmpty() || set.audio.isEmpty()) {
+            m_firstFill[5] = true;
+            sendObsRequest(nullptr, kGetSceneCollectionList, QStringLiteral("30"));
+            return sendGateOpen();
+        }
+        m_firstFill[5] = false;
+        return sendQuery({ { kRequestType, kGetAudio2Lists }, { kMessageId, "93" }, { kCollectionName, set.collection },
+            { kAudioName, set.audio } });
+    }
+    return true;
+}
+
+void PluginObsStudio::updateSetupUiDisplay(bool force)
+{
+    const bool unusable = m_connectionBroken || m_authenticationFailed;
+    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (isFaceType(m_type)) {
+        if (unusable) {
+            m_stateReplySinceUnusable = false;
+            m_savedState = set.state;
+            m_savedEnabled = set.enabled;
+            set.state = false;
+            set.enabled = false;
+            updateLabelImage(m_faceImage, set.imageOff);
+            buttonDisable(nullptr);
+            return;
+        }
+        // A state reply after the outage is newer than the copy saved when it began.
+        if (!m_stateReplySinceUnusable) {
+            set.state = m_savedState;
+            set.enabled = m_savedEnabled;
+        }
+        if (m_type == ButtonScene) {
+            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
+            m_faceTitle->setText(set.state ? set.title : set.titleOff);
+            buttonNormal(nullptr);
+        } else if (m_type == ButtonRecord || m_type == ButtonStream) {
+            buttonNormal(nullptr);
+            GetCurrentObsState();
+        } else {
+            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
+            if (set.enabled)
+                buttonNormal(nullptr);
+            else
+                buttonDisable(nullptr);
+        }
+        return;
+    }
+    if (!isPageType(m_type))
+        return;
+    const bool lists = m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio;
+    if (unusable) {
+        if (lists) {
+            m_comboCollection->setEnabled(false);
+            m_comboScene->setEnabled(false);
+            m_comboSource->setEnabled(false);
+        }
+        checkObsRunningUpdateWarning(force);
+    } else {
+        if (lists) {
+            m_comboCollection->setEnabled(true);
+            m_comboScene->setEnabled(true);
+            m_comboSource->setEnabled(true);
+        }
+        updatePropertyMessageData(4, false);
+        // A reconnection announces the opening before the connection state: the first
+        // query met the gate still closed and goes out now.
+        if (m_firstQueryHeld)
+            m_firstQueryHeld = !sendFirstQuery();
+    }
+}
+
+void PluginObsStudio::updatePropertyMessageData(int number, bool force)
+{
+    if (!isPageType(m_type))
+        return;
+    if (!force && number == m_messageNumber)
+        return;
+    m_messageButton->hide();
+    QRect geometry = m_message->geometry();
+    geometry.setWidth(344);
+    m_message->setGeometry(geometry);
+    auto narrow = [this] {
+        QRect g = m_message->geometry();
+        g.setWidth(318);
+        m_message->setGeometry(g);
+        m_messageButton->show();
+    };
+    switch (number) {
+    case 1:
+        m_message->setText(m_policy.text("LAB_PLUGIN_LAUNCH_OBS"));
+        m_link->setText(QString());
+        break;
+    case 2: {
+        m_message->setText(QString());
+        QString link = m_policy.text("LAB_PLUGIN_TUTORIAL");
+        // "}" first: the style rule inserted for "{" has braces of its own.
+        link.replace(QLatin1Char('}'), QStringLiteral("</a>"));
+        link.replace(QLatin1Char('{'),
+            QStringLiteral("<style type=\"text/css\">a{color:#009de6;}</style><a href=\"%1\">").arg(kTutorialUrl));
+        m_link->setTextFormat(Qt::RichText);
+        m_link->setTextInteractionFlags(
+            Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        m_link->setOpenExternalLinks(true);
+        m_link->setText(link);
+        break;
+    }
+    case 3:
+        m_message->setText(m_policy.text("LAB_SETUP_OBS_AUTH"));
+        m_link->setText(QString());
+        narrow();
+        break;
+    case 4:
+        m_message->setText(QString());
+        m_link->setText(QString());
+        break;
+    case 5:
+        m_message->setText(m_policy.text("LAB_INVALID_SELECTION"));
+        m_link->setText(QString());
+        break;
+    case 6:
+        if (m_messageNumber == 5) {
+            m_message->setText(QString());
+            m_link->setText(QString());
+            m_messageNumber = 4;
+        }
+        return;
+    case 7:
+        m_message->setText(m_policy.text("LAB_OBS_AUTH_FAILD_RESET"));
+        m_link->setText(QString());
+        narrow();
+        break;
+    default:
+        break;
+    }
+    m_messageNumber = number;
+}
+
+void PluginObsStudio::onDialogboxImageEdit()
+{
+    struct Picture {
+        int on, off;
+        const char *onAction, *offAction;
+    };
+    static const Picture kPictures[] = { {}, { 4, 5, "PluginObsSceneOn", "PluginObsSceneOff" },
+        { 8, 9, "PluginObsRecordOn", "PluginObsRecordOff" }, { 12, 13, "PluginObsStreamOn", "PluginObsStreamOff" },
+        { 19, 20, "PluginObsSourceOn", "PluginObsSourceOff" }, { 25, 26, "PluginObsAudioOn", "PluginObsAudioOff" } };
+    if (!isPageType(m_type))
+        return;
+    const QString filter = m_policy.text("LAB_FILTER_IMAGE_FILES") + QStringLiteral("(*.jpg *.png *.gif)");
+    const QString chosen = ModalRunner::getOpenFileName(nullptr, m_policy.text("LAB_FILTER_IMAGE_SELECT"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
+    if (chosen.isEmpty())
+        return;
+    const QString made = runIconBuilder(chosen);
+    SettingsSet &set = m_sets[m_type];
+    QString &current = m_onImage ? set.imageOn : set.imageOff;
+    if (made.isEmpty() || made == current)
+        return;
+    // The old picture stays: another button or profile may still show it; the store's
+    // clean-up, which checks every profile, removes it when nothing does.
+    current = made;
+    if (m_onImage)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+    (m_onImage ? m_editImageOn : m_editImageOff) = made;
+    const Picture &picture = kPictures[kindOf(m_type)];
+    sendBackNewButtonSetting(m_onImage ? picture.on : picture.off);
+    if (m_analytics) {
+        const QString suffix = QFileInfo(made).suffix().toUpper();
+        m_analytics->updateTrackingData(
+            "ChangeWidgetPicture", m_onImage ? picture.onAction : picture.offAction, suffix, 0);
+        if (m_type == SetupAudio)
+            qDebug().noquote() << (m_onImage ? "[MSG][GA]GA_CHANEGWIDGETPICTURE,GA_PLUGINOBSAUDIOON,"
+                                             : "[MSG][GA]GA_CHANEGWIDGETPICTURE,GA_PLUGINOBSAUDIOOFF,")
+                    + suffix;
+    }
+}
+
+void PluginObsStudio::onSwitchRefBtn_OpenSetup()
+{
+    if (m_messageNumber == 3)
+        m_delegate.LaunchSettingOBSAuthenticationPage();
+    else if (m_messageNumber == 7)
+        m_delegate.LaunchSettingMembershipPage();
+}
+
+void PluginObsStudio::onSwitchRefBtn_LedOpenSetup()
+{
+    m_delegate.LaunchSettingHWPage();
+}
+
+void PluginObsStudio::checkObsRunningUpdateWarning(bool force)
+{
+    if (!checkIsOBSPluginRunning(QStringLiteral("obs")))
+        updatePropertyMessageData(1, force);
+    else if (!m_authenticationFailed)
+        updatePropertyMessageData(2, force);
+    else if (m_password.isEmpty())
+        updatePropertyMessageData(3, force);
+    else
+        updatePropertyMessageData(7, force);
+}
+
+namespace {
+struct RunningCheck {
+    bool valid = false;
+    qint64 lastCheckMs = 0;
+    bool lastFindState = false;
+};
+RunningCheck &runningCheck()
+{
+    static RunningCheck check;
+    return check;
+}
+} // namespace
+
+std::function<qint64()> PluginObsStudio::s_clock;
+
+void PluginObsStudio::resetRunningCheckForTests()
+{
+    runningCheck() = RunningCheck();
+}
+
+bool PluginObsStudio::checkIsOBSPluginRunning(const QString &text)
+{
+    RunningCheck &check = runningCheck();
+    const qint64 now = nowMs();
+    if (check.valid && now - check.lastCheckMs <= 3000) {
+        qDebug() << "don't need check if OBS running!";
+        return check.lastFindState;
+    }
+    qDebug() << "update new state!";
+    check.valid = true;
+    check.lastCheckMs = now;
+    check.lastFindState = ProcessProbe::instance()->isRunning(text);
+    return check.lastFindState;
+}
+
+} // namespace QrvPluginObsStudio
