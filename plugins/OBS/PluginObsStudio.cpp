@@ -260,8 +260,9 @@ PluginObsStudio::~PluginObsStudio()
         delete m_spacer;
     }
     m_spacer = nullptr;
-    // The switch row's layout, when never set on its box, is ours.
-    if (m_switchLayout && !m_switchLayout->parent())
+    // The switch row's layout, when never set on its box, is ours; once set, the box (and
+    // whoever owns the page widget now) frees it.
+    if (!m_switchRowBuilt)
         delete m_switchLayout;
 }
 
