@@ -4,6 +4,7 @@
 #include "hub/RemoteCommandController.h"
 
 #include <QCheckBox>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebSocket>
@@ -208,6 +209,8 @@ void TestObsButtonLights::websocketInfo()
     QtMessageHandler previous = nullptr;
     static QStringList logged;
     logged.clear();
+    // The debug lines are what could leak it: have them written here whatever the run's rules.
+    QLoggingCategory::setFilterRules("default.debug=true");
     previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { logged << m; });
     push({ { "port", -1 }, { "password", "" } });
     QVERIFY(c->ports.isEmpty() && c->passwords.isEmpty());
