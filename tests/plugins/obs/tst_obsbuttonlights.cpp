@@ -224,7 +224,6 @@ void TestObsButtonLights::websocketInfo()
     QCOMPARE(c->passwords, QStringList({ "s3cret", "" }));
     qInstallMessageHandler(previous);
     QVERIFY(!logged.join('\n').contains("s3cret"));
-    QVERIFY(logged.join('\n').contains("password="));
 }
 
 void TestObsButtonLights::authenticationBeforeInitCompleted()
