@@ -52,7 +52,7 @@ pa_buffer_attr smallBuffers()
     attributes.maxlength = quint32(-1);
     attributes.prebuf = quint32(-1);
     attributes.minreq = quint32(-1);
-    attributes.tlength = kChunk * 2 * 6 * 2;
+    attributes.tlength = kChunk * 2 * 6 * 10; // 50 ms: the player itself never runs dry
     attributes.fragsize = kChunk * 2 * 6;
     return attributes;
 }

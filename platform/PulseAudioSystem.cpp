@@ -34,6 +34,7 @@ struct PulseAudioSystem::Unit {
     AudioBufferList blocks;
     std::vector<float> interleaved;
     double sampleTime = 0;
+    bool underflow = false;
 };
 
 struct OperationState {
@@ -938,9 +939,18 @@ void writeCallback(pa_stream *stream, size_t bytes, void *data)
             for (quint32 f = 0; f < unit->frames; ++f)
                 unit->interleaved[f * channels + c] = from[f];
         }
-        pa_stream_write(stream, unit->interleaved.data(), block, nullptr, 0, PA_SEEK_RELATIVE);
+        // After an underrun the next block goes where the server reads next, not behind it:
+        // late samples are played late rather than skipped.
+        pa_stream_write(stream, unit->interleaved.data(), block, nullptr, 0,
+            unit->underflow ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE);
+        unit->underflow = false;
         unit->sampleTime += unit->frames;
     }
+}
+
+void underflowCallback(pa_stream *, void *data)
+{
+    static_cast<PulseAudioSystem::Unit *>(data)->underflow = true;
 }
 
 void readCallback(pa_stream *stream, size_t, void *data)
@@ -1028,8 +1038,8 @@ int PulseAudioSystem::startUnit(AudioUnitID id)
     pa_buffer_attr attributes;
     attributes.maxlength = quint32(-1);
     attributes.prebuf = quint32(-1);
-    // Two blocks queued for playback, one block per record fragment: the least that plays without gaps.
-    attributes.tlength = 2 * block;
+    // Four blocks queued for playback (two run dry on a busy machine), one block per record fragment.
+    attributes.tlength = 4 * block;
     attributes.minreq = block;
     attributes.fragsize = block;
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_NO_REMIX_CHANNELS);
@@ -1042,7 +1052,9 @@ int PulseAudioSystem::startUnit(AudioUnitID id)
             pa_stream_set_read_callback(stream, readCallback, unit.get());
             rc = pa_stream_connect_record(stream, endpoint.constData(), &attributes, flags);
         } else {
+            unit->underflow = false;
             pa_stream_set_write_callback(stream, writeCallback, unit.get());
+            pa_stream_set_underflow_callback(stream, underflowCallback, unit.get());
             rc = pa_stream_connect_playback(stream, endpoint.constData(), &attributes, flags, nullptr, nullptr);
         }
     }
@@ -1079,6 +1091,7 @@ void PulseAudioSystem::stopStream(Unit &unit)
     if (unit.stream) {
         pa_stream_set_read_callback(unit.stream, nullptr, nullptr);
         pa_stream_set_write_callback(unit.stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(unit.stream, nullptr, nullptr);
         pa_stream_disconnect(unit.stream);
         pa_stream_unref(unit.stream);
         unit.stream = nullptr;
