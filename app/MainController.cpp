@@ -1,6 +1,6 @@
 #include "app/MainController.h"
 
-#include "app/EmulatedConsoleAudio.h"
+#include "app/AudioBackend.h"
 #include "app/EventCode.h"
 #include "app/UiController.h"
 #include "cloud/DelegateGoogleAnalytics.h"
@@ -129,17 +129,16 @@ bool isDriverInstall()
 
 void MainController::init()
 {
-    if (!isDriverInstall())
-        installDriver();
+    installDriver();
 }
 
 void MainController::installDriver()
 {
-    // No privileged installer: on the emulated console the stand-in driver runs inside this
-    // process; elsewhere the driver comes with the sound server's stand-in.
-    if (EmulatedConsoleAudio::isEmulatedConsole() && !m_emulatedAudio) {
-        m_emulatedAudio = std::make_unique<EmulatedConsoleAudio>();
-        m_emulatedAudio->start();
+    // No privileged installer: the driver's stand-in runs inside this process, on the
+    // backend chosen once (emulated console, sound server, or none).
+    if (!m_audioBackend) {
+        m_audioBackend = std::make_unique<AudioBackend>();
+        m_audioBackend->start();
     }
     if (!isDriverInstall())
         qCritical() << "void MainController::installDriver()"

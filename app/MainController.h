@@ -22,7 +22,7 @@
 
 class CloudAccountClient;
 class CommonSettingController;
-class EmulatedConsoleAudio;
+class AudioBackend;
 class KdAudioEffectInterface;
 class KdButtonInterface;
 class KdDeviceInterface;
@@ -392,8 +392,8 @@ private:
     // False when the console went away during the wait inside.
     bool pushConsoleSettings();
 
-    // The stand-in audio side of a run on the emulated console.
-    std::unique_ptr<EmulatedConsoleAudio> m_emulatedAudio;
+    // What the device core's audio runs on: chosen once, kept for the process's lifetime.
+    std::unique_ptr<AudioBackend> m_audioBackend;
     QMutex deviceMutex;
     bool m_running = false;
     QSharedMemory singleInstanceMemory;
