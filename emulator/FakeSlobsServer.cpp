@@ -84,6 +84,7 @@ struct FakeSlobsServer::Client {
     QByteArray buffer;
     QByteArray received;
     QSet<QString> subscriptions;
+    int sentLines = 0;
 };
 
 FakeSlobsServer::FakeSlobsServer(QObject *parent)
@@ -832,6 +833,7 @@ void FakeSlobsServer::writeBytes(Client *client, const QByteArray &bytes)
 {
     if (!client->socket)
         return;
+    client->sentLines += bytes.count('\n');
     if (m_batchLines > 0) {
         m_batch.append({ client->socket, bytes });
         if (--m_batchLines == 0)
@@ -896,6 +898,11 @@ bool FakeSlobsServer::listenAgain()
 int FakeSlobsServer::clientCount() const
 {
     return m_clients.size();
+}
+
+int FakeSlobsServer::sentLines(int client) const
+{
+    return client >= 0 && client < m_clients.size() ? m_clients.at(client)->sentLines : 0;
 }
 
 QByteArray FakeSlobsServer::receivedBytes(int client) const

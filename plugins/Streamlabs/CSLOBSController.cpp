@@ -1,5 +1,6 @@
 #include "plugins/Streamlabs/CSLOBSController.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -247,10 +248,12 @@ bool parseFile(const QString &path, QJsonObject *root, qint64 *size)
     if (nul >= 0)
         bytes.truncate(nul);
     *root = QJsonDocument::fromJson(bytes).object();
-    // Cache only when the file did not change while it was read.
+    // Cache only a file that did not change while it was read and was not written just now: a
+    // second save within the file system's time step could keep size, time and inode.
     ParsedFile after;
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
     if (stamped && fileStamp(path, &after) && after.size == stamp.size && after.mtimeNs == stamp.mtimeNs
-        && after.inode == stamp.inode && after.size == *size) {
+        && after.inode == stamp.inode && after.size == *size && nowNs - stamp.mtimeNs > 2000000000LL) {
         if (parsedFiles().size() > 64)
             parsedFiles().clear();
         stamp.root = *root;

@@ -52,6 +52,11 @@ public:
     // Line n (from 1) of a name-id or scene-item text; "" when the text has fewer lines.
     static QString part(const QString &text, int n);
 
+    // The reader without a socket (fuzzing): takes the bytes as if they had been read.
+    void readLines(const QByteArray &bytes);
+    // Complete lines handled since construction.
+    quint64 linesRead() const { return m_linesRead; }
+
     // Replies.
     void SendBackData(int target, const QJsonObject &reply);
     void replyObsConnectionBreak_items(int target, bool connectionBreak);
@@ -246,7 +251,10 @@ private:
     void onAnswerAudioSources(const QJsonArray &result);
     bool loadCollection(const QString &collection, const char *loggedList, QJsonObject *root);
 
+    void handleBuffer();
+
     QByteArray m_readBuffer;
+    quint64 m_linesRead = 0;
     quint64 m_linkGeneration = 0;
     bool m_abortedForLength = false;
     int m_retryDelayMs = kFirstRetryMs;

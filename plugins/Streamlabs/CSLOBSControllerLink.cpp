@@ -287,6 +287,17 @@ void CSLOBSController::onTcpRead()
     if (tcpSocket.bytesAvailable() <= 0)
         return;
     m_readBuffer += tcpSocket.readAll();
+    handleBuffer();
+}
+
+void CSLOBSController::readLines(const QByteArray &bytes)
+{
+    m_readBuffer += bytes;
+    handleBuffer();
+}
+
+void CSLOBSController::handleBuffer()
+{
     const quint64 generation = m_linkGeneration;
     QPointer<CSLOBSController> self(this);
     // Lines are taken out before they are handled: a handler may reach the views, which may
@@ -302,6 +313,7 @@ void CSLOBSController::onTcpRead()
             start = -1;
             break;
         }
+        ++m_linesRead;
         handleLine(line);
         if (!self || generation != m_linkGeneration)
             return;
@@ -309,7 +321,7 @@ void CSLOBSController::onTcpRead()
     if (start < 0 || m_readBuffer.size() - start > kMaxLineBytes) {
         qDebug().noquote() << "[onTcpRead] Line longer than" << kMaxLineBytes << "bytes; dropping the link.";
         m_readBuffer.clear();
-        m_abortedForLength = true;
+        m_abortedForLength = bIsConnected;
         tcpSocket.abort();
         return;
     }

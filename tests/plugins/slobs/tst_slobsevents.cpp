@@ -202,8 +202,7 @@ void TestSlobsEvents::sceneSwitchWaitsForItsOwnCollection()
     QCOMPARE(s.peer.linesWithMethod("makeSceneActive").first().value("params").toObject().value("args").toArray(),
         QJsonArray { second->scenes.first().id });
 
-    // A pending switch does not follow a manual switch to a third collection.
-    s.c->bSceneSwitchPending = false;
+    // A later manual switch to a third collection moves nothing.
     s.peer.server.switchCollection(third);
     QTRY_COMPARE(s.c->strCurrentCollection, nameId("Third", third));
     QTest::qWait(50);

@@ -331,8 +331,8 @@ void TestSlobsMirror::fileStates_data()
 
     QTest::newRow("scene controller") << 1 << "visible"
                                       << "" << 0;
-    QTest::newRow("audio sends no source state") << 5 << "visible"
-                                                 << "" << 0;
+    QTest::newRow("audio sends only its own state") << 5 << "visible"
+                                                    << "false,true" << 0;
     QTest::newRow("other collection") << 4 << "other collection"
                                       << "false,false" << 0;
     QTest::newRow("audio other collection") << 5 << "other collection"

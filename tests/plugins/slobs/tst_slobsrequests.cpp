@@ -87,8 +87,7 @@ struct Button {
         views->answerOnOpen(type, payloadFor(type, resolve(texts)));
         controller->ReconnectToObs();
         if (type == 2 || type == 3)
-            return QTest::qWaitFor(
-                [&] { return !views->of(type == 2 ? "ButtonRecordState" : "ButtonStreamState").isEmpty(); }, 5000);
+            return QTest::qWaitFor([&] { return !controller->bIsConnectionBreak && peer.ids().size() >= 2; }, 5000);
         return QTest::qWaitFor(
             [&] { return views->initCompleted == 1 && !controller->strCurrentScene.isEmpty(); }, 5000);
     }
