@@ -85,6 +85,7 @@ struct FakeSlobsServer::Client {
     QByteArray received;
     QSet<QString> subscriptions;
     int sentLines = 0;
+    QByteArray delayed; // the rest of a split line, and what was written after it
 };
 
 FakeSlobsServer::FakeSlobsServer(QObject *parent)
@@ -840,15 +841,21 @@ void FakeSlobsServer::writeBytes(Client *client, const QByteArray &bytes)
             flushBatch();
         return;
     }
+    if (!client->delayed.isEmpty()) {
+        client->delayed += bytes; // behind the half line still to go, in order
+        return;
+    }
     if (m_splitLines && bytes.size() > 1) {
         // The second half leaves later, so the peer reads the line in two pieces.
         const int half = bytes.size() / 2;
         client->socket->write(bytes.left(half));
         client->socket->flush();
+        client->delayed = bytes.mid(half);
         QPointer<QTcpSocket> socket = client->socket;
-        QTimer::singleShot(50, this, [socket, rest = bytes.mid(half)] {
+        QTimer::singleShot(50, this, [client, socket] {
             if (socket)
-                socket->write(rest);
+                socket->write(client->delayed);
+            client->delayed.clear();
         });
         return;
     }

@@ -32,7 +32,7 @@ QJsonArray itemsOf(const QJsonObject &root, const char *member)
 } // namespace
 
 CSLOBSController::CSLOBSController(QObject *parent, const QJsonObject *buttonInfo)
-    : QObject(parent)
+    : StreamButtonController(parent)
 {
     if (buttonInfo) {
         strUuid = buttonInfo->value(QStringLiteral("uuid")).toString();

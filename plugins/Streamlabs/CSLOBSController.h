@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTcpSocket>
 
+#include "plugins/streaming/StreamButtonController.h"
+
 #include <functional>
 
 namespace QrvPluginSlobs {
@@ -19,7 +21,7 @@ namespace QrvPluginSlobs {
 // the loopback address, the mirror of its collections, scenes, items and sources (partly read
 // from the application's scene-collection files), the replies to the button's two views and
 // the button's actions.
-class CSLOBSController : public QObject {
+class CSLOBSController : public StreamButtonController {
     Q_OBJECT
 public:
     // Reply targets.
@@ -34,11 +36,11 @@ public:
     ~CSLOBSController() override;
 
     // Views' side.
-    void SendRequest(QString request);
-    void ReconnectToObs();
-    void setLock();
-    void setUnlock();
-    void beDeleted();
+    void SendRequest(const QString &request) override;
+    void ReconnectToObs() override;
+    void setLock() override;
+    void setUnlock() override;
+    void beDeleted() override;
     void on_pushButton_StartStopRecording_clicked();
     void on_pushButton_StartStopStreaming_clicked();
 
@@ -200,11 +202,9 @@ public:
     quint16 nAudioStateBackup = 0;
 
 signals:
-    void eventSentToIconButton(QString reply);
-    void eventSentToSetup(QString reply);
+    // Besides the views' eventSentToIconButton, eventSentToSetup and eventInitCompleted.
     void eventProc_SourceRename();
     void eventProc_SceneRename();
-    void eventInitCompleted();
     void eventProc_CollectionRename();
 
 public slots:

@@ -39,7 +39,7 @@ QString chosenName(const QJsonArray &list, const QString &requested, bool noneRe
 }
 } // namespace
 
-void CSLOBSController::SendRequest(QString request)
+void CSLOBSController::SendRequest(const QString &request)
 {
     const QJsonObject object = QJsonDocument::fromJson(request.toUtf8()).object();
     if (object.isEmpty())

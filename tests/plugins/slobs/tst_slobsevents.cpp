@@ -43,7 +43,11 @@ struct Started {
         c->ReconnectToObs();
         if (type == 2 || type == 3)
             return QTest::qWaitFor([&] { return views->all.size() >= 3 && peer.ids().size() >= 2; }, 5000);
-        return QTest::qWaitFor([&] { return views->initCompleted == 1 && c->strCurrentScene == live; }, 5000);
+        // Every start-up answer read (the second "activeCollection" included) before a test acts.
+        const bool started = QTest::qWaitFor(
+            [&] { return views->initCompleted == 1 && c->strCurrentScene == live && peer.ids().size() >= 15; }, 5000);
+        QTest::qWait(100);
+        return started;
     }
     QString sourceId(const QString &name) const
     {

@@ -35,7 +35,7 @@ private slots:
 
 namespace {
 // A connected controller of the type, with everything of the start-up answered.
-bool connect(CSLOBSController *controller, Peer &peer, int clientIndex = 0)
+bool openLink(CSLOBSController *controller, Peer &peer, int clientIndex = 0)
 {
     controller->ReconnectToObs();
     if (!QTest::qWaitFor([&] { return !controller->bIsConnectionBreak; }, 5000))
@@ -64,7 +64,7 @@ void TestSlobsLink::startupRequestsByType()
     Peer peer;
     QVERIFY(peer.listen());
     auto controller = makeController(type, peer.server.port());
-    QVERIFY(connect(controller.get(), peer));
+    QVERIFY(openLink(controller.get(), peer));
     QCOMPARE(peer.ids().mid(0, ids.size()), ids);
     if (type == 2 || type == 3) {
         QTest::qWait(50);
@@ -77,7 +77,7 @@ void TestSlobsLink::requestLineIsExact()
     Peer peer;
     QVERIFY(peer.listen());
     auto controller = makeController(2, peer.server.port());
-    QVERIFY(connect(controller.get(), peer));
+    QVERIFY(openLink(controller.get(), peer));
     const int before = peer.server.receivedBytes(0).size();
     QVERIFY(controller->sendSLObsRequest("activeCollection", 8, "SceneCollectionsService", {}));
     const QByteArray expected
@@ -206,7 +206,7 @@ void TestSlobsLink::destroyingAConnectedControllerIsClean()
     QVERIFY(peer.listen());
     auto controller = makeController(4, peer.server.port());
     Views views(controller.get());
-    QVERIFY(connect(controller.get(), peer));
+    QVERIFY(openLink(controller.get(), peer));
     const int before = views.all.size();
     controller.reset();
     QTest::qWait(20);
@@ -265,7 +265,7 @@ void TestSlobsLink::readerHandlesEverySplitAndJunk()
     QVERIFY(peer.listen());
     auto controller = makeController(2, peer.server.port());
     Views views(controller.get());
-    QVERIFY(connect(controller.get(), peer));
+    QVERIFY(openLink(controller.get(), peer));
     QTRY_COMPARE(views.of("ButtonRecordState", 1).size(), 1); // the start-up answer
     views.clear();
 
@@ -284,7 +284,7 @@ void TestSlobsLink::burstSplitAtEveryOffsetLosesNothing()
     QVERIFY(peer.listen());
     auto controller = makeController(2, peer.server.port());
     Views views(controller.get());
-    QVERIFY(connect(controller.get(), peer));
+    QVERIFY(openLink(controller.get(), peer));
     QTRY_COMPARE(views.of("ButtonRecordState", 1).size(), 1);
 
     const QByteArray burst = statusAnswer(3, "recording") + statusAnswer(3, "offline");
@@ -315,7 +315,7 @@ void TestSlobsLink::overlongLineDropsTheLink()
     auto controller = makeController(2, peer.server.port());
     ManualRetries retries;
     retries.install(controller.get());
-    QVERIFY(connect(controller.get(), peer));
+    QVERIFY(openLink(controller.get(), peer));
 
     peer.server.sendRaw(QByteArray(17 * 1024 * 1024, 'x'));
     QTRY_VERIFY_WITH_TIMEOUT(controller->bIsConnectionBreak, 10000);

@@ -179,6 +179,8 @@ void TestSlobsMirror::refreshRebuildsTheMapsOfItsType()
     Views views(controller.get());
     controller->ReconnectToObs();
     QTRY_COMPARE(views.initCompleted, 1);
+    QTRY_COMPARE(peer.ids().size(), 15); // the start-up's requests and the second "activeCollection"
+    QTest::qWait(50);
     const QString sentinel = nameId("Sentinel", "s");
     controller->mapSceneItemList.insert(sentinel, {});
     controller->mapAudioSourceList.insert(sentinel, {});

@@ -88,8 +88,13 @@ struct Button {
         controller->ReconnectToObs();
         if (type == 2 || type == 3)
             return QTest::qWaitFor([&] { return !controller->bIsConnectionBreak && peer.ids().size() >= 2; }, 5000);
-        return QTest::qWaitFor(
-            [&] { return views->initCompleted == 1 && !controller->strCurrentScene.isEmpty(); }, 5000);
+        const bool started = QTest::qWaitFor(
+            [&] {
+                return views->initCompleted == 1 && !controller->strCurrentScene.isEmpty() && peer.ids().size() >= 15;
+            },
+            5000);
+        QTest::qWait(100); // the start-up's last answers
+        return started;
     }
     // "main", "live", "camera"... name the fake's texts.
     QStringList resolve(const QStringList &texts) const
@@ -188,6 +193,8 @@ void TestSlobsRequests::requestLines()
     const int before = b.count();
     QSignalSpy requests(&b.peer.server, &KdEmu::FakeSlobsServer::requestReceived);
     b.run(pressed);
+    if (flag == "switch")
+        QVERIFY(b.controller->bSceneSwitchPending); // set once "load" went out
     if (method.isEmpty()) {
         b.settle();
         QCOMPARE(b.count(), before);
@@ -207,7 +214,6 @@ void TestSlobsRequests::requestLines()
         QCOMPARE(params.value("resource").toString(),
             CSLOBSController::sceneItemResource(b.n.liveId, b.n.cameraItemId, b.n.cameraSource));
     if (flag == "switch") {
-        QVERIFY(b.controller->bSceneSwitchPending);
         // The fake switches; the waiting scene is made active then.
         QTRY_COMPARE(b.peer.linesWithMethod("makeSceneActive").size(), 1);
         QVERIFY(!b.controller->bSceneSwitchPending);
@@ -331,8 +337,8 @@ void TestSlobsRequests::keyPressesToggleTheApplication()
     source.run({ "main", "live", "camera" });
     QTRY_VERIFY(!source.peer.server.scene(n.mainId, n.liveId)->items.first().visible);
     // The fake's item event tells the face.
-    QTRY_COMPARE(source.views->of("ButtonSourceState", 1).last().value("SourceButtonState").toBool(), false);
-    QCOMPARE(source.views->of("ButtonSourceState", 1).last().value("Enabled").toBool(), true);
+    QTRY_VERIFY(!source.views->of("ButtonSourceState", 1).last().value("SourceButtonState").toBool()
+        && source.views->of("ButtonSourceState", 1).last().value("Enabled").toBool());
     // A second answer (a settings update reads the item) only updates the state.
     const int visibility = source.peer.linesWithMethod("setVisibility").size();
     source.request({ { "UUID", "face" }, { "WidgetUuid", "face" }, { "UpdateWidgetButton", 4 },
