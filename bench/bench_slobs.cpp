@@ -4,8 +4,10 @@
 #include "plugins/Streamlabs/CSLOBSController.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -38,10 +40,9 @@ std::unique_ptr<CSLOBSController> controllerOf(int type, quint16 port)
 
 void runFor(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Five buttons while nothing listens: they wait between attempts instead of spinning.
@@ -63,10 +64,12 @@ BENCHMARK(BM_AbsentPeer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 // 5 collections of 20 scenes with 30 items each, padded to about 2 MB per file.
 QTemporaryDir *fixtures()
 {
-    static QTemporaryDir *dir = nullptr;
-    if (dir)
+    static QTemporaryDir folder; // removed at exit
+    static bool written = false;
+    QTemporaryDir *dir = &folder;
+    if (written)
         return dir;
-    dir = new QTemporaryDir;
+    written = true;
     QDir().mkpath(dir->path() + "/SceneCollections");
     const QString padding(1700, 'p');
     for (int c = 0; c < 5; ++c) {
@@ -93,6 +96,7 @@ QTemporaryDir *fixtures()
         file.write(QJsonDocument(QJsonObject { { "sources", QJsonObject { { "items", sources } } },
                                      { "scenes", QJsonObject { { "items", scenes } } } })
                        .toJson(QJsonDocument::Compact));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     }
     return dir;
 }
@@ -105,7 +109,19 @@ void BM_Refresh(benchmark::State &state)
     for (int c = 0; c < 5; ++c)
         controller->arrCollectionList.append(
             QJsonObject { { "sc-name", QString("Collection %1\ncollection%1").arg(c) } });
+    const bool changed = state.range(1) != 0;
+    QDateTime stamp = QDateTime::currentDateTime().addSecs(-1800);
     for (auto _ : state) {
+        if (changed) { // every file saved again since the last refresh: each is parsed once
+            state.PauseTiming();
+            stamp = stamp.addSecs(1);
+            for (int c = 0; c < 5; ++c) {
+                QFile file(fixtures()->path() + QString("/SceneCollections/collection%1.json").arg(c));
+                file.open(QIODevice::ReadWrite);
+                file.setFileTime(stamp, QFileDevice::FileModificationTime);
+            }
+            state.ResumeTiming();
+        }
         controller->updateAllSceneList();
         if (type == 4 || type == 5)
             controller->updateAllSceneSourceList();
@@ -116,7 +132,8 @@ void BM_Refresh(benchmark::State &state)
     state.counters["item_keys"] = controller->mapSceneItemList.size();
     CSLOBSController::setSlobsDataFolder(QString());
 }
-BENCHMARK(BM_Refresh)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+// Arguments: button type; 1 when the files changed since the last refresh.
+BENCHMARK(BM_Refresh)->ArgsProduct({ { 1, 4, 5 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 // A Source key press to the "setVisibility" line arriving at the application.
 void BM_SourceKeyPress(benchmark::State &state)
@@ -151,20 +168,26 @@ void BM_SourceKeyPress(benchmark::State &state)
     const QString press
         = QJsonDocument(QJsonObject { { "UUID", "bench" }, { "RunWidgetButton", 4 }, { "payload", payload } })
               .toJson(QJsonDocument::Compact);
+    // The time is taken when the line arrives: the fake then saves its files before the loop
+    // sees the flag.
     bool written = false;
+    QElapsedTimer timer;
+    double arrivedMicros = 0;
     QObject::connect(&server, &KdEmu::FakeSlobsServer::requestReceived, [&](const QJsonObject &request) {
-        if (request.value("method").toString() == "setVisibility")
+        if (request.value("method").toString() == "setVisibility") {
+            arrivedMicros = timer.nsecsElapsed() / 1000.0;
             written = true;
+        }
     });
     std::vector<double> micros;
     for (auto _ : state) {
         written = false;
-        QElapsedTimer timer;
         timer.start();
         controller->SendRequest(press);
         while (!written)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        micros.push_back(timer.nsecsElapsed() / 1000.0);
+        micros.push_back(arrivedMicros);
+        state.SetIterationTime(arrivedMicros / 1e6);
     }
     std::sort(micros.begin(), micros.end());
     if (!micros.empty()) {
@@ -173,7 +196,7 @@ void BM_SourceKeyPress(benchmark::State &state)
     }
     CSLOBSController::setSlobsDataFolder(QString());
 }
-BENCHMARK(BM_SourceKeyPress)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SourceKeyPress)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseManualTime();
 } // namespace
 
 int main(int argc, char **argv)

@@ -569,6 +569,8 @@ void FakeSlobsServer::onNewConnection()
         auto *client = new Client;
         client->socket = socket;
         socket->setParent(this);
+        // Answers and events leave at once, not held back for the client's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_clients.append(client);
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { onReadyRead(client); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -832,8 +834,8 @@ void FakeSlobsServer::writeLine(Client *client, const QJsonObject &object)
 
 void FakeSlobsServer::writeBytes(Client *client, const QByteArray &bytes)
 {
-    if (!client->socket)
-        return;
+    if (!client->socket || !client->socket->isOpen())
+        return; // dropped
     client->sentLines += bytes.count('\n');
     if (m_batchLines > 0) {
         m_batch.append({ client->socket, bytes });

@@ -138,6 +138,8 @@ void CSLOBSController::onOpened()
 {
     bIsConnected = true;
     qDebug().noquote() << "[Net][OBS] Connect to SLOBS...>>";
+    // Requests are short lines that each wait for an answer: no coalescing delay.
+    tcpSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     bIsConnectionBreak = false;
     m_retryDelayMs = kFirstRetryMs;
     m_retryPending = false;
