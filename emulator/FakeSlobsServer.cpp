@@ -84,6 +84,8 @@ struct FakeSlobsServer::Client {
     QByteArray buffer;
     QByteArray received;
     QSet<QString> subscriptions;
+    int sentLines = 0;
+    QByteArray delayed; // the rest of a split line, and what was written after it
 };
 
 FakeSlobsServer::FakeSlobsServer(QObject *parent)
@@ -567,6 +569,8 @@ void FakeSlobsServer::onNewConnection()
         auto *client = new Client;
         client->socket = socket;
         socket->setParent(this);
+        // Answers and events leave at once, not held back for the client's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_clients.append(client);
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { onReadyRead(client); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -830,12 +834,17 @@ void FakeSlobsServer::writeLine(Client *client, const QJsonObject &object)
 
 void FakeSlobsServer::writeBytes(Client *client, const QByteArray &bytes)
 {
-    if (!client->socket)
-        return;
+    if (!client->socket || !client->socket->isOpen())
+        return; // dropped
+    client->sentLines += bytes.count('\n');
     if (m_batchLines > 0) {
         m_batch.append({ client->socket, bytes });
         if (--m_batchLines == 0)
             flushBatch();
+        return;
+    }
+    if (!client->delayed.isEmpty()) {
+        client->delayed += bytes; // behind the half line still to go, in order
         return;
     }
     if (m_splitLines && bytes.size() > 1) {
@@ -843,10 +852,12 @@ void FakeSlobsServer::writeBytes(Client *client, const QByteArray &bytes)
         const int half = bytes.size() / 2;
         client->socket->write(bytes.left(half));
         client->socket->flush();
+        client->delayed = bytes.mid(half);
         QPointer<QTcpSocket> socket = client->socket;
-        QTimer::singleShot(50, this, [socket, rest = bytes.mid(half)] {
+        QTimer::singleShot(50, this, [client, socket] {
             if (socket)
-                socket->write(rest);
+                socket->write(client->delayed);
+            client->delayed.clear();
         });
         return;
     }
@@ -896,6 +907,11 @@ bool FakeSlobsServer::listenAgain()
 int FakeSlobsServer::clientCount() const
 {
     return m_clients.size();
+}
+
+int FakeSlobsServer::sentLines(int client) const
+{
+    return client >= 0 && client < m_clients.size() ? m_clients.at(client)->sentLines : 0;
 }
 
 QByteArray FakeSlobsServer::receivedBytes(int client) const

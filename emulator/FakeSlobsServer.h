@@ -107,6 +107,8 @@ public:
     // What clients sent, byte for byte, in the order they connected.
     int clientCount() const;
     QByteArray receivedBytes(int client) const;
+    // Line feeds written to a client, whole lines and raw bytes alike.
+    int sentLines(int client) const;
     QSet<QString> subscriptions(int client) const;
 
 signals:

@@ -177,6 +177,12 @@ bool FakeWebSocketPeer::send(int connection, const QString &text)
     return true;
 }
 
+void FakeWebSocketPeer::closeConnection(int connection, int closeCode, const QString &reason)
+{
+    if (QWebSocket *socket = m_sockets.value(connection))
+        socket->close(QWebSocketProtocol::CloseCode(closeCode), reason);
+}
+
 QList<int> FakeWebSocketPeer::connections() const
 {
     QList<int> out;

@@ -72,6 +72,8 @@ protected:
     // Writes one text frame and journals it; false when the connection is gone.
     bool send(int connection, const QString &text);
     QList<int> connections() const;
+    // Ends one connection from the peer's side with a close code (1008: policy violation...).
+    void closeConnection(int connection, int closeCode, const QString &reason = QString());
     // Runs f on the fake's own thread and waits for it.
     void runOnPeerThread(const std::function<void()> &f) const;
 

@@ -1,10 +1,13 @@
 #include "plugins/Streamlabs/CSLOBSController.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace QrvPluginSlobs {
 
@@ -14,6 +17,8 @@ QString &dataFolderOverride()
     static QString folder;
     return folder;
 }
+
+bool parseFile(const QString &path, QJsonObject *root, qint64 *size);
 
 QString nameIdText(const QString &name, const QString &id)
 {
@@ -27,7 +32,7 @@ QJsonArray itemsOf(const QJsonObject &root, const char *member)
 } // namespace
 
 CSLOBSController::CSLOBSController(QObject *parent, const QJsonObject *buttonInfo)
-    : QObject(parent)
+    : StreamButtonController(parent)
 {
     if (buttonInfo) {
         strUuid = buttonInfo->value(QStringLiteral("uuid")).toString();
@@ -51,9 +56,26 @@ CSLOBSController::CSLOBSController(QObject *parent, const QJsonObject *buttonInf
     listSourceKindPrefix = QStringList { QStringLiteral("vlc_source_"), QStringLiteral("wasapi_output_capture_"),
         QStringLiteral("wasapi_input_capture_"), QStringLiteral("dshow_input_"), QStringLiteral("ffmpeg_source_"),
         QStringLiteral("browser_source_") };
+
+    connect(&tcpSocket, &QTcpSocket::connected, this, &CSLOBSController::onOpened);
+    connect(&tcpSocket, &QTcpSocket::disconnected, this, &CSLOBSController::onClosed);
+    connect(&tcpSocket, &QTcpSocket::readyRead, this, &CSLOBSController::onTcpRead);
+    connect(&tcpSocket, &QTcpSocket::bytesWritten, this, &CSLOBSController::onUpdateClientProgress);
+    // The enum, not the translated text, tells what failed.
+    connect(&tcpSocket, &QTcpSocket::errorOccurred, this, &CSLOBSController::onDisplayError);
+    connect(this, &CSLOBSController::eventProc_SourceRename, this, &CSLOBSController::on_eventSourceRename);
+    connect(this, &CSLOBSController::eventProc_SceneRename, this, &CSLOBSController::on_eventSceneRename);
+    connect(this, &CSLOBSController::eventProc_CollectionRename, this, &CSLOBSController::on_eventCollectionRename);
 }
 
-CSLOBSController::~CSLOBSController() = default;
+CSLOBSController::~CSLOBSController()
+{
+    // The socket is destroyed after this body; its last "disconnected" must not reach a
+    // half-destroyed controller.
+    bIsDeleted = true;
+    disconnect(&tcpSocket, nullptr, this, nullptr);
+    tcpSocket.abort();
+}
 
 QString CSLOBSController::slobsDataFolder()
 {
@@ -91,18 +113,11 @@ bool CSLOBSController::loadCollection(const QString &collection, const char *log
     const QString folder = slobsDataFolder();
     qDebug().noquote() << "[READ Scene List] Data Path:" << folder;
     const QString path = collectionFile(folder, idOf(collection));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    qint64 size = 0;
+    if (!parseFile(path, root, &size)) {
         qDebug().noquote() << "[READ Scene List] FAIL to open file!";
         return false;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
-    const qint64 size = bytes.size();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    *root = QJsonDocument::fromJson(bytes).object();
     if (loggedList) {
         // Never the content: browser sources keep tokens in their addresses.
         qDebug().noquote() << QStringLiteral("[READ Scene List] J-Data: %1, %2 bytes, %3 %4")
@@ -178,6 +193,207 @@ void CSLOBSController::readAudioSourceList(QString collection, QJsonArray *list)
         list->append(QJsonObject {
             { QStringLiteral("name"), nameIdText(name, source.value(QStringLiteral("id")).toString()) } });
         qDebug().noquote() << "[READ Audio List] Source Name:" + name;
+    }
+}
+
+// States from the files ---------------------------------------------------------------------
+
+namespace {
+// A collection file, parsed once per saved version: the refresh reads each file several times.
+struct ParsedFile {
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    QJsonObject root;
+};
+
+bool fileStamp(const QString &path, ParsedFile *stamp)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    stamp->size = qint64(info.st_size);
+    stamp->mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp->inode = quint64(info.st_ino);
+    return true;
+}
+
+QHash<QString, ParsedFile> &parsedFiles()
+{
+    static QHash<QString, ParsedFile> files;
+    return files;
+}
+
+// The parsed root, or false when the file cannot be opened.
+bool parseFile(const QString &path, QJsonObject *root, qint64 *size)
+{
+    ParsedFile stamp;
+    const bool stamped = fileStamp(path, &stamp);
+    if (stamped) {
+        const auto cached = parsedFiles().constFind(path);
+        if (cached != parsedFiles().constEnd() && cached->size == stamp.size && cached->mtimeNs == stamp.mtimeNs
+            && cached->inode == stamp.inode) {
+            *root = cached->root;
+            *size = stamp.size;
+            return true;
+        }
+    }
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    *size = bytes.size();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    *root = QJsonDocument::fromJson(bytes).object();
+    // Cache only a file that did not change while it was read and was not written just now: a
+    // second save within the file system's time step could keep size, time and inode.
+    ParsedFile after;
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (stamped && fileStamp(path, &after) && after.size == stamp.size && after.mtimeNs == stamp.mtimeNs
+        && after.inode == stamp.inode && after.size == *size && nowNs - stamp.mtimeNs > 2000000000LL) {
+        if (parsedFiles().size() > 64)
+            parsedFiles().clear();
+        stamp.root = *root;
+        parsedFiles().insert(path, stamp);
+    }
+    return true;
+}
+} // namespace
+
+void CSLOBSController::replySourceButtonStateFrJsonFile()
+{
+    if (nType != 4)
+        return;
+    const bool enabled = SourceButtonInfo.CollectionName == strCurrentCollection;
+    const bool visible = enabled
+        && GetSourceStateFrJsonFile(
+            SourceButtonInfo.CollectionName, SourceButtonInfo.SceneName, SourceButtonInfo.SourceName);
+    SendBackData(C_ICON_EVENT,
+        QJsonObject { { QStringLiteral("reply"), QStringLiteral("ButtonSourceState") },
+            { QStringLiteral("UUID"), SourceButtonInfo.UUID }, { QStringLiteral("SourceButtonState"), visible },
+            { QStringLiteral("Enabled"), enabled } });
+}
+
+void CSLOBSController::replyAudioButtonStateFrJsonFile()
+{
+    if (nType != 5)
+        return;
+    const bool enabled = AudioButtonInfo.CollectionName == strCurrentCollection;
+    const bool heard = enabled && !GetAudioStateFrJsonFile(AudioButtonInfo.CollectionName, AudioButtonInfo.SourceName);
+    SendBackData(C_ICON_EVENT,
+        QJsonObject { { QStringLiteral("reply"), QStringLiteral("ButtonAudioState") },
+            { QStringLiteral("UUID"), AudioButtonInfo.UUID }, { QStringLiteral("AudioButtonState"), heard },
+            { QStringLiteral("Enabled"), enabled } });
+}
+
+bool CSLOBSController::GetSourceStateFrJsonFile(QString collection, QString scene, QString sceneItem)
+{
+    QJsonObject root;
+    qint64 size = 0;
+    // A collection text without an id names no file.
+    if (!collection.contains(QLatin1Char('\n'))
+        || !parseFile(collectionFile(slobsDataFolder(), idOf(collection)), &root, &size)) {
+        qDebug().noquote() << "[GetSourceStateFrJsonFile] FAIL to open file!";
+        return false;
+    }
+    if (root.isEmpty())
+        return false;
+    QHash<QString, QString> sourceNames;
+    for (const QJsonValue &value : itemsOf(root, "sources")) {
+        const QJsonObject source = value.toObject();
+        sourceNames.insert(
+            source.value(QStringLiteral("id")).toString(), source.value(QStringLiteral("name")).toString());
+    }
+    for (const QJsonValue &value : itemsOf(root, "scenes")) {
+        const QJsonObject candidate = value.toObject();
+        if (nameIdText(
+                candidate.value(QStringLiteral("name")).toString(), candidate.value(QStringLiteral("id")).toString())
+            != scene)
+            continue;
+        const QJsonArray items
+            = candidate.value(QStringLiteral("sceneItems")).toObject().value(QStringLiteral("items")).toArray();
+        for (const QJsonValue &itemValue : items) {
+            const QJsonObject item = itemValue.toObject();
+            const QString sourceId = item.value(QStringLiteral("sourceId")).toString();
+            if (sourceNames.value(sourceId) + QLatin1Char('\n') + sourceId + QLatin1Char('\n')
+                    + item.value(QStringLiteral("id")).toString()
+                == sceneItem)
+                return item.value(QStringLiteral("visible")).toBool();
+        }
+        return false; // the first scene of that text decides
+    }
+    return false;
+}
+
+bool CSLOBSController::GetAudioStateFrJsonFile(QString collection, QString audioSource)
+{
+    QJsonObject root;
+    qint64 size = 0;
+    if (!collection.contains(QLatin1Char('\n'))
+        || !parseFile(collectionFile(slobsDataFolder(), idOf(collection)), &root, &size)) {
+        qDebug().noquote() << "[GetAudioStateFrJsonFile] FAIL to open file!";
+        return true;
+    }
+    if (root.isEmpty())
+        return true;
+    for (const QJsonValue &value : itemsOf(root, "sources")) {
+        const QJsonObject source = value.toObject();
+        if (!source.contains(QStringLiteral("audioMixers")))
+            continue;
+        if (nameIdText(source.value(QStringLiteral("name")).toString(), source.value(QStringLiteral("id")).toString())
+            == audioSource)
+            return source.value(QStringLiteral("muted")).toBool();
+    }
+    return true;
+}
+
+// Mirror refresh ----------------------------------------------------------------------------
+
+namespace {
+QString collectionText(const QJsonValue &element)
+{
+    return element.toObject().value(QStringLiteral("sc-name")).toString();
+}
+} // namespace
+
+void CSLOBSController::updateAllSceneList()
+{
+    mapSceneList.clear();
+    for (const QJsonValue &element : qAsConst(arrCollectionList)) {
+        const QString collection = collectionText(element);
+        QJsonArray scenes;
+        readSceneList(collection, &scenes);
+        mapSceneList.insert(collection, scenes);
+    }
+}
+
+void CSLOBSController::updateAllSceneSourceList()
+{
+    mapSceneItemList.clear();
+    for (const QJsonValue &element : qAsConst(arrCollectionList)) {
+        const QString collection = collectionText(element);
+        QJsonArray scenes;
+        readSceneList(collection, &scenes);
+        for (const QJsonValue &scene : qAsConst(scenes)) {
+            const QString sceneText = scene.toObject().value(QStringLiteral("name")).toString();
+            QJsonArray items;
+            readSceneSourceList(collection, sceneText, &items);
+            mapSceneItemList.insert(collection + QLatin1Char('.') + sceneText, items);
+        }
+    }
+}
+
+void CSLOBSController::updateAllCollectionAudioSourceList()
+{
+    mapAudioSourceList.clear();
+    for (const QJsonValue &element : qAsConst(arrCollectionList)) {
+        const QString collection = collectionText(element);
+        QJsonArray sources;
+        readAudioSourceList(collection, &sources);
+        mapAudioSourceList.insert(collection, sources);
     }
 }
 
