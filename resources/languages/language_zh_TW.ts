@@ -2,6 +2,59 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>WidgetMixer</name>
+    <message>
+        <source>LAB_SIDEBAR_TITLE_HK_WG</source>
+        <translation>快捷鍵與小工具</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_EMPTY_KEY_IFO</source>
+        <translation>拖曳快捷鍵或小工具圖示，
+放到示意畫面上的空白格位。</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_SELECT_IFO</source>
+        <translation>點選旋鈕以設定其動作。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetOrvelInfo</name>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_TITLE</source>
+        <translation>請連接 Brevio ORVEL</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_CONTANT</source>
+        <translation>請確認已連接電源線與 USB 線。若仍無法偵測到裝置，請參閱 </translation>
+    </message>
+    <message>
+        <source>LAB_FAQ</source>
+        <translation>常見問題</translation>
+    </message>
+    <message>
+        <source>LAB_LEAVE_ORVEL</source>
+        <translation>離開 ORVEL</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>再試一次</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTrayIcon</name>
+    <message>
+        <source>LAB_QUIT_QUORVEX_ORVEL</source>
+        <translation>結束 ORVEL</translation>
+    </message>
+</context>
+<context>
+    <name>DialogPluginCtrlMenu</name>
+    <message>
+        <source>LAB_INFO</source>
+        <translation>資訊</translation>
+    </message>
+</context>
+<context>
     <name>KdProfileController</name>
     <message>
         <source>LAB_PANEL_HW_DEFAULT</source>
