@@ -483,6 +483,101 @@ void drawerImages()
     save(expander(true), "component_btn_search_collapse_n.png");
     save(expander(false), "component_btn_addnew_n.png");
 }
+
+// The knob dial: opaque except for a 270-degree ring of transparent dashes through which
+// the dial's painted ring shows; the cap carries the focus ring or the mute sign.
+QImage knobPicture(int look, bool pointerOver, bool hoverLook, bool checked)
+{
+    // look: 0 plain, 1 muted microphone, 2 muted other input.
+    QImage image = canvas(92, 92);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(46, 46);
+    QRadialGradient body(c, 46);
+    body.setColorAt(0, pointerOver ? QColor(52, 52, 56) : QColor(40, 40, 44));
+    body.setColorAt(1, QColor(20, 20, 22));
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawEllipse(c, 44, 44);
+    // Punch the dashes: 27 slots over the 270 degrees from the lower left clockwise.
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(QPen(Qt::black, 11.5, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 27; ++i) {
+        const double start = 225 - i * 10.0 - 1.0;
+        p.drawArc(QRectF(c.x() - 35.4, c.y() - 35.4, 70.8, 70.8), int(start * 16), int(-8.0 * 16));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QRadialGradient cap(QPointF(40, 38), 30);
+    cap.setColorAt(0, pointerOver ? QColor(74, 74, 80) : QColor(62, 62, 68));
+    cap.setColorAt(1, QColor(30, 30, 33));
+    p.setBrush(cap);
+    p.setPen(QPen(checked ? accent : QColor(70, 70, 76), checked ? 2.5 : 1));
+    p.drawEllipse(c, 26, 26);
+    if (look != 0) {
+        p.save();
+        p.translate(35, 35);
+        const QColor red(230, 70, 60);
+        if (look == 1) {
+            sourceGlyph(p, "mic", red);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(red);
+            p.drawPolygon(QPolygonF({ QPointF(4, 8.5), QPointF(7.5, 8.5), QPointF(12, 4.5), QPointF(12, 17.5),
+                QPointF(7.5, 13.5), QPointF(4, 13.5) }));
+        }
+        p.setPen(QPen(red, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(18, 18));
+        p.restore();
+    }
+    if (hoverLook) {
+        p.setPen(QPen(accent, 1.5, Qt::DashLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, 44.5, 44.5);
+    }
+    return image;
+}
+
+QImage knobName(const QString &text, bool focus)
+{
+    QImage image = canvas(92, 22);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(focus ? accent : grey);
+    p.drawText(QRect(0, 0, 92, 18), Qt::AlignCenter, text);
+    if (focus)
+        roundRect(p, QRectF(30, 19, 32, 3), 1.5, accent);
+    return image;
+}
+
+void knobImages()
+{
+    const char *const looks[3] = { "", "_mic_mute", "_mute" };
+    for (int look = 0; look < 3; ++look)
+        for (bool hoverLook : { false, true })
+            for (const char *state : { "n", "m", "f" }) {
+                const QImage image = knobPicture(look, QLatin1String(state) == QLatin1String("m"), hoverLook,
+                    QLatin1String(state) == QLatin1String("f"));
+                save(image,
+                    QStringLiteral("component_btn_knob%1_%2%3.png")
+                        .arg(QLatin1String(looks[look]), QLatin1String(state), hoverLook ? "_m" : ""));
+            }
+    const struct {
+        const char *file;
+        const char *text;
+    } names[6] = { { "mic", "MIC" }, { "linein", "LINE IN" }, { "console", "CONSOLE" }, { "system", "SYSTEM" },
+        { "game", "GAME" }, { "chat", "CHAT" } };
+    for (const auto &n : names) {
+        save(knobName(QLatin1String(n.text), false), QStringLiteral("img_knob_name_%1.png").arg(QLatin1String(n.file)));
+        save(knobName(QLatin1String(n.text), true), QStringLiteral("img_knob_name_%1_f.png").arg(QLatin1String(n.file)));
+    }
+}
+
 } // namespace
 
 // The dialogs' pictures and animations (GIF through GifWriter.h, as Qt cannot write GIF).
@@ -1274,25 +1369,6 @@ int main(int argc, char **argv)
         save(mixerIcon, "img_profile_icon.png");
     }
 
-    {
-        // Stand-in knob for the knob row until the dial widget paints its own.
-        QImage knob = canvas(92, 116);
-        QPainter p(&knob);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c(46, 46);
-        p.setPen(QPen(QColor(60, 60, 64), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(10, 10, 72, 72), -45 * 16, 270 * 16);
-        p.setPen(QPen(accent, 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(10, 10, 72, 72), 135 * 16, -135 * 16);
-        QRadialGradient g(c, 28);
-        g.setColorAt(0, QColor(60, 60, 64));
-        g.setColorAt(1, QColor(28, 28, 30));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawEllipse(c, 27, 27);
-        p.end();
-        save(knob, "img_knob_cell.png");
-    }
 
     {
         QImage card = canvas(540, 570);
@@ -1356,5 +1432,6 @@ int main(int argc, char **argv)
     save(keyPicture("microphone"), "mainpage_btn_hk_microphone.png");
     save(keyPicture("capture"), "mainpage_btn_hk_capture.png");
     drawerImages();
+    knobImages();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "ui/WidgetAudioMixerNodeCell.h"
 
+#include "ui/UiImages.h"
+
 #include "ui/MixerCellStyle.h"
 
 #include <QCheckBox>
@@ -23,6 +25,7 @@ QString barStyle(const QString &picture)
 WidgetAudioMixerNodeCell::WidgetAudioMixerNodeCell(QWidget *parent)
     : QWidget(parent)
 {
+    ensureUiImages();
     using namespace MixerCellStyle;
     setObjectName(QStringLiteral("WidgetAudioMixerNodeCell"));
     setWindowTitle(QStringLiteral("Form"));

@@ -1,5 +1,7 @@
 #include "ui/WidgetAudioMixerSubCell.h"
 
+#include "ui/UiImages.h"
+
 #include "ui/MixerCellStyle.h"
 
 #include <QCheckBox>
@@ -34,6 +36,7 @@ QString typeOfChannel(int channel)
 WidgetAudioMixerSubCell::WidgetAudioMixerSubCell(QWidget *parent)
     : QWidget(parent)
 {
+    ensureUiImages();
     using namespace MixerCellStyle;
     setObjectName(QStringLiteral("WidgetAudioMixerSubCell"));
     setWindowTitle(QStringLiteral("Form"));

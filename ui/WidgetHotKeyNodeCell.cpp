@@ -1,5 +1,7 @@
 #include "ui/WidgetHotKeyNodeCell.h"
 
+#include "ui/UiImages.h"
+
 #include <QCheckBox>
 #include <QLabel>
 
@@ -10,6 +12,7 @@ enum : int { CodeGroupExpanded = 500 };
 WidgetHotKeyNodeCell::WidgetHotKeyNodeCell(QWidget *parent)
     : QWidget(parent)
 {
+    ensureUiImages();
     setObjectName(QStringLiteral("WidgetHotKeyNodeCell"));
     setWindowTitle(QStringLiteral("Form"));
     resize(261, 34);

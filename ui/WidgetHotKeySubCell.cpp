@@ -1,5 +1,7 @@
 #include "ui/WidgetHotKeySubCell.h"
 
+#include "ui/UiImages.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -17,6 +19,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QRect &geometry, cons
 WidgetHotKeySubCell::WidgetHotKeySubCell(QWidget *parent)
     : QWidget(parent)
 {
+    ensureUiImages();
     setObjectName(QStringLiteral("WidgetHotKeySubCell"));
     setWindowTitle(QStringLiteral("Form"));
     resize(261, 58);

@@ -17,6 +17,7 @@
 #include "ui/WidgetEmptyInfoCell.h"
 #include "ui/WidgetHotKeyNodeCell.h"
 #include "ui/WidgetHotKeySubCell.h"
+#include "ui/WidgetKnobCell.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -1324,13 +1325,24 @@ void WidgetMixer::updateAudioMixerComDrawer()
 
 void WidgetMixer::updateAudioMixerDashboard()
 {
-    // The knob dials take the current mix's names, volumes and mutes once they are dial widgets.
+    if (m_knobCells.isEmpty()) {
+        for (int i = 0; i < 6; ++i) {
+            auto *knob = qobject_cast<WidgetKnobCell *>(ui->knob(i));
+            if (!knob)
+                continue;
+            m_knobCells.append(knob);
+            connect(knob, &WidgetKnobCell::eventDidDispatch, this, &WidgetMixer::eventReceived);
+        }
+    }
+    const AudioMixer::PluginAudioMixerNode node = getCurrentMixerData();
     if (m_currentMixer < 0 || m_currentMixer >= m_mixerNodes.size())
         return;
-    const AudioMixer::PluginAudioMixerNode &node = m_mixerNodes.at(m_currentMixer);
-    for (int i = 0; i < 6 && i < node.knobs.size(); ++i)
-        if (QWidget *knob = ui->knob(i))
-            knob->setToolTip(node.knobs.at(i).title);
+    for (int i = 0; i < 6 && i < node.knobs.size() && i < m_knobCells.size(); ++i) {
+        WidgetKnobCell *knob = m_knobCells.at(i);
+        knob->setName(node.knobs.at(i).title);
+        knob->setValue(node.knobs.at(i).volume);
+        knob->setMuteState(node.knobs.at(i).muted);
+    }
 }
 
 void WidgetMixer::setAudioMixerModeUi(int mode)
@@ -1415,11 +1427,15 @@ void WidgetMixer::setMixerInfoData(int channel)
 
 void WidgetMixer::setupMixerDashBoardFocus(int channel)
 {
-    Q_UNUSED(channel);
+    for (int i = 0; i < 6; ++i)
+        if (auto *knob = qobject_cast<WidgetKnobCell *>(ui->knob(i)))
+            knob->setFocus(i == channel);
 }
 
 void WidgetMixer::setupMixerDashBoardHover(bool on)
 {
+    for (WidgetKnobCell *knob : qAsConst(m_knobCells))
+        knob->setMouseHover(on);
     if (ui->imgKnobHoverL->isVisible() != on) {
         ui->imgKnobHoverL->setVisible(on);
         ui->imgKnobHoverR->setVisible(on);
@@ -1487,8 +1503,12 @@ void WidgetMixer::updateMixerDeck(int mix)
 {
     if (mix == m_currentMixer)
         return;
+    m_selectedKnob = -1;
     m_currentMixer = mix;
-    updateAudioMixerComDrawer();
+    setMixerInfoData(-1);
+    // A command-hub client may switch the heard mix while the drawer lists plug-ins: keep it so.
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER)
+        updateAudioMixerComDrawer();
     updateAudioMixerDashboard();
     dispatchMixerModeAndDeck(false);
 }
@@ -1497,12 +1517,13 @@ void WidgetMixer::onIndicatorMixerClicked(int mix)
 {
     if (mix == m_currentMixer)
         return;
-    setupMixerDashBoardFocus(-1);
+    m_selectedKnob = -1;
     m_currentMixer = mix;
-    setAudioMixerModeUi(m_mixerMode);
+    setMixerInfoData(-1);
+    setAudioMixerModeUi(AudioMixer::MIXER_MODE_DUAL);
     updateAudioMixerComDrawer();
     updateAudioMixerDashboard();
-    dispatchMixerModeAndDeck(true);
+    dispatchMixerModeAndDeck(false);
 }
 
 AudioMixer::PluginAudioMixerNode WidgetMixer::getCurrentMixerData() const
@@ -1610,7 +1631,9 @@ void WidgetMixer::setupAudioMixerDashboardMuted(int mix, int channel, bool muted
 
 void WidgetMixer::setupMixerDashboardColor(const QColor &color)
 {
-    Q_UNUSED(color);
+    for (int i = 0; i < 6; ++i)
+        if (auto *knob = qobject_cast<WidgetKnobCell *>(ui->knob(i)))
+            knob->setUsedColor(color);
 }
 
 bool WidgetMixer::getMicMonitor() const

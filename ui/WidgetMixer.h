@@ -23,6 +23,7 @@ class QTimer;
 class WidgetAudioMixerNodeCell;
 class WidgetAudioMixerSubCell;
 class WidgetEmptyInfoCell;
+class WidgetKnobCell;
 class WidgetMixerForm;
 class WidgetVirtualPanel;
 
@@ -263,5 +264,6 @@ private:
     QLabel *m_hoverBorderInner = nullptr;
     QList<QPointer<WidgetAudioMixerNodeCell>> m_mixNodeCells;
     QList<QPointer<WidgetAudioMixerSubCell>> m_mixSubCells;
+    QList<WidgetKnobCell *> m_knobCells; // the form's six dials, collected on the first dashboard fill
     QWidget *m_faceHolder = nullptr; // hidden; keeps faces taken off the replica
 };

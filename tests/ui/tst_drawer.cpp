@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
 #include <QtTest>
@@ -76,6 +77,9 @@ private slots:
     void slotFrame_data();
     void slotFrame();
     void hoverMarks();
+    void pressesOnThePictureSwitchTheDrawer();
+    void otherMixFromTheHubOrTheButtons_data();
+    void otherMixFromTheHubOrTheButtons();
 
 private:
     UiTestHome m_home;
@@ -384,6 +388,69 @@ void TestDrawer::hoverMarks()
     at(QPoint(500, 500));
     QVERIFY(!m_page->form()->imgHotkeyHoverL->isVisible());
     QVERIFY(!m_page->form()->imgKnobHoverL->isVisible());
+}
+
+void TestDrawer::pressesOnThePictureSwitchTheDrawer()
+{
+    m_page->setupPluginCategory(catalogue());
+    m_page->setupMixerProfileContent(mixes());
+    const auto pressAt = [this](const QPoint &p) {
+        QMouseEvent press(QEvent::MouseButtonPress, p, m_page->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(m_page.get(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, m_page->mapToGlobal(p), Qt::LeftButton, {}, {});
+        QApplication::sendEvent(m_page.get(), &release);
+    };
+    auto *panel = qobject_cast<WidgetEmptyInfoCell *>(m_page->emptyInfoPanel());
+    pressAt(QPoint(295, 500)); // the knob area, beside the first dial
+    QCOMPARE(m_page->getComMode(), 151);
+    QCOMPARE(list()->count(), 7);
+    QCOMPARE(panel->emptyMsg(), QStringLiteral("LAB_SETBLOCK_SELECT_IFO"));
+    pressAt(QPoint(300, 300)); // the key area
+    QCOMPARE(m_page->getComMode(), 150);
+    QCOMPARE(list()->count(), 9);
+    QCOMPARE(panel->emptyMsg(), QStringLiteral("LAB_SETBLOCK_EMPTY_KEY_IFO"));
+}
+
+void TestDrawer::otherMixFromTheHubOrTheButtons_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::addColumn<int>("drawer");
+    QTest::newRow("hub, plug-in drawer") << false << 150;
+    QTest::newRow("hub, mixer drawer") << false << 151;
+    QTest::newRow("mix button") << true << 151;
+}
+
+void TestDrawer::otherMixFromTheHubOrTheButtons()
+{
+    QFETCH(bool, button);
+    QFETCH(int, drawer);
+    m_page->setupMixerProfiles({ { QStringLiteral("mixer-1"), QString(), QStringLiteral("Mixer"), 1, 0 } }, 0);
+    m_page->setupMixerProfileContent(mixes());
+    if (drawer == 151) {
+        m_page->updateAudioMixerComDrawer();
+        m_page->on_listWidgetComDrawer_itemPressed(list()->item(3)); // select mix 0's console
+        QCOMPARE(m_page->focusedKnob(), 2);
+    } else {
+        m_page->updateHotKeyComDrawer();
+    }
+    m_events->events.clear();
+    const auto show = [&](int mix) {
+        if (button)
+            m_page->onIndicatorMixerClicked(mix);
+        else
+            m_page->updateMixerDeck(mix);
+    };
+    show(0); // already shown: nothing
+    QVERIFY(m_events->events.isEmpty());
+    show(1);
+    QCOMPARE(m_page->getCurrentMixerDeck(), 1);
+    QCOMPARE(m_page->focusedKnob(), -1);
+    QCOMPARE(m_page->getComMode(), drawer);
+    const QList<DispatchedEvent> reports = m_events->ofCode(509);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().value.toList().at(19).toInt(), 1);
+    QCOMPARE(reports.first().value.toList().at(23).toBool(), false);
+    QCOMPARE(m_events->ofCode(407).size(), 1); // the information area leaves any property page
 }
 
 QTEST_MAIN(TestDrawer)
