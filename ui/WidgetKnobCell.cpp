@@ -66,7 +66,8 @@ WidgetKnobCell::WidgetKnobCell(QWidget *parent)
     lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
     lblName->setGeometry(0, 94, 92, 22);
-    lblName->setStyleSheet(QStringLiteral("QLabel {\n    border: none;\n    min-height: 20px;\n    color: #A1A1A1;\n\tfont-size:12px;\n}"));
+    lblName->setStyleSheet(QStringLiteral(
+        "QLabel {\n    border: none;\n    min-height: 20px;\n    color: #A1A1A1;\n\tfont-size:12px;\n}"));
     lblName->setAlignment(Qt::AlignCenter);
     lblName->setPixmap(QPixmap(QStringLiteral(":/images/img_knob_name_mic.png")));
 
@@ -89,9 +90,9 @@ void WidgetKnobCell::applyNamePicture()
         "img_knob_name_system", "img_knob_name_game", "img_knob_name_chat" };
     for (int i = 0; i < 6; ++i) {
         if (m_name == QCoreApplication::translate("QObject", keys[i])) {
-            lblName->setPixmap(QPixmap(QStringLiteral(":/images/%1%2")
-                                           .arg(QLatin1String(pictures[i]),
-                                               m_focus ? QStringLiteral("_f.png") : QStringLiteral(".png"))));
+            lblName->setPixmap(QPixmap(
+                QStringLiteral(":/images/%1%2")
+                    .arg(QLatin1String(pictures[i]), m_focus ? QStringLiteral("_f.png") : QStringLiteral(".png"))));
             return;
         }
     }

@@ -1465,7 +1465,9 @@ void WidgetMixer::setupMixerProfileContent(QList<AudioMixer::PluginAudioMixerNod
         updateAudioMixerComDrawer();
         setMixerInfoData(m_selectedKnob);
     } else {
-        setMixerInfoData(-1);
+        // The plug-in information area stays as it is: the mixer's hint and mix name belong to
+        // the mixer drawer, and would otherwise stand over the plug-ins until the next click.
+        setupMixerDashBoardFocus(-1);
     }
     updateAudioMixerDashboard();
 }
