@@ -578,6 +578,64 @@ void knobImages()
     }
 }
 
+// The knob property panel: monitor (headphone) boxes, the long level bar, the 48 V warning.
+QImage monitorBox(bool on, bool hover)
+{
+    QImage image = canvas(22, 22);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (hover)
+        roundRect(p, QRectF(0, 0, 22, 22), 3, QColor(50, 50, 50));
+    const QColor c = on ? accent : (hover ? QColor(230, 230, 230) : grey);
+    sourceGlyph(p, "headset", c);
+    if (!on) {
+        p.setPen(QPen(QColor(230, 70, 60), 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(18, 18));
+    }
+    return image;
+}
+
+QImage phantomWarning()
+{
+    QImage image = canvas(160, 160);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A condenser microphone with a lightning mark for the phantom power.
+    roundRect(p, QRectF(58, 22, 44, 74), 22, QColor(90, 90, 96), QPen(QColor(140, 140, 146), 3));
+    p.setPen(QPen(QColor(60, 60, 64), 3));
+    for (int y = 38; y < 84; y += 9)
+        p.drawLine(QPointF(63, y), QPointF(97, y));
+    p.setPen(QPen(grey, 5, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(44, 48, 72, 66), 200 * 16, 140 * 16);
+    p.drawLine(QPointF(80, 114), QPointF(80, 134));
+    p.drawLine(QPointF(62, 136), QPointF(98, 136));
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawPolygon(QPolygonF({ QPointF(122, 70), QPointF(106, 102), QPointF(118, 102), QPointF(110, 128),
+        QPointF(134, 90), QPointF(121, 90), QPointF(130, 70) }));
+    return image;
+}
+
+void knobPanelImages()
+{
+    for (bool hover : { false, true }) {
+        const char *s = hover ? "m" : "n";
+        save(monitorBox(true, hover), QStringLiteral("component_btn_earnormal_%1.png").arg(s));
+        save(monitorBox(false, hover), QStringLiteral("component_btn_earmute_%1.png").arg(s));
+    }
+    QImage level = canvas(160, 3);
+    QPainter p(&level);
+    QLinearGradient g(0, 0, 160, 0);
+    g.setColorAt(0, QColor(70, 190, 90));
+    g.setColorAt(0.7, QColor(240, 200, 40));
+    g.setColorAt(1, QColor(230, 70, 60));
+    p.fillRect(level.rect(), g);
+    p.end();
+    save(level, "component_bg_level_2.png");
+    save(phantomWarning(), "img_warning_mic48v_1.png");
+}
+
 } // namespace
 
 // The dialogs' pictures and animations (GIF through GifWriter.h, as Qt cannot write GIF).
@@ -1433,5 +1491,6 @@ int main(int argc, char **argv)
     save(keyPicture("capture"), "mainpage_btn_hk_capture.png");
     drawerImages();
     knobImages();
+    knobPanelImages();
     return 0;
 }

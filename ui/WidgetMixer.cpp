@@ -18,6 +18,7 @@
 #include "ui/WidgetHotKeyNodeCell.h"
 #include "ui/WidgetHotKeySubCell.h"
 #include "ui/WidgetKnobCell.h"
+#include "ui/WidgetKnobInfoCell.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -145,7 +146,9 @@ WidgetMixer::WidgetMixer(QWidget *parent)
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
 
-    // The knob property panel joins here once the audio-input pages are part of the build.
+    // One property panel for the chosen input, made a child of the information area when shown.
+    m_knobInfoCell = new WidgetKnobInfoCell(nullptr);
+    connect(m_knobInfoCell, &WidgetKnobInfoCell::eventDidDispatch, this, &WidgetMixer::eventReceived);
 
     m_movingBorderOuter = new QLabel(this);
     m_movingBorderInner = new QLabel(this);
@@ -221,6 +224,7 @@ WidgetMixer::~WidgetMixer()
     m_renderTimer = nullptr;
     // Kept without a parent until first shown, then a child of the information area: delete once.
     delete m_emptyInfoCell.data();
+    delete m_knobInfoCell.data();
 }
 
 void WidgetMixer::initUi()
@@ -1413,14 +1417,19 @@ void WidgetMixer::setMixerInfoData(int channel)
         ui->lblPluginInfoTitle->setText(mixName(m_currentMixer));
         ui->btnDeletePlugin->hide();
         ui->btnMicAudioEffect->hide();
+        m_knobInfoCell->setupKnobData(input);
         showEmptyInfo(tr("LAB_SETBLOCK_SELECT_IFO"));
     } else if (channel >= 0) {
         ui->lblPluginInfoTitle->setText(QStringLiteral("%1 - %2").arg(mixName(m_currentMixer), input.title));
         ui->btnDeletePlugin->hide();
-        ui->btnMicAudioEffect->setVisible(input.type == QLatin1String("mic"));
-        // The knob property panel takes the input here once it is part of the build; until
-        // then the area says which input is chosen.
-        showEmptyInfo(QStringLiteral("%1 - %2").arg(mixName(m_currentMixer), input.title));
+        ui->btnMicAudioEffect->hide();
+        m_knobInfoCell->setParent(ui->widgetPluginInfo);
+        m_knobInfoCell->move(0, 0);
+        m_knobInfoCell->setupKnobData(input, m_mixerMode == AudioMixer::MIXER_MODE_SINGLE);
+        if (input.type == QLatin1String("mic"))
+            ui->btnMicAudioEffect->show();
+        m_knobInfoCell->raise();
+        m_knobInfoCell->show();
     }
     setupMixerDashBoardFocus(channel);
 }
@@ -1564,6 +1573,9 @@ void WidgetMixer::updateKnobAudioLevel(int mix, const QString &input, int level)
             continue;
         if (auto *cell = qobject_cast<WidgetAudioMixerSubCell *>(list->itemWidget(item)))
             cell->updateKnobAudioLevel(level);
+        const AudioMixer::PluginAudioMixerSub shown = m_knobInfoCell->getKnobData();
+        if (shown.type == input && shown.deck == mix)
+            m_knobInfoCell->updateKnobAudioLevel(level);
     }
 }
 
@@ -1593,9 +1605,17 @@ void WidgetMixer::forEachInputRow(int mix, int channel, const std::function<void
     }
 }
 
+bool WidgetMixer::knobInfoShows(int mix, int channel) const
+{
+    const AudioMixer::PluginAudioMixerSub shown = m_knobInfoCell->getKnobData();
+    return shown.deck == mix && shown.category == channel;
+}
+
 void WidgetMixer::setupMixerBarVolume(int mix, int channel, int volume)
 {
     forEachInputRow(mix, channel, [volume](WidgetAudioMixerSubCell *cell) { cell->updateKnobVolume(volume); });
+    if (knobInfoShows(mix, channel))
+        m_knobInfoCell->updateKnobVolume(volume);
 }
 
 void WidgetMixer::setupMixerBarMuted(int mix, int channel, bool muted)
@@ -1607,6 +1627,8 @@ void WidgetMixer::setupMixerBarMuted(int mix, int channel, bool muted)
                 break;
             }
     forEachInputRow(mix, channel, [muted](WidgetAudioMixerSubCell *cell) { cell->updateKnobMuted(muted); });
+    if (knobInfoShows(mix, channel))
+        m_knobInfoCell->updateKnobMuted(muted);
 }
 
 void WidgetMixer::setupAudioMixerDashboardVolume(int mix, int channel, int volume)
@@ -1648,11 +1670,12 @@ void WidgetMixer::updateMicMonitor(bool on)
 {
     if (AudioMixer::PluginAudioMixerSub *mic = mixerInput(0, 0))
         mic->monitor = on;
+    m_knobInfoCell->updateMicMonitor(on);
 }
 
 void WidgetMixer::showMicMonitor(bool show)
 {
-    Q_UNUSED(show);
+    m_knobInfoCell->showMicMonitor(show);
 }
 
 void WidgetMixer::setupMicCoreData(AudioMixer::MicCoreData data)
@@ -1662,12 +1685,12 @@ void WidgetMixer::setupMicCoreData(AudioMixer::MicCoreData data)
 
 void WidgetMixer::setupMicType(AudioMixer::MicType type)
 {
-    Q_UNUSED(type);
+    m_knobInfoCell->setupMicType(type);
 }
 
 void WidgetMixer::setupMicGain(int gain)
 {
-    Q_UNUSED(gain);
+    m_knobInfoCell->updateMicGain(gain);
 }
 
 // Placement and direct manipulation -------------------------------------------------------
@@ -2161,4 +2184,9 @@ void WidgetMixer::on_listWidgetComDrawer_itemPressed(QListWidgetItem *item)
 QWidget *WidgetMixer::emptyInfoPanel() const
 {
     return m_emptyInfoCell;
+}
+
+WidgetKnobInfoCell *WidgetMixer::knobInfoPanel() const
+{
+    return m_knobInfoCell;
 }

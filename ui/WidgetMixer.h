@@ -24,6 +24,7 @@ class WidgetAudioMixerNodeCell;
 class WidgetAudioMixerSubCell;
 class WidgetEmptyInfoCell;
 class WidgetKnobCell;
+class WidgetKnobInfoCell;
 class WidgetMixerForm;
 class WidgetVirtualPanel;
 
@@ -129,6 +130,7 @@ public:
     void drawEmptyBorder(int x, int y, int w, int h);
     QLabel *hoverBorder() const { return m_hoverBorderOuter; }
     QWidget *emptyInfoPanel() const;
+    WidgetKnobInfoCell *knobInfoPanel() const;
     void setWidgetsBg(const QImage &image);
     void setupBorderTransparency(int alpha, bool autoHide);
     void switchWidgetsPage(int gesture);
@@ -178,6 +180,7 @@ private:
     void passOn(int code, const QVariant &value);
     void clearDrawer();
     QString mixName(int mix) const;
+    bool knobInfoShows(int mix, int channel) const;
     WidgetEmptyInfoCell *emptyInfoCell();
     void showEmptyInfo(const QString &message);
     void forEachInputRow(int mix, int channel, const std::function<void(WidgetAudioMixerSubCell *)> &apply);
@@ -260,6 +263,7 @@ private:
     int m_frameCount = 0;
     qint64 m_lastRateTime = 0;
     QPointer<WidgetEmptyInfoCell> m_emptyInfoCell;
+    QPointer<WidgetKnobInfoCell> m_knobInfoCell;
     QLabel *m_hoverBorderOuter = nullptr; // the slot frame under the pointer
     QLabel *m_hoverBorderInner = nullptr;
     QList<QPointer<WidgetAudioMixerNodeCell>> m_mixNodeCells;

@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>WidgetKnobInfoCell</name>
+    <message>
+        <source>LAB_CREATOR_MIX_GAIN</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MICTYPE</source>
+        <translation>Microphone Type</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_DY</source>
+        <translation>XLR Dynamic</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_CD</source>
+        <translation>XLR Condenser (+48 V)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogXLR48VMessage</name>
+    <message>
+        <source>LAB_CHANGE_XLR48</source>
+        <translation>Switch to XLR Condenser (+48 V)</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_SURE</source>
+        <translation>Are you sure you want to switch to an XLR condenser microphone?</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_INFO</source>
+        <translation>Make sure you are using an XLR condenser (+48 V) microphone. If you use a dynamic microphone, it may cause damage.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>WidgetMixer</name>
     <message>
         <source>LAB_SIDEBAR_TITLE_HK_WG</source>

@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>WidgetKnobInfoCell</name>
+    <message>
+        <source>LAB_CREATOR_MIX_GAIN</source>
+        <translation>ゲイン</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MICTYPE</source>
+        <translation>マイクの種類</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_DY</source>
+        <translation>XLR ダイナミック</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_CD</source>
+        <translation>XLR コンデンサー (+48 V)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogXLR48VMessage</name>
+    <message>
+        <source>LAB_CHANGE_XLR48</source>
+        <translation>XLR コンデンサー (+48 V) に切り替え</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_SURE</source>
+        <translation>XLR コンデンサーマイクに切り替えてもよろしいですか？</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_INFO</source>
+        <translation>XLR コンデンサー (+48 V) マイクを使用していることを確認してください。ダイナミックマイクを使用すると故障の原因になることがあります。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
     <name>WidgetMixer</name>
     <message>
         <source>LAB_SIDEBAR_TITLE_HK_WG</source>
