@@ -11,6 +11,14 @@
 #include "ui/WidgetVirtualPanel.h"
 
 #include "ui/UiImages.h"
+#include "ui/WidgetAudioMixerHalfCell.h"
+#include "ui/WidgetAudioMixerNodeCell.h"
+#include "ui/WidgetAudioMixerSubCell.h"
+#include "ui/WidgetEmptyInfoCell.h"
+#include "ui/WidgetHotKeyNodeCell.h"
+#include "ui/WidgetHotKeySubCell.h"
+#include "ui/WidgetKnobCell.h"
+#include "ui/WidgetKnobInfoCell.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -138,13 +146,18 @@ WidgetMixer::WidgetMixer(QWidget *parent)
     ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
 
-    // The knob property panel joins here once the audio-input pages are part of the build.
+    // One property panel for the chosen input, made a child of the information area when shown.
+    m_knobInfoCell = new WidgetKnobInfoCell(nullptr);
+    connect(m_knobInfoCell, &WidgetKnobInfoCell::eventDidDispatch, this, &WidgetMixer::eventReceived);
 
     m_movingBorderOuter = new QLabel(this);
     m_movingBorderInner = new QLabel(this);
     m_focusBorderOuter = new QLabel(this);
     m_focusBorderInner = new QLabel(this);
-    for (QLabel *frame : { m_movingBorderOuter, m_movingBorderInner, m_focusBorderOuter, m_focusBorderInner }) {
+    m_hoverBorderOuter = new QLabel(this);
+    m_hoverBorderInner = new QLabel(this);
+    for (QLabel *frame : { m_movingBorderOuter, m_movingBorderInner, m_focusBorderOuter, m_focusBorderInner,
+             m_hoverBorderOuter, m_hoverBorderInner }) {
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
         frame->hide();
     }
@@ -181,6 +194,7 @@ WidgetMixer::WidgetMixer(QWidget *parent)
     ui->lineAudioMix->hide();
     ui->imgAudioMixerMark->hide();
     ui->bgWidgets->installEventFilter(this);
+    connect(ui->listWidgetComDrawer, &QListWidget::itemPressed, this, &WidgetMixer::on_listWidgetComDrawer_itemPressed);
     connect(this, &WidgetMixer::requestUpdateKnobAudioVolume, this, &WidgetMixer::onUpdateKnobAudioVolume,
         Qt::QueuedConnection);
 }
@@ -208,7 +222,9 @@ WidgetMixer::~WidgetMixer()
         parked->setParent(nullptr);
     delete m_renderTimer;
     m_renderTimer = nullptr;
-    delete m_emptyInfoCell;
+    // Kept without a parent until first shown, then a child of the information area: delete once.
+    delete m_emptyInfoCell.data();
+    delete m_knobInfoCell.data();
 }
 
 void WidgetMixer::initUi()
@@ -681,19 +697,7 @@ void WidgetMixer::setPluginInfoData(bool selected)
     ui->lblPluginInfoTitle->setText(tr("LAB_SIDEBAR_TITLE_HK_WG"));
     ui->btnDeletePlugin->setEnabled(false);
     ui->btnMicAudioEffect->hide();
-    if (!m_emptyInfoCell) {
-        auto *cell = new QLabel(ui->widgetPluginInfo);
-        cell->setObjectName(QStringLiteral("widgetEmptyInfoCell"));
-        cell->setGeometry(0, 0, 810, 228);
-        cell->setAlignment(Qt::AlignCenter);
-        cell->setStyleSheet(QStringLiteral("color:rgb(161,161,161);font-size:13px;background-color:rgb(30,30,30);"));
-        m_emptyInfoCell = cell;
-    }
-    if (auto *cell = qobject_cast<QLabel *>(m_emptyInfoCell))
-        cell->setText(tr("LAB_SETBLOCK_EMPTY_KEY_IFO"));
-    m_emptyInfoCell->setParent(ui->widgetPluginInfo);
-    m_emptyInfoCell->raise();
-    m_emptyInfoCell->show();
+    showEmptyInfo(tr("LAB_SETBLOCK_EMPTY_KEY_IFO"));
     m_selectedOverlay = nullptr;
     qDebug() << "setPluginInfoData().WRONG...display message!!!..LEAVE_PROPERTY";
     emit eventDidDispatch(this, CodeQueryPluginProperty, QStringLiteral("LEAVE_PROPERTY"));
@@ -918,9 +922,70 @@ void WidgetMixer::setupWidgetProfileContent(QList<QVector<QVariant>> content)
 
 bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
 {
-    Q_UNUSED(watched);
     Q_UNUSED(event);
+    if (watched != ui->bgWidgets)
+        return false;
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    const bool active = window() && window()->isActiveWindow();
+    const auto inside = [&p](const QWidget *left, const QWidget *right) {
+        return p.x() >= left->x() && p.x() <= right->x() + right->width() && p.y() >= left->y()
+            && p.y() <= left->y() + left->height();
+    };
+    setupMixerDashBoardHover(m_comMode == AudioMixer::MIX_COM_PLUGINS && m_connected && active
+        && inside(ui->imgKnobHoverL, ui->imgKnobHoverR));
+    setupPanelHover(
+        m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER && active && inside(ui->imgHotkeyHoverL, ui->imgHotkeyHoverR));
+    if (m_dragging || m_dragPreview)
+        return false;
+    if (QWidget *overlay = isOverlayPlugin(p.x(), p.y()))
+        drawEmptyBorder(overlay->x(), overlay->y(), overlay->width(), overlay->height());
+    else
+        drawEmptyBorder(p.x(), p.y(), ui->imgFK[0][0]->width(), ui->imgFK[0][0]->height());
     return false;
+}
+
+void WidgetMixer::drawEmptyBorder(int x, int y, int w, int h)
+{
+    const auto right = [](const QWidget *label) { return label->x() + label->width(); };
+    QLabel *const columns[7] = { ui->imgFK[0][0], ui->imgFK[1][0], ui->imgFK[2][0], ui->imgFK[3][0], ui->imgFK[4][0],
+        ui->imgFK_A, ui->imgFK_B };
+    int c = -1;
+    const bool outside = x < ui->imgFK[0][0]->x() || (x > right(ui->imgFK[4][0]) && x < ui->imgFK_A->x())
+        || (x > right(ui->imgFK_A) && x < ui->imgFK_B->x()) || x > right(ui->imgFK_B);
+    if (!outside)
+        for (QLabel *column : columns)
+            if (right(column) >= x) {
+                c = column->x();
+                break;
+            }
+    int d = -1;
+    bool found = false;
+    for (QLabel *key : { ui->imgFK_A, ui->imgFK_B, ui->imgFK_C, ui->imgFK_D })
+        if (x >= key->x() && x <= right(key) && y >= key->y() && y <= key->y() + key->height()) {
+            d = key->y();
+            found = true;
+            break;
+        }
+    if (!found && x >= ui->imgFK[0][0]->x() && x <= right(ui->imgFK[4][0])) {
+        for (int r = 0; r < 4 && !found; ++r) {
+            const QLabel *row = ui->imgFK[0][r];
+            if (y >= row->y() && y <= row->y() + row->height()) {
+                d = row->y();
+                found = true;
+            }
+        }
+    }
+    if (!found || c == -1) {
+        m_hoverBorderOuter->hide();
+        m_hoverBorderInner->hide();
+        return;
+    }
+    setStyleIfChanged(m_hoverBorderOuter, placeableOuterStyle);
+    m_hoverBorderOuter->setGeometry(c - 1, d - 1, w + 2, h + 2);
+    m_hoverBorderOuter->show();
+    setStyleIfChanged(m_hoverBorderInner, focusInnerStyle);
+    m_hoverBorderInner->setGeometry(c + 1, d + 1, w - 2, h - 2);
+    m_hoverBorderInner->show();
 }
 
 // Profiles -------------------------------------------------------------------------------
@@ -1121,38 +1186,64 @@ void WidgetMixer::onChangeMixerMode()
 void WidgetMixer::setupPluginCategory(QList<AudioMixer::PluginHotKeyNode> categories)
 {
     m_pluginCategories = categories;
+    updateHotKeyComDrawer();
+}
+
+void WidgetMixer::clearDrawer()
+{
+    // A header's own click handler rebuilds the drawer: its row must outlive the handler.
+    QListWidget *list = ui->listWidgetComDrawer;
+    for (int i = 0; i < list->count(); ++i) {
+        if (QWidget *row = list->itemWidget(list->item(i))) {
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    list->clear();
 }
 
 void WidgetMixer::updateHotKeyComDrawer()
 {
-    m_comMode = AudioMixer::MIX_COM_PLUGINS;
+    ui->widgetHotkeyTitlebar->raise();
     QListWidget *list = ui->listWidgetComDrawer;
-    list->clear();
+    clearDrawer();
+    ui->btnIndicatorMixer1->hide();
+    ui->btnIndicatorMixer2->hide();
     for (int g = 0; g < m_pluginCategories.size(); ++g) {
         const AudioMixer::PluginHotKeyNode &group = m_pluginCategories.at(g);
-        QVariantList header = parameterList();
-        header[0] = g;
-        header[RowKind] = QStringLiteral("widgets_node");
-        auto *headerItem = new QListWidgetItem(group.title, list);
-        headerItem->setData(-1, header);
-        headerItem->setSizeHint(QSize(268, 36));
-        headerItem->setForeground(QColor(161, 161, 161));
+        auto *header = new WidgetHotKeyNodeCell(this);
+        header->setUiStatus(g, group.loaded != 0, group.title);
+        connect(header, &WidgetHotKeyNodeCell::eventDidDispatch, this, &WidgetMixer::eventReceived);
+        QVariantList headerRow;
+        for (int i = 0; i < 20; ++i)
+            headerRow.append(QVariant());
+        headerRow[RowKind] = QStringLiteral("widgets_node");
+        auto *headerItem = new QListWidgetItem(list);
+        headerItem->setSizeHint(QSize(261, 34));
+        headerItem->setData(-1, headerRow);
+        list->setItemWidget(headerItem, header);
+        if (group.loaded == 0)
+            continue;
         for (const AudioMixer::PluginHotKeySub &entry : group.subnodes) {
-            QVariantList row = parameterList();
+            auto *cell = new WidgetHotKeySubCell(this);
+            cell->setUiStatus(entry);
+            QVariantList row;
+            for (int i = 0; i < 20; ++i)
+                row.append(QVariant());
             row[RowCategory] = entry.category;
-            row[RowLabel] = entry.label.isEmpty() ? group.title + QStringLiteral(" - ") + entry.title : entry.label;
+            row[RowLabel] = group.title + QStringLiteral(" - ") + entry.title;
             row[RowChannelType] = entry.type;
             row[RowWidth] = entry.width;
             row[RowHeight] = entry.height;
             row[RowSub] = QStringLiteral("sub");
             row[RowIcon] = entry.menu_icon;
-            auto *item = new QListWidgetItem(QIcon(entry.menu_icon), entry.title, list);
+            auto *item = new QListWidgetItem(list);
+            item->setSizeHint(QSize(261, 52));
             item->setData(-1, row);
-            item->setSizeHint(QSize(268, 40));
-            item->setForeground(QColor(200, 200, 200));
+            list->setItemWidget(item, cell);
         }
     }
-    ui->widgetHotkeyTitlebar->raise();
+    m_comMode = AudioMixer::MIX_COM_PLUGINS;
     // The mix marks belong to the mixer drawer.
     ui->lineAudioMix->hide();
     ui->imgAudioMixerMark->hide();
@@ -1160,60 +1251,122 @@ void WidgetMixer::updateHotKeyComDrawer()
 
 void WidgetMixer::updateAudioMixerComDrawer()
 {
-    m_comMode = AudioMixer::MIX_COM_AUDIO_MIXER;
+    ui->widgetMixerTitlebar->raise();
     QListWidget *list = ui->listWidgetComDrawer;
-    list->clear();
-    const int mixes
-        = m_mixerMode == AudioMixer::MIXER_MODE_DUAL ? qMin(2, m_mixerNodes.size()) : qMin(1, m_mixerNodes.size());
-    for (int i = 0; i < mixes; ++i) {
-        const AudioMixer::PluginAudioMixerNode &node = m_mixerNodes.at(i);
-        if (i > 0) {
-            QVariantList half = parameterList();
-            half[RowKind] = QStringLiteral("mixer_half");
-            auto *divider = new QListWidgetItem(list);
-            divider->setData(-1, half);
-            divider->setSizeHint(QSize(268, 8));
-        }
-        QVariantList header = parameterList();
-        header[RowKind] = QStringLiteral("mixer_node");
-        header[RowMixer] = i;
-        auto *headerItem = new QListWidgetItem(node.title, list);
-        headerItem->setData(-1, header);
-        headerItem->setSizeHint(QSize(268, 40));
-        headerItem->setForeground(i == m_currentMixer ? QColor(255, 153, 0) : QColor(161, 161, 161));
-        for (const AudioMixer::PluginAudioMixerSub &input : node.knobs) {
-            QVariantList row = parameterList();
+    clearDrawer();
+    ui->lblMixerTitle->setText(
+        m_mixerMode == AudioMixer::MIXER_MODE_DUAL ? tr("Audio Mixer - Dual Mix") : tr("Audio Mixer - Single Mix"));
+    setAudioMixerModeUi(m_mixerMode);
+    m_mixNodeCells.clear();
+    m_mixSubCells.clear();
+    const auto emptyRow = [](int length) {
+        QVariantList row;
+        for (int i = 0; i < length; ++i)
+            row.append(QVariant());
+        return row;
+    };
+    for (int k = 0; k < m_mixerNodes.size(); ++k) {
+        if (k > 0 && m_mixerMode == AudioMixer::MIXER_MODE_SINGLE)
+            break;
+        if (k == 0)
+            m_mixerNodes[0].title = m_mixerMode == AudioMixer::MIXER_MODE_SINGLE ? tr("Master Mix") : tr("Creator Mix");
+        const AudioMixer::PluginAudioMixerNode &node = m_mixerNodes.at(k);
+        const bool shown = k == m_currentMixer;
+        auto *nodeCell = new WidgetAudioMixerNodeCell(this);
+        nodeCell->setUiStatus(k, node, shown);
+        connect(nodeCell, &WidgetAudioMixerNodeCell::eventDidDispatch, this, &WidgetMixer::eventReceived);
+        QVariantList nodeRow = emptyRow(20);
+        nodeRow[RowKind] = QStringLiteral("mixer_node");
+        nodeRow[RowMixer] = k;
+        auto *nodeItem = new QListWidgetItem(list);
+        nodeItem->setSizeHint(QSize(261, 52));
+        nodeItem->setData(-1, nodeRow);
+        list->setItemWidget(nodeItem, nodeCell);
+        m_mixNodeCells.append(nodeCell);
+
+        for (int i = 0; i < node.knobs.size(); ++i) {
+            const AudioMixer::PluginAudioMixerSub &input = node.knobs.at(i);
+            const bool selected = shown && i == m_selectedKnob;
+            auto *subCell = new WidgetAudioMixerSubCell(this);
+            subCell->setUiStatus(input, shown, selected);
+            connect(subCell, &WidgetAudioMixerSubCell::eventDidDispatch, this, &WidgetMixer::eventReceived);
+            QVariantList row = emptyRow(20);
             row[RowCategory] = input.category;
             row[RowChannelType] = input.type;
             row[RowSub] = QStringLiteral("sub");
             row[RowMuted] = input.muted;
             row[RowVolume] = input.volume;
-            row[RowMixer] = i;
-            auto *item = new QListWidgetItem(QStringLiteral("%1  %2").arg(input.title).arg(input.volume), list);
+            row[RowMixer] = k;
+            auto *item = new QListWidgetItem(list);
+            item->setSizeHint(QSize(261, 55));
             item->setData(-1, row);
-            item->setSizeHint(QSize(268, 40));
-            item->setForeground(QColor(200, 200, 200));
+            list->setItemWidget(item, subCell);
+            m_mixSubCells.append(subCell);
+            if (selected) {
+                ui->lineAudioMix->setGeometry(0, k == 0 ? 40 : 452, 3, 379);
+                ui->imgAudioMixerMark->setGeometry(1, (k == 0 ? 114 : 527) + 54 * i, 12, 12);
+                ui->imgAudioMixerMark->show();
+            }
+        }
+        if (m_selectedKnob == -1 && (m_currentMixer == 0 || m_currentMixer == 1)) {
+            ui->lineAudioMix->setGeometry(0, m_currentMixer == 0 ? 40 : 452, 3, 379);
+            ui->imgAudioMixerMark->hide();
+        }
+        showMicMonitor(m_currentMixer != 1 && m_selectedKnob == 0);
+        if (k == 0 && m_mixerMode == AudioMixer::MIXER_MODE_DUAL) {
+            auto *half = new WidgetAudioMixerHalfCell(this);
+            QVariantList halfRow = emptyRow(50);
+            halfRow[RowKind] = QStringLiteral("mixer_half");
+            auto *halfItem = new QListWidgetItem(list);
+            halfItem->setSizeHint(QSize(261, 30));
+            halfItem->setData(-1, halfRow);
+            list->setItemWidget(halfItem, half);
         }
     }
-    ui->widgetMixerTitlebar->raise();
+    m_comMode = AudioMixer::MIX_COM_AUDIO_MIXER;
+    ui->lineAudioMix->show();
 }
 
 void WidgetMixer::updateAudioMixerDashboard()
 {
+    if (m_knobCells.isEmpty()) {
+        for (int i = 0; i < 6; ++i) {
+            auto *knob = qobject_cast<WidgetKnobCell *>(ui->knob(i));
+            if (!knob)
+                continue;
+            m_knobCells.append(knob);
+            connect(knob, &WidgetKnobCell::eventDidDispatch, this, &WidgetMixer::eventReceived);
+        }
+    }
+    const AudioMixer::PluginAudioMixerNode node = getCurrentMixerData();
+    if (m_currentMixer < 0 || m_currentMixer >= m_mixerNodes.size())
+        return;
+    for (int i = 0; i < 6 && i < node.knobs.size() && i < m_knobCells.size(); ++i) {
+        WidgetKnobCell *knob = m_knobCells.at(i);
+        knob->setName(node.knobs.at(i).title);
+        knob->setValue(node.knobs.at(i).volume);
+        knob->setMuteState(node.knobs.at(i).muted);
+    }
 }
 
 void WidgetMixer::setAudioMixerModeUi(int mode)
 {
-    if (mode == AudioMixer::MIXER_MODE_DUAL) {
-        if (m_currentMixer >= 0 && m_currentMixer < m_mixerNodes.size())
-            ui->lblMixerName->setText(m_mixerNodes.at(m_currentMixer).title);
+    if (mode == AudioMixer::MIXER_MODE_SINGLE) {
+        m_mixerMode = mode;
+        ui->lblMixerName->setText(tr("Master Mix"));
+        ui->btnIndicatorMixer1->hide();
+        ui->btnIndicatorMixer2->hide();
+    } else if (mode == AudioMixer::MIXER_MODE_DUAL) {
+        m_mixerMode = mode;
+        const int shown = m_currentMixer != 0 ? 1 : 0;
+        if (shown < m_mixerNodes.size())
+            ui->lblMixerName->setText(m_mixerNodes.at(shown).title);
+        if (m_mixerGroup)
+            if (QAbstractButton *button = m_mixerGroup->button(shown))
+                button->setChecked(true);
         ui->btnIndicatorMixer1->show();
         ui->btnIndicatorMixer2->show();
-        if (m_mixerGroup)
-            if (QAbstractButton *button = m_mixerGroup->button(m_currentMixer))
-                button->setChecked(true);
-    } else {
-        ui->lblMixerName->setText(tr("Master Mix"));
+    } else if (mode == -1) {
         ui->btnIndicatorMixer1->hide();
         ui->btnIndicatorMixer2->hide();
     }
@@ -1228,26 +1381,84 @@ void WidgetMixer::switchMixerModeStyle()
     updateAudioMixerDashboard();
 }
 
+QString WidgetMixer::mixName(int mix) const
+{
+    if (mix != 0)
+        return tr("Audience Mix");
+    return m_mixerMode == AudioMixer::MIXER_MODE_SINGLE ? tr("Master Mix") : tr("Creator Mix");
+}
+
+WidgetEmptyInfoCell *WidgetMixer::emptyInfoCell()
+{
+    if (!m_emptyInfoCell)
+        m_emptyInfoCell = new WidgetEmptyInfoCell(nullptr);
+    return m_emptyInfoCell;
+}
+
+void WidgetMixer::showEmptyInfo(const QString &message)
+{
+    WidgetEmptyInfoCell *cell = emptyInfoCell();
+    cell->setEmptyMsg(message);
+    // Parented to the information area it lives with the page; the destructor deletes it once.
+    cell->setParent(ui->widgetPluginInfo);
+    cell->move(0, 0);
+    cell->raise();
+    cell->show();
+}
+
 void WidgetMixer::setMixerInfoData(int channel)
 {
     qDebug() << "setMixerInfoData().ENTRY...Mixer mode display..LEAVE_PROPERTY";
     emit eventDidDispatch(this, CodeQueryPluginProperty, QStringLiteral("LEAVE_PROPERTY"));
-    Q_UNUSED(channel);
+    const AudioMixer::PluginAudioMixerNode node = getMixerData(m_currentMixer);
+    const AudioMixer::PluginAudioMixerSub input
+        = channel >= 0 && channel < node.knobs.size() ? node.knobs.at(channel) : AudioMixer::PluginAudioMixerSub();
+    if (channel == -1) {
+        ui->lblPluginInfoTitle->setText(mixName(m_currentMixer));
+        ui->btnDeletePlugin->hide();
+        ui->btnMicAudioEffect->hide();
+        m_knobInfoCell->setupKnobData(input);
+        showEmptyInfo(tr("LAB_SETBLOCK_SELECT_IFO"));
+    } else if (channel >= 0) {
+        ui->lblPluginInfoTitle->setText(QStringLiteral("%1 - %2").arg(mixName(m_currentMixer), input.title));
+        ui->btnDeletePlugin->hide();
+        ui->btnMicAudioEffect->hide();
+        m_knobInfoCell->setParent(ui->widgetPluginInfo);
+        m_knobInfoCell->move(0, 0);
+        m_knobInfoCell->setupKnobData(input, m_mixerMode == AudioMixer::MIXER_MODE_SINGLE);
+        if (input.type == QLatin1String("mic"))
+            ui->btnMicAudioEffect->show();
+        m_knobInfoCell->raise();
+        m_knobInfoCell->show();
+    }
+    setupMixerDashBoardFocus(channel);
 }
 
 void WidgetMixer::setupMixerDashBoardFocus(int channel)
 {
-    Q_UNUSED(channel);
+    for (int i = 0; i < 6; ++i)
+        if (auto *knob = qobject_cast<WidgetKnobCell *>(ui->knob(i)))
+            knob->setFocus(i == channel);
 }
 
 void WidgetMixer::setupMixerDashBoardHover(bool on)
 {
-    Q_UNUSED(on);
+    for (WidgetKnobCell *knob : qAsConst(m_knobCells))
+        knob->setMouseHover(on);
+    if (ui->imgKnobHoverL->isVisible() != on) {
+        ui->imgKnobHoverL->setVisible(on);
+        ui->imgKnobHoverR->setVisible(on);
+    }
 }
 
 void WidgetMixer::setupPanelHover(bool on)
 {
-    Q_UNUSED(on);
+    if (ui->imgHotkeyHoverL->isVisible() == on)
+        return;
+    for (QWidget *mark : std::initializer_list<QWidget *> { ui->imgWidgetsHover, ui->imgHotkeyHoverL,
+             ui->imgHotkeyHoverR, ui->imgHoverFunctionkey[0], ui->imgHoverFunctionkey[1], ui->imgHoverFunctionkey[2],
+             ui->imgHoverFunctionkey[3] })
+        mark->setVisible(on);
 }
 
 void WidgetMixer::gotoMixerMicMode()
@@ -1259,12 +1470,27 @@ void WidgetMixer::gotoMixerMicMode()
 void WidgetMixer::setupMixerProfileContent(QList<AudioMixer::PluginAudioMixerNode> nodes)
 {
     m_mixerNodes = nodes;
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER) {
+        updateAudioMixerComDrawer();
+        setMixerInfoData(m_selectedKnob);
+    } else {
+        // The plug-in information area stays as it is: the mixer's hint and mix name belong to
+        // the mixer drawer, and would otherwise stand over the plug-ins until the next click.
+        setupMixerDashBoardFocus(-1);
+    }
+    updateAudioMixerDashboard();
 }
 
 void WidgetMixer::updateMixerCurrentModeAndOutput(int mode, int output)
 {
+    // The controller passes the stored profile's own mode and mix, the ones setupMixerProfiles
+    // takes from the list entry; keeping them here too lets the page answer before the list arrives.
     m_mixerMode = mode;
     m_currentMixer = output;
+    if (mode == AudioMixer::MIXER_MODE_SINGLE)
+        ui->lblMixerName->setText(tr("Master Mix"));
+    else if (mode == AudioMixer::MIXER_MODE_DUAL)
+        ui->lblMixerName->setText(output != 0 ? tr("Audience Mix") : tr("Creator Mix"));
 }
 
 void WidgetMixer::restoreUserParams(int page, int mixerMode, bool deleteTip, bool overwriteTip)
@@ -1288,8 +1514,12 @@ void WidgetMixer::updateMixerDeck(int mix)
 {
     if (mix == m_currentMixer)
         return;
+    m_selectedKnob = -1;
     m_currentMixer = mix;
-    updateAudioMixerComDrawer();
+    setMixerInfoData(-1);
+    // A command-hub client may switch the heard mix while the drawer lists plug-ins: keep it so.
+    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER)
+        updateAudioMixerComDrawer();
     updateAudioMixerDashboard();
     dispatchMixerModeAndDeck(false);
 }
@@ -1298,12 +1528,13 @@ void WidgetMixer::onIndicatorMixerClicked(int mix)
 {
     if (mix == m_currentMixer)
         return;
-    setupMixerDashBoardFocus(-1);
+    m_selectedKnob = -1;
     m_currentMixer = mix;
-    setAudioMixerModeUi(m_mixerMode);
+    setMixerInfoData(-1);
+    setAudioMixerModeUi(AudioMixer::MIXER_MODE_DUAL);
     updateAudioMixerComDrawer();
     updateAudioMixerDashboard();
-    dispatchMixerModeAndDeck(true);
+    dispatchMixerModeAndDeck(false);
 }
 
 AudioMixer::PluginAudioMixerNode WidgetMixer::getCurrentMixerData() const
@@ -1331,46 +1562,102 @@ void WidgetMixer::dispatchMixerModeAndDeck(bool changed)
 
 void WidgetMixer::updateKnobAudioLevel(int mix, const QString &input, int level)
 {
-    Q_UNUSED(mix);
-    Q_UNUSED(input);
-    Q_UNUSED(level);
+    QListWidget *list = ui->listWidgetComDrawer;
+    if (m_comMode == AudioMixer::MIX_COM_PLUGINS || list->count() == 0)
+        return;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const QVariant row = item->data(-1);
+        if (at(row, RowSub).toString() != QLatin1String("sub") || at(row, RowMixer).toInt() != mix
+            || at(row, RowChannelType).toString() != input)
+            continue;
+        if (auto *cell = qobject_cast<WidgetAudioMixerSubCell *>(list->itemWidget(item)))
+            cell->updateKnobAudioLevel(level);
+        const AudioMixer::PluginAudioMixerSub shown = m_knobInfoCell->getKnobData();
+        if (shown.type == input && shown.deck == mix)
+            m_knobInfoCell->updateKnobAudioLevel(level);
+    }
 }
 
-void WidgetMixer::updateOutputAudioLevel(int mix, int unused)
+void WidgetMixer::updateOutputAudioLevel(int mix, int level)
 {
-    Q_UNUSED(mix);
-    Q_UNUSED(unused);
+    if (m_comMode == AudioMixer::MIX_COM_PLUGINS)
+        return;
+    for (const QPointer<WidgetAudioMixerNodeCell> &cell : qAsConst(m_mixNodeCells))
+        if (cell && cell->getNodeIndex() == mix)
+            cell->updateKnobAudioLevel(level);
+}
+
+void WidgetMixer::forEachInputRow(int mix, int channel, const std::function<void(WidgetAudioMixerSubCell *)> &apply)
+{
+    static const char *const types[6] = { "mic", "line_in", "console", "system", "game", "chat" };
+    if (channel < 0 || channel > 5)
+        return;
+    QListWidget *list = ui->listWidgetComDrawer;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const QVariant row = item->data(-1);
+        if (at(row, RowMixer).toInt() != mix || at(row, RowSub).toString() != QLatin1String("sub")
+            || at(row, RowChannelType).toString() != QLatin1String(types[channel]))
+            continue;
+        if (auto *cell = qobject_cast<WidgetAudioMixerSubCell *>(list->itemWidget(item)))
+            apply(cell);
+    }
+}
+
+bool WidgetMixer::knobInfoShows(int mix, int channel) const
+{
+    const AudioMixer::PluginAudioMixerSub shown = m_knobInfoCell->getKnobData();
+    return shown.deck == mix && shown.category == channel;
 }
 
 void WidgetMixer::setupMixerBarVolume(int mix, int channel, int volume)
 {
-    if (AudioMixer::PluginAudioMixerSub *input = mixerInput(mix, channel))
-        input->volume = volume;
+    forEachInputRow(mix, channel, [volume](WidgetAudioMixerSubCell *cell) { cell->updateKnobVolume(volume); });
+    if (knobInfoShows(mix, channel))
+        m_knobInfoCell->updateKnobVolume(volume);
 }
 
 void WidgetMixer::setupMixerBarMuted(int mix, int channel, bool muted)
 {
-    if (AudioMixer::PluginAudioMixerSub *input = mixerInput(mix, channel))
-        input->muted = muted;
+    if (mix >= 0 && mix < m_mixerNodes.size())
+        for (AudioMixer::PluginAudioMixerSub &input : m_mixerNodes[mix].knobs)
+            if (input.category == channel) {
+                input.muted = muted;
+                break;
+            }
+    forEachInputRow(mix, channel, [muted](WidgetAudioMixerSubCell *cell) { cell->updateKnobMuted(muted); });
+    if (knobInfoShows(mix, channel))
+        m_knobInfoCell->updateKnobMuted(muted);
 }
 
 void WidgetMixer::setupAudioMixerDashboardVolume(int mix, int channel, int volume)
 {
-    setupMixerBarVolume(mix, channel, volume);
-    if (mix == m_currentMixer)
-        updateAudioMixerDashboard();
+    if (mix >= 0 && mix < m_mixerNodes.size())
+        for (AudioMixer::PluginAudioMixerSub &input : m_mixerNodes[mix].knobs)
+            if (input.category == channel) {
+                input.volume = volume;
+                break;
+            }
+    updateAudioMixerDashboard();
 }
 
 void WidgetMixer::setupAudioMixerDashboardMuted(int mix, int channel, bool muted)
 {
-    setupMixerBarMuted(mix, channel, muted);
-    if (mix == m_currentMixer)
-        updateAudioMixerDashboard();
+    if (mix >= 0 && mix < m_mixerNodes.size())
+        for (AudioMixer::PluginAudioMixerSub &input : m_mixerNodes[mix].knobs)
+            if (input.category == channel) {
+                input.muted = muted;
+                break;
+            }
+    updateAudioMixerDashboard();
 }
 
 void WidgetMixer::setupMixerDashboardColor(const QColor &color)
 {
-    Q_UNUSED(color);
+    for (int i = 0; i < 6; ++i)
+        if (auto *knob = qobject_cast<WidgetKnobCell *>(ui->knob(i)))
+            knob->setUsedColor(color);
 }
 
 bool WidgetMixer::getMicMonitor() const
@@ -1383,11 +1670,12 @@ void WidgetMixer::updateMicMonitor(bool on)
 {
     if (AudioMixer::PluginAudioMixerSub *mic = mixerInput(0, 0))
         mic->monitor = on;
+    m_knobInfoCell->updateMicMonitor(on);
 }
 
 void WidgetMixer::showMicMonitor(bool show)
 {
-    Q_UNUSED(show);
+    m_knobInfoCell->showMicMonitor(show);
 }
 
 void WidgetMixer::setupMicCoreData(AudioMixer::MicCoreData data)
@@ -1397,12 +1685,12 @@ void WidgetMixer::setupMicCoreData(AudioMixer::MicCoreData data)
 
 void WidgetMixer::setupMicType(AudioMixer::MicType type)
 {
-    Q_UNUSED(type);
+    m_knobInfoCell->setupMicType(type);
 }
 
 void WidgetMixer::setupMicGain(int gain)
 {
-    Q_UNUSED(gain);
+    m_knobInfoCell->updateMicGain(gain);
 }
 
 // Placement and direct manipulation -------------------------------------------------------
@@ -1891,4 +2179,14 @@ void WidgetMixer::on_listWidgetComDrawer_itemPressed(QListWidgetItem *item)
     setAudioMixerModeUi(m_mixerMode);
     updateAudioMixerComDrawer();
     updateAudioMixerDashboard();
+}
+
+QWidget *WidgetMixer::emptyInfoPanel() const
+{
+    return m_emptyInfoCell;
+}
+
+WidgetKnobInfoCell *WidgetMixer::knobInfoPanel() const
+{
+    return m_knobInfoCell;
 }

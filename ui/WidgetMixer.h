@@ -13,12 +13,18 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
 class QLabel;
 class QListWidgetItem;
 class QTimer;
+class WidgetAudioMixerNodeCell;
+class WidgetAudioMixerSubCell;
+class WidgetEmptyInfoCell;
+class WidgetKnobCell;
+class WidgetKnobInfoCell;
 class WidgetMixerForm;
 class WidgetVirtualPanel;
 
@@ -72,7 +78,7 @@ public:
     int getComMode() const { return m_comMode; }
     void dispatchMixerModeAndDeck(bool changed);
     void updateKnobAudioLevel(int mix, const QString &input, int level);
-    void updateOutputAudioLevel(int mix, int unused = 0);
+    void updateOutputAudioLevel(int mix, int level);
     void setupMixerBarVolume(int mix, int channel, int volume);
     void setupMixerBarMuted(int mix, int channel, bool muted);
     void setupAudioMixerDashboardVolume(int mix, int channel, int volume);
@@ -121,6 +127,10 @@ public:
     QWidget *getPluginById(const QString &id) const;
     QWidget *getUiPluginById(const QString &id) const;
     QWidget *isOverlayPlugin(int x, int y);
+    void drawEmptyBorder(int x, int y, int w, int h);
+    QLabel *hoverBorder() const { return m_hoverBorderOuter; }
+    QWidget *emptyInfoPanel() const;
+    WidgetKnobInfoCell *knobInfoPanel() const;
     void setWidgetsBg(const QImage &image);
     void setupBorderTransparency(int alpha, bool autoHide);
     void switchWidgetsPage(int gesture);
@@ -168,6 +178,12 @@ protected:
 
 private:
     void passOn(int code, const QVariant &value);
+    void clearDrawer();
+    QString mixName(int mix) const;
+    bool knobInfoShows(int mix, int channel) const;
+    WidgetEmptyInfoCell *emptyInfoCell();
+    void showEmptyInfo(const QString &message);
+    void forEachInputRow(int mix, int channel, const std::function<void(WidgetAudioMixerSubCell *)> &apply);
     QList<PlacementRules::Placed> placedList() const;
     void showPluginInfo();
     void updatePlugin();
@@ -246,6 +262,12 @@ private:
     bool m_engineeringMode = false;
     int m_frameCount = 0;
     qint64 m_lastRateTime = 0;
-    QWidget *m_emptyInfoCell = nullptr;
+    QPointer<WidgetEmptyInfoCell> m_emptyInfoCell;
+    QPointer<WidgetKnobInfoCell> m_knobInfoCell;
+    QLabel *m_hoverBorderOuter = nullptr; // the slot frame under the pointer
+    QLabel *m_hoverBorderInner = nullptr;
+    QList<QPointer<WidgetAudioMixerNodeCell>> m_mixNodeCells;
+    QList<QPointer<WidgetAudioMixerSubCell>> m_mixSubCells;
+    QList<WidgetKnobCell *> m_knobCells; // the form's six dials, collected on the first dashboard fill
     QWidget *m_faceHolder = nullptr; // hidden; keeps faces taken off the replica
 };

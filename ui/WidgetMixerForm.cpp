@@ -1,5 +1,7 @@
 #include "ui/WidgetMixerForm.h"
 
+#include "ui/WidgetKnobCell.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -50,16 +52,11 @@ QPushButton *makeIconButton(QWidget *parent, const char *name, const QRect &geom
     return button;
 }
 
-// Stand-in for the knob dial until the audio-input page's knob cell is part of the build:
-// a dark disc with the knob's place, so the console picture is complete.
 QWidget *createKnobCell(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *knob = new QLabel(parent);
+    auto *knob = new WidgetKnobCell(parent);
     knob->setObjectName(QString::fromLatin1(name));
     knob->setGeometry(geometry);
-    knob->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    knob->setPixmap(QPixmap(QStringLiteral(":/images/img_knob_cell.png")));
-    knob->setStyleSheet(QStringLiteral("background:transparent;"));
     return knob;
 }
 } // namespace

@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>WidgetKnobInfoCell</name>
+    <message>
+        <source>LAB_CREATOR_MIX_GAIN</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MICTYPE</source>
+        <translation>Microphone Type</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_DY</source>
+        <translation>XLR Dynamic</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_CD</source>
+        <translation>XLR Condenser (+48 V)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogXLR48VMessage</name>
+    <message>
+        <source>LAB_CHANGE_XLR48</source>
+        <translation>Switch to XLR Condenser (+48 V)</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_SURE</source>
+        <translation>Are you sure you want to switch to an XLR condenser microphone?</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_INFO</source>
+        <translation>Make sure you are using an XLR condenser (+48 V) microphone. If you use a dynamic microphone, it may cause damage.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMixer</name>
+    <message>
+        <source>LAB_SIDEBAR_TITLE_HK_WG</source>
+        <translation>Hotkeys &amp; Widgets</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_EMPTY_KEY_IFO</source>
+        <translation>Drag a hotkey or widget icon and drop it
+on an empty slot on the illustrated screen.</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_SELECT_IFO</source>
+        <translation>Click on a knob to configure its action.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetOrvelInfo</name>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_TITLE</source>
+        <translation>Connect Brevio ORVEL</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_CONTANT</source>
+        <translation>Don&apos;t forget to connect the power cord and USB cable. If the device still cannot be detected, please refer to </translation>
+    </message>
+    <message>
+        <source>LAB_FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>LAB_LEAVE_ORVEL</source>
+        <translation>Leave ORVEL</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>Try Again</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTrayIcon</name>
+    <message>
+        <source>LAB_QUIT_QUORVEX_ORVEL</source>
+        <translation>Quit ORVEL</translation>
+    </message>
+</context>
+<context>
+    <name>DialogPluginCtrlMenu</name>
+    <message>
+        <source>LAB_INFO</source>
+        <translation>Info</translation>
+    </message>
+</context>
+<context>
     <name>DownloadManager</name>
     <message>
         <source>LAB_REAMIN</source>

@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>WidgetKnobInfoCell</name>
+    <message>
+        <source>LAB_CREATOR_MIX_GAIN</source>
+        <translation>ゲイン</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MICTYPE</source>
+        <translation>マイクの種類</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_DY</source>
+        <translation>XLR ダイナミック</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_CD</source>
+        <translation>XLR コンデンサー (+48 V)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogXLR48VMessage</name>
+    <message>
+        <source>LAB_CHANGE_XLR48</source>
+        <translation>XLR コンデンサー (+48 V) に切り替え</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_SURE</source>
+        <translation>XLR コンデンサーマイクに切り替えてもよろしいですか？</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_INFO</source>
+        <translation>XLR コンデンサー (+48 V) マイクを使用していることを確認してください。ダイナミックマイクを使用すると故障の原因になることがあります。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMixer</name>
+    <message>
+        <source>LAB_SIDEBAR_TITLE_HK_WG</source>
+        <translation>ホットキー＆ウィジェット</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_EMPTY_KEY_IFO</source>
+        <translation>ホットキーまたはウィジェットのアイコンをドラッグして、
+図の画面の空いているスロットにドロップしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_SELECT_IFO</source>
+        <translation>ノブをクリックして動作を設定します。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetOrvelInfo</name>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_TITLE</source>
+        <translation>Brevio ORVEL を接続してください</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_CONTANT</source>
+        <translation>電源コードと USB ケーブルの接続を確認してください。それでも検出されない場合は、次をご覧ください: </translation>
+    </message>
+    <message>
+        <source>LAB_FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>LAB_LEAVE_ORVEL</source>
+        <translation>ORVEL を終了</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>再試行</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTrayIcon</name>
+    <message>
+        <source>LAB_QUIT_QUORVEX_ORVEL</source>
+        <translation>ORVEL を終了</translation>
+    </message>
+</context>
+<context>
+    <name>DialogPluginCtrlMenu</name>
+    <message>
+        <source>LAB_INFO</source>
+        <translation>情報</translation>
+    </message>
+</context>
+<context>
     <name>KdProfileController</name>
     <message>
         <source>LAB_PANEL_HW_DEFAULT</source>

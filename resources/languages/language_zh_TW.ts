@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>WidgetKnobInfoCell</name>
+    <message>
+        <source>LAB_CREATOR_MIX_GAIN</source>
+        <translation>增益</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MICTYPE</source>
+        <translation>麥克風類型</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_DY</source>
+        <translation>XLR 動圈式</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_XLR_CD</source>
+        <translation>XLR 電容式 (+48 V)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogXLR48VMessage</name>
+    <message>
+        <source>LAB_CHANGE_XLR48</source>
+        <translation>切換為 XLR 電容式 (+48 V)</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_SURE</source>
+        <translation>確定要切換為 XLR 電容式麥克風嗎？</translation>
+    </message>
+    <message>
+        <source>LAB_CHANGE_XLR48_INFO</source>
+        <translation>請確認您使用的是 XLR 電容式 (+48 V) 麥克風。若使用動圈式麥克風，可能造成損壞。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMixer</name>
+    <message>
+        <source>LAB_SIDEBAR_TITLE_HK_WG</source>
+        <translation>快捷鍵與小工具</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_EMPTY_KEY_IFO</source>
+        <translation>拖曳快捷鍵或小工具圖示，
+放到示意畫面上的空白格位。</translation>
+    </message>
+    <message>
+        <source>LAB_SETBLOCK_SELECT_IFO</source>
+        <translation>點選旋鈕以設定其動作。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetOrvelInfo</name>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_TITLE</source>
+        <translation>請連接 Brevio ORVEL</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECT_ORVEL_DEVICE_CONTANT</source>
+        <translation>請確認已連接電源線與 USB 線。若仍無法偵測到裝置，請參閱 </translation>
+    </message>
+    <message>
+        <source>LAB_FAQ</source>
+        <translation>常見問題</translation>
+    </message>
+    <message>
+        <source>LAB_LEAVE_ORVEL</source>
+        <translation>離開 ORVEL</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>再試一次</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTrayIcon</name>
+    <message>
+        <source>LAB_QUIT_QUORVEX_ORVEL</source>
+        <translation>結束 ORVEL</translation>
+    </message>
+</context>
+<context>
+    <name>DialogPluginCtrlMenu</name>
+    <message>
+        <source>LAB_INFO</source>
+        <translation>資訊</translation>
+    </message>
+</context>
+<context>
     <name>KdProfileController</name>
     <message>
         <source>LAB_PANEL_HW_DEFAULT</source>

@@ -42,6 +42,7 @@ AudioMixer::PluginHotKeyNode catalogue()
     group.subnodes.append({ "com.quorvex.system.openurl", "Website", "", "", "", "hotkey", "", 1, 1 });
     group.subnodes.append({ "com.quorvex.spotify.info", "Now playing", "", "", "", "widget", "", 3, 2 });
     group.subnodes.append({ "com.quorvex.twitch.viewer", "Viewers", "", "", "", "widget", "", 2, 2 });
+    group.loaded = 1; // the catalogue reader opens every group
     return group;
 }
 } // namespace

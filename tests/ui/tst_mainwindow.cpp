@@ -5,8 +5,11 @@
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QTranslator>
 #include <QtTest>
 
 class TestMainWindow : public QObject {
@@ -21,6 +24,8 @@ private slots:
     void closeMinimisesOnlyWithATray_data();
     void closeMinimisesOnlyWithATray();
     void destructionSparesThePagesUntilTheEventLoop();
+    void noVisibleTextIsARawKey_data();
+    void noVisibleTextIsARawKey();
 
 private:
     UiTestHome m_home;
@@ -126,6 +131,57 @@ void TestMainWindow::destructionSparesThePagesUntilTheEventLoop()
     QCOMPARE(mixer->parent(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!mixer && !info);
+}
+
+void TestMainWindow::noVisibleTextIsARawKey_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<int>("statusPage");
+    for (const char *language : { "en_US", "ja_JP", "zh_TW" })
+        for (int page : { 1202, 1205 })
+            QTest::newRow(qPrintable(QStringLiteral("%1, status %2").arg(QLatin1String(language)).arg(page)))
+                << QStringLiteral(":/languages/language_%1.qm").arg(QLatin1String(language)) << page;
+}
+
+void TestMainWindow::noVisibleTextIsARawKey()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(int, statusPage);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    {
+        MainWindow window;
+        for (int id : { 200, 201, 209 })
+            QVERIFY(window.getWidgetById(id));
+        auto *mixer = qobject_cast<WidgetMixer *>(window.getWidgetById(201));
+        auto *status = qobject_cast<WidgetOrvelInfo *>(window.getWidgetById(209));
+        status->setStackPage(statusPage);
+        window.show();
+        for (QWidget *page : { static_cast<QWidget *>(mixer), static_cast<QWidget *>(status) }) {
+            window.getWidgetById(201)->hide();
+            status->hide();
+            page->show();
+            if (page == mixer) {
+                mixer->setPluginInfoData(false);
+                mixer->updateAudioMixerComDrawer();
+                mixer->setMixerInfoData(-1);
+                mixer->updateHotKeyComDrawer();
+            }
+            for (QWidget *w : window.findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(&window))
+                    continue;
+                QString text;
+                if (auto *label = qobject_cast<QLabel *>(w))
+                    text = label->text();
+                else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                    text = button->text();
+                if (text.contains(QLatin1String("LAB_")))
+                    QFAIL(qPrintable(QStringLiteral("%1 shows %2").arg(w->objectName(), text)));
+            }
+        }
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,6 @@
 #include "ObsViewSupport.h"
 
-#include "../../../scripts/imagegen/GifWriter.h"
+#include "../../../scripts/GifWriter.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>

@@ -1,6 +1,8 @@
 // Draws the application core's pictures into resources/images: the Spotify sign-in's waiting
 // animation (160 x 160, an orange spinner) and the four privacy warnings (120 x 120). Run by
-// hand when one changes (see README.md here).
+// hand when one changes:
+//   g++ -std=c++17 -fPIC scripts/draw_app_images.cpp -o /tmp/draw_app_images $(pkg-config --cflags --libs Qt5Gui)
+//   QT_QPA_PLATFORM=offscreen /tmp/draw_app_images resources/images
 #include "GifWriter.h"
 
 #include <QFile>

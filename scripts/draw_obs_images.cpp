@@ -1,6 +1,6 @@
 // Draws the OBS Studio buttons' pictures (key faces on and off, the disabled mask and the
 // settings-page components they use) into resources/images/ in the one dark style.
-//   g++ -std=c++17 -fPIC scripts/imagegen/draw_obs_images.cpp -o /tmp/draw_obs_images $(pkg-config --cflags --libs
+//   g++ -std=c++17 -fPIC scripts/draw_obs_images.cpp -o /tmp/draw_obs_images $(pkg-config --cflags --libs
 //   Qt5Gui) QT_QPA_PLATFORM=offscreen /tmp/draw_obs_images resources/images
 #include "GifWriter.h"
 
