@@ -3,6 +3,11 @@
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/System/PluginCreateGroup.h"
+#include "plugins/System/PluginInputHotkey.h"
+#include "plugins/System/PluginInputText.h"
+#include "plugins/System/PluginOpenFile.h"
+#include "plugins/System/PluginOpenUrl.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -11,4 +16,9 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     //       KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
     host.registerPluginClass(PluginMixerMute::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerMute>());
     host.registerPluginClass(PluginMixerEqualizer::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerEqualizer>());
+    host.registerPluginClass(PluginInputHotkey::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
+    host.registerPluginClass(PluginInputText::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputText>());
+    host.registerPluginClass(PluginOpenFile::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenFile>());
+    host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
+    host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
 }
