@@ -8,6 +8,7 @@
 #include "plugins/System/PluginInputText.h"
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
+#include "plugins/System/PluginSystemMultimedia.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -18,6 +19,8 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginMixerEqualizer::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerEqualizer>());
     host.registerPluginClass(PluginInputHotkey::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
     host.registerPluginClass(PluginInputText::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputText>());
+    host.registerPluginClass(
+        PluginSystemMultimedia::kCategory, KdOrvelPluginSystem::creatorOf<PluginSystemMultimedia>());
     host.registerPluginClass(PluginOpenFile::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenFile>());
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());

@@ -75,7 +75,9 @@ void SystemSettingsPage::showWidgetUi(QJsonObject &uiPayload)
 
 void SystemSettingsPage::saveProfile()
 {
-    QJsonObject settings { { QStringLiteral("Title"), m_title }, { QStringLiteral("ImagePath"), m_imagePath } };
+    QJsonObject settings { { QStringLiteral("Title"), m_title } };
+    if (m_singleImage)
+        settings.insert(QStringLiteral("ImagePath"), m_imagePath);
     writeOwn(settings);
     // Keys only: a settings object may hold what the user types into a button.
     qCDebug(lcSystemPage).noquote() << m_logText << settings.keys();
@@ -95,6 +97,6 @@ void SystemSettingsPage::pictureBuilt(const QString &path)
     if (!m_builtImages.contains(path))
         m_builtImages.append(path);
     emit imageDidChange(path);
-    m_imagePath = path;
+    pictureChosen(path);
     saveProfile();
 }

@@ -41,11 +41,16 @@ protected:
     virtual bool savesOnFill() const { return true; }
     // The picture the page shows for the given payload (the media-key page picks one of seven).
     virtual QString pictureOf(const QJsonObject &payload) const;
+    // A new picture from the chooser becomes the member's picture (the media-key page keeps one
+    // per action).
+    virtual void pictureChosen(const QString &path) { m_imagePath = path; }
     // Label and field of a member row at the right column's next free place.
     QLabel *ownLabel(const QString &objectName, int y = 64);
 
     QString m_title;
     QString m_imagePath;
+    // Whether the settings hold one "ImagePath" (the media-key page saves one per action).
+    bool m_singleImage = true;
 
 private slots:
     void titleEdited(const QString &title);

@@ -989,4 +989,71 @@ Support Formats PNG, JPG, GIF</translation>
         <translation>Add text here</translation>
     </message>
 </context>
+<context>
+    <name>PluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>Action</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PLAY_PAUSE</source>
+        <translation>Play/Pause</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_STOP</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PREVIOUS_TRACK</source>
+        <translation>Previous track</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_NEXT_TRACK</source>
+        <translation>Next track</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_MUTE_UNMUTE</source>
+        <translation>Mute/Unmute</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_INCREASE</source>
+        <translation>Volume Up</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE</source>
+        <translation>Volume Down</translation>
+    </message>
+</context>
 </TS>

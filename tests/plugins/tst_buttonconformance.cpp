@@ -3,6 +3,7 @@
 #include "settings/SettingsPathProvider.h"
 
 #include "platform/RecordingDesktopOpener.h"
+#include "platform/RecordingMediaKeyPoster.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -58,6 +59,15 @@ QList<ConformanceRow> rows()
     hotkey.keyDownReply = QJsonObject { { "success", "test to show key downj success message" } };
     hotkey.triggerReply = QJsonObject { { "id", "b1" }, { "success", true } }; // no key assigned: a single part
     table << hotkey;
+    ConformanceRow media = system("com.quorvex.system.multimedia", "Multimedia",
+        ":/images/mainpage_btn_multimedia.png", "Multimedia",
+        { "ImagePath0", "ImagePath1", "ImagePath2", "ImagePath3", "ImagePath4", "ImagePath5", "ImagePath6",
+            "MultimediaIndex" });
+    media.commonKeys = QStringList { "Title" }; // one picture per action instead of "ImagePath"
+    media.keyDownReply = QJsonObject { { "error", "test to show key down fail message" } };
+    media.triggerReply = QJsonObject { { "id", "b1" }, { "success", true } };
+    media.typesAtCreation = QStringList { "qrv.kd.plugin.event.get.settings" }; // its page's fill does not save
+    table << media;
     ConformanceRow file = system(
         "com.quorvex.system.openapp", "App/File", ":/images/mainpage_btn_app.png", "AppFile", { "FilePath" });
     file.triggerReply = QJsonObject { { "success", "test to show key up success message" } }; // nothing chosen
@@ -109,6 +119,8 @@ void TestButtonConformance::initTestCase()
     ButtonPlugin::setCreateReportDelayForTests(40);
     // Buttons that open addresses open nothing here.
     DesktopOpener::setInstance(std::make_shared<RecordingDesktopOpener>());
+    static RecordingMediaKeyPoster mediaKeys;
+    MediaKeyPoster::setInstance(&mediaKeys);
 }
 
 void TestButtonConformance::init()

@@ -8,6 +8,9 @@
 #include "plugins/System/PluginInputText.h"
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
+#include "plugins/System/PluginSystemMultimedia.h"
+#include "plugins/System/WidgetPluginSystemMultimedia.h"
+#include "platform/RecordingMediaKeyPoster.h"
 #include "plugins/System/SystemKeyFace.h"
 #include "plugins/System/SystemSettingsPage.h"
 #include "profiles/QrvMixerHelper.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -94,6 +98,11 @@ private slots:
     void textPressEnter();
     void textTriggerPastesThenWaitsForEnter();
     void textNeverLogged();
+    void mediaPressTable_data();
+    void mediaPressTable();
+    void mediaStoredSettingsAndChoice();
+    void mediaPictureBelongsToOneAction();
+    void mediaFaceTitleOverOverlay();
 
 private:
     RecordingAppLauncher m_launcher;
@@ -704,6 +713,142 @@ void TestSystemButtons::textNeverLogged()
     QVERIFY(!g_logged.isEmpty());
     for (const QString &line : qAsConst(g_logged))
         QVERIFY2(!line.contains("hunter2") && !line.contains("secretxyz"), qPrintable(line));
+}
+
+namespace {
+// Records each posted code with the number of execution reports made by then.
+class OrderedMediaKeys : public MediaKeyPoster {
+public:
+    bool post(quint8 code) override
+    {
+        posted.append({ code, reports("ExecuteWidget").size() });
+        return true;
+    }
+    QList<QPair<quint8, int>> posted;
+};
+} // namespace
+
+void TestSystemButtons::mediaPressTable_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("code"); // -1: nothing posted
+    const int codes[] = { 16, 16, 18, 17, 7, 0, 1 };
+    const char *names[] = { "play/pause", "stop", "previous", "next", "mute", "volume up", "volume down" };
+    for (int i = 0; i < 7; ++i)
+        QTest::newRow(names[i]) << i << codes[i];
+    QTest::newRow("stored 7 posts nothing") << 7 << -1;
+    QTest::newRow("stored -1 posts nothing") << -1 << -1;
+}
+
+void TestSystemButtons::mediaPressTable()
+{
+    QFETCH(int, index);
+    QFETCH(int, code);
+    OrderedMediaKeys keys;
+    MediaKeyPoster::setInstance(&keys);
+    ButtonFixture f;
+    const QJsonObject stored { { "MultimediaIndex", index } };
+    QVERIFY(f.create(PluginSystemMultimedia::kCategory, "m", &stored));
+    QCOMPARE(f.event("m", "qrv.kd.plugin.event.app.triggered"), QJsonObject({ { "id", "m" }, { "success", true } }));
+    MediaKeyPoster::setInstance(nullptr);
+    const auto executed = reports("ExecuteWidget");
+    QCOMPARE(executed.size(), 1);
+    QCOMPARE(executed[0].label, QString("Multimedia"));
+    QCOMPARE(int(executed[0].value), index);
+    if (code < 0) {
+        QVERIFY(keys.posted.isEmpty());
+        return;
+    }
+    // One post (a press and its release), after the report.
+    QCOMPARE(keys.posted, (QList<QPair<quint8, int>> { { quint8(code), 1 } }));
+}
+
+void TestSystemButtons::mediaStoredSettingsAndChoice()
+{
+    RecordingMediaKeyPoster keys;
+    MediaKeyPoster::setInstance(&keys);
+    ButtonFixture f;
+    const QJsonObject empty;
+    QVERIFY(f.create(PluginSystemMultimedia::kCategory, "m", &empty));
+    auto *page = qobject_cast<WidgetPluginSystemMultimedia *>(f.page("m"));
+    auto *list = page->findChild<QComboBox *>("cbMultimediaList");
+    QCOMPARE(f.face("m")->title(), QString("Multimedia"));
+    QCOMPARE(list->currentIndex(), 0);
+    f.sent.clear();
+
+    // Stored settings choosing another action: page and face follow, saved back once, one report.
+    const QJsonObject next { { "MultimediaIndex", 3 } };
+    f.event("m", kDidReceive, next);
+    QCOMPARE(list->currentIndex(), 3);
+    QCOMPARE(f.face("m")->imagePath(), QString(":/images/mainpage_btn_multimedia_nexttrack.png"));
+    QCOMPARE(f.sent.size(), 1);
+    const QJsonObject saved = lastPayload(f);
+    QCOMPARE(saved.value("MultimediaIndex").toInt(), 3);
+    for (int action = 0; action < 7; ++action) // the defaults are what gets saved
+        QCOMPARE(saved.value(QString("ImagePath%1").arg(action)).toString(),
+            PluginSystemMultimedia::kDefaultImages[action]);
+    QCOMPARE(reports("SettingMultimedia").size(), 1);
+    QCOMPARE(reports("SettingMultimedia")[0].label, QString("Next Track"));
+    f.event("m", kDidReceive, next);
+    QCOMPARE(f.sent.size(), 1);
+    QCOMPARE(reports("SettingMultimedia").size(), 1);
+
+    // The user picks Volume Down.
+    list->setCurrentIndex(6);
+    QCOMPARE(f.face("m")->imagePath(), QString(":/images/mainpage_btn_multimedia_decreasevolume.png"));
+    QCOMPARE(lastPayload(f).value("MultimediaIndex").toInt(), 6);
+    QCOMPARE(reports("SettingMultimedia").last().label, QString("Volume Down"));
+    f.event("m", "qrv.kd.plugin.event.app.triggered");
+    QCOMPARE(keys.posted, QList<quint8> { 1 });
+    MediaKeyPoster::setInstance(nullptr);
+}
+
+void TestSystemButtons::mediaPictureBelongsToOneAction()
+{
+    ButtonFixture f;
+    const QJsonObject empty;
+    QVERIFY(f.create(PluginSystemMultimedia::kCategory, "m", &empty));
+    auto *page = qobject_cast<WidgetPluginSystemMultimedia *>(f.page("m"));
+    auto *list = page->findChild<QComboBox *>("cbMultimediaList");
+    QImage picture(200, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString chosen = m_dir.filePath("media.png");
+    picture.save(chosen);
+    QStringList built;
+    for (int action : { 4, 5 }) {
+        list->setCurrentIndex(action);
+        ModalRunner::ScopedFileAnswerer files([&](const ModalRunner::FileRequest &) { return QStringList { chosen }; });
+        ModalRunner::ScopedDialogAnswerer builder(
+            [](QDialog *d) { QTest::mouseClick(d->findChild<QPushButton *>("btnOk"), Qt::LeftButton); });
+        QTest::mouseClick(page->findChild<QPushButton *>("btnImageEdit"), Qt::LeftButton);
+        built << page->lastBuiltImage();
+        QCOMPARE(f.face("m")->imagePath(), built.last());
+    }
+    const QJsonObject saved = lastPayload(f);
+    QCOMPARE(saved.value("ImagePath4").toString(), built[0]);
+    QCOMPARE(saved.value("ImagePath5").toString(), built[1]);
+    QCOMPARE(saved.value("ImagePath3").toString(), PluginSystemMultimedia::kDefaultImages[3]);
+    QVERIFY(QFile::exists(built[0]) && QFile::exists(built[1]));
+    QCOMPARE(reports("ChangeWidgetPicture").last().action, QString("PluginSystemMultimedia"));
+}
+
+void TestSystemButtons::mediaFaceTitleOverOverlay()
+{
+    ButtonFixture f;
+    const QJsonObject stored { { "Title", "MMMMMMM" } };
+    QVERIFY(f.create(PluginSystemMultimedia::kCategory, "m", &stored));
+    QWidget *face = f.face("m");
+    f.event("m", "qrv.kd.plugin.event.key.down");
+    const QImage pressed = face->grab().toImage();
+    screenshot(face, "multimedia-face-pressed");
+    screenshot(f.page("m"), "multimedia-page");
+    // The title's white pixels stay white: the overlay lies beneath the title.
+    int white = 0;
+    for (int y = 72; y < 102; ++y)
+        for (int x = 0; x < 150; ++x)
+            if (qGray(pressed.pixel(x, y)) > 245)
+                ++white;
+    QVERIFY2(white > 20, qPrintable(QString::number(white)));
 }
 
 QTEST_MAIN(TestSystemButtons)
