@@ -26,7 +26,7 @@ void SystemKeyFace::showWidgetIconUi(QJsonObject &uiPayload)
 
 void SystemKeyFace::setImage(const QString &path)
 {
-    if (!QFile::exists(path))
+    if (path.isEmpty() || !QFile::exists(path))
         return;
     ButtonKeyFace::setImage(path);
 }

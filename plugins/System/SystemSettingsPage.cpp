@@ -2,6 +2,7 @@
 
 #include "profiles/QrvMixerHelper.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -68,7 +69,13 @@ void SystemSettingsPage::showWidgetUi(QJsonObject &uiPayload)
     setName(payload.value(m_headingKey).toString());
     setSize(text("lblPluginImageBarHotkeySize"));
     fillOwn(payload);
-    setOffImage(m_imagePath);
+    if (m_singleImage && QFile::exists(m_imagePath)) {
+        setOffImage(m_imagePath);
+    } else if (m_singleImage) {
+        // No picture: the preview stays empty.
+        imgPluginImage->clear();
+        imgPluginImage->setStyleSheet(QStringLiteral("border:0px;background-color:#00000000;"));
+    }
     if (savesOnFill())
         saveProfile();
 }

@@ -42,6 +42,8 @@ struct ConformanceRow {
         { "error", "test to show key down fail message" } };
     QJsonObject keyUpReply { { "success", "test to show key up success message" } };
     QJsonObject triggerReply { { "success", "test to show app trigger success message" } };
+    // Whether app.triggered with default settings sends the execution report.
+    bool triggerReports = true;
     // Whether app.triggered clears the pressed overlay before the action.
     bool triggerClearsOverlay = false;
     // The event types a new button sends through the host while it is created.

@@ -3,6 +3,7 @@
 #include "settings/SettingsPathProvider.h"
 
 #include "platform/RecordingDesktopOpener.h"
+#include "platform/RecordingKeyInjector.h"
 #include "platform/RecordingMediaKeyPoster.h"
 
 #include <QLineEdit>
@@ -70,7 +71,8 @@ QList<ConformanceRow> rows()
     table << media;
     ConformanceRow file = system(
         "com.quorvex.system.openapp", "App/File", ":/images/mainpage_btn_app.png", "AppFile", { "FilePath" });
-    file.triggerReply = QJsonObject { { "success", "test to show key up success message" } }; // nothing chosen
+    file.triggerReply = QJsonObject { { "success", "test to show key up success message" } };
+    file.triggerReports = false; // nothing chosen, nothing opened
     table << file;
     ConformanceRow text = system("com.quorvex.system.text", "Text", ":/images/mainpage_btn_text.png", "Text",
         { "SendText", "PressEnterStatus" });
@@ -121,6 +123,8 @@ void TestButtonConformance::initTestCase()
     DesktopOpener::setInstance(std::make_shared<RecordingDesktopOpener>());
     static RecordingMediaKeyPoster mediaKeys;
     MediaKeyPoster::setInstance(&mediaKeys);
+    static RecordingKeyInjector keys;
+    KeyInjector::setInstance(&keys);
 }
 
 void TestButtonConformance::init()
@@ -160,7 +164,7 @@ void TestButtonConformance::replyTable()
     f.host.sentEvent(QJsonObject { { "target", "b1" } }, reply); // no "event"
     QCOMPARE(reply, QJsonObject());
     if (!row.analyticsAction.isEmpty())
-        QCOMPARE(reports("ExecuteWidget").size(), 1);
+        QCOMPARE(reports("ExecuteWidget").size(), row.triggerReports ? 1 : 0);
 }
 
 void TestButtonConformance::settingsEnvelope()

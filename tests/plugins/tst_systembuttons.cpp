@@ -42,7 +42,7 @@ using KeyPresses = QList<QPair<int, int>>; // key, modifiers
 Q_DECLARE_METATYPE(KeyPresses)
 
 namespace {
-const QString kHotkey = PluginInputHotkey::kCategory;
+const char *const kHotkey = "com.quorvex.system.hotkey";
 const char *const kDidReceive = "qrv.kd.plugin.event.did.receive.settings";
 
 Chord chord(const QList<unsigned long> &modifiers, unsigned long key)
