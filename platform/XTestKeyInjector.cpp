@@ -19,9 +19,9 @@ XTestKeyInjector::~XTestKeyInjector()
 
 bool XTestKeyInjector::open()
 {
-    if (m_tried)
+    // A display that was not there is tried again at the next use; one that is kept.
+    if (m_display)
         return m_hasXTest;
-    m_tried = true;
     m_display = XOpenDisplay(nullptr);
     if (!m_display) {
         qCWarning(lcKeys) << "no X display: key input cannot be synthesised";

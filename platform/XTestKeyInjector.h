@@ -5,7 +5,8 @@
 struct _XDisplay;
 
 // Key chords through the XTest extension of the X server (X11 or XWayland). The display is
-// opened on first use and kept.
+// opened on first use and kept; when it could not be opened, the next use tries again. This is
+// the process's one display connection for synthesised keys (media keys go through it too).
 class XTestKeyInjector : public KeyInjector {
 public:
     XTestKeyInjector();
@@ -18,6 +19,5 @@ private:
     bool open();
 
     _XDisplay *m_display = nullptr;
-    bool m_tried = false;
     bool m_hasXTest = false;
 };

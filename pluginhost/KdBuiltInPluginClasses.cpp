@@ -8,6 +8,12 @@
 #include "plugins/OBS/PluginOBSStream.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/System/PluginCreateGroup.h"
+#include "plugins/System/PluginInputHotkey.h"
+#include "plugins/System/PluginInputText.h"
+#include "plugins/System/PluginOpenFile.h"
+#include "plugins/System/PluginOpenUrl.h"
+#include "plugins/System/PluginSystemMultimedia.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -21,4 +27,11 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOBSStream::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSStream>());
     host.registerPluginClass(PluginOBSSource::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSSource>());
     host.registerPluginClass(PluginOBSMixerAudio::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSMixerAudio>());
+    host.registerPluginClass(PluginInputHotkey::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
+    host.registerPluginClass(PluginInputText::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputText>());
+    host.registerPluginClass(
+        PluginSystemMultimedia::kCategory, KdOrvelPluginSystem::creatorOf<PluginSystemMultimedia>());
+    host.registerPluginClass(PluginOpenFile::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenFile>());
+    host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
+    host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
 }

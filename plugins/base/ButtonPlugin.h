@@ -94,6 +94,8 @@ protected:
     void callBackToRequestInfo();
     void showState(bool state);
     void report(const QString &category, uint value = 0);
+    // A button made from stored settings (restored or copied) is not new: no creation report.
+    void clearCreateReport() { m_createReport = false; }
 
     // Guarded: the host reparents both into windows that may be destroyed first at shutdown.
     QPointer<ButtonKeyFace> m_face;

@@ -1,4 +1,5 @@
 #include "platform/RecordingKeyInjector.h"
+#include "platform/XTestMediaKeyPoster.h"
 #include "platform/XTestKeyInjector.h"
 #include "plugins/System/HotkeyChord.h"
 
@@ -9,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 using Chord = KeyInjector::Chord;
@@ -84,6 +86,8 @@ private slots:
     void recorderStandsInForTheBackend();
     void xtestReachesAFocusedWindow_data();
     void xtestReachesAFocusedWindow();
+    void mediaKeysReachAFocusedWindow_data();
+    void mediaKeysReachAFocusedWindow();
 };
 
 void TestKeyInjector::hotkeyChords_data()
@@ -168,6 +172,44 @@ void TestKeyInjector::xtestReachesAFocusedWindow()
         QVERIFY(!received[c.modifiers.size() + 1].press);
         QCOMPARE(received[c.modifiers.size() + 1].sym, key);
         // Nothing is left down.
+        char keys[32];
+        XQueryKeymap(display, keys);
+        QCOMPARE(QByteArray(keys, 32), QByteArray(32, '\0'));
+    }
+    XCloseDisplay(display);
+}
+
+void TestKeyInjector::mediaKeysReachAFocusedWindow_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<KeySym>("key");
+    QTest::newRow("play") << 16 << KeySym(XF86XK_AudioPlay);
+    QTest::newRow("next") << 17 << KeySym(XF86XK_AudioNext);
+    QTest::newRow("previous") << 18 << KeySym(XF86XK_AudioPrev);
+    QTest::newRow("mute") << 7 << KeySym(XF86XK_AudioMute);
+    QTest::newRow("volume up") << 0 << KeySym(XF86XK_AudioRaiseVolume);
+    QTest::newRow("volume down") << 1 << KeySym(XF86XK_AudioLowerVolume);
+}
+
+// The media keys go through the process's one XTest connection: pressed, released, none left down.
+void TestKeyInjector::mediaKeysReachAFocusedWindow()
+{
+    QFETCH(int, code);
+    QFETCH(KeySym, key);
+    if (!qEnvironmentVariableIsSet("DISPLAY") || !KeyInjector::instance().available())
+        QSKIP("no X display with XTest (run under xvfb-run)");
+    Display *display = XOpenDisplay(nullptr);
+    QVERIFY(display);
+    {
+        KeyWindow window(display);
+        XTestMediaKeyPoster poster;
+        QVERIFY(poster.post(quint8(code)));
+        const QList<Received> received = window.read(2);
+        QCOMPARE(received.size(), 2);
+        QVERIFY(received[0].press);
+        QCOMPARE(received[0].sym, key);
+        QVERIFY(!received[1].press);
+        QCOMPARE(received[1].sym, key);
         char keys[32];
         XQueryKeymap(display, keys);
         QCOMPARE(QByteArray(keys, 32), QByteArray(32, '\0'));

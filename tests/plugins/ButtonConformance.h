@@ -31,8 +31,23 @@ struct ConformanceRow {
     QString query;
     QJsonObject onAnswer;
     QString onImage;
-    // The member's own payload keys, after the four common ones.
+    // The member's own payload keys, after the common ones.
     QStringList memberKeys;
+    // The common payload keys and the one that holds the title.
+    QStringList commonKeys { "offTitle", "onTitle", "offImagePath", "onImagePath" };
+    QString titleKey = "offTitle";
+    // The replies of key.down, key.up and app.triggered (the last for a button with default settings,
+    // "id" standing for the instance id).
+    QJsonObject keyDownReply { { "success", "test to show key down success message" },
+        { "error", "test to show key down fail message" } };
+    QJsonObject keyUpReply { { "success", "test to show key up success message" } };
+    QJsonObject triggerReply { { "success", "test to show app trigger success message" } };
+    // Whether app.triggered with default settings sends the execution report.
+    bool triggerReports = true;
+    // Whether app.triggered clears the pressed overlay before the action.
+    bool triggerClearsOverlay = false;
+    // The event types a new button sends through the host while it is created.
+    QStringList typesAtCreation;
 };
 Q_DECLARE_METATYPE(ConformanceRow)
 

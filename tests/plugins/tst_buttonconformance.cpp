@@ -2,6 +2,10 @@
 
 #include "settings/SettingsPathProvider.h"
 
+#include "platform/RecordingDesktopOpener.h"
+#include "platform/RecordingKeyInjector.h"
+#include "platform/RecordingMediaKeyPoster.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -31,6 +35,61 @@ QList<ConformanceRow> rows()
         "creatorsGame", "creatorsChat", "audienceMic", "audienceLineIn", "audienceConsole", "audienceSystem",
         "audienceGame", "audienceChat" };
     table << mute;
+
+    // The system buttons share one frame: stored settings "Title", "ImagePath" and their own keys,
+    // no hub cycle, and a new button asks for its settings and saves back what it was given.
+    const auto system = [](const QString &category, const QString &title, const QString &image,
+                            const QString &label, const QStringList &memberKeys) {
+        ConformanceRow row;
+        row.category = category;
+        row.offTitle = title;
+        row.offImage = image;
+        row.analyticsAction = "PluginSystem";
+        row.analyticsLabel = label;
+        row.memberKeys = memberKeys;
+        row.commonKeys = QStringList { "Title", "ImagePath" };
+        row.titleKey = "Title";
+        row.keyDownReply = QJsonObject { { "success", "test to show key down success message" } };
+        row.keyUpReply = QJsonObject();
+        row.triggerClearsOverlay = true;
+        row.typesAtCreation = QStringList { "qrv.kd.plugin.event.get.settings", "qrv.kd.plugin.event.set.settings" };
+        return row;
+    };
+    ConformanceRow hotkey = system(
+        "com.quorvex.system.hotkey", "Hotkey", ":/images/mainpage_btn_hotkey.png", "Hotkey", { "SendHotkey" });
+    hotkey.keyDownReply = QJsonObject { { "success", "test to show key downj success message" } };
+    hotkey.triggerReply = QJsonObject { { "id", "b1" }, { "success", true } }; // no key assigned: a single part
+    table << hotkey;
+    ConformanceRow media = system("com.quorvex.system.multimedia", "Multimedia",
+        ":/images/mainpage_btn_multimedia.png", "Multimedia",
+        { "ImagePath0", "ImagePath1", "ImagePath2", "ImagePath3", "ImagePath4", "ImagePath5", "ImagePath6",
+            "MultimediaIndex" });
+    media.commonKeys = QStringList { "Title" }; // one picture per action instead of "ImagePath"
+    media.keyDownReply = QJsonObject { { "error", "test to show key down fail message" } };
+    media.triggerReply = QJsonObject { { "id", "b1" }, { "success", true } };
+    media.typesAtCreation = QStringList { "qrv.kd.plugin.event.get.settings" }; // its page's fill does not save
+    table << media;
+    ConformanceRow file = system(
+        "com.quorvex.system.openapp", "App/File", ":/images/mainpage_btn_app.png", "AppFile", { "FilePath" });
+    file.triggerReply = QJsonObject { { "success", "test to show key up success message" } };
+    file.triggerReports = false; // nothing chosen, nothing opened
+    table << file;
+    ConformanceRow text = system("com.quorvex.system.text", "Text", ":/images/mainpage_btn_text.png", "Text",
+        { "SendText", "PressEnterStatus" });
+    text.triggerReply = QJsonObject { { "success", "test to show key up success message" } };
+    // Showing the (empty) stored text in the box counts as a change and saves once more.
+    text.typesAtCreation << "qrv.kd.plugin.event.set.settings";
+    table << text;
+    ConformanceRow url
+        = system("com.quorvex.system.openurl", "URL", ":/images/mainpage_btn_url.png", "Website", { "Url" });
+    url.triggerReply = QJsonObject { { "success", "test to show key up success message" } };
+    url.typesAtCreation = QStringList(); // its settings come with init: nothing asked, nothing sent back
+    table << url;
+    ConformanceRow group
+        = system("com.quorvex.quorvexMixer.group", "URL", ":/images/mainpage_btn_url.png", "", { "Url" });
+    group.analyticsAction = "";
+    group.triggerReply = url.triggerReply;
+    table << group;
     return table;
 }
 } // namespace
@@ -60,6 +119,12 @@ void TestButtonConformance::initTestCase()
     DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
     // Injected: the creation report runs 2000 ms after creation in the application.
     ButtonPlugin::setCreateReportDelayForTests(40);
+    // Buttons that open addresses open nothing here.
+    DesktopOpener::setInstance(std::make_shared<RecordingDesktopOpener>());
+    static RecordingMediaKeyPoster mediaKeys;
+    MediaKeyPoster::setInstance(&mediaKeys);
+    static RecordingKeyInjector keys;
+    KeyInjector::setInstance(&keys);
 }
 
 void TestButtonConformance::init()
@@ -83,15 +148,13 @@ void TestButtonConformance::replyTable()
     QVERIFY(face);
     QCOMPARE(face->title(), row.offTitle);
 
-    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.down"),
-        QJsonObject({ { "success", "test to show key down success message" },
-            { "error", "test to show key down fail message" } }));
+    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.down"), row.keyDownReply);
     QVERIFY(face->isClicked());
-    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.up"),
-        QJsonObject({ { "success", "test to show key up success message" } }));
+    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.up"), row.keyUpReply);
     QVERIFY(!face->isClicked());
-    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.app.triggered"),
-        QJsonObject({ { "success", "test to show app trigger success message" } }));
+    f.event("b1", "qrv.kd.plugin.event.key.down");
+    QCOMPARE(f.event("b1", "qrv.kd.plugin.event.app.triggered"), row.triggerReply);
+    QCOMPARE(!face->isClicked(), row.triggerClearsOverlay);
     for (const char *type : { kDidReceive, "qrv.kd.plugin.event.plugin.will.appear",
              "qrv.kd.plugin.event.plugin.will.disappear", "qrv.kd.plugin.event.did.update.settings",
              "qrv.kd.plugin.event.device.did.connect", "qrv.kd.plugin.event.device.did.disconnect",
@@ -101,7 +164,7 @@ void TestButtonConformance::replyTable()
     f.host.sentEvent(QJsonObject { { "target", "b1" } }, reply); // no "event"
     QCOMPARE(reply, QJsonObject());
     if (!row.analyticsAction.isEmpty())
-        QCOMPARE(reports("ExecuteWidget").size(), 1);
+        QCOMPARE(reports("ExecuteWidget").size(), row.triggerReports ? 1 : 0);
 }
 
 void TestButtonConformance::settingsEnvelope()
@@ -109,12 +172,16 @@ void TestButtonConformance::settingsEnvelope()
     QFETCH(ConformanceRow, row);
     ButtonFixture f;
     QVERIFY(f.create(row.category, "b1"));
-    QVERIFY(f.sent.isEmpty()); // init's own fill reaches nobody
+    // init's own fill reaches nobody: only what the button sends once it is wired.
+    QStringList types;
+    for (const QJsonObject &e : f.sent)
+        types << e.value("event").toObject().value("type").toString();
+    QCOMPARE(types, row.typesAtCreation);
     auto *edit = f.page("b1")->findChild<QLineEdit *>("leTitle");
     QVERIFY(edit);
     edit->selectAll();
     QTest::keyClicks(edit, "Go");
-    QCOMPARE(f.sent.size(), 2); // one save per keystroke
+    QCOMPARE(f.sent.size(), row.typesAtCreation.size() + 2); // one save per keystroke
     const QJsonObject envelope = f.sent.last();
     QCOMPARE(envelope.keys(), QStringList({ "event", "target" }));
     QCOMPARE(envelope.value("target").toString(), QString("b1"));
@@ -124,11 +191,11 @@ void TestButtonConformance::settingsEnvelope()
     QCOMPARE(inner.value("AppVersion").toString(), QString("1.0.0"));
     QCOMPARE(inner.size(), 4);
     const QJsonObject payload = inner.value("payload").toObject();
-    QStringList expected = QStringList { "offTitle", "onTitle", "offImagePath", "onImagePath" } + row.memberKeys;
+    QStringList expected = row.commonKeys + row.memberKeys;
     QStringList keys = payload.keys();
     std::sort(expected.begin(), expected.end());
     QCOMPARE(keys, expected);
-    QCOMPARE(payload.value("offTitle").toString(), QString("Go"));
+    QCOMPARE(payload.value(row.titleKey).toString(), QString("Go"));
     QCOMPARE(f.face("b1")->title(), QString("Go"));
 
     // The stored settings come back whole: a restored button shows them.

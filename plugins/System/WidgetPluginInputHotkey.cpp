@@ -1,0 +1,154 @@
+#include "plugins/System/WidgetPluginInputHotkey.h"
+
+#include "cloud/DelegateGoogleAnalytics.h"
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcHotkeyPage, "orvel.plugins.system.hotkey")
+
+// Shifted symbols, recorded as Shift and the key that bears them on a US keyboard.
+const QHash<int, QString> &shiftedSymbols()
+{
+    static const QHash<int, QString> table {
+        { Qt::Key_Exclam, "Shift+1" },
+        { Qt::Key_QuoteDbl, "Shift+'" },
+        { Qt::Key_NumberSign, "Shift+3" },
+        { Qt::Key_Dollar, "Shift+4" },
+        { Qt::Key_Percent, "Shift+5" },
+        { Qt::Key_Ampersand, "Shift+7" },
+        { Qt::Key_ParenLeft, "Shift+9" },
+        { Qt::Key_ParenRight, "Shift+0" },
+        { Qt::Key_Asterisk, "Shift+8" },
+        { Qt::Key_Plus, "Shift+=" },
+        { Qt::Key_Colon, "Shift+;" },
+        { Qt::Key_Less, "Shift+," },
+        { Qt::Key_Greater, "Shift+." },
+        { Qt::Key_Question, "Shift+/" },
+        { Qt::Key_At, "Shift+2" },
+        { Qt::Key_AsciiCircum, "Shift+6" },
+        { Qt::Key_Underscore, "Shift+-" },
+        { Qt::Key_BraceLeft, "Shift+[" },
+        { Qt::Key_Bar, "Shift+\\" },
+        { Qt::Key_BraceRight, "Shift+]" },
+        { Qt::Key_AsciiTilde, "Shift+`" },
+    };
+    return table;
+}
+} // namespace
+
+WidgetPluginInputHotkey::WidgetPluginInputHotkey(QWidget *parent)
+    : SystemSettingsPage(QStringLiteral("WidgetPluginInputHotkey"), QStringLiteral("lblPluginImageBarKotkey"),
+        QStringLiteral("PluginSystemHotkey"), QStringLiteral("Plugin Input Hotkey file saveProfile:"), parent)
+{
+    lblPluginInputHotkey = ownLabel(QStringLiteral("lblPluginInputHotkey"));
+    txtEditPluginInputHotkey = new QKeySequenceEdit(this);
+    txtEditPluginInputHotkey->setObjectName(QStringLiteral("txtEditPluginInputHotkey"));
+    txtEditPluginInputHotkey->setGeometry(286, 84, 344, 22);
+    txtEditPluginInputHotkey->setFixedSize(344, 22);
+    QFont font = txtEditPluginInputHotkey->font();
+    font.setPointSize(12);
+    txtEditPluginInputHotkey->setFont(font);
+    txtEditPluginInputHotkey->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: #1E1E1E; color: rgb(255, 255, 255); font-size: 12px; margin: 0px;"
+                       " padding: 0px 6px; border: none; border-radius: 3px; }"
+                       "QLineEdit:focus { border: 1px solid #FF9900; border-radius: 3px; }"));
+    txtEditPluginInputHotkey->installEventFilter(this);
+    finishForm();
+}
+
+void WidgetPluginInputHotkey::readOwn(const QJsonObject &payload)
+{
+    m_hotkey = payload.value(QStringLiteral("txtEditPluginInputHotkey")).toString();
+}
+
+void WidgetPluginInputHotkey::fillOwn(const QJsonObject &payload)
+{
+    lblPluginInputHotkey->setText(payload.value(QStringLiteral("lblPluginInputHotkey")).toString());
+    QString shown = m_hotkey;
+    shown.remove(QStringLiteral("NUMPAD"));
+    const QKeySequence sequence = QKeySequence::fromString(shown, QKeySequence::NativeText);
+    auto *line = txtEditPluginInputHotkey->findChild<QLineEdit *>();
+    // A text that is no combination (the "click to assign" prompt) is shown as the prompt.
+    if (sequence.isEmpty() || sequence[0] == Qt::Key_unknown || (sequence[0] & ~Qt::KeyboardModifierMask) == 0) {
+        txtEditPluginInputHotkey->clear();
+        if (line)
+            line->setPlaceholderText(m_hotkey);
+    } else {
+        txtEditPluginInputHotkey->setKeySequence(sequence);
+    }
+    txtEditPluginInputHotkey->setAttribute(Qt::WA_InputMethodEnabled, false);
+    txtEditPluginInputHotkey->setFocus(Qt::OtherFocusReason);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void WidgetPluginInputHotkey::writeOwn(QJsonObject &settings) const
+{
+    settings.insert(QStringLiteral("SendHotkey"), m_hotkey);
+}
+
+void WidgetPluginInputHotkey::record(const QString &text, bool keypad)
+{
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::NativeText);
+    txtEditPluginInputHotkey->setKeySequence(sequence);
+    const QString recorded = sequence.toString(QKeySequence::PortableText) + (keypad ? QStringLiteral("NUMPAD") : QString());
+    emit hotkeyDidChange(recorded);
+    m_hotkey = recorded;
+    saveProfile();
+}
+
+bool WidgetPluginInputHotkey::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != txtEditPluginInputHotkey
+        || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+        return SystemSettingsPage::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    const int code = key->key();
+    // On X11 a keypad key arrives with the keypad modifier.
+    const bool keypadDigit = modifiers.testFlag(Qt::KeypadModifier) && code >= Qt::Key_0 && code <= Qt::Key_9;
+    QString text;
+    bool keypad = false;
+    if (keypadDigit && modifiers.testFlag(Qt::ControlModifier))
+        text = QStringLiteral("Ctrl+");
+    else if (keypadDigit && modifiers.testFlag(Qt::ShiftModifier))
+        text = QStringLiteral("Shift+");
+    else if (keypadDigit && modifiers.testFlag(Qt::AltModifier))
+        text = QStringLiteral("Alt+");
+    if (!text.isEmpty()) {
+        text += QKeySequence(code).toString(QKeySequence::PortableText);
+        keypad = true;
+    } else if ((modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier && shiftedSymbols().contains(code)) {
+        text = shiftedSymbols().value(code);
+    } else {
+        return SystemSettingsPage::eventFilter(watched, event);
+    }
+    // Recorded once, at the press; the override and the release of the same key are consumed.
+    if (type == QEvent::KeyPress)
+        record(text, keypad);
+    return true;
+}
+
+void WidgetPluginInputHotkey::on_txtEditPluginInputHotkey_editingFinished()
+{
+    const QKeySequence sequence = txtEditPluginInputHotkey->keySequence();
+    const QKeySequence first = sequence.isEmpty() ? QKeySequence() : QKeySequence(sequence[0]);
+    txtEditPluginInputHotkey->setKeySequence(first);
+    const QString text = first.toString(QKeySequence::PortableText);
+    if (!text.isEmpty()) {
+        emit hotkeyDidChange(text);
+        m_hotkey = text;
+        saveProfile();
+    } else {
+        txtEditPluginInputHotkey->clear();
+    }
+    qCDebug(lcHotkeyPage) << "[MSG][GA] the hotkey=" << m_hotkey;
+    if (m_analytics)
+        m_analytics->updateTrackingData(QStringLiteral("SettingHotkey"), QStringLiteral("PluginSystem"), m_hotkey, 0);
+}
