@@ -1,0 +1,45 @@
+#include "ui/settings/DialogObsPortAndPassword.h"
+
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+DialogObsPortAndPassword::DialogObsPortAndPassword(QWidget *parent)
+    : ConnectionDialogBase(parent)
+{
+    setObjectName(QStringLiteral("DialogObsPortAndPassword"));
+    buildFrame("lblPort", "edPort", "lblPassword", "edPassword");
+    lblTitle->setText(tr("LAB_TITLE_OBS_WEBSOCKET"));
+    m_firstLabel->setText(tr("LAB_SERVER_PORT"));
+    m_secondLabel->setText(tr("LAB_PASSWORD"));
+    m_firstEdit->setText(QStringLiteral("4444"));
+    m_secondEdit->setEchoMode(QLineEdit::Password);
+    btnPortTip = tipButton("btnPortTip", 460, 35);
+    btnPasswordTip = tipButton("btnPasswordTip", 460, 91);
+    QMetaObject::connectSlotsByName(this);
+    setWindowTitle(tr("LAB_TITLE_OBS_WEBSOCKET"));
+    m_firstEdit->setValidator(new QIntValidator(1024, 49151, this));
+}
+
+void DialogObsPortAndPassword::on_btnOK_clicked()
+{
+    const int port = m_firstEdit->text().toInt();
+    emit eventDidDispatch(this, CodeSetObsWebSocketsInfo, QVariantList { port, m_secondEdit->text() });
+    close();
+}
+
+void DialogObsPortAndPassword::on_btnCancel_clicked()
+{
+    close();
+}
+
+void DialogObsPortAndPassword::on_btnPortTip_clicked()
+{
+    showTip(btnPortTip, tr("LAB_TIP_OBS_WEBSOCKET_PORT"));
+}
+
+void DialogObsPortAndPassword::on_btnPasswordTip_clicked()
+{
+    showTip(btnPasswordTip, tr("LAB_TIP_OBS_WEBSOCKET_PASSWORD"));
+}
