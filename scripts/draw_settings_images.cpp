@@ -288,6 +288,37 @@ QImage closeButton(const QColor &colour)
     return image;
 }
 
+QImage refresh(const QColor &colour)
+{
+    QImage image = canvas(22, 22);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(5, 5, 12, 12), 60 * 16, 280 * 16);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    QPolygonF head;
+    head << QPointF(14, 3) << QPointF(18, 7) << QPointF(13, 8);
+    p.drawPolygon(head);
+    return image;
+}
+
+// The application's own badge: an orange ring with a console key inside.
+QImage appIcon(int size)
+{
+    QImage image = canvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    p.setBrush(QColor(28, 28, 30));
+    p.setPen(QPen(accent, s / 16));
+    p.drawRoundedRect(QRectF(s / 16, s / 16, s * 7 / 8, s * 7 / 8), s / 5, s / 5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRoundedRect(QRectF(s * 0.3, s * 0.3, s * 0.4, s * 0.4), s / 12, s / 12);
+    return image;
+}
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
@@ -344,6 +375,9 @@ int main(int argc, char **argv)
         save(infoButton(state.colour), QStringLiteral("component_btn_infor_%1.png").arg(state.state));
         save(closeButton(state.colour), QStringLiteral("component_btn_window_close_%1.png").arg(state.state));
     }
+    save(refresh(grey), "component_btn_refresh_n.png");
+    save(refresh(Qt::white), "component_btn_refresh_m.png");
+    save(appIcon(48), "Kd520_Appicon_48.png");
     save(rowBackground(QColor(41, 41, 41), QColor(41, 41, 41)), "component_btn_subaccount_n.png");
     save(rowBackground(QColor(50, 50, 50), QColor(71, 71, 71)), "component_btn_subaccount_m.png");
     save(rowBackground(QColor(50, 50, 50), accent), "component_btn_subaccount_f.png");

@@ -25,6 +25,8 @@
 #include <QListWidget>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
@@ -658,6 +660,7 @@ private slots:
         CommonSettingController::getInstance()->setSoftwareInfoUrl(server.baseUrl().toString());
 
         WidgetAppSetting window;
+        window.setFirmwareVersion(QStringLiteral("1.0.0.0"));
         window.setProbeUrl(reachable ? QUrl(server.baseUrl().toString() + "/") : QUrl("http://127.0.0.1:1/"));
         Recorder events(&window);
         QStringList shown;
@@ -684,6 +687,45 @@ private slots:
         // After the first closed, the next click shows it again.
         QMetaObject::invokeMethod(&window, "on_btnClose_5_clicked");
         QTRY_COMPARE(shown.size(), 2);
+    }
+
+    // Pictures of every tab and notice for a person to look at; runs only when asked for.
+    void grabPages()
+    {
+        const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
+        if (dir.isEmpty())
+            QSKIP("set ORVEL_GRAB_DIR to save the pages as pictures");
+        CommonSettingController::getInstance()->setStreamlabsToken("secret", 59650);
+        WidgetAppSetting window;
+        window.show();
+        window.setFirmwareVersion("1.2.3.4 (beta)");
+        window.setDriverVersion("0.0.2.0");
+        window.setAudioFormatList({ { 48000, 24, 2 }, { 96000, 24, 2 } });
+        window.setMembershipStatus(WidgetAppSetting::LOGIN);
+        window.setMembershipProfile({ "1", "Streamer", "streamer@mail.test" });
+        window.setMembershipAccountList({ { "1", "yt@mail.test", "Tuber", AccountInfo::YOUTUBE, true },
+                                            { "2", "tw@mail.test", "Twitcher", AccountInfo::TWITCH, false } },
+            "Quorvex");
+        auto *tabs = child<QTabWidget>(&window, "tabWidget");
+        for (int i = 0; i < 4; ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            window.grab().save(QStringLiteral("%1/settings_tab%2.png").arg(dir).arg(i));
+        }
+        auto *scroll = child<QScrollArea>(&window, "scrollArea_3");
+        tabs->setCurrentIndex(2);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        window.grab().save(dir + "/settings_tab2_bottom.png");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        QCoreApplication::processEvents();
+        window.grab().save(dir + "/settings_tab2_middle.png");
+        DialogInternetError error;
+        error.show();
+        error.grab().save(dir + "/notice_internet_error.png");
+        DialogLatestVerMessage latest;
+        latest.show();
+        latest.grab().save(dir + "/notice_latest.png");
     }
 };
 

@@ -446,6 +446,23 @@ private slots:
         QCOMPARE(form.findChild<QPlainTextEdit *>("edSuggestDescribe")->toPlainText(), QStringLiteral("text"));
     }
 
+    void grabDialogs()
+    {
+        const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
+        if (dir.isEmpty())
+            QSKIP("set ORVEL_GRAB_DIR to save the dialogs as pictures");
+        DialogObsPortAndPassword obs;
+        obs.show();
+        obs.grab().save(dir + "/dialog_obs.png");
+        DialogStreamlabsToken slobs;
+        slobs.show();
+        slobs.grab().save(dir + "/dialog_slobs.png");
+        DialogSuggestFeedback form(nullptr, std::make_shared<FixedSystemFactsSource>(kFacts, "US", "English"));
+        form.initSuggestData(true, QString());
+        form.show();
+        form.grab().save(dir + "/dialog_suggest.png");
+    }
+
     void hardwareFactsMoveUpWhenOneIsMissing()
     {
         class Facts : public SystemFactsSource {
