@@ -319,6 +319,42 @@ QImage appIcon(int size)
     return image;
 }
 
+QImage facebookLogin()
+{
+    QImage image = canvas(220, 28);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(2, 2, 24, 24));
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(20);
+    p.setFont(f);
+    p.setPen(QColor(24, 119, 241));
+    p.drawText(QRect(2, 3, 24, 24), Qt::AlignCenter, QStringLiteral("f"));
+    f.setPixelSize(14);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(36, 0, 184, 28), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Facebook"));
+    return image;
+}
+
+QImage inputError()
+{
+    QImage image = canvas(16, 16);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 70, 70));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 4.5), QPointF(8, 9));
+    p.drawPoint(QPointF(8, 12));
+    return image;
+}
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
@@ -378,6 +414,8 @@ int main(int argc, char **argv)
     save(refresh(grey), "component_btn_refresh_n.png");
     save(refresh(Qt::white), "component_btn_refresh_m.png");
     save(appIcon(48), "Kd520_Appicon_48.png");
+    save(facebookLogin(), "img_facebook_login_large.png");
+    save(inputError(), "component_input_error.png");
     save(rowBackground(QColor(41, 41, 41), QColor(41, 41, 41)), "component_btn_subaccount_n.png");
     save(rowBackground(QColor(50, 50, 50), QColor(71, 71, 71)), "component_btn_subaccount_m.png");
     save(rowBackground(QColor(50, 50, 50), accent), "component_btn_subaccount_f.png");

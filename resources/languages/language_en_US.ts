@@ -2,6 +2,130 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>WidgetLoginAndSignUp</name>
+    <message>
+        <source>LAB_LOGIN_MEMBRRSHIP_IFO1</source>
+        <translation>Quorvex Member Login</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_MEMBERSHIP_IFO2</source>
+        <translation>Before starting Orvel, log in first.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_EMAIL</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>LAB_FORMAT_ERROR</source>
+        <translation>Wrong format</translation>
+    </message>
+    <message>
+        <source>LAB_PASSWORD</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>LAB_AT_LEAST_8</source>
+        <translation>At least 8 characters</translation>
+    </message>
+    <message>
+        <source>LAB_NOT_GOOD_ENOUGH</source>
+        <translation>Not enough characters</translation>
+    </message>
+    <message>
+        <source>LAB_KEEP_LOGIN</source>
+        <translation>Keep me logged in</translation>
+    </message>
+    <message>
+        <source>LAB_ACCOUNT_INVALID</source>
+        <translation>Incorrect account or password</translation>
+    </message>
+    <message>
+        <source>LAB_FORGET_PASSWORD</source>
+        <translation>Forgot password?</translation>
+    </message>
+    <message>
+        <source>LAB_MEMBER_NOT_YET</source>
+        <translation>Not a member yet?</translation>
+    </message>
+    <message>
+        <source>LAB_JOIN_MEMBER</source>
+        <translation>Join now</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_OTHER_WAY</source>
+        <translation>Or log in with</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDeviceUpgrade</name>
+    <message>
+        <source>LAB_UPDATE_CONFIRM</source>
+        <translation>Update Confirmation</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_AVAILABLE</source>
+        <translation>New Version Available</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_ITEMS</source>
+        <translation>Orvel has detected the following updates:</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_LATER</source>
+        <translation>Update Later</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetDeviceUpgradeCell</name>
+    <message>
+        <source>LAB_SOFTWARE</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_2</source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_DOWNLOAD</source>
+        <translation>Download Now</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDownloadManager</name>
+    <message>
+        <source>LAB_DOWNLOAD</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>LAB_FILELOCATION</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>LAB_DOWNLOAD_FIN</source>
+        <translation>Download Complete</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>LAB_OPENFILE</source>
+        <translation>Open File</translation>
+    </message>
+</context>
+<context>
     <name>WidgetLightSettingCell</name>
     <message>
         <source>LAB_SET_MODE</source>
