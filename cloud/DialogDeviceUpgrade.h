@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/DialogDownloadManager.h"
 #include "device/AudioMixer.h"
 
 #include <QDialog>
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QVariant>
 
-class DialogDownloadManager;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;

@@ -1,9 +1,12 @@
 // Draws the settings window's pictures (background tiles, slider-end icons, the update badge,
 // the colour swatch ring and custom-colour button, the server warning) into resources/images/
 // in the same dark style as the other windows. Build and run by hand when a picture changes:
-//   g++ -std=c++17 -fPIC draw_settings_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw_settings_images
+//   g++ -std=c++17 -fPIC -Iscripts scripts/draw_settings_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw_settings_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_settings_images resources/images
+#include "imagegen/GifWriter.h"
+
 #include <QConicalGradient>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -355,6 +358,155 @@ QImage inputError()
     return image;
 }
 
+void saveGif(const QList<QImage> &frames, const QString &name, int delay)
+{
+    QFile f(outDir + "/" + name);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(GifWriter::encode(frames, delay));
+}
+
+// An orange arc turning around a chip: firmware being written.
+QList<QImage> updating()
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 12; ++i) {
+        QImage image = canvas(160, 160, QColor(41, 41, 41));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(71, 71, 71), 6));
+        p.drawEllipse(QRectF(30, 30, 100, 100));
+        p.setPen(QPen(accent, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(30, 30, 100, 100), -i * 30 * 16, 90 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(grey);
+        p.drawRoundedRect(QRectF(62, 62, 36, 36), 4, 4);
+        frames << image;
+    }
+    return frames;
+}
+
+// A check mark drawn stroke by stroke inside an orange ring.
+QList<QImage> finished()
+{
+    QList<QImage> frames;
+    for (int i = 0; i <= 10; ++i) {
+        QImage image = canvas(160, 160, QColor(41, 41, 41));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(accent, 6));
+        p.drawEllipse(QRectF(30, 30, 100, 100));
+        QPainterPath tick;
+        tick.moveTo(55, 82);
+        tick.lineTo(72, 99);
+        tick.lineTo(106, 63);
+        const qreal t = i / 10.0;
+        p.setPen(QPen(accent, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath part;
+        const int steps = 20;
+        for (int k = 0; k <= steps * t; ++k) {
+            const QPointF pt = tick.pointAtPercent(qreal(k) / steps);
+            if (k == 0)
+                part.moveTo(pt);
+            else
+                part.lineTo(pt);
+        }
+        p.drawPath(part);
+        frames << image;
+    }
+    return frames;
+}
+
+// The console outline with a pulse: waiting for the console.
+QList<QImage> deviceLoading()
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 10; ++i) {
+        QImage image = canvas(160, 160, QColor(41, 41, 41));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(grey, 3));
+        p.setBrush(QColor(28, 28, 30));
+        p.drawRoundedRect(QRectF(25, 45, 110, 70), 8, 8);
+        p.setBrush(QColor(11, 11, 11));
+        p.drawRect(QRectF(35, 55, 56, 34));
+        p.setPen(Qt::NoPen);
+        for (int k = 0; k < 3; ++k) {
+            QColor c = accent;
+            c.setAlphaF(k == (i / 3) % 3 ? 1.0 : 0.25);
+            p.setBrush(c);
+            p.drawEllipse(QPointF(104 + (k % 2) * 14, 62 + (k / 2) * 20 + (k == 2 ? 0 : 0)), 5, 5);
+        }
+        QColor ring = accent;
+        ring.setAlphaF(1.0 - i / 10.0);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ring, 2));
+        p.drawRoundedRect(QRectF(25 - i, 45 - i, 110 + 2 * i, 70 + 2 * i), 8 + i, 8 + i);
+        frames << image;
+    }
+    return frames;
+}
+
+QList<QImage> loadingBar()
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 12; ++i) {
+        QImage image = canvas(204, 3, QColor(71, 71, 71));
+        QPainter p(&image);
+        p.fillRect(QRect((i * 204 / 12) - 40, 0, 80, 3), accent);
+        frames << image;
+    }
+    return frames;
+}
+
+QImage stepPicture(int kind)
+{
+    QImage image = canvas(70, 70);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor line = kind == 1 ? grey : accent;
+    p.setPen(QPen(line, 4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    if (kind == 0 || kind == 2) {
+        // Power symbol; the off one is grey.
+        p.setPen(QPen(kind == 0 ? grey : accent, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(17, 17, 36, 36), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(35, 12), QPointF(35, 34));
+    } else if (kind == 1) {
+        // A USB plug leaving and returning.
+        p.drawRect(QRectF(26, 12, 18, 22));
+        p.drawLine(QPointF(35, 34), QPointF(35, 58));
+        p.setPen(QPen(accent, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(52, 20), QPointF(60, 12));
+        p.drawLine(QPointF(52, 28), QPointF(62, 28));
+    } else {
+        // The arrow between steps.
+        p.setPen(QPen(grey, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(18, 35), QPointF(50, 35));
+        p.drawLine(QPointF(40, 25), QPointF(50, 35));
+        p.drawLine(QPointF(40, 45), QPointF(50, 35));
+    }
+    return image;
+}
+
+QImage updateFailWarning()
+{
+    QImage image = canvas(160, 160);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(71, 71, 71), 6));
+    p.setBrush(QColor(30, 30, 30));
+    p.drawRoundedRect(QRectF(30, 40, 100, 80), 10, 10);
+    p.setBrush(accent);
+    p.setPen(Qt::NoPen);
+    QPolygonF warn;
+    warn << QPointF(112, 80) << QPointF(140, 130) << QPointF(84, 130);
+    p.drawPolygon(warn);
+    p.setPen(QPen(QColor(20, 20, 20), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(112, 97), QPointF(112, 115));
+    p.drawPoint(QPointF(112, 123));
+    return image;
+}
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
@@ -416,6 +568,15 @@ int main(int argc, char **argv)
     save(appIcon(48), "Kd520_Appicon_48.png");
     save(facebookLogin(), "img_facebook_login_large.png");
     save(inputError(), "component_input_error.png");
+    saveGif(updating(), "img_updating.gif", 80);
+    saveGif(finished(), "img_update_finished.gif", 60);
+    saveGif(deviceLoading(), "img_device_loading.gif", 120);
+    saveGif(loadingBar(), "img_loading_bar.gif", 70);
+    save(stepPicture(0), "img_close_power.png");
+    save(stepPicture(1), "img_replug_usb.png");
+    save(stepPicture(2), "img_open_power.png");
+    save(stepPicture(3), "img_next_arrow.png");
+    save(updateFailWarning(), "img_warning_updatefail.png");
     save(rowBackground(QColor(41, 41, 41), QColor(41, 41, 41)), "component_btn_subaccount_n.png");
     save(rowBackground(QColor(50, 50, 50), QColor(71, 71, 71)), "component_btn_subaccount_m.png");
     save(rowBackground(QColor(50, 50, 50), accent), "component_btn_subaccount_f.png");

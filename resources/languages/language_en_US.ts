@@ -2,6 +2,91 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>DialogFirmwareUpgrade</name>
+    <message>
+        <source>LAB_UPDATING_STEP02</source>
+        <translation>Installing new firmware…</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATING_IFO</source>
+        <translation>Updating, do not remove the device.</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATE_FIN</source>
+        <translation>The update is complete.</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_CURRENT</source>
+        <translation>Current version:</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_TITLE</source>
+        <translation>Failed to update software.</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES01</source>
+        <translation>Please follow the links below to troubleshoot:</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES02</source>
+        <translation>1. Unplug and replug the device and then try to update it again</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES03</source>
+        <translation>2.For troubleshooting, please refer to our</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES04</source>
+        <translation>3. For assistance, please ask our</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATING</source>
+        <translation>Updating</translation>
+    </message>
+    <message>
+        <source>LAB_RESTART</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLoading</name>
+    <message>
+        <source>LAB_DEVICE_LOADING</source>
+        <translation>Loading…</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetUpgradeFirmwareFail</name>
+    <message>
+        <source>LAB_FW_UPDATE_FAILED</source>
+        <translation>Update Firmware Failed</translation>
+    </message>
+    <message>
+        <source>LAB_FW_FOLLOW_STEP</source>
+        <translation>Please try the following steps</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP1</source>
+        <translation>Close Power</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP2</source>
+        <translation>Unplug and re-plug \nUSB cable From PC</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP3</source>
+        <translation>Open Power</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>Try Again</translation>
+    </message>
+</context>
+<context>
     <name>WidgetLoginAndSignUp</name>
     <message>
         <source>LAB_LOGIN_MEMBRRSHIP_IFO1</source>
