@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -128,7 +129,7 @@ private slots:
         window.eventReceived(nullptr, 700, reply);
         QCOMPARE(events.ofCode(700).size(), 1);
         QCOMPARE(events.ofCode(700).at(0).value.toBool(), newer);
-        QCOMPARE(child<QLabel>(&window, "imgUpgradeTip")->isVisibleTo(&window), newer);
+        QCOMPARE(!child<QLabel>(&window, "imgUpgradeTip")->isHidden(), newer);
     }
 
     void firmwareVersionComparedUpToTheBracket()

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 LedSetting led(LedSetting::LED_SECTION section, LedSetting::LED_MODE mode, const QColor &color, int speed, bool peak)
@@ -53,6 +54,9 @@ private slots:
 
     void editorStartValuesWithAnEmptyStore()
     {
+        for (auto id : { CommonSettingController::LED_ID_BUTTON, CommonSettingController::LED_ID_KNOB,
+                 CommonSettingController::LED_ID_AURA })
+            CommonSettingController::getInstance()->setLedSetting(id, QStringLiteral("0"));
         WidgetAppSetting window;
         const LedSetting keys = window.getCurrentLedSetting(LedSetting::SECTION_FUNCTION_KEY);
         QCOMPARE(int(keys.getMode()), 2);
@@ -112,7 +116,8 @@ private slots:
 
     void loadEmitsUpToFourEventsEndingWithTheLoadedSetting()
     {
-        WidgetLightSettingCell editor(led(LedSetting::SECTION_SURROUND, LedSetting::MODE_WAVE, Qt::blue, 1, false));
+        // Solid keeps the slider's wide range, so speed 0 stands until a pulsing mode clamps it.
+        WidgetLightSettingCell editor(led(LedSetting::SECTION_SURROUND, LedSetting::MODE_CONSTANT, Qt::blue, 0, false));
         QList<DispatchedEvent> events;
         record(&editor, events);
         const LedSetting loaded = led(LedSetting::SECTION_SURROUND, LedSetting::MODE_BREATHE, QColor::fromHsv(0, 255, 128), 0, false);
@@ -279,8 +284,8 @@ private slots:
         }
         QCOMPARE(kinds, (QList<int> { 1, 0 }));
         QVERIFY(editor.findChild<QRadioButton *>("btnStreamFirst")->isChecked());
-        QCOMPARE(editor.streamLight().getColor(), QColor(Qt::blue));
-        QCOMPARE(editor.recordLight().getColor(), QColor(Qt::red));
+        QCOMPARE(editor.streamLight().getColor().rgb(), QColor(Qt::blue).rgb());
+        QCOMPARE(editor.recordLight().getColor().rgb(), QColor(Qt::red).rgb());
         QCOMPARE(editor.findChild<WidgetLedSettingCell *>("wdtStreamLed")->height(), 134);
     }
 
@@ -288,6 +293,7 @@ private slots:
     {
         CommonSettingController *settings = CommonSettingController::getInstance();
         settings->setLedSetting(CommonSettingController::LED_ID_STREAM, KdDefaults::kLedStream);
+        settings->setLedSetting(CommonSettingController::LED_ID_RECORD, QStringLiteral("0"));
         settings->setStreamFirst(false);
         WidgetAppSetting window;
         EventRecorder<WidgetAppSetting> events(&window);

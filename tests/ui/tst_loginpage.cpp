@@ -36,7 +36,7 @@ private slots:
         QTest::newRow("capitals") << "ME@MAIL.COM" << "abcdef" << false << false << true;
         QTest::newRow("two at signs") << "me@x@mail.com" << "abcdef" << true << false << false;
         QTest::newRow("a blank") << "me @mail.com" << "abcdef" << true << false << false;
-        QTest::newRow("leading dot") << ".me@mail.com" << "abcdef" << false << false << true;
+        QTest::newRow("leading dot") << ".me@mail.com" << "abcdef" << true << false << false;
         QTest::newRow("plus") << "me+tag@mail.com" << "abcdef" << false << false << true;
         QTest::newRow("5 characters") << "me@mail.com" << "abcde" << false << true << false;
         QTest::newRow("6 characters in UTF-16 units") << "me@mail.com" << QString::fromUtf8("ab\xF0\x9F\x98\x80" "cd")

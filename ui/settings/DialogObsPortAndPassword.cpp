@@ -5,6 +5,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+// Refuses text that can no longer grow into a port of the range (Qt's validator lets a number
+// with as many digits as the top through, 50000 for example).
+class PortValidator : public QIntValidator {
+public:
+    using QIntValidator::QIntValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        const State state = QIntValidator::validate(input, pos);
+        bool ok = false;
+        const int value = input.toInt(&ok);
+        if (state == Intermediate && ok && value > top())
+            return Invalid;
+        return state;
+    }
+};
+} // namespace
+
 DialogObsPortAndPassword::DialogObsPortAndPassword(QWidget *parent)
     : ConnectionDialogBase(parent)
 {
@@ -19,7 +37,7 @@ DialogObsPortAndPassword::DialogObsPortAndPassword(QWidget *parent)
     btnPasswordTip = tipButton("btnPasswordTip", 460, 91);
     QMetaObject::connectSlotsByName(this);
     setWindowTitle(tr("LAB_TITLE_OBS_WEBSOCKET"));
-    m_firstEdit->setValidator(new QIntValidator(1024, 49151, this));
+    m_firstEdit->setValidator(new PortValidator(1024, 49151, this));
 }
 
 void DialogObsPortAndPassword::on_btnOK_clicked()

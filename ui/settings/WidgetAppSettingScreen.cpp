@@ -94,6 +94,14 @@ void WidgetAppSetting::initAppSettingWidget()
         return;
     if (!m_bgSetting.fromString(text))
         qCInfo(lcAppSetting) << "stored background is no complete setting; the defaults stay";
+    // The colour page clicks the last clicked swatch: let that be the stored colour's, so
+    // loading keeps the stored colour instead of replacing it with swatch 1's.
+    for (ButtonColorCell *cell : qAsConst(m_colorButtons)) {
+        if (cell->getLedColor() == m_bgSetting.getColor()) {
+            m_lastColorButton = cell;
+            break;
+        }
+    }
     const int mode = cbBackground->findData(int(m_bgSetting.getBackgroundMode()));
     if (mode >= 0) {
         cbBackground->setCurrentIndex(mode);
