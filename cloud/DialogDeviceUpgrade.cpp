@@ -27,23 +27,25 @@ void DialogDeviceUpgrade::setupUi()
     setFixedSize(526, 604);
     setStyleSheet(QStringLiteral("QDialog#DialogDeviceUpgrade { background-color: rgb(20,20,20); }"));
     widgetTitlebar = panel(this, "widgetTitlebar", QRect(3, 3, 520, 39), background("rgb(28,28,28)"));
-    label(widgetTitlebar, "lblPluginInfoTitle", QRect(10, 10, 400, 18), titleLabel())->setText(tr("LAB_UPDATE_CONFIRM"));
+    label(widgetTitlebar, "lblPluginInfoTitle", QRect(10, 10, 400, 18), titleLabel())
+        ->setText(tr("LAB_UPDATE_CONFIRM"));
     rule(widgetTitlebar, "line_1", QRect(0, 37, 520, 2), "rgb(71,71,71)");
     QWidget *content = panel(this, "widgetCotent", QRect(3, 42, 520, 497), background("rgb(41,41,41)"));
     QLabel *info = label(content, "imgInfo", QRect(20, 16, 48, 48), QStringLiteral("background: transparent;"));
     info->setPixmap(QPixmap(QStringLiteral(":/images/img_warning_infor_48.png")));
     label(content, "lblDetected", QRect(84, 18, 420, 20), textLabel(14, true))->setText(tr("LAB_UPDATE_AVAILABLE"));
-    label(content, "lblPluginInfoTitle_3", QRect(84, 42, 420, 20), textLabel(12, false))->setText(tr("LAB_UPDATE_ITEMS"));
+    label(content, "lblPluginInfoTitle_3", QRect(84, 42, 420, 20), textLabel(12, false))
+        ->setText(tr("LAB_UPDATE_ITEMS"));
     listWidgetDevicesList = new QListWidget(content);
     listWidgetDevicesList->setObjectName(QStringLiteral("listWidgetDevicesList"));
     listWidgetDevicesList->setGeometry(20, 76, 484, 220);
     listWidgetDevicesList->setSpacing(0);
     listWidgetDevicesList->setWordWrap(false);
     listWidgetDevicesList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    listWidgetDevicesList->setStyleSheet(QStringLiteral(
-        "QListWidget { background-color: rgb(30,30,30); border: none; outline: none; }"
-        "QListWidget::item { border-bottom: 1px solid rgb(41,41,41); }"
-        "QListWidget::item:selected { background-color: rgb(50,50,50); }"));
+    listWidgetDevicesList->setStyleSheet(
+        QStringLiteral("QListWidget { background-color: rgb(30,30,30); border: none; outline: none; }"
+                       "QListWidget::item { border-bottom: 1px solid rgb(41,41,41); }"
+                       "QListWidget::item:selected { background-color: rgb(50,50,50); }"));
     txtUpdateInfo = new QPlainTextEdit(content);
     txtUpdateInfo->setObjectName(QStringLiteral("txtUpdateInfo"));
     txtUpdateInfo->setGeometry(20, 308, 484, 170);
@@ -130,8 +132,8 @@ void DialogDeviceUpgrade::eventReceived(QObject *sender, int code, const QVarian
         return;
     }
     const int position = value.toInt();
-    const AudioMixer::SoftwareInfo entry = position >= 0 && position < m_all.size() ? m_all.at(position)
-                                                                                     : AudioMixer::SoftwareInfo();
+    const AudioMixer::SoftwareInfo entry
+        = position >= 0 && position < m_all.size() ? m_all.at(position) : AudioMixer::SoftwareInfo();
     const auto kind = DialogDownloadManager::DOWNLOAD_TYPE(entry.type >= 1 && entry.type <= 3 ? entry.type : 0);
     auto *download = new DialogDownloadManager(this, kind, QUrl(entry.downloadGlobal, QUrl::TolerantMode),
         QUrl(entry.downloadFtp, QUrl::TolerantMode), entry.sha256);

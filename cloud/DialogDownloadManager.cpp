@@ -78,9 +78,9 @@ void DialogDownloadManager::setupUi()
     progressBarPercent->setRange(0, 100);
     progressBarPercent->setValue(0);
     progressBarPercent->setTextVisible(false);
-    progressBarPercent->setStyleSheet(QStringLiteral(
-        "QProgressBar { background-color: rgb(30,30,30); border: none; border-radius: 3px; }"
-        "QProgressBar::chunk { background-color: rgb(255,153,0); border-radius: 3px; }"));
+    progressBarPercent->setStyleSheet(
+        QStringLiteral("QProgressBar { background-color: rgb(30,30,30); border: none; border-radius: 3px; }"
+                       "QProgressBar::chunk { background-color: rgb(255,153,0); border-radius: 3px; }"));
     btnRefresh = button(content, "btnRefresh", QRect(474, 56, 22, 22),
         QStringLiteral("QPushButton { border: none; image: url(:/images/component_btn_refresh_n.png); }"
                        "QPushButton:hover { image: url(:/images/component_btn_refresh_m.png); }"));

@@ -40,8 +40,8 @@ signals:
     void eventDidDispatch(QObject *sender, int code, const QVariant &value);
 
 public slots:
-    void downloadInfo(int percent, const QString &speed, const QString &remaining, const QString &received,
-        const QString &total);
+    void downloadInfo(
+        int percent, const QString &speed, const QString &remaining, const QString &received, const QString &total);
     void downloadFail();
     void downloadFinish();
 

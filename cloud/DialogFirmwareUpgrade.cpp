@@ -58,11 +58,13 @@ void DialogFirmwareUpgrade::setupUi()
     stackedWidgetContext->setObjectName(QStringLiteral("stackedWidgetContext"));
     stackedWidgetContext->setGeometry(3, 37, 520, 346);
     stackedWidgetContext->setAttribute(Qt::WA_StyledBackground);
-    stackedWidgetContext->setStyleSheet(QStringLiteral("QStackedWidget#stackedWidgetContext { background-color: #292929; }"));
+    stackedWidgetContext->setStyleSheet(
+        QStringLiteral("QStackedWidget#stackedWidgetContext { background-color: #292929; }"));
 
     pageBurning = new QWidget(stackedWidgetContext);
     pageBurning->setObjectName(QStringLiteral("pageBurning"));
-    QLabel *lblUpgrading = label(pageBurning, "lblUpgrading", QRect(180, 20, 160, 160), QStringLiteral("background: transparent;"));
+    QLabel *lblUpgrading
+        = label(pageBurning, "lblUpgrading", QRect(180, 20, 160, 160), QStringLiteral("background: transparent;"));
     m_updating = new QMovie(QStringLiteral(":/images/img_updating.gif"), QByteArray(), this);
     lblUpgrading->setMovie(m_updating);
     QLabel *step = label(pageBurning, "label_8", QRect(20, 196, 480, 22), textLabel(14, true));
@@ -78,7 +80,8 @@ void DialogFirmwareUpgrade::setupUi()
 
     pageFinished = new QWidget(stackedWidgetContext);
     pageFinished->setObjectName(QStringLiteral("pageFinished"));
-    QLabel *lblUpgradeFinish = label(pageFinished, "lblUpgradeFinish", QRect(180, 20, 160, 160), QStringLiteral("background: transparent;"));
+    QLabel *lblUpgradeFinish
+        = label(pageFinished, "lblUpgradeFinish", QRect(180, 20, 160, 160), QStringLiteral("background: transparent;"));
     m_finished = new QMovie(QStringLiteral(":/images/img_update_finished.gif"), QByteArray(), this);
     lblUpgradeFinish->setMovie(m_finished);
     QLabel *done = label(pageFinished, "label_11", QRect(20, 196, 480, 22), textLabel(14, true));
@@ -97,8 +100,9 @@ void DialogFirmwareUpgrade::setupUi()
     QLabel *picture = label(pageFailed, "label_3", QRect(20, 50, 160, 160), QStringLiteral("background: transparent;"));
     picture->setPixmap(QPixmap(QStringLiteral(":/images/img_warning_updatefail.png")));
     int y = 60;
-    for (const auto &line : { std::make_pair("label_13", "LAB_FAIL_DES01"), std::make_pair("label_16", "LAB_FAIL_DES02"),
-             std::make_pair("label_17", "LAB_FAIL_DES03"), std::make_pair("label_18", "LAB_FAIL_DES04") }) {
+    for (const auto &line :
+        { std::make_pair("label_13", "LAB_FAIL_DES01"), std::make_pair("label_16", "LAB_FAIL_DES02"),
+            std::make_pair("label_17", "LAB_FAIL_DES03"), std::make_pair("label_18", "LAB_FAIL_DES04") }) {
         QLabel *text = label(pageFailed, line.first, QRect(196, y, 310, 40), textLabel(12, false));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -23,14 +23,15 @@ DialogInternetError::DialogInternetError(QWidget *parent)
     stackedWidgetContext = new QStackedWidget(this);
     stackedWidgetContext->setObjectName(QStringLiteral("stackedWidgetContext"));
     stackedWidgetContext->setGeometry(3, 42, 520, 194);
-    stackedWidgetContext->setStyleSheet(QStringLiteral("QStackedWidget#stackedWidgetContext { background-color: #292929; }"));
+    stackedWidgetContext->setStyleSheet(
+        QStringLiteral("QStackedWidget#stackedWidgetContext { background-color: #292929; }"));
     stackedWidgetContext->setAttribute(Qt::WA_StyledBackground);
-    pageNoInternet = page(stackedWidgetContext, "pageNoInternet", "label", QStringLiteral(":/images/img_warning_nonetwork.png"),
-        "label_8", "label_9");
+    pageNoInternet = page(stackedWidgetContext, "pageNoInternet", "label",
+        QStringLiteral(":/images/img_warning_nonetwork.png"), "label_8", "label_9");
     pageInternetInterupt = page(stackedWidgetContext, "pageInternetInterupt", "label_2",
         QStringLiteral(":/images/img_warning_nonetwork.png"), "label_10", "label_11");
-    pageNoResponse = page(stackedWidgetContext, "pageNoResponse", "label_3", QStringLiteral(":/images/img_warning_500.png"),
-        "label_12", "label_13");
+    pageNoResponse = page(stackedWidgetContext, "pageNoResponse", "label_3",
+        QStringLiteral(":/images/img_warning_500.png"), "label_12", "label_13");
     findChild<QLabel *>(QStringLiteral("label_8"))->setText(tr("LAB_CANT_CHECK_UPDATE"));
     findChild<QLabel *>(QStringLiteral("label_9"))->setText(tr("LAB_CHECK_NETWORK_CONNECTION"));
     findChild<QLabel *>(QStringLiteral("label_10"))->setText(tr("LAB_TITLE_UPDATE_FAIL"));

@@ -33,23 +33,25 @@ WidgetLoading::WidgetLoading(QWidget *parent)
     lblMessage->setGeometry(0, 514, 1080, 30);
     lblMessage->setAlignment(Qt::AlignCenter);
     lblMessage->setWordWrap(true);
-    lblMessage->setStyleSheet(QStringLiteral("color: rgb(255,153,0); font-size: 17px; font-weight: bold; background: transparent;"));
+    lblMessage->setStyleSheet(
+        QStringLiteral("color: rgb(255,153,0); font-size: 17px; font-weight: bold; background: transparent;"));
     lblSubMessage = new QLabel(this);
     lblSubMessage->setObjectName(QStringLiteral("lblSubMessage"));
     lblSubMessage->setGeometry(0, 560, 1080, 40);
     lblSubMessage->setAlignment(Qt::AlignCenter);
     lblSubMessage->setWordWrap(true);
-    lblSubMessage->setStyleSheet(QStringLiteral("color: #A1A1A1; font-size: 12pt; font-weight: bold; background: transparent;"));
+    lblSubMessage->setStyleSheet(
+        QStringLiteral("color: #A1A1A1; font-size: 12pt; font-weight: bold; background: transparent;"));
     sliderProgress = new QSlider(Qt::Horizontal, this);
     sliderProgress->setObjectName(QStringLiteral("sliderProgress"));
     sliderProgress->setGeometry(436, 490, 204, 3);
     sliderProgress->setRange(0, 100);
     sliderProgress->setPageStep(1);
     sliderProgress->setEnabled(false);
-    sliderProgress->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 3px; background: rgb(71,71,71); border: none; }"
-        "QSlider::sub-page:horizontal { background: #FF9900; }"
-        "QSlider::handle:horizontal { width: 0px; margin: 0; background: transparent; }"));
+    sliderProgress->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 3px; background: rgb(71,71,71); border: none; }"
+                       "QSlider::sub-page:horizontal { background: #FF9900; }"
+                       "QSlider::handle:horizontal { width: 0px; margin: 0; background: transparent; }"));
     sliderProgress->raise();
     sliderProgress->hide();
 }

@@ -32,7 +32,8 @@ WidgetUpgradeFirmwareFail::WidgetUpgradeFirmwareFail(QWidget *parent)
         const char *name;
         const char *picture;
     } row[] = { { "imgClosePower", "img_close_power" }, { "imgNextArrow_1", "img_next_arrow" },
-        { "imgReplugUsb", "img_replug_usb" }, { "imgNextArrow_2", "img_next_arrow" }, { "imgOpenPower", "img_open_power" } };
+        { "imgReplugUsb", "img_replug_usb" }, { "imgNextArrow_2", "img_next_arrow" },
+        { "imgOpenPower", "img_open_power" } };
     const int left = (1080 - 5 * 70 - 4 * 60) / 2;
     for (int i = 0; i < 5; ++i) {
         auto *picture = new QLabel(this);
@@ -46,7 +47,8 @@ WidgetUpgradeFirmwareFail::WidgetUpgradeFirmwareFail(QWidget *parent)
         const char *key;
         int column;
     } captions[] = { { "lblFailInfo_3", QT_TR_NOOP("LAB_FW_RETRY_STEP1"), 0 },
-        { "lblFailInfo_4", QT_TR_NOOP("LAB_FW_RETRY_STEP2"), 2 }, { "lblFailInfo_5", QT_TR_NOOP("LAB_FW_RETRY_STEP3"), 4 } };
+        { "lblFailInfo_4", QT_TR_NOOP("LAB_FW_RETRY_STEP2"), 2 },
+        { "lblFailInfo_5", QT_TR_NOOP("LAB_FW_RETRY_STEP3"), 4 } };
     for (const auto &entry : captions) {
         // The catalogue writes the break as the two characters "\n": shown as a line break.
         QString value = tr(entry.key);
@@ -57,9 +59,9 @@ WidgetUpgradeFirmwareFail::WidgetUpgradeFirmwareFail(QWidget *parent)
     btnRetry = new QPushButton(tr("LAB_TRY_AGAIN"), this);
     btnRetry->setObjectName(QStringLiteral("btnRetry"));
     btnRetry->setGeometry((1080 - 120) / 2, 500, 120, 28);
-    btnRetry->setStyleSheet(QStringLiteral(
-        "QPushButton { color: black; font-size: 13px; background-color: rgb(255,153,0); border: none; border-radius: 3px; }"
-        "QPushButton:hover { background-color: rgb(255,173,50); }"));
+    btnRetry->setStyleSheet(QStringLiteral("QPushButton { color: black; font-size: 13px; background-color: "
+                                           "rgb(255,153,0); border: none; border-radius: 3px; }"
+                                           "QPushButton:hover { background-color: rgb(255,173,50); }"));
     QMetaObject::connectSlotsByName(this);
 }
 

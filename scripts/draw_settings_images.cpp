@@ -1,8 +1,8 @@
 // Draws the settings window's pictures (background tiles, slider-end icons, the update badge,
 // the colour swatch ring and custom-colour button, the server warning) into resources/images/
 // in the same dark style as the other windows. Build and run by hand when a picture changes:
-//   g++ -std=c++17 -fPIC -Iscripts scripts/draw_settings_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw_settings_images
-//   QT_QPA_PLATFORM=offscreen /tmp/draw_settings_images resources/images
+//   g++ -std=c++17 -fPIC -Iscripts scripts/draw_settings_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o
+//   /tmp/draw_settings_images QT_QPA_PLATFORM=offscreen /tmp/draw_settings_images resources/images
 #include "imagegen/GifWriter.h"
 
 #include <QConicalGradient>
@@ -84,7 +84,8 @@ QImage sun(bool high)
     for (int i = 0; i < 8; ++i) {
         const double a = i * M_PI / 4;
         const double r0 = high ? 5.2 : 4.2, r1 = high ? 7.3 : 5.6;
-        p.drawLine(QPointF(8 + r0 * std::cos(a), 8 + r0 * std::sin(a)), QPointF(8 + r1 * std::cos(a), 8 + r1 * std::sin(a)));
+        p.drawLine(
+            QPointF(8 + r0 * std::cos(a), 8 + r0 * std::sin(a)), QPointF(8 + r1 * std::cos(a), 8 + r1 * std::sin(a)));
     }
     return image;
 }
@@ -544,7 +545,8 @@ int main(int argc, char **argv)
     const struct {
         const char *state;
         QColor edge;
-    } states[] = { { "n", QColor(71, 71, 71) }, { "m", QColor(120, 120, 120) }, { "c", accent }, { "d", QColor(40, 40, 40) } };
+    } states[]
+        = { { "n", QColor(71, 71, 71) }, { "m", QColor(120, 120, 120) }, { "c", accent }, { "d", QColor(40, 40, 40) } };
     for (const auto &state : states) {
         save(badgeIcon(128, 40, services[0].colour, "Y", "YouTube", state.edge),
             QStringLiteral("component_platform_yt_%1.png").arg(state.state));

@@ -6,8 +6,8 @@
 
 #include <QFileInfo>
 
-QString openFileDialogAndCopy(QWidget *parent, const QString &caption, const QString &filter,
-    QString *selectedFilter, QFileDialog::Options options, bool copy)
+QString openFileDialogAndCopy(QWidget *parent, const QString &caption, const QString &filter, QString *selectedFilter,
+    QFileDialog::Options options, bool copy)
 {
     // The modal seam carries neither; the chooser's defaults serve every caller.
     Q_UNUSED(selectedFilter)

@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QWheelEvent>
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -111,11 +112,11 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("firmware");
         QTest::addColumn<bool>("newer");
-        const QString list = QStringLiteral(
-            "[{\"p_category_s\":\"20\",\"version\":\"1.2.3.5\"}]");
+        const QString list = QStringLiteral("[{\"p_category_s\":\"20\",\"version\":\"1.2.3.5\"}]");
         QTest::newRow("newer firmware") << list << "1.2.3.4" << true;
         QTest::newRow("same firmware, beta suffix cut") << list << "1.2.3.5(beta)" << false;
-        QTest::newRow("unparsable reply") << "<html>" << "1.2.3.4" << false;
+        QTest::newRow("unparsable reply") << "<html>"
+                                          << "1.2.3.4" << false;
     }
     void softwareReplySetsBadgeAndFlag()
     {
@@ -153,7 +154,8 @@ private slots:
         QTest::addColumn<int>("noticeKind"); // -1: none
         QTest::newRow("0 keeps the tab") << 0 << 0 << 0 << true << 2 << QList<int>() << -1;
         QTest::newRow("3 keeps the tab") << 3 << 0 << 0 << true << 2 << QList<int>() << -1;
-        QTest::newRow("4 without Streamlabs adds one") << 4 << 0 << 0 << true << 0 << QList<int> { 303, 304, 305 } << -1;
+        QTest::newRow("4 without Streamlabs adds one")
+            << 4 << 0 << 0 << true << 0 << QList<int> { 303, 304, 305 } << -1;
         QTest::newRow("4 with Streamlabs: limit") << 4 << 1 << 0 << true << 0 << QList<int> { 303, 304 } << 2;
         QTest::newRow("5 no account notice") << 5 << 0 << 0 << true << 0 << QList<int> { 303, 304 } << 6;
         QTest::newRow("6 without OBS adds one") << 6 << 0 << 0 << true << 0 << QList<int> { 303, 304, 305 } << -1;
@@ -174,7 +176,8 @@ private slots:
         for (int i = 0; i < streamlabsAccounts; ++i)
             MemberSetting::getInstance()->addAccount({ "-1", "59650", "t", AccountInfo::STREAMLABS_OBS, false });
         for (int i = 0; i < obsAccounts; ++i)
-            MemberSetting::getInstance()->addAccount({ "-1", "4444", "OBS WebSockets", AccountInfo::OBS_WEBSOCKETS, false });
+            MemberSetting::getInstance()->addAccount(
+                { "-1", "4444", "OBS WebSockets", AccountInfo::OBS_WEBSOCKETS, false });
         WidgetAppSetting window;
         child<QTabWidget>(&window, "tabWidget")->setCurrentIndex(2);
         Recorder events(&window);
@@ -241,7 +244,8 @@ private slots:
         QCoreApplication::sendEvent(&window, &down);
         QMouseEvent drag(QEvent::MouseMove, press + QPoint(30, 20), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &drag);
-        QMouseEvent up(QEvent::MouseButtonRelease, press + QPoint(30, 20), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent up(
+            QEvent::MouseButtonRelease, press + QPoint(30, 20), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &up);
         QCOMPARE(window.pos(), moves ? start + QPoint(30, 20) : start);
         // After the release a move drags nothing.
@@ -271,8 +275,8 @@ private slots:
         settings->setScreenBrightness(70);
         settings->setScreenGridAlpha(20);
         settings->setScreenGridAutoHide(true);
-        settings->setScreenBgSetting(
-            QStringLiteral("{\"backgroundMode\":1,\"color\":\"#FF00FF\",\"displayMode\":3,\"imagePath\":\"\",\"powerSaving\":0}"));
+        settings->setScreenBgSetting(QStringLiteral(
+            "{\"backgroundMode\":1,\"color\":\"#FF00FF\",\"displayMode\":3,\"imagePath\":\"\",\"powerSaving\":0}"));
         WidgetAppSetting window;
         QCOMPARE(child<QComboBox>(&window, "cbSleepTime")->currentData().toInt(), 3600);
         QCOMPARE(child<QSlider>(&window, "sdrBrightness")->value(), 70);
@@ -301,8 +305,8 @@ private slots:
         child<QComboBox>(&window, "cbSleepTime")->setCurrentIndex(1);
         Recorder events(&window);
         child<QPushButton>(&window, "btnPanelReset")->click();
-        const QList<int> expected = fromPicturePage ? QList<int> { 315, 317, 327, 328, 319, 319 }
-                                                    : QList<int> { 315, 317, 327, 328, 319 };
+        const QList<int> expected
+            = fromPicturePage ? QList<int> { 315, 317, 327, 328, 319, 319 } : QList<int> { 315, 317, 327, 328, 319 };
         QCOMPARE(events.codes(), expected);
         QCOMPARE(events.events.at(0).value, QVariant(1200));
         QCOMPARE(events.events.at(1).value, QVariant(50));
@@ -354,7 +358,8 @@ private slots:
         const QString source = picture(QStringLiteral("chosen.png"));
         WidgetAppSetting window;
         Recorder events(&window);
-        ModalRunner::ScopedFileAnswerer answer([&](const ModalRunner::FileRequest &) { return QStringList { source }; });
+        ModalRunner::ScopedFileAnswerer answer(
+            [&](const ModalRunner::FileRequest &) { return QStringList { source }; });
         auto *list = child<QListWidget>(&window, "listWidgetBG");
         QStringList names;
         for (int i = 0; i < 7; ++i) {
@@ -382,11 +387,13 @@ private slots:
     void storedNewestFiveMakesTheNextSixThenOne()
     {
         const QString dir = getSettingsDirPath();
-        CommonSettingController::getInstance()->addScreenBgThemes({ dir + "/back_ground_5.png", dir + "/back_ground_4.png" });
+        CommonSettingController::getInstance()->addScreenBgThemes(
+            { dir + "/back_ground_5.png", dir + "/back_ground_4.png" });
         const QString source = picture(QStringLiteral("next.jpg"), "JPG");
         WidgetAppSetting window;
         Recorder events(&window);
-        ModalRunner::ScopedFileAnswerer answer([&](const ModalRunner::FileRequest &) { return QStringList { source }; });
+        ModalRunner::ScopedFileAnswerer answer(
+            [&](const ModalRunner::FileRequest &) { return QStringList { source }; });
         auto *list = child<QListWidget>(&window, "listWidgetBG");
         emit list->itemClicked(list->item(0));
         emit list->itemClicked(list->item(0));
@@ -652,9 +659,7 @@ private slots:
         QFETCH(QString, dialog);
         FakeHttpServer server;
         QVERIFY(server.listen());
-        const QByteArray list = newer
-            ? "[{\"p_category_s\":\"20\",\"version\":\"9.0.0.0\"}]"
-            : "[]";
+        const QByteArray list = newer ? "[{\"p_category_s\":\"20\",\"version\":\"9.0.0.0\"}]" : "[]";
         server.route("POST", "/software/software_api.php",
             [&](const FakeHttpRequest &) { return FakeHttpResponse::text(list, 200, "application/json"); });
         server.route("GET", "/", [](const FakeHttpRequest &) { return FakeHttpResponse::text("ok"); });
@@ -696,6 +701,9 @@ private slots:
         const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
         if (dir.isEmpty())
             QSKIP("set ORVEL_GRAB_DIR to save the pages as pictures");
+        QTranslator english;
+        QVERIFY(english.load(":/languages/language_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
         CommonSettingController::getInstance()->setStreamlabsToken("secret", 59650);
         WidgetAppSetting window;
         window.show();

@@ -33,8 +33,9 @@ LedSetting led(LedSetting::LED_SECTION section, LedSetting::LED_MODE mode, const
 
 template <class W> QList<DispatchedEvent> record(W *widget, QList<DispatchedEvent> &into)
 {
-    QObject::connect(widget, &W::eventDidDispatch, widget,
-        [&into](QObject *sender, int code, QVariant value) { into.append({ sender, code, value }); });
+    QObject::connect(widget, &W::eventDidDispatch, widget, [&into](QObject *sender, int code, QVariant value) {
+        into.append({ sender, code, value });
+    });
     return into;
 }
 } // namespace
@@ -77,8 +78,8 @@ private slots:
 
     void incompleteStoredTextIsIgnoredAsAWhole()
     {
-        CommonSettingController::getInstance()->setLedSetting(
-            CommonSettingController::LED_ID_AURA, QStringLiteral("{\"color\":\"#ff0000\",\"mode\":1,\"section\":3,\"speed\":4}"));
+        CommonSettingController::getInstance()->setLedSetting(CommonSettingController::LED_ID_AURA,
+            QStringLiteral("{\"color\":\"#ff0000\",\"mode\":1,\"section\":3,\"speed\":4}"));
         CommonSettingController::getInstance()->setLedSetting(CommonSettingController::LED_ID_BUTTON,
             QStringLiteral("{\"color\":\"#ff0000\",\"mode\":1,\"peakEnable\":false,\"section\":1,\"speed\":0}"));
         WidgetAppSetting window;
@@ -120,7 +121,8 @@ private slots:
         WidgetLightSettingCell editor(led(LedSetting::SECTION_SURROUND, LedSetting::MODE_CONSTANT, Qt::blue, 0, false));
         QList<DispatchedEvent> events;
         record(&editor, events);
-        const LedSetting loaded = led(LedSetting::SECTION_SURROUND, LedSetting::MODE_BREATHE, QColor::fromHsv(0, 255, 128), 0, false);
+        const LedSetting loaded
+            = led(LedSetting::SECTION_SURROUND, LedSetting::MODE_BREATHE, QColor::fromHsv(0, 255, 128), 0, false);
         editor.setLedSetting(loaded);
         QVERIFY(events.size() >= 1 && events.size() <= 4);
         for (const DispatchedEvent &e : events) {
@@ -141,10 +143,10 @@ private slots:
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QColor>("onScreen"); // invalid: no swatch chosen
         QTest::newRow("exact surround LED colour") << QColor("#006EE8") << QColor("#0099FF");
-        QTest::newRow("hue +2") << QColor::fromHsv(QColor("#006EE8").hsvHue() + 2, QColor("#006EE8").hsvSaturation(), 200)
-                                << QColor("#0099FF");
-        QTest::newRow("hue +3") << QColor::fromHsv(QColor("#006EE8").hsvHue() + 3, QColor("#006EE8").hsvSaturation(), 200)
-                                << QColor();
+        QTest::newRow("hue +2") << QColor::fromHsv(QColor("#006EE8").hsvHue() + 2, QColor("#006EE8").hsvSaturation(),
+            200) << QColor("#0099FF");
+        QTest::newRow("hue +3") << QColor::fromHsv(QColor("#006EE8").hsvHue() + 3, QColor("#006EE8").hsvSaturation(),
+            200) << QColor();
         QTest::newRow("saturation -3") << QColor::fromHsv(240, 252, 200) << QColor();
         QTest::newRow("saturation -2") << QColor::fromHsv(240, 253, 200) << QColor("#0000FF");
         QTest::newRow("grey matches nothing") << QColor(128, 128, 128) << QColor();
@@ -163,7 +165,8 @@ private slots:
 
     void brightnessIsTheHsvValueOfTheChosenSwatch()
     {
-        WidgetLightSettingCell editor(led(LedSetting::SECTION_FUNCTION_KEY, LedSetting::MODE_CONSTANT, Qt::red, 0, false));
+        WidgetLightSettingCell editor(
+            led(LedSetting::SECTION_FUNCTION_KEY, LedSetting::MODE_CONSTANT, Qt::red, 0, false));
         QList<DispatchedEvent> events;
         record(&editor, events);
         editor.findChild<QSlider *>("sdrBrightness")->setValue(100);
@@ -214,7 +217,8 @@ private slots:
             texts.append(modes->itemText(i));
         QCOMPARE(texts,
             (QStringList { "LAB_SET_MODE_OFF", "LAB_SET_MODE_CONSTANT", "LAB_SET_MODE_BREATHE",
-                "LAB_SET_MODE_RAINBOW_BREATHE", "LAB_SET_MODE_BLINK", "LAB_SET_MODE_RAINBOW_BLINK", "LAB_SET_MODE_WAVE" }));
+                "LAB_SET_MODE_RAINBOW_BREATHE", "LAB_SET_MODE_BLINK", "LAB_SET_MODE_RAINBOW_BLINK",
+                "LAB_SET_MODE_WAVE" }));
         const QList<QPair<int, int>> heights = { { 0, 22 }, { 1, 102 }, { 3, 134 }, { 4, 68 }, { 5, 134 }, { 7, 68 } };
         for (const auto &entry : heights) {
             cell.setupUiByMode(LedSetting::LED_MODE(entry.first));
@@ -231,11 +235,12 @@ private slots:
         cell.setModeFlag(WidgetInteractiveLed::kModeFlag);
         QSignalSpy colors(&cell, &WidgetLedSettingCell::colorChanged);
         QSignalSpy frequencies(&cell, &WidgetLedSettingCell::frequencyChanged);
-        cell.setupUiByLedSetting(led(LedSetting::SECTION_SURROUND, LedSetting::MODE_BLINK, QColor(128, 128, 128), 9, false));
+        cell.setupUiByLedSetting(
+            led(LedSetting::SECTION_SURROUND, LedSetting::MODE_BLINK, QColor(128, 128, 128), 9, false));
         QCOMPARE(colors.count(), 0);
         QCOMPARE(frequencies.count(), 0);
-        cell.setupUiByLedSetting(
-            led(LedSetting::SECTION_SURROUND, LedSetting::MODE_BLINK, QColor::fromHsv(QColor("#357CFF").hsvHue() + 1, 202, 90), 3, false));
+        cell.setupUiByLedSetting(led(LedSetting::SECTION_SURROUND, LedSetting::MODE_BLINK,
+            QColor::fromHsv(QColor("#357CFF").hsvHue() + 1, 202, 90), 3, false));
         QCOMPARE(colors.count(), 1);
         const QColor snapped = colors.at(0).at(0).value<QColor>();
         QCOMPARE(snapped.hsvHue(), QColor("#357CFF").hsvHue());
@@ -298,10 +303,12 @@ private slots:
         WidgetAppSetting window;
         EventRecorder<WidgetAppSetting> events(&window);
         window.initLedSettingUi();
-        // The stored blue matches a swatch: one 321 for the stream light, from the editor.
-        QCOMPARE(events.codes(), QList<int> { 321 });
+        // Both colours (the stored blue, the default blue of a missing record light) match a
+        // swatch: one 321 per light, stream first, from the editor.
+        QCOMPARE(events.codes(), (QList<int> { 321, 321 }));
         QVERIFY(qobject_cast<WidgetInteractiveLed *>(events.events.at(0).sender));
         QCOMPARE(events.events.at(0).value.toList().at(0).toInt(), 1);
+        QCOMPARE(events.events.at(1).value.toList().at(0).toInt(), 0);
         QVERIFY(window.findChild<QRadioButton *>("btnRecordFirst")->isChecked());
     }
 

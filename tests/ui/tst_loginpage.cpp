@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 class LoginPageTest : public QObject {
     Q_OBJECT
@@ -30,16 +31,27 @@ private slots:
         QTest::addColumn<bool>("emailError");
         QTest::addColumn<bool>("passwordError");
         QTest::addColumn<bool>("login");
-        QTest::newRow("empty") << "" << "" << false << false << false;
-        QTest::newRow("4-letter top level, 6 characters") << "me@mail.info" << "abcdef" << false << false << true;
-        QTest::newRow("5-letter top level") << "me@mail.infos" << "abcdef" << true << false << false;
-        QTest::newRow("capitals") << "ME@MAIL.COM" << "abcdef" << false << false << true;
-        QTest::newRow("two at signs") << "me@x@mail.com" << "abcdef" << true << false << false;
-        QTest::newRow("a blank") << "me @mail.com" << "abcdef" << true << false << false;
-        QTest::newRow("leading dot") << ".me@mail.com" << "abcdef" << true << false << false;
-        QTest::newRow("plus") << "me+tag@mail.com" << "abcdef" << false << false << true;
-        QTest::newRow("5 characters") << "me@mail.com" << "abcde" << false << true << false;
-        QTest::newRow("6 characters in UTF-16 units") << "me@mail.com" << QString::fromUtf8("ab\xF0\x9F\x98\x80" "cd")
+        QTest::newRow("empty") << ""
+                               << "" << false << false << false;
+        QTest::newRow("4-letter top level, 6 characters") << "me@mail.info"
+                                                          << "abcdef" << false << false << true;
+        QTest::newRow("5-letter top level") << "me@mail.infos"
+                                            << "abcdef" << true << false << false;
+        QTest::newRow("capitals") << "ME@MAIL.COM"
+                                  << "abcdef" << false << false << true;
+        QTest::newRow("two at signs") << "me@x@mail.com"
+                                      << "abcdef" << true << false << false;
+        QTest::newRow("a blank") << "me @mail.com"
+                                 << "abcdef" << true << false << false;
+        QTest::newRow("leading dot") << ".me@mail.com"
+                                     << "abcdef" << true << false << false;
+        QTest::newRow("plus") << "me+tag@mail.com"
+                              << "abcdef" << false << false << true;
+        QTest::newRow("5 characters") << "me@mail.com"
+                                      << "abcde" << false << true << false;
+        QTest::newRow("6 characters in UTF-16 units") << "me@mail.com"
+                                                      << QString::fromUtf8("ab\xF0\x9F\x98\x80"
+                                                                           "cd")
                                                       << false << false << true;
     }
     void errorRowsAndLoginButton()
@@ -117,7 +129,8 @@ private slots:
         page.findChild<QPushButton *>("btnModeSignUp")->click();
         page.findChild<QPushButton *>("btnForgetPassword")->click();
         QCOMPARE(opener->opened,
-            (QList<QUrl> { QUrl("https://www.example.test/sign-up"), QUrl("https://www.example.test/forgot-password") }));
+            (QList<QUrl> {
+                QUrl("https://www.example.test/sign-up"), QUrl("https://www.example.test/forgot-password") }));
         QCOMPARE(events.codes(), QList<int>());
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(page.findChild<QPushButton *>("btnModeSignUp"), &enter);

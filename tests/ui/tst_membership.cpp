@@ -29,11 +29,13 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
-AccountInfo account(const QString &id, const QString &email, const QString &name, AccountInfo::TYPE type, bool main = false)
+AccountInfo account(
+    const QString &id, const QString &email, const QString &name, AccountInfo::TYPE type, bool main = false)
 {
     AccountInfo a;
     a.id = id;
@@ -95,8 +97,8 @@ private slots:
                                             account("2", "tw@x.test", "Twitcher", AccountInfo::TWITCH) },
             QStringLiteral("Facebook"));
         QCOMPARE(rowTexts(window),
-            (QStringList { "Tuber (yt@x.test)", "Twitcher (tw@x.test)", "Streamlabs OBS (59650)", "OBS WebSockets (4444)",
-                "Me (me@sp.test)" }));
+            (QStringList { "Tuber (yt@x.test)", "Twitcher (tw@x.test)", "Streamlabs OBS (59650)",
+                "OBS WebSockets (4444)", "Me (me@sp.test)" }));
         for (const QString &text : rowTexts(window)) {
             QVERIFY(!text.contains("sl-secret-token"));
             QVERIFY(!text.contains("obs-pass"));
@@ -253,7 +255,8 @@ private slots:
         QTest::newRow("OBS password as typed") << true << QString() << "0042ab" << QVariantList { 4444, "0042ab" };
         QTest::newRow("OBS short port") << true << "80" << QString() << QVariantList { 80, "" };
         QTest::newRow("Streamlabs token") << false << "tok+en/1" << QString() << QVariantList { "tok+en/1", 59650 };
-        QTest::newRow("Streamlabs port abc") << false << "t" << "abc" << QVariantList { "t", 0 };
+        QTest::newRow("Streamlabs port abc") << false << "t"
+                                             << "abc" << QVariantList { "t", 0 };
     }
     void connectionDialogsSendTheirFields()
     {
@@ -453,6 +456,9 @@ private slots:
         const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
         if (dir.isEmpty())
             QSKIP("set ORVEL_GRAB_DIR to save the dialogs as pictures");
+        QTranslator english;
+        QVERIFY(english.load(":/languages/language_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
         DialogObsPortAndPassword obs;
         obs.show();
         obs.grab().save(dir + "/dialog_obs.png");

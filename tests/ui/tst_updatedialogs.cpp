@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 AudioMixer::SoftwareInfo entry(int type, const QString &version, const QString &url = QString(),
@@ -89,12 +90,18 @@ private slots:
         QTest::addColumn<QString>("offered");
         QTest::addColumn<QString>("installed");
         QTest::addColumn<bool>("later");
-        QTest::newRow("last part higher") << "1.4.9.14" << "1.4.9.13" << true;
-        QTest::newRow("equal") << "1.4.9.13" << "1.4.9.13" << false;
-        QTest::newRow("part counts differ") << "1.0.0.32" << "1.0.31" << false;
-        QTest::newRow("walk ends at first difference") << "1.0.5" << "2.0.1" << false;
-        QTest::newRow("installed unknown") << "9.9.9.9" << "0.0.0.0" << false;
-        QTest::newRow("offered zero") << "0.0.0.0" << "0.0.0.0" << false;
+        QTest::newRow("last part higher") << "1.4.9.14"
+                                          << "1.4.9.13" << true;
+        QTest::newRow("equal") << "1.4.9.13"
+                               << "1.4.9.13" << false;
+        QTest::newRow("part counts differ") << "1.0.0.32"
+                                            << "1.0.31" << false;
+        QTest::newRow("walk ends at first difference") << "1.0.5"
+                                                       << "2.0.1" << false;
+        QTest::newRow("installed unknown") << "9.9.9.9"
+                                           << "0.0.0.0" << false;
+        QTest::newRow("offered zero") << "0.0.0.0"
+                                      << "0.0.0.0" << false;
     }
     void versionText()
     {
@@ -109,8 +116,9 @@ private slots:
         DialogDeviceUpgrade list;
         list.setCurrentSoftwareVersion("1.0.0.31");
         list.setCurrentFirmwareVersion("1.2.0.0");
-        list.setupUpgrade({ entry(1, "1.0.0.30", "", "old app"), entry(2, "1.3.0.0", fileUrl("b.bin").toString(), "fw notes"),
-            entry(4, "9.0.0.0"), entry(3, "0.0.3.0", "", "driver") });
+        list.setupUpgrade(
+            { entry(1, "1.0.0.30", "", "old app"), entry(2, "1.3.0.0", fileUrl("b.bin").toString(), "fw notes"),
+                entry(4, "9.0.0.0"), entry(3, "0.0.3.0", "", "driver") });
         auto *rows = list.findChild<QListWidget *>("listWidgetDevicesList");
         QCOMPARE(rows->count(), 1);
         QCOMPARE(rows->currentRow(), 0);
@@ -198,8 +206,9 @@ private slots:
         } else {
             QCOMPARE(passed.count(), 0);
             QCOMPARE(notices.size(), 1);
-            QCOMPARE(notices.first(), hashPublished ? QStringLiteral("LAB_NETWORK_OR_SERVER_UNRESPONSIVE")
-                                                    : QStringLiteral("LAB_TITLE_UPDATE_FAIL"));
+            QCOMPARE(notices.first(),
+                hashPublished ? QStringLiteral("LAB_NETWORK_OR_SERVER_UNRESPONSIVE")
+                              : QStringLiteral("LAB_TITLE_UPDATE_FAIL"));
             QCOMPARE(QFileInfo::exists(target), !hashPublished);
         }
     }
@@ -270,7 +279,8 @@ private slots:
             if (existing != "empty")
                 file.write(existing == "other" ? QByteArray("changed") : m_package);
         }
-        DialogDownloadManager download(nullptr, DialogDownloadManager::APPLICATION, fileUrl(name), QUrl(), sha(m_package));
+        DialogDownloadManager download(
+            nullptr, DialogDownloadManager::APPLICATION, fileUrl(name), QUrl(), sha(m_package));
         QCOMPARE(download.isDownloaded(), immediate);
         QCOMPARE(download.percent(), immediate ? 100 : 0);
         if (immediate) {
@@ -322,6 +332,9 @@ private slots:
         const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
         if (dir.isEmpty())
             QSKIP("set ORVEL_GRAB_DIR to save the dialogs as pictures");
+        QTranslator english;
+        QVERIFY(english.load(":/languages/language_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
         DialogDeviceUpgrade list;
         list.setCurrentFirmwareVersion("1.0.0.0");
         list.setCurrentSoftwareVersion("1.0.0.31");

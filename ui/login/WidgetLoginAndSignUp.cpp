@@ -45,20 +45,22 @@ void WidgetLoginAndSignUp::setupUi()
         "QPushButton#btnModeSignUp { color: rgb(255,153,0); border: none; background: transparent; font-size: 12px; }"
         "QPushButton#btnFacebookLogin { border: none; border-radius: 3px; background-color: rgb(24,119,241);"
         " image: url(:/images/img_facebook_login_large.png); }"
-        "QLabel#lblEmailErrorMsg, QLabel#lblPasswordErrorMsg, QLabel#lblErrorMsg { color: rgb(255,70,70); font-size: 12px; }"
+        "QLabel#lblEmailErrorMsg, QLabel#lblPasswordErrorMsg, QLabel#lblErrorMsg { color: rgb(255,70,70); font-size: "
+        "12px; }"
         "QWidget#lineAccount, QWidget#linePassword { background-color: rgb(255,70,70); }"));
 
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("widgetLoginPanel"));
     panel->setGeometry(220, 40, 360, 520);
-    auto label = [panel](const char *name, const QString &text, const QRect &geometry, const QString &style = QString()) {
-        auto *l = new QLabel(text, panel);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(geometry);
-        if (!style.isEmpty())
-            l->setStyleSheet(style);
-        return l;
-    };
+    auto label
+        = [panel](const char *name, const QString &text, const QRect &geometry, const QString &style = QString()) {
+              auto *l = new QLabel(text, panel);
+              l->setObjectName(QLatin1String(name));
+              l->setGeometry(geometry);
+              if (!style.isEmpty())
+                  l->setStyleSheet(style);
+              return l;
+          };
     auto errorRow = [panel](const char *name, const char *labelName, const QString &text, int y) {
         auto *row = new QWidget(panel);
         row->setObjectName(QLatin1String(name));
@@ -93,8 +95,8 @@ void WidgetLoginAndSignUp::setupUi()
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setGeometry(0, 190, 360, 34);
     edPassword->setEchoMode(QLineEdit::Password);
-    edPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase
-        | Qt::ImhNoPredictiveText);
+    edPassword->setInputMethodHints(
+        Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     linePassword = redLine("linePassword", 224);
     widgetPasswordError = errorRow("widgetPasswordError", "lblPasswordErrorMsg", tr("LAB_NOT_GOOD_ENOUGH"), 230);
     ckbAutoLogin = new QCheckBox(tr("LAB_KEEP_LOGIN"), panel);
@@ -141,8 +143,8 @@ void WidgetLoginAndSignUp::initUi()
 
 bool WidgetLoginAndSignUp::isEmailAddrValidate(const QString &address)
 {
-    static const QRegularExpression rule(QStringLiteral(R"(\A\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,4}\b\z)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rule(
+        QStringLiteral(R"(\A\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,4}\b\z)"), QRegularExpression::CaseInsensitiveOption);
     return rule.match(address).hasMatch();
 }
 

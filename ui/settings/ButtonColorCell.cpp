@@ -38,10 +38,8 @@ ButtonColorCell::ButtonColorCell(QWidget *parent)
 void ButtonColorCell::setColor(const QColor &color)
 {
     m_color = color;
-    wdtColor->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);")
-                                .arg(color.red())
-                                .arg(color.green())
-                                .arg(color.blue())
+    wdtColor->setStyleSheet(
+        QStringLiteral("background-color: rgb(%1, %2, %3);").arg(color.red()).arg(color.green()).arg(color.blue())
         + kNoIndicator);
 }
 

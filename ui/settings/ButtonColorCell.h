@@ -21,6 +21,11 @@ public:
 public slots:
     void onToggled(bool checked);
 
+protected:
+    // The children draw the colour and the ring; the radio button's own indicator, even at
+    // zero size, would leave a dot beside the swatch.
+    void paintEvent(QPaintEvent *) override { }
+
 private:
     QColor m_color = Qt::white;
     QColor m_ledColor = Qt::white;

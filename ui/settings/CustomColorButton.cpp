@@ -15,11 +15,13 @@ CustomColorButton::CustomColorButton(QWidget *parent)
     setCheckable(true);
     setFlat(false);
     setStyleSheet(QStringLiteral(
-        "QPushButton#CustomColorButton { border: none; background-image: url(:/images/component_btn_color_costom_n.png); }"
+        "QPushButton#CustomColorButton { border: none; background-image: "
+        "url(:/images/component_btn_color_costom_n.png); }"
         "QPushButton#CustomColorButton:hover { background-image: url(:/images/component_btn_color_costom_m.png); }"
         "QPushButton#CustomColorButton:pressed, QPushButton#CustomColorButton:checked"
         " { background-image: url(:/images/component_btn_color_costom_c.png); }"
-        "QPushButton#CustomColorButton:disabled { background-image: url(:/images/component_btn_color_costom_d.png); }"));
+        "QPushButton#CustomColorButton:disabled { background-image: url(:/images/component_btn_color_costom_d.png); "
+        "}"));
     lblIcon = new QLabel(this);
     lblIcon->setObjectName(QStringLiteral("lblIcon"));
     lblIcon->setGeometry(6, 6, 22, 22);

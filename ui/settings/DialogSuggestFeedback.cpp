@@ -159,7 +159,8 @@ void DialogSuggestFeedback::startReports()
 
 void DialogSuggestFeedback::parserSystemInfoHardware(const QByteArray &report)
 {
-    const QString text = QString::fromLatin1(report.left(report.indexOf('\0') < 0 ? report.size() : report.indexOf('\0')));
+    const QString text
+        = QString::fromLatin1(report.left(report.indexOf('\0') < 0 ? report.size() : report.indexOf('\0')));
     QStringList lines;
     for (const QString &line : text.split(QLatin1Char('\n')))
         if (line.contains(QLatin1Char(':')))
@@ -211,8 +212,8 @@ QString DialogSuggestFeedback::redactLog(const QString &text)
 {
     QString out = LogRedactor::redact(text);
     // "key": "value", key=value and key: value forms whose key names a credential.
-    static const QRegularExpression pair(QStringLiteral(
-        R"((["']?)([A-Za-z][A-Za-z0-9_ \-]{1,30})\1(\s*[:=]\s*)(["']?)([^"'&\s,;}]+)\4)"));
+    static const QRegularExpression pair(
+        QStringLiteral(R"((["']?)([A-Za-z][A-Za-z0-9_ \-]{1,30})\1(\s*[:=]\s*)(["']?)([^"'&\s,;}]+)\4)"));
     QString result;
     int last = 0;
     auto it = pair.globalMatch(out);
@@ -266,8 +267,8 @@ QString DialogSuggestFeedback::getLatestExeLog() const
 
 bool DialogSuggestFeedback::isEmailAddrValidate(const QString &address)
 {
-    static const QRegularExpression rule(QStringLiteral(R"(\A\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,4}\b\z)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rule(
+        QStringLiteral(R"(\A\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,4}\b\z)"), QRegularExpression::CaseInsensitiveOption);
     return rule.match(address).hasMatch();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/settings/WidgetSettingLineOut.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -63,15 +64,18 @@ WidgetAppSetting::WidgetAppSetting(QWidget *parent)
     for (QComboBox *box : { cbSleepTime, cbBackground, cbDisplayMethod })
         box->setItemDelegate(new QStyledItemDelegate(box));
 
+    // In the tab's grid, so it takes the tab's size whenever the tab is laid out (the tab page
+    // has no final size yet while the window is being built).
     m_lineOut = new WidgetSettingLineOut();
     m_lineOut->setParent(tab_4);
-    m_lineOut->resize(tab_4->size());
+    static_cast<QGridLayout *>(tab_4->layout())->addWidget(m_lineOut, 0, 0);
     m_lineOut->show();
     connect(m_lineOut, &WidgetSettingLineOut::onAudioFormatChanged, this, &WidgetAppSetting::onAudioFormatChanged);
     connect(m_lineOut, &WidgetSettingLineOut::onSourceChanged, this, &WidgetAppSetting::onAudioSourceChanged);
     connect(m_lineOut, &WidgetSettingLineOut::onMicSourceChanged, this, &WidgetAppSetting::onMicSourceChanged);
     m_lineOutSourceNames = { { KnobButton::CREATOR_MIX, QStringLiteral("Creator Mix") },
-        { KnobButton::AUDIENCE_MIX, QStringLiteral("Audience Mix") }, { KnobButton::CHAT_MIC, QStringLiteral("Chat Mic") } };
+        { KnobButton::AUDIENCE_MIX, QStringLiteral("Audience Mix") },
+        { KnobButton::CHAT_MIC, QStringLiteral("Chat Mic") } };
     m_lineOut->setMixers(m_lineOutSourceNames.values());
     m_micSourceNames = { { AudioMixer::MIC_SOURCE_0, tr("LAB_SET_MIC_PURE_MIC") },
         { AudioMixer::MIC_SOURCE_1, tr("LAB_SET_MIC_EFFECT_MIC") } };

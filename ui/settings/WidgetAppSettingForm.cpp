@@ -111,6 +111,7 @@ void WidgetAppSetting::setupUi()
     grid->addWidget(widget_16, 1, 0);
 
     tabWidget = make<QTabWidget>(this, "tabWidget");
+    tabWidget->setUsesScrollButtons(false);
     tab = make<QWidget>(tabWidget, "tab");
     tab_2 = make<QWidget>(tabWidget, "tab_2");
     tab_3 = make<QWidget>(tabWidget, "tab_3");
@@ -241,8 +242,8 @@ QWidget *WidgetAppSetting::setupGeneralTab()
     lblShare->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblShare->setTextFormat(Qt::RichText);
     lblShare->setStyleSheet(QStringLiteral("color: #a1a1a1; font-size: 12px; background: transparent;"));
-    lblShare->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
-        | Qt::LinksAccessibleByKeyboard);
+    lblShare->setTextInteractionFlags(
+        Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     cbUserBetaRelease = make<QCheckBox>(content, "cbUserBetaRelease", QRect(40, 384, 24, 24));
     cbUserBetaRelease->setStyleSheet(SettingsStyle::checkBox());
     wrapped("label_25", QRect(72, 386, 482, 40));
@@ -255,8 +256,8 @@ QWidget *WidgetAppSetting::setupGeneralTab()
     text(content, "label_20", QRect(40, 532, 100, 20), body);
     lbDrVersion = text(content, "lbDrVersion", QRect(150, 532, 404, 20), body);
     btnClose_5 = button("btnClose_5", QRect(40, 566, 180, 24));
-    imgUpgradeTip = picture(content, "imgUpgradeTip", QRect(224, 562, 9, 9),
-        QStringLiteral(":/images/component_autoupdate_9.png"));
+    imgUpgradeTip = picture(
+        content, "imgUpgradeTip", QRect(224, 562, 9, 9), QStringLiteral(":/images/component_autoupdate_9.png"));
     return content;
 }
 
@@ -324,8 +325,8 @@ QWidget *WidgetAppSetting::setupScreenPanel(QWidget *parent)
 
     auto *pageColor = make<QWidget>(stackWidgetBG, "pageColor");
     text(pageColor, "label_14", QRect(0, 7, 124, 20), body);
-    const char *names[10] = { "btnColor1", "btnColor2", "btnColor3", "btnColor4", "btnColor5", "btnColor6",
-        "btnColor7", "btnColor8", "btnColor9", "btnColor10" };
+    const char *names[10] = { "btnColor1", "btnColor2", "btnColor3", "btnColor4", "btnColor5", "btnColor6", "btnColor7",
+        "btnColor8", "btnColor9", "btnColor10" };
     for (int i = 0; i < 10; ++i) {
         auto *cell = new ButtonColorCell(pageColor);
         cell->setObjectName(QLatin1String(names[i]));

@@ -148,7 +148,8 @@ void WidgetAppSetting::on_cbUserBetaRelease_toggled(bool checked)
 
 void WidgetAppSetting::composeShareNote()
 {
-    lblShare->setText(QStringLiteral("<span>") + tr("LAB_SET_UX_IFO1") + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;")
+    lblShare->setText(QStringLiteral("<span>") + tr("LAB_SET_UX_IFO1")
+        + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;")
         + QStringLiteral("<a href=\"%1\" style=\"color:#FF9900;\">").arg(kPrivacyPath.toHtmlEscaped())
         + tr("LAB_SET_LEARN_MORE") + QStringLiteral("</a></span>"));
     connect(lblShare, &QLabel::linkActivated, this, &WidgetAppSetting::onShareLinkActivated, Qt::UniqueConnection);

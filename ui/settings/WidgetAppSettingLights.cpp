@@ -38,8 +38,8 @@ void WidgetAppSetting::setupLightEditors()
 {
     m_buttonLedSetting = new WidgetLightSettingCell(storedOr(CommonSettingController::LED_ID_BUTTON,
         startValue(LedSetting::SECTION_FUNCTION_KEY, LedSetting::MODE_IMAGE_COLOR, 0, false)));
-    m_auraLedSetting = new WidgetLightSettingCell(storedOr(
-        CommonSettingController::LED_ID_AURA, startValue(LedSetting::SECTION_SURROUND, LedSetting::MODE_WAVE, 1, false)));
+    m_auraLedSetting = new WidgetLightSettingCell(storedOr(CommonSettingController::LED_ID_AURA,
+        startValue(LedSetting::SECTION_SURROUND, LedSetting::MODE_WAVE, 1, false)));
     m_knobLedSetting = new WidgetLightSettingCell(storedOr(CommonSettingController::LED_ID_KNOB,
         startValue(LedSetting::SECTION_VOLUME, LedSetting::MODE_VOLUME_INDICATOR, 0, true)));
     m_interactiveLed = new WidgetInteractiveLed();

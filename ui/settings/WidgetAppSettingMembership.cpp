@@ -180,10 +180,11 @@ void WidgetAppSetting::onBtnAddAccountClicked()
     const struct {
         int type;
         QString text;
-    } entries[] = { { AccountInfo::YOUTUBE, QStringLiteral("YouTube") }, { AccountInfo::TWITCH, QStringLiteral("Twitch") },
-        { AccountInfo::STREAMLABS_OBS, QStringLiteral("Streamlabs OBS") },
-        { AccountInfo::SPOTIFY, QStringLiteral("Spotify") },
-        { AccountInfo::OBS_WEBSOCKETS, QStringLiteral("OBS WebSockets") } };
+    } entries[]
+        = { { AccountInfo::YOUTUBE, QStringLiteral("YouTube") }, { AccountInfo::TWITCH, QStringLiteral("Twitch") },
+              { AccountInfo::STREAMLABS_OBS, QStringLiteral("Streamlabs OBS") },
+              { AccountInfo::SPOTIFY, QStringLiteral("Spotify") },
+              { AccountInfo::OBS_WEBSOCKETS, QStringLiteral("OBS WebSockets") } };
     for (const auto &entry : entries)
         menu.addAction(QIcon(iconOf(entry.type)), entry.text);
     QAction *chosen = ModalRunner::execMenu(&menu, btnAddAccount->mapToGlobal(QPoint(0, 0)));

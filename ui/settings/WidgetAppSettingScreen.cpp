@@ -145,18 +145,17 @@ QImage WidgetAppSetting::calculateMixResult(const QString &picture, const QStrin
 {
     const QImage frameImage(frame);
     const QImage source(picture);
-    const QImage scaled = source.isNull()
-        ? QImage()
-        : source.scaled(frameImage.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage result(frameImage.size(),
-        frameImage.isNull() ? QImage::Format_ARGB32_Premultiplied : frameImage.format());
+    const QImage scaled
+        = source.isNull() ? QImage() : source.scaled(frameImage.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage result(frameImage.size(), frameImage.isNull() ? QImage::Format_ARGB32_Premultiplied : frameImage.format());
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(result.rect(), Qt::transparent);
     if (!scaled.isNull())
-        painter.drawImage((frameImage.width() - scaled.width()) / 2, (frameImage.height() - scaled.height()) / 2, scaled);
+        painter.drawImage(
+            (frameImage.width() - scaled.width()) / 2, (frameImage.height() - scaled.height()) / 2, scaled);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(0, 0, frameImage);
     painter.end();
@@ -238,8 +237,8 @@ void WidgetAppSetting::onListWidgetBGItemClicked(QListWidgetItem *item)
         return;
     }
 
-    const QString chosen = openFileDialogAndCopy(
-        this, tr("LAB_FILTER_IMAGE_SELECT"), tr("LAB_FILTER_IMAGE_FILES") + QStringLiteral("(*.png *.jpg *.jpeg *.bmp)"));
+    const QString chosen = openFileDialogAndCopy(this, tr("LAB_FILTER_IMAGE_SELECT"),
+        tr("LAB_FILTER_IMAGE_FILES") + QStringLiteral("(*.png *.jpg *.jpeg *.bmp)"));
     if (chosen.isEmpty())
         return;
     const QString suffix = QFileInfo(chosen).suffix();

@@ -34,8 +34,8 @@ WidgetLedSettingCell::WidgetLedSettingCell(QWidget *parent)
     : QWidget(parent)
 {
     setupUi();
-    for (QObject *control : { static_cast<QObject *>(sdrFrequency), static_cast<QObject *>(sdrBrightness),
-             static_cast<QObject *>(cbMode) })
+    for (QObject *control :
+        { static_cast<QObject *>(sdrFrequency), static_cast<QObject *>(sdrBrightness), static_cast<QObject *>(cbMode) })
         control->installEventFilter(this);
     cbMode->setItemDelegate(new QStyledItemDelegate(cbMode));
     m_currentSwatch = m_swatches.constFirst();

@@ -50,8 +50,8 @@ WidgetLightSettingCell::WidgetLightSettingCell(const LedSetting &setting, QWidge
     , m_setting(setting)
 {
     setupUi();
-    for (QObject *control : { static_cast<QObject *>(sdrSpeed), static_cast<QObject *>(sdrBrightness),
-             static_cast<QObject *>(cbMode) })
+    for (QObject *control :
+        { static_cast<QObject *>(sdrSpeed), static_cast<QObject *>(sdrBrightness), static_cast<QObject *>(cbMode) })
         control->installEventFilter(this);
     const int column = (setting.getSection() >= 1 && setting.getSection() <= 3) ? int(setting.getSection()) : 0;
     for (int i = 0; i < m_swatches.size(); ++i) {
