@@ -793,21 +793,6 @@ Support Formats PNG, JPG</translation>
     </message>
 </context>
 <context>
-    <name>DialogSpotifyWarning</name>
-    <message>
-        <source>LAB_POPUP_TITLE_LIMIT</source>
-        <translation>Limit Reached</translation>
-    </message>
-    <message>
-        <source>LAB_POPUP_LIMIT_SPOTIFY</source>
-        <translation>The limit of one Spotify account has been reached.</translation>
-    </message>
-    <message>
-        <source>LAB_OK</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
     <name>DownloadManager</name>
     <message>
         <source>LAB_REAMIN</source>

@@ -228,7 +228,8 @@ private slots:
     {
         WidgetAppSetting window;
         EventRecorder<WidgetAppSetting> events(&window);
-        window.setMembershipStatus(WidgetAppSetting::LOGOUT);
+        // The window controller reaches the setters by name.
+        QVERIFY(QMetaObject::invokeMethod(&window, "setMembershipStatus", Q_ARG(int, 0)));
         QCOMPARE(events.codes(), (QList<int> { 303, 304 }));
         QCOMPARE(window.findChild<QStackedWidget *>("stackWidgetProfile")->currentIndex(), 0);
         window.setMembershipStatus(WidgetAppSetting::LOGIN);

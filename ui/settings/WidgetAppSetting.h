@@ -92,11 +92,11 @@ public:
 
     // Navigation: 0-3 answer whether that tab is enabled; 4 Streamlabs OBS, 5 no account,
     // 6 OBS WebSockets, 7 the Membership tab; anything else is refused.
-    bool switchPage(int request);
+    Q_INVOKABLE bool switchPage(int request);
     DialogDeviceUpgrade *getUpgradeDialog() const;
 
-    void setFirmwareVersion(const QString &version);
-    void setDriverVersion(const QString &version);
+    Q_INVOKABLE void setFirmwareVersion(const QString &version);
+    Q_INVOKABLE void setDriverVersion(const QString &version);
     QString getApplicationVersion() const { return m_appVersion; }
     QString getFirmwareVersion() const { return m_fwVersion; }
 
@@ -105,8 +105,8 @@ public:
 
     // Touch screen.
     void initAppSettingWidget();
-    void setScreenBrightnessRange(unsigned char min, unsigned char max);
-    void setPowerSavingDisable();
+    Q_INVOKABLE void setScreenBrightnessRange(unsigned char min, unsigned char max);
+    Q_INVOKABLE void setPowerSavingDisable();
     BackgroundSetting getBackgroundSetting() const { return m_bgSetting; }
     QIcon getBgItemIcon(const QString &path);
     QImage calculateMixResult(const QString &picture, const QString &frame);
@@ -115,31 +115,32 @@ public:
 
     // Output.
     void setAudioFormatList(const QList<KdSdk::AudioFormat> &formats);
-    void setCurrentAudioFormat(const KdSdk::AudioFormat &format);
+    Q_INVOKABLE void setCurrentAudioFormat(const KdSdk::AudioFormat &format);
     void setLineOutSources(const QList<KnobButton::MIXER> &sources);
     void setCurrentLineOutSource(KnobButton::MIXER source);
     void setMicSources(const QList<AudioMixer::MicSource> &sources);
     void setCurrentMicSource(AudioMixer::MicSource source);
 
     // Language and consents.
-    void initLanguage(int index);
-    void initUserGa(bool consent);
-    void initUserBetaRelease(bool beta);
+    Q_INVOKABLE void initLanguage(int index);
+    Q_INVOKABLE void initUserGa(bool consent);
+    Q_INVOKABLE void initUserBetaRelease(bool beta);
 
     // Lights.
-    void initLedSettingUi();
+    Q_INVOKABLE void initLedSettingUi();
     LedSetting getCurrentLedSetting(LedSetting::LED_SECTION section) const;
-    QColor getCurrentLedColorOnAp(LedSetting::LED_SECTION section) const;
+    // The section as an int, so the window controller can ask for it by name.
+    Q_INVOKABLE QColor getCurrentLedColorOnAp(int section) const;
 
     // Membership.
-    void setMembershipStatus(LOGIN_STATUS status);
+    Q_INVOKABLE void setMembershipStatus(int status);
     LOGIN_STATUS getMembershipStatus() const { return m_loginStatus; }
-    void setMembershipToken(const AccessTokenInfo &info);
-    void setMembershipProfile(const Profile &profile);
-    void setMembershipAccountList(const QList<AccountInfo> &accounts, const QString &loginType);
+    Q_INVOKABLE void setMembershipToken(const AccessTokenInfo &info);
+    Q_INVOKABLE void setMembershipProfile(const Profile &profile);
+    Q_INVOKABLE void setMembershipAccountList(const QList<AccountInfo> &accounts, const QString &loginType);
     void clearMembershipAccountList();
-    void addMembershipAccount(const AccountInfo &account, const QString &loginType = QString());
-    void removeMembershipAccount(const AccountInfo &account);
+    Q_INVOKABLE void addMembershipAccount(const AccountInfo &account, const QString &loginType = QString());
+    Q_INVOKABLE void removeMembershipAccount(const AccountInfo &account);
     // A linked account's row text: the Streamlabs OBS token is never shown.
     static QString accountRowText(const AccountInfo &account);
 

@@ -83,7 +83,7 @@ LedSetting WidgetAppSetting::getCurrentLedSetting(LedSetting::LED_SECTION sectio
     }
 }
 
-QColor WidgetAppSetting::getCurrentLedColorOnAp(LedSetting::LED_SECTION section) const
+QColor WidgetAppSetting::getCurrentLedColorOnAp(int section) const
 {
     switch (section) {
     case LedSetting::SECTION_FUNCTION_KEY:

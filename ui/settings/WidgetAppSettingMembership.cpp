@@ -42,13 +42,13 @@ QString iconOf(int type)
 }
 } // namespace
 
-void WidgetAppSetting::setMembershipStatus(LOGIN_STATUS status)
+void WidgetAppSetting::setMembershipStatus(int status)
 {
     stackWidgetProfile->setCurrentIndex(status);
     dispatch(CodeRequestMemberProfile);
     stackWidgetAccountList->setCurrentIndex(status);
     dispatch(CodeRequestPlatformAccounts);
-    m_loginStatus = status;
+    m_loginStatus = LOGIN_STATUS(status);
 }
 
 void WidgetAppSetting::setMembershipToken(const AccessTokenInfo &info)
