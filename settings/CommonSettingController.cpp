@@ -971,6 +971,36 @@ void CommonSettingController::setSoftwareInfoUrl(const QString &url)
     writeConfiguration("SoftwareInfoUrl", url);
 }
 
+QString CommonSettingController::getSupportApiUrl() const
+{
+    return readConfiguration("SupportApiUrl", QString());
+}
+
+void CommonSettingController::setSupportApiUrl(const QString &url)
+{
+    writeConfiguration("SupportApiUrl", url);
+}
+
+QString CommonSettingController::getNetworkProbeUrl() const
+{
+    return readConfiguration("NetworkProbeUrl", QString());
+}
+
+void CommonSettingController::setNetworkProbeUrl(const QString &url)
+{
+    writeConfiguration("NetworkProbeUrl", url);
+}
+
+QString CommonSettingController::getSupportMailbox() const
+{
+    return readConfiguration("SupportMailbox", QStringLiteral("support@quorvex.com"));
+}
+
+void CommonSettingController::setSupportMailbox(const QString &mailbox)
+{
+    writeConfiguration("SupportMailbox", mailbox);
+}
+
 QString CommonSettingController::getCloudClientId() const
 {
     return readConfiguration("CloudClientId", KdApp::kCloudClientId);

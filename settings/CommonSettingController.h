@@ -177,6 +177,14 @@ public:
     void setWebSiteUrl(const QString &url);
     QString getSoftwareInfoUrl() const;
     void setSoftwareInfoUrl(const QString &url);
+    // The support service the problem-report form posts to, the page its reachability probe
+    // asks for, and the support mailbox named in the report.
+    QString getSupportApiUrl() const;
+    void setSupportApiUrl(const QString &url);
+    QString getNetworkProbeUrl() const;
+    void setNetworkProbeUrl(const QString &url);
+    QString getSupportMailbox() const;
+    void setSupportMailbox(const QString &mailbox);
     QString getCloudClientId() const;
     void setCloudClientId(const QString &clientId);
     QString getCloudClientSecret() const;

@@ -1,0 +1,35 @@
+#include "cloud/DialogLatestVerMessage.h"
+
+#include "ui/DialogStyle.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace DialogStyle;
+
+DialogLatestVerMessage::DialogLatestVerMessage(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    initResources();
+    setObjectName(QStringLiteral("DialogLatestVerMessage"));
+    setFixedSize(526, 192);
+    label(this, "bg", QRect(0, 0, 526, 192), background("rgb(20,20,20)"))->lower();
+    QWidget *widgetTitlebar = panel(this, "widgetTitlebar", QRect(3, 3, 520, 39), background("rgb(28,28,28)"));
+    lblPluginInfoTitle = label(widgetTitlebar, "lblPluginInfoTitle", QRect(10, 7, 400, 18), titleLabel());
+    rule(widgetTitlebar, "line_1", QRect(0, 33, 520, 1), "rgb(0,0,0)");
+    rule(widgetTitlebar, "line_2", QRect(0, 35, 520, 1), "rgb(71,71,71)");
+    rule(widgetTitlebar, "line_3", QRect(0, 37, 520, 1), "rgb(0,0,0)");
+    QWidget *widgetCotent = panel(this, "widgetCotent", QRect(3, 41, 520, 148), background("rgb(41,41,41)"));
+    label(widgetCotent, "imgInfo", QRect(20, 20, 48, 48),
+        QStringLiteral("background-image: url(:/images/img_warning_infor_48.png); background-color: transparent;"));
+    lblDetected = label(widgetCotent, "lblDetected", QRect(88, 34, 406, 18), textLabelPt(10, false));
+    rule(widgetCotent, "line_4", QRect(0, 88, 520, 1), "rgb(0,0,0)");
+    rule(widgetCotent, "line_5", QRect(0, 90, 520, 1), "rgb(71,71,71)");
+    btnOk = button(widgetCotent, "btnOk", QRect(380, 110, 120, 22), greyButton());
+    lblPluginInfoTitle->setText(tr("LAB_UPDATE_CONFIRM"));
+    lblDetected->setText(tr("LAB_UPDATE_IS_LATEST"));
+    btnOk->setText(tr("LAB_OK"));
+    setWindowTitle(QStringLiteral("Software Lastest"));
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::close);
+}

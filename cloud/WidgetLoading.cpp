@@ -1,0 +1,89 @@
+#include "cloud/WidgetLoading.h"
+
+#include "ui/settings/SettingsStyle.h"
+
+#include <QLabel>
+#include <QMovie>
+#include <QSlider>
+
+WidgetLoading::WidgetLoading(QWidget *parent)
+    : QWidget(parent)
+{
+    SettingsStyle::initResources();
+    setObjectName(QStringLiteral("WidgetLoading"));
+    resize(1080, 895);
+    auto *bg = new QLabel(this);
+    bg->setObjectName(QStringLiteral("bg"));
+    bg->setGeometry(0, 0, 1080, 895);
+    bg->setStyleSheet(QStringLiteral("background-color: rgb(41,41,41);"));
+    auto *device = new QLabel(this);
+    device->setObjectName(QStringLiteral("imgLoadingDevice"));
+    device->setGeometry(460, 306, 160, 160);
+    auto *deviceMovie = new QMovie(QStringLiteral(":/images/img_device_loading.gif"), QByteArray(), this);
+    device->setMovie(deviceMovie);
+    deviceMovie->start();
+    auto *loadingBar = new QLabel(this);
+    loadingBar->setObjectName(QStringLiteral("imgLoadingBar"));
+    loadingBar->setGeometry(436, 490, 204, 3);
+    auto *barMovie = new QMovie(QStringLiteral(":/images/img_loading_bar.gif"), QByteArray(), this);
+    loadingBar->setMovie(barMovie);
+    barMovie->start();
+    lblMessage = new QLabel(tr("LAB_DEVICE_LOADING"), this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setGeometry(0, 514, 1080, 30);
+    lblMessage->setAlignment(Qt::AlignCenter);
+    lblMessage->setWordWrap(true);
+    lblMessage->setStyleSheet(
+        QStringLiteral("color: rgb(255,153,0); font-size: 17px; font-weight: bold; background: transparent;"));
+    lblSubMessage = new QLabel(this);
+    lblSubMessage->setObjectName(QStringLiteral("lblSubMessage"));
+    lblSubMessage->setGeometry(0, 560, 1080, 40);
+    lblSubMessage->setAlignment(Qt::AlignCenter);
+    lblSubMessage->setWordWrap(true);
+    lblSubMessage->setStyleSheet(
+        QStringLiteral("color: #A1A1A1; font-size: 12pt; font-weight: bold; background: transparent;"));
+    sliderProgress = new QSlider(Qt::Horizontal, this);
+    sliderProgress->setObjectName(QStringLiteral("sliderProgress"));
+    sliderProgress->setGeometry(436, 490, 204, 3);
+    sliderProgress->setRange(0, 100);
+    sliderProgress->setPageStep(1);
+    sliderProgress->setEnabled(false);
+    sliderProgress->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 3px; background: rgb(71,71,71); border: none; }"
+                       "QSlider::sub-page:horizontal { background: #FF9900; }"
+                       "QSlider::handle:horizontal { width: 0px; margin: 0; background: transparent; }"));
+    sliderProgress->raise();
+    sliderProgress->hide();
+}
+
+void WidgetLoading::setMessage(const QString &message, const QString &subMessage)
+{
+    lblMessage->setText(message);
+    lblSubMessage->setText(subMessage);
+}
+
+void WidgetLoading::updateFwProgress(int percent)
+{
+    sliderProgress->show();
+    sliderProgress->setValue(percent);
+}
+
+QString WidgetLoading::message() const
+{
+    return lblMessage->text();
+}
+
+QString WidgetLoading::subMessage() const
+{
+    return lblSubMessage->text();
+}
+
+bool WidgetLoading::isProgressShown() const
+{
+    return !sliderProgress->isHidden();
+}
+
+int WidgetLoading::progress() const
+{
+    return sliderProgress->value();
+}

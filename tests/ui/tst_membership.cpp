@@ -1,0 +1,493 @@
+// The Membership tab, the two connection dialogs and the problem-report form.
+#include "UiTestSupport.h"
+
+#include "cloud/DialogInternetError.h"
+#include "cloud/MemberSetting.h"
+#include "emulator/FakeHttpServer.h"
+#include "platform/FixedSystemFactsSource.h"
+#include "platform/LogFolder.h"
+#include "settings/CommonSettingController.h"
+#include "ui/DialogCdnAccountEventMessage.h"
+#include "ui/DialogSpotifyWarning.h"
+#include "ui/DialogSuggestMessage.h"
+#include "ui/ModalRunner.h"
+#include "ui/settings/DialogObsPortAndPassword.h"
+#include "ui/settings/DialogStreamlabsToken.h"
+#include "ui/settings/DialogSuggestFeedback.h"
+#include "ui/settings/WidgetAppSetting.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTranslator>
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+AccountInfo account(
+    const QString &id, const QString &email, const QString &name, AccountInfo::TYPE type, bool main = false)
+{
+    AccountInfo a;
+    a.id = id;
+    a.email = email;
+    a.username = name;
+    a.type = type;
+    a.loginAccount = main;
+    return a;
+}
+
+QStringList rowTexts(WidgetAppSetting &window)
+{
+    auto *list = window.findChild<QListWidget *>("widgetAccountList");
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+const QByteArray kFacts = "Hardware:\n  Model Identifier: Box1\n  Processor Name: Cpu\n  Processor Speed: 3 GHz\n"
+                          "  Memory: 8 GB\nGraphics:\n  Chipset Model: Gpu\n";
+
+// The title a notice of that kind shows.
+QString noticeTitle(int kind)
+{
+    DialogCdnAccountEventMessage notice { DialogCdnAccountEventMessage::EVENT(kind) };
+    return notice.findChild<QLabel *>(QStringLiteral("lblTitle"))->text();
+}
+} // namespace
+
+class MembershipTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<UiTestHome> m_home;
+    QTemporaryDir m_state;
+
+private slots:
+    void init()
+    {
+        qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
+        m_home = std::make_unique<UiTestHome>();
+        CommonSettingController::getInstance()->init();
+        MemberSetting::getInstance()->clear();
+        DialogSuggestFeedback::setReportPrograms({}, {});
+    }
+    void cleanup() { m_home.reset(); }
+
+    void rowsInOrderWithTheTokenHidden()
+    {
+        CommonSettingController *settings = CommonSettingController::getInstance();
+        settings->setStreamlabsToken(QStringLiteral("sl-secret-token"), 59650);
+        int port = 4444;
+        QString password = QStringLiteral("obs-pass");
+        settings->setObsWebSocketsInfo(port, password);
+        settings->setSpotifyInfo(QJsonObject { { "user id", "sp1" }, { "user email", "me@sp.test" },
+            { "user name", "Me" }, { "access token", "a" }, { "refresh token", "r" }, { "product", "premium" } });
+        WidgetAppSetting window;
+        window.setMembershipAccountList({ account("1", "yt@x.test", "Tuber", AccountInfo::YOUTUBE, true),
+                                            account("2", "tw@x.test", "Twitcher", AccountInfo::TWITCH) },
+            QStringLiteral("Facebook"));
+        QCOMPARE(rowTexts(window),
+            (QStringList { "Tuber (yt@x.test)", "Twitcher (tw@x.test)", "Streamlabs OBS (59650)",
+                "OBS WebSockets (4444)", "Me (me@sp.test)" }));
+        for (const QString &text : rowTexts(window)) {
+            QVERIFY(!text.contains("sl-secret-token"));
+            QVERIFY(!text.contains("obs-pass"));
+        }
+        QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::STREAMLABS_OBS), 1);
+        QCOMPARE(MemberSetting::getInstance()->getAccountList().size(), 5);
+        QVERIFY(!window.findChild<QLabel *>("lblProfileIcon")->pixmap()->isNull());
+
+        // No port, no row; a missing refresh token, no Spotify row.
+        settings->setStreamlabsToken(QStringLiteral("sl-secret-token"), -1);
+        settings->setSpotifyInfo(QJsonObject { { "access token", "a" }, { "refresh token", "" } });
+        window.setMembershipAccountList({}, QStringLiteral("facebook"));
+        QCOMPARE(rowTexts(window), QStringList { "OBS WebSockets (4444)" });
+    }
+
+    void addMenuLimits_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("present");
+        QTest::addColumn<int>("sent"); // -1: none
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("two YouTube: add") << "YouTube" << 1 << 2 << 1 << "";
+        QTest::newRow("three YouTube: limit") << "YouTube" << 1 << 3 << -1 << noticeTitle(0);
+        QTest::newRow("three Twitch: limit") << "Twitch" << 2 << 3 << -1 << noticeTitle(1);
+        QTest::newRow("no Streamlabs: add") << "Streamlabs OBS" << 3 << 0 << 3 << "";
+        QTest::newRow("one Streamlabs: limit") << "Streamlabs OBS" << 3 << 1 << -1 << noticeTitle(2);
+        QTest::newRow("no Spotify: add") << "Spotify" << 6 << 0 << 6 << "";
+        QTest::newRow("one Spotify: warning") << "Spotify" << 6 << 1 << -1 << "DialogSpotifyWarning";
+        QTest::newRow("one OBS: limit") << "OBS WebSockets" << 7 << 1 << -1 << noticeTitle(5);
+        QTest::newRow("no OBS: add") << "OBS WebSockets" << 7 << 0 << 7 << "";
+    }
+    void addMenuLimits()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, type);
+        QFETCH(int, present);
+        QFETCH(int, sent);
+        QFETCH(QString, dialog);
+        for (int i = 0; i < present; ++i)
+            MemberSetting::getInstance()->addAccount(account(QString::number(i), "e", "u", AccountInfo::TYPE(type)));
+        WidgetAppSetting window;
+        EventRecorder<WidgetAppSetting> events(&window);
+        ModalRunner::ScopedMenuAnswerer menu([&](QMenu *m, const QPoint &) -> QAction * {
+            for (QAction *action : m->actions())
+                if (action->text() == entry)
+                    return action;
+            return nullptr;
+        });
+        QString shown;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
+            if (auto *notice = qobject_cast<DialogCdnAccountEventMessage *>(d))
+                shown = notice->findChild<QLabel *>("lblTitle")->text();
+            else
+                shown = QString::fromLatin1(d->metaObject()->className());
+            d->reject();
+        });
+        window.findChild<QToolButton *>("btnAddAccount")->click();
+        QCOMPARE(shown, dialog);
+        if (sent < 0) {
+            QCOMPARE(events.codes(), QList<int>());
+        } else {
+            QCOMPARE(events.codes(), QList<int> { 305 });
+            QCOMPARE(events.events.at(0).value, QVariant(sent));
+        }
+    }
+
+    void removalCodesByType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("main");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("code"); // -1: nothing
+        QTest::newRow("Spotify") << 6 << false << true << 312;
+        QTest::newRow("Streamlabs OBS") << 3 << false << true << 310;
+        QTest::newRow("OBS WebSockets") << 7 << false << true << 311;
+        QTest::newRow("YouTube") << 1 << false << true << 313;
+        QTest::newRow("Twitch") << 2 << false << true << 313;
+        QTest::newRow("cancelled") << 1 << false << false << -1;
+        QTest::newRow("main account") << 1 << true << true << -1;
+    }
+    void removalCodesByType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, main);
+        QFETCH(bool, confirm);
+        QFETCH(int, code);
+        WidgetAppSetting window;
+        const AccountInfo row = account("9", "x@y.test", "X", AccountInfo::TYPE(type), main);
+        window.addMembershipAccount(row);
+        auto *list = window.findChild<QListWidget *>("widgetAccountList");
+        list->setCurrentRow(0);
+        EventRecorder<WidgetAppSetting> events(&window);
+        QStringList titles;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
+            titles.append(d->findChild<QLabel *>("lblTitle")->text());
+            if (confirm)
+                d->findChild<QPushButton *>("btnOk")->click();
+            else
+                d->findChild<QPushButton *>("btnCancel")->click();
+        });
+        window.findChild<QToolButton *>("btnRemoveAccount")->click();
+        QCOMPARE(titles, QStringList { noticeTitle(main ? 4 : 3) });
+        if (code < 0) {
+            QCOMPARE(events.codes(), QList<int>());
+        } else {
+            QCOMPARE(events.codes(), QList<int> { code });
+            QVERIFY(events.events.at(0).value.value<AccountInfo>() == row);
+        }
+        // The row stays until the core answers.
+        QCOMPARE(list->count(), 1);
+    }
+
+    void removingTakesTheLaterOfTwoEqualRows()
+    {
+        WidgetAppSetting window;
+        const AccountInfo same = account("5", "a@b.test", "A", AccountInfo::YOUTUBE);
+        window.setMembershipAccountList({ same, account("6", "c@d.test", "C", AccountInfo::TWITCH), same }, QString());
+        window.removeMembershipAccount(same);
+        QCOMPARE(rowTexts(window), (QStringList { "A (a@b.test)", "C (c@d.test)" }));
+        QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::YOUTUBE), 1);
+        window.removeMembershipAccount(account("7", "none", "N", AccountInfo::YOUTUBE));
+        QCOMPARE(rowTexts(window).size(), 2);
+    }
+
+    void statusAndSignOut()
+    {
+        WidgetAppSetting window;
+        EventRecorder<WidgetAppSetting> events(&window);
+        // The window controller reaches the setters by name.
+        QVERIFY(QMetaObject::invokeMethod(&window, "setMembershipStatus", Q_ARG(int, 0)));
+        QCOMPARE(events.codes(), (QList<int> { 303, 304 }));
+        QCOMPARE(window.findChild<QStackedWidget *>("stackWidgetProfile")->currentIndex(), 0);
+        window.setMembershipStatus(WidgetAppSetting::LOGIN);
+        window.setMembershipProfile({ "id", "Member", "m@x.test" });
+        QCOMPARE(window.findChild<QLabel *>("lblName")->text(), QStringLiteral("Member"));
+        events.events.clear();
+        window.findChild<QPushButton *>("btnLogout")->click();
+        window.findChild<QPushButton *>("btnYtLogin")->click();
+        window.findChild<QPushButton *>("btnTwLogin")->click();
+        QCOMPARE(events.codes(), (QList<int> { 3, 302, 300, 300 }));
+        QCOMPARE(events.events.at(2).value, QVariant(1));
+        QCOMPARE(events.events.at(3).value, QVariant(2));
+    }
+
+    // Connection dialogs.
+
+    void connectionDialogsSendTheirFields_data()
+    {
+        QTest::addColumn<bool>("obs");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QVariantList>("value");
+        QTest::newRow("OBS unchanged") << true << QString() << QString() << QVariantList { 4444, "" };
+        QTest::newRow("OBS password as typed") << true << QString() << "0042ab" << QVariantList { 4444, "0042ab" };
+        QTest::newRow("OBS short port") << true << "80" << QString() << QVariantList { 80, "" };
+        QTest::newRow("Streamlabs token") << false << "tok+en/1" << QString() << QVariantList { "tok+en/1", 59650 };
+        QTest::newRow("Streamlabs port abc") << false << "t"
+                                             << "abc" << QVariantList { "t", 0 };
+    }
+    void connectionDialogsSendTheirFields()
+    {
+        QFETCH(bool, obs);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QVariantList, value);
+        std::unique_ptr<ConnectionDialogBase> dialog;
+        if (obs)
+            dialog = std::make_unique<DialogObsPortAndPassword>();
+        else
+            dialog = std::make_unique<DialogStreamlabsToken>();
+        QSignalSpy sent(dialog.get(), &ConnectionDialogBase::eventDidDispatch);
+        const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+        QLineEdit *firstEdit = dialog->findChild<QLineEdit *>(obs ? "edPort" : "letToken");
+        QLineEdit *secondEdit = dialog->findChild<QLineEdit *>(obs ? "edPassword" : "letPort");
+        if (!first.isNull()) {
+            firstEdit->clear();
+            QTest::keyClicks(firstEdit, first);
+        }
+        if (!second.isNull()) {
+            secondEdit->clear();
+            QTest::keyClicks(secondEdit, second);
+        }
+        dialog->findChild<QPushButton *>("btnOK")->click();
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.at(0).at(1).toInt(), obs ? 309 : 308);
+        QCOMPARE(sent.at(0).at(2).toList(), value);
+        QCOMPARE(edits.size(), 2);
+    }
+
+    void connectionDialogsGuardTheirFields()
+    {
+        DialogObsPortAndPassword obs;
+        auto *port = obs.findChild<QLineEdit *>("edPort");
+        port->clear();
+        QTest::keyClicks(port, "50000");
+        QCOMPARE(port->text(), QStringLiteral("5000"));
+        QCOMPARE(obs.findChild<QLineEdit *>("edPassword")->echoMode(), QLineEdit::Password);
+        QSignalSpy obsSent(&obs, &ConnectionDialogBase::eventDidDispatch);
+        obs.findChild<QPushButton *>("btnCancel")->click();
+        QCOMPARE(obsSent.count(), 0);
+
+        DialogStreamlabsToken slobs;
+        QCOMPARE(slobs.findChild<QLineEdit *>("letToken")->echoMode(), QLineEdit::PasswordEchoOnEdit);
+        QSignalSpy slobsSent(&slobs, &ConnectionDialogBase::eventDidDispatch);
+        slobs.findChild<QPushButton *>("btnCloseApp")->click();
+        slobs.findChild<QPushButton *>("btnCancel")->click();
+        QCOMPARE(slobsSent.count(), 0);
+    }
+
+    // Problem-report form.
+
+    void emailRule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("two letters") << "a@b.cc" << true;
+        QTest::newRow("four letters, capitals") << "A.B+c@EX-1.Info" << true;
+        QTest::newRow("five letters") << "a@b.abcde" << false;
+        QTest::newRow("one letter") << "a@b.c" << false;
+        QTest::newRow("blank") << "a b@c.de" << false;
+        QTest::newRow("no at") << "ab.cd" << false;
+    }
+    void emailRule()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(DialogSuggestFeedback::isEmailAddrValidate(address), valid);
+    }
+
+    void reportPostsTheFormOnce_data()
+    {
+        QTest::addColumn<bool>("diagnostics");
+        QTest::addColumn<int>("category");
+        QTest::newRow("problem with diagnostics") << true << 0;
+        QTest::newRow("suggestion without diagnostics") << false << 1;
+    }
+    void reportPostsTheFormOnce()
+    {
+        QFETCH(bool, diagnostics);
+        QFETCH(int, category);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/probe", [](const FakeHttpRequest &) { return FakeHttpResponse::text("ok"); });
+        server.route("POST", "/Vidorra_support/vidorra_support_api.php",
+            [](const FakeHttpRequest &) { return FakeHttpResponse::text("1"); });
+        CommonSettingController *settings = CommonSettingController::getInstance();
+        settings->setNetworkProbeUrl(server.baseUrl().toString() + "/probe");
+        settings->setSupportApiUrl(server.baseUrl().toString());
+        QVERIFY(LogFolder::ensureFolder());
+        QFile log(LogFolder::logFilePath());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("started ok\n{\"accessToken\":\"at-SECRET-1\",\"user\":\"u\"}\nrefresh_token=rt-SECRET-2&x=1\n"
+                  "password: pw-SECRET-3\n");
+        log.close();
+
+        auto facts = std::make_shared<FixedSystemFactsSource>(kFacts, "US", "English");
+        DialogSuggestFeedback form(nullptr, facts);
+        form.initSuggestData(diagnostics, QStringLiteral("0.0.2"));
+        form.findChild<QComboBox *>("cbSuggestCategory")->setCurrentIndex(category);
+        QTest::keyClicks(form.findChild<QPlainTextEdit *>("edSuggestDescribe"), "a+b #1 & c");
+        QTest::keyClicks(form.findChild<QLineEdit *>("edReportName"), "Ann");
+        auto *send = form.findChild<QPushButton *>("btnSuggestConfirm");
+        QVERIFY(!send->isEnabled());
+        QTest::keyClicks(form.findChild<QLineEdit *>("edReportEmail"), "ann+x@mail.test");
+        QVERIFY(send->isEnabled());
+
+        QStringList messages;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
+            messages.append(QString::fromLatin1(d->metaObject()->className()));
+            d->reject();
+        });
+        form.show();
+        send->click();
+        send->click(); // disabled while probing: no second post
+        QVERIFY(!send->isEnabled());
+        QTRY_COMPARE(server.count("POST", "/Vidorra_support/vidorra_support_api.php"), 1);
+        QTRY_COMPARE(messages, QStringList { "DialogSuggestMessage" });
+        QVERIFY(!form.isVisible());
+
+        const FakeHttpRequest request = server.requests("POST /Vidorra_support/vidorra_support_api.php").first();
+        QStringList keys;
+        for (const QByteArray &pair : request.body.split('&'))
+            keys.append(QString::fromLatin1(pair.left(pair.indexOf('='))));
+        QStringList expected { "email", "country", "phone", "product", "description", "ap_ver", "driver_ver",
+            "pc_model", "pc_chipset", "pc_memory", "p_serial", "p_other", "platform", "pc_cpu", "pc_os", "pc_vga",
+            "pc_sound", "name", "other_platform", "buy_status", "where_buy" };
+        QCOMPARE(keys, expected);
+        QVERIFY(request.body.contains("description=a%2Bb%20%231%20%26%20c"));
+        QVERIFY(request.body.contains("email=ann%2Bx%40mail.test"));
+        QCOMPARE(request.formField("product"), category == 0 ? QStringLiteral("OrvelHub") : QStringLiteral("none"));
+        QCOMPARE(request.formField("ap_ver"), QStringLiteral("v1.0.0.31"));
+        QVERIFY(!request.formField("pc_os").isEmpty());
+        const QString uploadedLog = request.formField("other_platform");
+        QVERIFY(!uploadedLog.contains("SECRET"));
+        if (diagnostics) {
+            QCOMPARE(request.formField("driver_ver"), QStringLiteral("0.0.2"));
+            QVERIFY(!request.formField("pc_cpu").isEmpty());
+            QVERIFY(uploadedLog.contains("started$ok##"));
+        } else {
+            for (const char *key : { "driver_ver", "pc_model", "pc_chipset", "pc_memory", "p_serial", "p_other",
+                     "pc_cpu", "pc_vga", "other_platform" })
+                QCOMPARE(request.formField(key), QString());
+        }
+    }
+
+    void reportFailuresKeepTheForm_data()
+    {
+        QTest::addColumn<bool>("probeHangs");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("probe times out") << true << "DialogInternetError";
+        QTest::newRow("post refused") << false << "DialogSuggestMessage";
+    }
+    void reportFailuresKeepTheForm()
+    {
+        QFETCH(bool, probeHangs);
+        QFETCH(QString, dialog);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/probe", [](const FakeHttpRequest &) { return FakeHttpResponse::text("ok"); });
+        server.route("POST", "/Vidorra_support/vidorra_support_api.php",
+            [](const FakeHttpRequest &) { return FakeHttpResponse::text("no", 500); });
+        if (probeHangs) {
+            FakeHttpServer::Fault hang;
+            hang.kind = FakeHttpServer::Fault::Hang;
+            server.setFault("GET", "/probe", hang);
+        }
+        CommonSettingController::getInstance()->setNetworkProbeUrl(server.baseUrl().toString() + "/probe");
+        CommonSettingController::getInstance()->setSupportApiUrl(server.baseUrl().toString());
+        DialogSuggestFeedback form(nullptr, std::make_shared<FixedSystemFactsSource>(kFacts, "US", "English"));
+        form.initSuggestData(true, QString());
+        form.setProbeTimeout(50);
+        QTest::keyClicks(form.findChild<QPlainTextEdit *>("edSuggestDescribe"), "text");
+        QTest::keyClicks(form.findChild<QLineEdit *>("edReportName"), "Ann");
+        QTest::keyClicks(form.findChild<QLineEdit *>("edReportEmail"), "ann@mail.test");
+        QStringList shown;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
+            shown.append(QString::fromLatin1(d->metaObject()->className()));
+            d->reject();
+        });
+        QSignalSpy probes(&form, &DialogSuggestFeedback::probeFinished);
+        form.show();
+        auto *send = form.findChild<QPushButton *>("btnSuggestConfirm");
+        send->click();
+        QTRY_COMPARE(shown, QStringList { dialog });
+        QCOMPARE(probes.count(), 1);
+        QCOMPARE(probes.at(0).at(0).toBool(), !probeHangs);
+        QCOMPARE(server.count("POST", "/Vidorra_support/vidorra_support_api.php"), probeHangs ? 0 : 1);
+        QVERIFY(form.isVisible());
+        QVERIFY(send->isEnabled());
+        QCOMPARE(form.findChild<QPlainTextEdit *>("edSuggestDescribe")->toPlainText(), QStringLiteral("text"));
+    }
+
+    void grabDialogs()
+    {
+        const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
+        if (dir.isEmpty())
+            QSKIP("set ORVEL_GRAB_DIR to save the dialogs as pictures");
+        QTranslator english;
+        QVERIFY(english.load(":/languages/language_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
+        DialogObsPortAndPassword obs;
+        obs.show();
+        obs.grab().save(dir + "/dialog_obs.png");
+        DialogStreamlabsToken slobs;
+        slobs.show();
+        slobs.grab().save(dir + "/dialog_slobs.png");
+        DialogSuggestFeedback form(nullptr, std::make_shared<FixedSystemFactsSource>(kFacts, "US", "English"));
+        form.initSuggestData(true, QString());
+        form.show();
+        form.grab().save(dir + "/dialog_suggest.png");
+    }
+
+    void hardwareFactsMoveUpWhenOneIsMissing()
+    {
+        class Facts : public SystemFactsSource {
+        public:
+            QByteArray report() override
+            {
+                return "Hardware:\n  Processor Name: Cpu X\n  Processor Speed: 3 GHz\n  Memory: 16 GB\n"
+                       "Graphics:\n  Chipset Model: Gpu Y\n";
+            }
+            QString countryName() override { return {}; }
+            QString languageName() override { return {}; }
+        };
+        DialogSuggestFeedback form(nullptr, std::make_shared<Facts>());
+        QCOMPARE(form.getSystemInfoHardware(), (QStringList { " Cpu X  3 GHz", " 16 GB", " Gpu Y" }));
+    }
+};
+
+QTEST_MAIN(MembershipTest)
+#include "tst_membership.moc"
