@@ -35,374 +35,6 @@
         <translation>Make sure you are using an XLR condenser (+48 V) microphone. If you use a dynamic microphone, it may cause damage.</translation>
     </message>
     <message>
-    <name>DialogFirmwareUpgrade</name>
-    <message>
-        <source>LAB_UPDATING_STEP02</source>
-        <translation>Installing new firmware…</translation>
-    </message>
-    <message>
-        <source>LAB_UPDATING_IFO</source>
-        <translation>Updating, do not remove the device.</translation>
-    </message>
-    <message>
-        <source>LAB_TITLE_UPDATE_FIN</source>
-        <translation>The update is complete.</translation>
-    </message>
-    <message>
-        <source>LAB_VERSION_CURRENT</source>
-        <translation>Current version:</translation>
-    </message>
-    <message>
-        <source>LAB_FAIL_TITLE</source>
-        <translation>Failed to update software.</translation>
-    </message>
-    <message>
-        <source>LAB_FAIL_DES01</source>
-        <translation>Please follow the links below to troubleshoot:</translation>
-    </message>
-    <message>
-        <source>LAB_FAIL_DES02</source>
-        <translation>1. Unplug and replug the device and then try to update it again</translation>
-    </message>
-    <message>
-        <source>LAB_FAIL_DES03</source>
-        <translation>2.For troubleshooting, please refer to our</translation>
-    </message>
-    <message>
-        <source>LAB_FAIL_DES04</source>
-        <translation>3. For assistance, please ask our</translation>
-    </message>
-    <message>
-        <source>LAB_TITLE_UPDATING</source>
-        <translation>Updating</translation>
-    </message>
-    <message>
-        <source>LAB_RESTART</source>
-        <translation>Restart</translation>
-    </message>
-    <message>
-        <source>LAB_OK</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetLoading</name>
-    <message>
-        <source>LAB_DEVICE_LOADING</source>
-        <translation>Loading…</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetUpgradeFirmwareFail</name>
-    <message>
-        <source>LAB_FW_UPDATE_FAILED</source>
-        <translation>Update Firmware Failed</translation>
-    </message>
-    <message>
-        <source>LAB_FW_FOLLOW_STEP</source>
-        <translation>Please try the following steps</translation>
-    </message>
-    <message>
-        <source>LAB_FW_RETRY_STEP1</source>
-        <translation>Close Power</translation>
-    </message>
-    <message>
-        <source>LAB_FW_RETRY_STEP2</source>
-        <translation>Unplug and re-plug \nUSB cable From PC</translation>
-    </message>
-    <message>
-        <source>LAB_FW_RETRY_STEP3</source>
-        <translation>Open Power</translation>
-    </message>
-    <message>
-        <source>LAB_TRY_AGAIN</source>
-        <translation>Try Again</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetLoginAndSignUp</name>
-    <message>
-        <source>LAB_LOGIN_MEMBRRSHIP_IFO1</source>
-        <translation>Quorvex Member Login</translation>
-    </message>
-    <message>
-        <source>LAB_LOGIN_MEMBERSHIP_IFO2</source>
-        <translation>Before starting Orvel, log in first.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_ACCOUNT</source>
-        <translation>Account</translation>
-    </message>
-    <message>
-        <source>LAB_EMAIL</source>
-        <translation>Email</translation>
-    </message>
-    <message>
-        <source>LAB_FORMAT_ERROR</source>
-        <translation>Wrong format</translation>
-    </message>
-    <message>
-        <source>LAB_PASSWORD</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source>LAB_AT_LEAST_8</source>
-        <translation>At least 8 characters</translation>
-    </message>
-    <message>
-        <source>LAB_NOT_GOOD_ENOUGH</source>
-        <translation>Not enough characters</translation>
-    </message>
-    <message>
-        <source>LAB_KEEP_LOGIN</source>
-        <translation>Keep me logged in</translation>
-    </message>
-    <message>
-        <source>LAB_ACCOUNT_INVALID</source>
-        <translation>Incorrect account or password</translation>
-    </message>
-    <message>
-        <source>LAB_FORGET_PASSWORD</source>
-        <translation>Forgot password?</translation>
-    </message>
-    <message>
-        <source>LAB_MEMBER_NOT_YET</source>
-        <translation>Not a member yet?</translation>
-    </message>
-    <message>
-        <source>LAB_JOIN_MEMBER</source>
-        <translation>Join now</translation>
-    </message>
-    <message>
-        <source>LAB_LOGIN</source>
-        <translation>Log In</translation>
-    </message>
-    <message>
-        <source>LAB_LOGIN_OTHER_WAY</source>
-        <translation>Or log in with</translation>
-    </message>
-</context>
-<context>
-    <name>DialogDeviceUpgrade</name>
-    <message>
-        <source>LAB_UPDATE_CONFIRM</source>
-        <translation>Update Confirmation</translation>
-    </message>
-    <message>
-        <source>LAB_UPDATE_AVAILABLE</source>
-        <translation>New Version Available</translation>
-    </message>
-    <message>
-        <source>LAB_UPDATE_ITEMS</source>
-        <translation>Orvel has detected the following updates:</translation>
-    </message>
-    <message>
-        <source>LAB_UPDATE_LATER</source>
-        <translation>Update Later</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetDeviceUpgradeCell</name>
-    <message>
-        <source>LAB_SOFTWARE</source>
-        <translation>Software</translation>
-    </message>
-    <message>
-        <source>LAB_VERSION_2</source>
-        <translation>Version </translation>
-    </message>
-    <message>
-        <source>LAB_UPDATE_DOWNLOAD</source>
-        <translation>Download Now</translation>
-    </message>
-</context>
-<context>
-    <name>DialogDownloadManager</name>
-    <message>
-        <source>LAB_DOWNLOAD</source>
-        <translation>Downloading</translation>
-    </message>
-    <message>
-        <source>LAB_FILELOCATION</source>
-        <translation>Location</translation>
-    </message>
-    <message>
-        <source>LAB_DOWNLOAD_FIN</source>
-        <translation>Download Complete</translation>
-    </message>
-    <message>
-        <source>LAB_CANCEL</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>LAB_UPDATE</source>
-        <translation>Update</translation>
-    </message>
-    <message>
-        <source>LAB_OPENFILE</source>
-        <translation>Open File</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetLightSettingCell</name>
-    <message>
-        <source>LAB_SET_MODE</source>
-        <translation>Mode</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BRIGHTNESS</source>
-        <translation>Brightness</translation>
-    </message>
-    <message>
-        <source>LAB_SET_FREQUENCY</source>
-        <translation>Frequency</translation>
-    </message>
-    <message>
-        <source>LAB_SET_COLOR</source>
-        <translation>Color</translation>
-    </message>
-    <message>
-        <source>LAB_SET_PEAK</source>
-        <translation>Peak</translation>
-    </message>
-    <message>
-        <source>LAB_SET_PEAK_IFO1</source>
-        <translation>When disabled, the indicators only display volume levels.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_ON</source>
-        <translation>Enable</translation>
-    </message>
-    <message>
-        <source>LAB_SET_OFF</source>
-        <translation>Disable</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_OFF</source>
-        <translation>Off</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_CONSTANT</source>
-        <translation>Solid</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_IMAGE_COLOR</source>
-        <translation>Icon color</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_BREATHE</source>
-        <translation>Pulsing</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
-        <translation>Pulsing RGB</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_BLINK</source>
-        <translation>Blinking</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
-        <translation>Blinking RGB</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_WAVE</source>
-        <translation>Scrolling RGB</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_IFO</source>
-        <translation>Show according to the color of the assigned hotkey or widget.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_PEAK_IFO2</source>
-        <translation>When enabled, turning a knob shows that channel's signal level on its indicator; it returns to the volume level after 3 seconds without turning.</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetLedSettingCell</name>
-    <message>
-        <source>LAB_SET_MODE</source>
-        <translation>Mode</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BRIGHTNESS</source>
-        <translation>Brightness</translation>
-    </message>
-    <message>
-        <source>LAB_SET_FREQUENCY</source>
-        <translation>Frequency</translation>
-    </message>
-    <message>
-        <source>LAB_SET_COLOR</source>
-        <translation>Color</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_OFF</source>
-        <translation>Off</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_CONSTANT</source>
-        <translation>Solid</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_IMAGE_COLOR</source>
-        <translation>Icon color</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_BREATHE</source>
-        <translation>Pulsing</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
-        <translation>Pulsing RGB</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_BLINK</source>
-        <translation>Blinking</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
-        <translation>Blinking RGB</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MODE_WAVE</source>
-        <translation>Scrolling RGB</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetInteractiveLed</name>
-    <message>
-        <source>LAB_SET_EFFECT</source>
-        <translation>Interactive effect</translation>
-    </message>
-    <message>
-        <source>LAB_SET_STREAM_LIGHT</source>
-        <translation>Streaming light</translation>
-    </message>
-    <message>
-        <source>LAB_RECORDING_LIGHT</source>
-        <translation>Recording light</translation>
-    </message>
-    <message>
-        <source>LAB_SET_PRIORITY</source>
-        <translation>Priority</translation>
-    </message>
-    <message>
-        <source>LAB_SET_PRIORITY_INFO</source>
-        <translation>While streaming and recording run at the same time, the surround lights show the light chosen here.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_STREAM</source>
-        <translation>Streaming</translation>
-    </message>
-    <message>
-        <source>LAB_SET_RECORD</source>
-        <translation>Recording</translation>
-    </message>
-</context>
-<context>
-    <name>ConnectionDialogBase</name>
-    <message>
         <source>LAB_OK</source>
         <translation>OK</translation>
     </message>
@@ -436,163 +68,6 @@ on an empty slot on the illustrated screen.</translation>
     <message>
         <source>LAB_CONNECT_ORVEL_DEVICE_CONTANT</source>
         <translation>Don&apos;t forget to connect the power cord and USB cable. If the device still cannot be detected, please refer to </translation>
-    <name>DialogObsPortAndPassword</name>
-    <message>
-        <source>LAB_TITLE_OBS_WEBSOCKET</source>
-        <translation>OBS WebSockets Server Settings</translation>
-    </message>
-    <message>
-        <source>LAB_SERVER_PORT</source>
-        <translation>Server Port</translation>
-    </message>
-    <message>
-        <source>LAB_PASSWORD</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_OBS_WEBSOCKET_PORT</source>
-        <translation>Open OBS Studio, go to Tools &gt; WebSockets Server Settings in the toolbar, and fill in the server port and password.</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_OBS_WEBSOCKET_PASSWORD</source>
-        <translation>If the authentication is enabled, enter the password; if it is not enabled, you do not need to enter the password.</translation>
-    </message>
-</context>
-<context>
-    <name>DialogStreamlabsToken</name>
-    <message>
-        <source>LAB_TITLE_SLOBS_API_TOKEN</source>
-        <translation>Streamlabs OBS API Token</translation>
-    </message>
-    <message>
-        <source>LAB_PORT</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_SLOBS_API_TOKEN</source>
-        <translation>Enter the Streamlabs OBS settings page, the Controller tab, click on the QR code, and then open the Show Details to copy the API token and paste it here.</translation>
-    </message>
-</context>
-<context>
-    <name>DialogSuggestFeedback</name>
-    <message>
-        <source>LAB_TITLE_SUGGESTION</source>
-        <translation>Problems and Suggestions</translation>
-    </message>
-    <message>
-        <source>LAB_PROBLEM_TYPE</source>
-        <translation>Type</translation>
-    </message>
-    <message>
-        <source>LAB_PROBLEM_REPORT</source>
-        <translation>Problem report</translation>
-    </message>
-    <message>
-        <source>LAB_FEATURE_SUGGESTION</source>
-        <translation>Feature suggestion</translation>
-    </message>
-    <message>
-        <source>LAB_PRODUCT_NAME</source>
-        <translation>Product</translation>
-    </message>
-    <message>
-        <source>LAB_PROBLEM_DESCRIPTION</source>
-        <translation>Description</translation>
-    </message>
-    <message>
-        <source>LAB_REPORTER</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>LAB_EMAIL</source>
-        <translation>Email</translation>
-    </message>
-    <message>
-        <source>LAB_SEND</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>LAB_CANCEL</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>LAB_SEND_SUCCEED</source>
-        <translation>Sent</translation>
-    </message>
-    <message>
-        <source>LAB_SEND_SUCCEED_MSG</source>
-        <translation>Thank you, your report was sent.</translation>
-    </message>
-    <message>
-        <source>LAB_SEND_FAILED</source>
-        <translation>Not Sent</translation>
-    </message>
-    <message>
-        <source>LAB_SEND_FAILED_MSG</source>
-        <translation>The report could not be sent. Please try again.</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetAppSetting</name>
-    <message>
-        <source>LAB_SET_TITLE_SETING</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>LAB_CLOSE</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LAB_MEMBERSHIP</source>
-        <translation>Membership</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LAB_GENERAL</source>
-        <translation>General</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LAB_HARDWARE</source>
-        <translation>Hardware</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LAB_OUTPUT</source>
-        <translation>Output</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_SW_FW_VER</source>
-        <translation>Software Version</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SW_VER</source>
-        <translation>Application:</translation>
-    </message>
-    <message>
-        <source>LAB_SET_FW_VER</source>
-        <translation>Firmware:</translation>
-    </message>
-    <message>
-        <source>LAB_SET_DR_VER</source>
-        <translation>Driver:</translation>
-    </message>
-    <message>
-        <source>LAB_SET_CHECK_UPDATE</source>
-        <translation>Check for Updates</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_LANGUAGE</source>
-        <translation>Language</translation>
-    </message>
-    <message>
-        <source>LAB_APPLY</source>
-        <translation>Apply</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_HELP</source>
-        <translation>Help and Suggestions</translation>
-    </message>
-    <message>
-        <source>LAB_SET_HELP_IFO1</source>
-        <translation>If you run into any problems using the software, you may get help via the FAQ below. </translation>
     </message>
     <message>
         <source>LAB_FAQ</source>
@@ -619,254 +94,6 @@ on an empty slot on the illustrated screen.</translation>
     <message>
         <source>LAB_INFO</source>
         <translation>Info</translation>
-        <source>LAB_SET_HELP_IFO2</source>
-        <translation>If you have other problems or suggestions, please don't hesitate to report the situation for further assistance.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SUGGEST</source>
-        <translation>Problems and Suggestions</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_UX</source>
-        <translation>User Experience Improvement Program</translation>
-    </message>
-    <message>
-        <source>LAB_SET_UX_IFO1</source>
-        <translation>I agree to share anonymous usage data to help improve Orvel.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LEARN_MORE</source>
-        <translation>Learn more</translation>
-    </message>
-    <message>
-        <source>LAB_SET_UX_IFO2</source>
-        <translation>Agree to receive beta test notifications and be able to try out new features before official release.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_TOUCHPANEL</source>
-        <translation>Touch Screen</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP</source>
-        <translation>Sleep After</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BRIGHTNESS</source>
-        <translation>Brightness</translation>
-    </message>
-    <message>
-        <source>LAB_SET_GRID_OPACITY</source>
-        <translation>Grid Opacity</translation>
-    </message>
-    <message>
-        <source>LAB_SET_GRID_OPACITY_IFO</source>
-        <translation>Auto hide grid</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG</source>
-        <translation>Background</translation>
-    </message>
-    <message>
-        <source>LAB_SET_COLOR</source>
-        <translation>Color</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP_NEVER</source>
-        <translation>Never</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP_5MINS</source>
-        <translation>5 minutes</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP_15MINS</source>
-        <translation>15 minutes</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP_20MINS</source>
-        <translation>20 minutes</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP_1HOUR</source>
-        <translation>1 hour</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP_2HOURS</source>
-        <translation>2 hours</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG_PIC</source>
-        <translation>Picture</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG_COLOR</source>
-        <translation>Color fill</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG_PIC_FILL</source>
-        <translation>Fill to screen</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG_PIC_FIT</source>
-        <translation>Fit to image</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG_PIC_STRETCH</source>
-        <translation>Scale to screen</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG_PIC_TILE</source>
-        <translation>Tile</translation>
-    </message>
-    <message>
-        <source>LAB_SET_BG_PIC_CENTER</source>
-        <translation>Centered</translation>
-    </message>
-    <message>
-        <source>LAB_SET_SLEEP_IFO</source>
-        <translation>The device automatically goes into sleep mode after a time of inactivity or having no audio input, and resumes as active when a button or the touch screen is tapped.</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_BG_RESO</source>
-        <translation>Background Resolution 800 x 480 px
-Support Formats PNG, JPG</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MIC_PURE_MIC</source>
-        <translation>Mic without effects</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MIC_EFFECT_MIC</source>
-        <translation>Mic with effects</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LOGIN</source>
-        <translation>Log in</translation>
-    </message>
-    <message>
-        <source>LAB_SET_NAME</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>LAB_SET_ACCOUNT</source>
-        <translation>Account</translation>
-    </message>
-    <message>
-        <source>LAB_LOGOUT</source>
-        <translation>Log out</translation>
-    </message>
-    <message>
-        <source>LAB_SET_ACCOUNT MANAGEMENT</source>
-        <translation>Account Management</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MANAGE_ACCOUNT_IFO</source>
-        <translation>Please log in to manage your account.</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_FUNCTION_KEYS</source>
-        <translation>Function Keys</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_VOLUME_INDICATORS</source>
-        <translation>Volume Indicators</translation>
-    </message>
-    <message>
-        <source>LAB_SET_TITLE_AURA</source>
-        <translation>Surround Lights</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetSettingLineOut</name>
-    <message>
-        <source>LAB_SET_OUTPUT_SR</source>
-        <translation>Sample Rate</translation>
-    </message>
-    <message>
-        <source>LAB_SET_OUTPUT_SOURCE</source>
-        <translation>Output Source</translation>
-    </message>
-    <message>
-        <source>LAB_SIDEBAR_STLOBS_SOURCE</source>
-        <translation>Source</translation>
-    </message>
-    <message>
-        <source>LAB_SET_OUTPUT_SR_48HZ</source>
-        <translation>24 bit, 48000 Hz</translation>
-    </message>
-    <message>
-        <source>LAB_SET_OUTPUT_SR_96HZ</source>
-        <translation>24 bit, 96000 Hz</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MIC_PURE_MIC</source>
-        <translation>Mic without effects</translation>
-    </message>
-    <message>
-        <source>LAB_SET_MIC_EFFECT_MIC</source>
-        <translation>Mic with effects</translation>
-    </message>
-</context>
-<context>
-    <name>DialogLatestVerMessage</name>
-    <message>
-        <source>LAB_UPDATE_CONFIRM</source>
-        <translation>Update Confirmation</translation>
-    </message>
-    <message>
-        <source>LAB_UPDATE_IS_LATEST</source>
-        <translation>Your software is up to date.</translation>
-    </message>
-    <message>
-        <source>LAB_OK</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>DialogInternetError</name>
-    <message>
-        <source>LAB_NETWORK_UNRESPONSIVE</source>
-        <translation>Network Unresponsive</translation>
-    </message>
-    <message>
-        <source>LAB_CANT_CHECK_UPDATE</source>
-        <translation>Unable to check for updates</translation>
-    </message>
-    <message>
-        <source>LAB_CHECK_NETWORK_CONNECTION</source>
-        <translation>Please check the network status.</translation>
-    </message>
-    <message>
-        <source>LAB_TITLE_UPDATE_FAIL</source>
-        <translation>Failed to update the software.</translation>
-    </message>
-    <message>
-        <source>LAB_UPDATE_FAIL_IFO</source>
-        <translation>The internet connection is lost, please try again.</translation>
-    </message>
-    <message>
-        <source>LAB_NETWORK_OR_SERVER_UNRESPONSIVE</source>
-        <translation>No Response from Network or Server</translation>
-    </message>
-    <message>
-        <source>LAB_TITLE_NORSP_SERVER</source>
-        <translation>There is no response from the server.</translation>
-    </message>
-    <message>
-        <source>LAB_TITLE_NORSP_SERVER_IFO</source>
-        <translation>The server is busy, please try again later.</translation>
-    </message>
-    <message>
-        <source>LAB_OK</source>
-        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -890,77 +117,6 @@ Support Formats PNG, JPG</translation>
     <message>
         <source>LAB_UPLOAD_COMPLETE</source>
         <translation>Complete</translation>
-    </message>
-</context>
-<context>
-    <name>QrvPluginObsStudio::PluginObsStudio</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_COLLECTION</source>
-        <translation>Collection</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_SCENE</source>
-        <translation>Scene</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_SOURCE</source>
-        <translation>Source</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_VIDORRA_LIGHTSETTING</source>
-        <translation>Turn on surround lights</translation>
-    </message>
-    <message>
-        <source>LAB_MIC_GOSETTING</source>
-        <translation>Go to Settings</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>Image Resolution 150 x 108 px</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_ON</source>
-        <translation>ON</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_OFF</source>
-        <translation>OFF</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_LAUNCH_OBS</source>
-        <translation>Launch OBS Studio</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TUTORIAL</source>
-        <translation>OBS Websocket plugin not found. {Tutorial}</translation>
-    </message>
-    <message>
-        <source>LAB_SETUP_OBS_AUTH</source>
-        <translation>Please set up OBS Websockets Authentication.</translation>
-    </message>
-    <message>
-        <source>LAB_INVALID_SELECTION</source>
-        <translation>Invalid selection, please try again.</translation>
-    </message>
-    <message>
-        <source>LAB_OBS_AUTH_FAILD_RESET</source>
-        <translation>OBS Authentication failed. Please delete and reset again.</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
     </message>
 </context>
 <context>
@@ -1731,6 +887,868 @@ Support Formats PNG, JPG, GIF</translation>
     <message>
         <source>LAB_PLUGIN_MUTE_INFO</source>
         <translation>Only affect on Master Mix in Audio Mixer - Single Mix mode</translation>
+    </message>
+</context>
+<context>
+    <name>DialogFirmwareUpgrade</name>
+    <message>
+        <source>LAB_UPDATING_STEP02</source>
+        <translation>Installing new firmware…</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATING_IFO</source>
+        <translation>Updating, do not remove the device.</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATE_FIN</source>
+        <translation>The update is complete.</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_CURRENT</source>
+        <translation>Current version:</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_TITLE</source>
+        <translation>Failed to update software.</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES01</source>
+        <translation>Please follow the links below to troubleshoot:</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES02</source>
+        <translation>1. Unplug and replug the device and then try to update it again</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES03</source>
+        <translation>2.For troubleshooting, please refer to our</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES04</source>
+        <translation>3. For assistance, please ask our</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATING</source>
+        <translation>Updating</translation>
+    </message>
+    <message>
+        <source>LAB_RESTART</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLoading</name>
+    <message>
+        <source>LAB_DEVICE_LOADING</source>
+        <translation>Loading…</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetUpgradeFirmwareFail</name>
+    <message>
+        <source>LAB_FW_UPDATE_FAILED</source>
+        <translation>Update Firmware Failed</translation>
+    </message>
+    <message>
+        <source>LAB_FW_FOLLOW_STEP</source>
+        <translation>Please try the following steps</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP1</source>
+        <translation>Close Power</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP2</source>
+        <translation>Unplug and re-plug \nUSB cable From PC</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP3</source>
+        <translation>Open Power</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>Try Again</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLoginAndSignUp</name>
+    <message>
+        <source>LAB_LOGIN_MEMBRRSHIP_IFO1</source>
+        <translation>Quorvex Member Login</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_MEMBERSHIP_IFO2</source>
+        <translation>Before starting Orvel, log in first.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_EMAIL</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>LAB_FORMAT_ERROR</source>
+        <translation>Wrong format</translation>
+    </message>
+    <message>
+        <source>LAB_PASSWORD</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>LAB_AT_LEAST_8</source>
+        <translation>At least 8 characters</translation>
+    </message>
+    <message>
+        <source>LAB_NOT_GOOD_ENOUGH</source>
+        <translation>Not enough characters</translation>
+    </message>
+    <message>
+        <source>LAB_KEEP_LOGIN</source>
+        <translation>Keep me logged in</translation>
+    </message>
+    <message>
+        <source>LAB_ACCOUNT_INVALID</source>
+        <translation>Incorrect account or password</translation>
+    </message>
+    <message>
+        <source>LAB_FORGET_PASSWORD</source>
+        <translation>Forgot password?</translation>
+    </message>
+    <message>
+        <source>LAB_MEMBER_NOT_YET</source>
+        <translation>Not a member yet?</translation>
+    </message>
+    <message>
+        <source>LAB_JOIN_MEMBER</source>
+        <translation>Join now</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_OTHER_WAY</source>
+        <translation>Or log in with</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDeviceUpgrade</name>
+    <message>
+        <source>LAB_UPDATE_CONFIRM</source>
+        <translation>Update Confirmation</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_AVAILABLE</source>
+        <translation>New Version Available</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_ITEMS</source>
+        <translation>Orvel has detected the following updates:</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_LATER</source>
+        <translation>Update Later</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetDeviceUpgradeCell</name>
+    <message>
+        <source>LAB_SOFTWARE</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_2</source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_DOWNLOAD</source>
+        <translation>Download Now</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDownloadManager</name>
+    <message>
+        <source>LAB_DOWNLOAD</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>LAB_FILELOCATION</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>LAB_DOWNLOAD_FIN</source>
+        <translation>Download Complete</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>LAB_OPENFILE</source>
+        <translation>Open File</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLightSettingCell</name>
+    <message>
+        <source>LAB_SET_MODE</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FREQUENCY</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK</source>
+        <translation>Peak</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK_IFO1</source>
+        <translation>When disabled, the indicators only display volume levels.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ON</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OFF</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_CONSTANT</source>
+        <translation>Solid</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IMAGE_COLOR</source>
+        <translation>Icon color</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BREATHE</source>
+        <translation>Pulsing</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
+        <translation>Pulsing RGB</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BLINK</source>
+        <translation>Blinking</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
+        <translation>Blinking RGB</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_WAVE</source>
+        <translation>Scrolling RGB</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IFO</source>
+        <translation>Show according to the color of the assigned hotkey or widget.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK_IFO2</source>
+        <translation>When enabled, turning a knob shows that channel's signal level on its indicator; it returns to the volume level after 3 seconds without turning.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLedSettingCell</name>
+    <message>
+        <source>LAB_SET_MODE</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FREQUENCY</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_CONSTANT</source>
+        <translation>Solid</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IMAGE_COLOR</source>
+        <translation>Icon color</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BREATHE</source>
+        <translation>Pulsing</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
+        <translation>Pulsing RGB</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BLINK</source>
+        <translation>Blinking</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
+        <translation>Blinking RGB</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_WAVE</source>
+        <translation>Scrolling RGB</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetInteractiveLed</name>
+    <message>
+        <source>LAB_SET_EFFECT</source>
+        <translation>Interactive effect</translation>
+    </message>
+    <message>
+        <source>LAB_SET_STREAM_LIGHT</source>
+        <translation>Streaming light</translation>
+    </message>
+    <message>
+        <source>LAB_RECORDING_LIGHT</source>
+        <translation>Recording light</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PRIORITY</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PRIORITY_INFO</source>
+        <translation>While streaming and recording run at the same time, the surround lights show the light chosen here.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_STREAM</source>
+        <translation>Streaming</translation>
+    </message>
+    <message>
+        <source>LAB_SET_RECORD</source>
+        <translation>Recording</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionDialogBase</name>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DialogObsPortAndPassword</name>
+    <message>
+        <source>LAB_TITLE_OBS_WEBSOCKET</source>
+        <translation>OBS WebSockets Server Settings</translation>
+    </message>
+    <message>
+        <source>LAB_SERVER_PORT</source>
+        <translation>Server Port</translation>
+    </message>
+    <message>
+        <source>LAB_PASSWORD</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OBS_WEBSOCKET_PORT</source>
+        <translation>Open OBS Studio, go to Tools &gt; WebSockets Server Settings in the toolbar, and fill in the server port and password.</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OBS_WEBSOCKET_PASSWORD</source>
+        <translation>If the authentication is enabled, enter the password; if it is not enabled, you do not need to enter the password.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogStreamlabsToken</name>
+    <message>
+        <source>LAB_TITLE_SLOBS_API_TOKEN</source>
+        <translation>Streamlabs OBS API Token</translation>
+    </message>
+    <message>
+        <source>LAB_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SLOBS_API_TOKEN</source>
+        <translation>Enter the Streamlabs OBS settings page, the Controller tab, click on the QR code, and then open the Show Details to copy the API token and paste it here.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSuggestFeedback</name>
+    <message>
+        <source>LAB_TITLE_SUGGESTION</source>
+        <translation>Problems and Suggestions</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_TYPE</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_REPORT</source>
+        <translation>Problem report</translation>
+    </message>
+    <message>
+        <source>LAB_FEATURE_SUGGESTION</source>
+        <translation>Feature suggestion</translation>
+    </message>
+    <message>
+        <source>LAB_PRODUCT_NAME</source>
+        <translation>Product</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_DESCRIPTION</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>LAB_REPORTER</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>LAB_EMAIL</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>LAB_SEND</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_SUCCEED</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_SUCCEED_MSG</source>
+        <translation>Thank you, your report was sent.</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_FAILED</source>
+        <translation>Not Sent</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_FAILED_MSG</source>
+        <translation>The report could not be sent. Please try again.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetAppSetting</name>
+    <message>
+        <source>LAB_SET_TITLE_SETING</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>LAB_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_MEMBERSHIP</source>
+        <translation>Membership</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_GENERAL</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_HARDWARE</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_SW_FW_VER</source>
+        <translation>Software Version</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SW_VER</source>
+        <translation>Application:</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FW_VER</source>
+        <translation>Firmware:</translation>
+    </message>
+    <message>
+        <source>LAB_SET_DR_VER</source>
+        <translation>Driver:</translation>
+    </message>
+    <message>
+        <source>LAB_SET_CHECK_UPDATE</source>
+        <translation>Check for Updates</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_LANGUAGE</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>LAB_APPLY</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_HELP</source>
+        <translation>Help and Suggestions</translation>
+    </message>
+    <message>
+        <source>LAB_SET_HELP_IFO1</source>
+        <translation>If you run into any problems using the software, you may get help via the FAQ below. </translation>
+    </message>
+    <message>
+        <source>LAB_FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_HELP_IFO2</source>
+        <translation>If you have other problems or suggestions, please don't hesitate to report the situation for further assistance.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SUGGEST</source>
+        <translation>Problems and Suggestions</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_UX</source>
+        <translation>User Experience Improvement Program</translation>
+    </message>
+    <message>
+        <source>LAB_SET_UX_IFO1</source>
+        <translation>I agree to share anonymous usage data to help improve Orvel.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LEARN_MORE</source>
+        <translation>Learn more</translation>
+    </message>
+    <message>
+        <source>LAB_SET_UX_IFO2</source>
+        <translation>Agree to receive beta test notifications and be able to try out new features before official release.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_TOUCHPANEL</source>
+        <translation>Touch Screen</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP</source>
+        <translation>Sleep After</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GRID_OPACITY</source>
+        <translation>Grid Opacity</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GRID_OPACITY_IFO</source>
+        <translation>Auto hide grid</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_NEVER</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_5MINS</source>
+        <translation>5 minutes</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_15MINS</source>
+        <translation>15 minutes</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_20MINS</source>
+        <translation>20 minutes</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_1HOUR</source>
+        <translation>1 hour</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_2HOURS</source>
+        <translation>2 hours</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_COLOR</source>
+        <translation>Color fill</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FILL</source>
+        <translation>Fill to screen</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FIT</source>
+        <translation>Fit to image</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_STRETCH</source>
+        <translation>Scale to screen</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_TILE</source>
+        <translation>Tile</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_CENTER</source>
+        <translation>Centered</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_IFO</source>
+        <translation>The device automatically goes into sleep mode after a time of inactivity or having no audio input, and resumes as active when a button or the touch screen is tapped.</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_BG_RESO</source>
+        <translation>Background Resolution 800 x 480 px
+Support Formats PNG, JPG</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_PURE_MIC</source>
+        <translation>Mic without effects</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_EFFECT_MIC</source>
+        <translation>Mic with effects</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LOGIN</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>LAB_SET_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_LOGOUT</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT MANAGEMENT</source>
+        <translation>Account Management</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MANAGE_ACCOUNT_IFO</source>
+        <translation>Please log in to manage your account.</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_FUNCTION_KEYS</source>
+        <translation>Function Keys</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_VOLUME_INDICATORS</source>
+        <translation>Volume Indicators</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_AURA</source>
+        <translation>Surround Lights</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSettingLineOut</name>
+    <message>
+        <source>LAB_SET_OUTPUT_SR</source>
+        <translation>Sample Rate</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SOURCE</source>
+        <translation>Output Source</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_SOURCE</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SR_48HZ</source>
+        <translation>24 bit, 48000 Hz</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SR_96HZ</source>
+        <translation>24 bit, 96000 Hz</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_PURE_MIC</source>
+        <translation>Mic without effects</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_EFFECT_MIC</source>
+        <translation>Mic with effects</translation>
+    </message>
+</context>
+<context>
+    <name>DialogLatestVerMessage</name>
+    <message>
+        <source>LAB_UPDATE_CONFIRM</source>
+        <translation>Update Confirmation</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_IS_LATEST</source>
+        <translation>Your software is up to date.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogInternetError</name>
+    <message>
+        <source>LAB_NETWORK_UNRESPONSIVE</source>
+        <translation>Network Unresponsive</translation>
+    </message>
+    <message>
+        <source>LAB_CANT_CHECK_UPDATE</source>
+        <translation>Unable to check for updates</translation>
+    </message>
+    <message>
+        <source>LAB_CHECK_NETWORK_CONNECTION</source>
+        <translation>Please check the network status.</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATE_FAIL</source>
+        <translation>Failed to update the software.</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_FAIL_IFO</source>
+        <translation>The internet connection is lost, please try again.</translation>
+    </message>
+    <message>
+        <source>LAB_NETWORK_OR_SERVER_UNRESPONSIVE</source>
+        <translation>No Response from Network or Server</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_NORSP_SERVER</source>
+        <translation>There is no response from the server.</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_NORSP_SERVER_IFO</source>
+        <translation>The server is busy, please try again later.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>QrvPluginObsStudio::PluginObsStudio</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_COLLECTION</source>
+        <translation>Collection</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>Scene</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SOURCE</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>Turn on surround lights</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_OBS</source>
+        <translation>Launch OBS Studio</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TUTORIAL</source>
+        <translation>OBS Websocket plugin not found. {Tutorial}</translation>
+    </message>
+    <message>
+        <source>LAB_SETUP_OBS_AUTH</source>
+        <translation>Please set up OBS Websockets Authentication.</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>LAB_OBS_AUTH_FAILD_RESET</source>
+        <translation>OBS Authentication failed. Please delete and reset again.</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
     </message>
 </context>
 <context>
