@@ -3,6 +3,7 @@
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/Spotify/SpotifyPluginClasses.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -11,4 +12,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     //       KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
     host.registerPluginClass(PluginMixerMute::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerMute>());
     host.registerPluginClass(PluginMixerEqualizer::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerEqualizer>());
+    registerSpotifyPluginClasses(host);
 }

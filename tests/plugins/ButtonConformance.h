@@ -18,6 +18,10 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <functional>
+
+struct ButtonFixture;
+
 struct ConformanceRow {
     QString category;
     // The face of a new button, and the usage-report action and label ("" = no reports).
@@ -31,8 +35,21 @@ struct ConformanceRow {
     QString query;
     QJsonObject onAnswer;
     QString onImage;
-    // The member's own payload keys, after the four common ones.
+    // The member's own payload keys, after the common ones.
     QStringList memberKeys;
+    // The family's common payload keys, the key of the title the page edits first, and the
+    // object name of that title editor.
+    QStringList commonKeys { "offTitle", "onTitle", "offImagePath", "onImagePath" };
+    QString titleKey = "offTitle";
+    QString titleEdit = "leTitle";
+    // The replies to key down, key up and trigger while the button can act.
+    QJsonObject keyDownReply { { "success", "test to show key down success message" },
+        { "error", "test to show key down fail message" } };
+    QJsonObject keyUpReply { { "success", "test to show key up success message" } };
+    QJsonObject triggeredReply { { "success", "test to show app trigger success message" } };
+    // Set for buttons that act only while usable: brings button id there (false on failure);
+    // before it the three events are answered with nothing and show nothing.
+    std::function<bool(ButtonFixture &, const QString &)> makeUsable;
 };
 Q_DECLARE_METATYPE(ConformanceRow)
 
