@@ -1225,4 +1225,27 @@ The device must be turned on and connected to Spotify.</translation>
         <translation>Pause</translation>
     </message>
 </context>
+<context>
+    <name>WidgetChatboxStatus</name>
+    <message>
+        <source>LAB_WAITING_STREAM</source>
+        <translation>Waiting For Stream</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECTING</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>LAB_SELECT_ACCOUNT</source>
+        <translation>Select an Account</translation>
+    </message>
+    <message>
+        <source>LAB_HELLO_CHAT</source>
+        <translation>Hello, let&apos;s chat!</translation>
+    </message>
+    <message>
+        <source>LAB_CHAT_REFRESH</source>
+        <translation>Refresh the Chatbox</translation>
+    </message>
+</context>
 </TS>
