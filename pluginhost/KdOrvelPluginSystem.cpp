@@ -2,10 +2,10 @@
 
 #include "plugins/feeds/ChatboxSessionManager.h"
 
+#include "device/KdStrings.h"
 #include "pluginhost/KDPlugin.h"
 #include "pluginhost/KdBuiltInPluginClasses.h"
 #include "pluginhost/PluginEvent.h"
-#include "device/KdStrings.h"
 
 #include <QFile>
 #include <QJsonDocument>

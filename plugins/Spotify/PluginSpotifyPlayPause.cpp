@@ -75,8 +75,8 @@ bool PluginSpotifyPlayPause::init(const QString &id)
         return false;
     auto *f = static_cast<WidgetIconPluginSpotifyPlayPause *>(face());
     auto *p = static_cast<WidgetPropertyPluginSpotifyPlayPause *>(page());
-    connect(p, &WidgetPropertyPluginSpotifyPlayPause::deviceChanged, f,
-        &WidgetIconPluginSpotifyPlayPause::onDeviceChanged);
+    connect(
+        p, &WidgetPropertyPluginSpotifyPlayPause::deviceChanged, f, &WidgetIconPluginSpotifyPlayPause::onDeviceChanged);
     connect(f, &WidgetIconPluginSpotifyPlayPause::updateDeviceComboboxSelected, p,
         &WidgetPropertyPluginSpotifyPlayPause::onUpdateDeviceComboboxSelected);
     return true;

@@ -158,7 +158,8 @@ void SpotifyButtonPlugin::eventReceived(const QJsonObject &event, QJsonObject &r
             reply.insert(QStringLiteral("success"), QStringLiteral("test to show key up success message"));
         }
     }
-    qCDebug(lcSpotifyPlugin) << "eventReceived" << "executed" << reply;
+    qCDebug(lcSpotifyPlugin) << "eventReceived"
+                             << "executed" << reply;
 }
 
 void SpotifyButtonPlugin::triggered()

@@ -60,7 +60,8 @@ SpotifyKeyFace::SpotifyKeyFace(const QString &objectName, const QString &default
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(kFaceWidth, kFaceHeight);
     setWindowTitle(QStringLiteral("Form"));
-    setStyleSheet(QStringLiteral("QWidget#%1 { background-color: rgb(30, 30, 30); border-radius: 3px; }").arg(objectName));
+    setStyleSheet(
+        QStringLiteral("QWidget#%1 { background-color: rgb(30, 30, 30); border-radius: 3px; }").arg(objectName));
     widgetPluginImageBar = new QWidget(this);
     widgetPluginImageBar->setObjectName(QStringLiteral("widgetPluginImageBar"));
     widgetPluginImageBar->setGeometry(0, 0, kFaceWidth, kFaceHeight);

@@ -2,13 +2,13 @@
 
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/Spotify/PluginSpotifyNext.h"
-#include "plugins/Spotify/PluginSpotifyPlayPause.h"
 #include "plugins/Spotify/PluginSpotifyPlayInfo.h"
+#include "plugins/Spotify/PluginSpotifyPlayPause.h"
 #include "plugins/Spotify/PluginSpotifyPrevious.h"
-#include "plugins/Spotify/PluginSpotifyVolUp.h"
-#include "plugins/Spotify/PluginSpotifyVolDown.h"
-#include "plugins/Spotify/PluginSpotifyShuffle.h"
 #include "plugins/Spotify/PluginSpotifyRepeat.h"
+#include "plugins/Spotify/PluginSpotifyShuffle.h"
+#include "plugins/Spotify/PluginSpotifyVolDown.h"
+#include "plugins/Spotify/PluginSpotifyVolUp.h"
 
 void registerSpotifyPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -19,5 +19,6 @@ void registerSpotifyPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginSpotifyShuffle::kCategory, KdOrvelPluginSystem::creatorOf<PluginSpotifyShuffle>());
     host.registerPluginClass(PluginSpotifyRepeat::kCategory, KdOrvelPluginSystem::creatorOf<PluginSpotifyRepeat>());
     host.registerPluginClass(PluginSpotifyPlayInfo::kCategory, KdOrvelPluginSystem::creatorOf<PluginSpotifyPlayInfo>());
-    host.registerPluginClass(PluginSpotifyPlayPause::kCategory, KdOrvelPluginSystem::creatorOf<PluginSpotifyPlayPause>());
+    host.registerPluginClass(
+        PluginSpotifyPlayPause::kCategory, KdOrvelPluginSystem::creatorOf<PluginSpotifyPlayPause>());
 }

@@ -1,9 +1,9 @@
 #include "plugins/Spotify/SpotifyPropertyPage.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
+#include "plugins/Spotify/SpotifyKeyFace.h"
 #include "plugins/Spotify/SpotifyResources.h"
 #include "plugins/base/ScaleImageToFill.h"
-#include "plugins/Spotify/SpotifyKeyFace.h"
 #include "profiles/QrvMixerHelper.h"
 #include "ui/DialogIconBuilder.h"
 #include "ui/ModalRunner.h"
@@ -66,7 +66,8 @@ SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
 
     // The pattern's controls, renamed to this family's names.
     widget->setObjectName(QStringLiteral("widgetPluginImageBar"));
-    widget->setStyleSheet(QStringLiteral("QWidget#widgetPluginImageBar { background-color:#1e1e1e;\nborder-radius: 3px; }"));
+    widget->setStyleSheet(
+        QStringLiteral("QWidget#widgetPluginImageBar { background-color:#1e1e1e;\nborder-radius: 3px; }"));
     lblName->setObjectName(QStringLiteral("lblPluginImageBarHotkey"));
     lblName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblName->setWordWrap(true);
@@ -135,15 +136,16 @@ SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
     for (QWidget *layer : { static_cast<QWidget *>(imgPluginImageOff), static_cast<QWidget *>(imgPluginImage),
              static_cast<QWidget *>(lblPluginImageText), static_cast<QWidget *>(btnPluginImageEdit),
              static_cast<QWidget *>(onTab), static_cast<QWidget *>(offTab), static_cast<QWidget *>(onTabClickArea),
-             static_cast<QWidget *>(offTabClickArea), static_cast<QWidget *>(lblSize),
-             static_cast<QWidget *>(lblName), static_cast<QWidget *>(lblPluginImageTextOff) })
+             static_cast<QWidget *>(offTabClickArea), static_cast<QWidget *>(lblSize), static_cast<QWidget *>(lblName),
+             static_cast<QWidget *>(lblPluginImageTextOff) })
         layer->raise();
 
     lblUnconnectWarning = new QLabel(this);
     lblUnconnectWarning->setObjectName(QStringLiteral("lblUnconnectWarning"));
     lblUnconnectWarning->setGeometry(member.warningRect);
     lblUnconnectWarning->setMinimumSize(318, 18);
-    lblUnconnectWarning->setStyleSheet(QStringLiteral("color: rgb(161,161,161); font-size: 10px; background: transparent;"));
+    lblUnconnectWarning->setStyleSheet(
+        QStringLiteral("color: rgb(161,161,161); font-size: 10px; background: transparent;"));
     lblUnconnectWarning->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblUnconnectWarning->setWordWrap(true);
     pushButtonGotoLogin = new QPushButton(this);
@@ -175,7 +177,8 @@ SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
     lblPluginImageTextOff->hide();
     txtEditPluginTitleOff->hide();
     if (!member.editing)
-        for (QWidget *control : { static_cast<QWidget *>(lblPluginImageText), static_cast<QWidget *>(btnPluginImageEdit) })
+        for (QWidget *control :
+            { static_cast<QWidget *>(lblPluginImageText), static_cast<QWidget *>(btnPluginImageEdit) })
             control->hide();
     if (!member.showTabs || !member.editing)
         for (QWidget *tab : { static_cast<QWidget *>(onTab), static_cast<QWidget *>(offTab),
@@ -185,8 +188,8 @@ SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
 
     connect(btnPluginImageEdit, &QPushButton::clicked, this, &SpotifyPropertyPage::on_btnPluginImageEdit_clicked);
     connect(txtEditPluginTitle, &QLineEdit::textEdited, this, &SpotifyPropertyPage::on_txtEditPluginTitle_textEdited);
-    connect(txtEditPluginTitleOff, &QLineEdit::textEdited, this,
-        &SpotifyPropertyPage::on_txtEditPluginTitleOff_textEdited);
+    connect(
+        txtEditPluginTitleOff, &QLineEdit::textEdited, this, &SpotifyPropertyPage::on_txtEditPluginTitleOff_textEdited);
     connect(onTabClickArea, &QPushButton::clicked, this, &SpotifyPropertyPage::on_onTabClickArea_clicked);
     connect(offTabClickArea, &QPushButton::clicked, this, &SpotifyPropertyPage::on_offTabClickArea_clicked);
     connect(pushButtonGotoLogin, &QPushButton::clicked, this, &SpotifyPropertyPage::on_pushButtonGotoLogin_clicked);
@@ -345,7 +348,8 @@ void SpotifyPropertyPage::SpotifyStateChanged(int state)
         return;
     m_shownState = state;
     if (state == STATE_SPOTIFY_NEED_PREMIUM || state == STATE_SPOTIFY_WO_LOGIN) {
-        lblUnconnectWarning->setText(text(state == STATE_SPOTIFY_NEED_PREMIUM ? "LAB_SP_PREMIUM" : "LAB_SP_LOGIN_FIRST"));
+        lblUnconnectWarning->setText(
+            text(state == STATE_SPOTIFY_NEED_PREMIUM ? "LAB_SP_PREMIUM" : "LAB_SP_LOGIN_FIRST"));
         pushButtonGotoLogin->show();
         lblUnconnectWarning->resize(kWarningSize);
     } else if (state == STATE_SPOTIFY_NORMAL) {

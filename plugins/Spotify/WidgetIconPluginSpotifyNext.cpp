@@ -1,7 +1,8 @@
 #include "plugins/Spotify/WidgetIconPluginSpotifyNext.h"
 
 WidgetIconPluginSpotifyNext::WidgetIconPluginSpotifyNext(QWidget *parent)
-    : SpotifyKeyFace(QStringLiteral("WidgetIconPluginSpotifyNext"), QStringLiteral(":/images/mainpage_btn_spotify_next.png"), parent)
+    : SpotifyKeyFace(
+        QStringLiteral("WidgetIconPluginSpotifyNext"), QStringLiteral(":/images/mainpage_btn_spotify_next.png"), parent)
 {
 }
 

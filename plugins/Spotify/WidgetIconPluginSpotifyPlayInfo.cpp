@@ -34,10 +34,12 @@ qint64 steadyNow()
 }
 } // namespace
 
-const QString WidgetIconPluginSpotifyPlayInfo::kPlayingBarStyle = QStringLiteral(
-    "QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar:chunk { background-color: #1DB954; } ");
-const QString WidgetIconPluginSpotifyPlayInfo::kPausedBarStyle = QStringLiteral(
-    "QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar:chunk { background-color: #BCBCBC; } ");
+const QString WidgetIconPluginSpotifyPlayInfo::kPlayingBarStyle
+    = QStringLiteral("QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar:chunk { "
+                     "background-color: #1DB954; } ");
+const QString WidgetIconPluginSpotifyPlayInfo::kPausedBarStyle
+    = QStringLiteral("QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar:chunk { "
+                     "background-color: #BCBCBC; } ");
 
 WidgetIconPluginSpotifyPlayInfo::WidgetIconPluginSpotifyPlayInfo(QWidget *parent)
     : SpotifyKeyFace(QStringLiteral("WidgetIconPluginSpotifyPlayInfo"),
@@ -205,8 +207,7 @@ void WidgetIconPluginSpotifyPlayInfo::onPlayingPush(const QJsonObject &params)
         m_cachedTitle = title;
         m_title->setText(title);
     }
-    const QString artist
-        = params.value(QStringLiteral("artist")).toObject().value(QStringLiteral("name")).toString();
+    const QString artist = params.value(QStringLiteral("artist")).toObject().value(QStringLiteral("name")).toString();
     if (artist != m_cachedArtist) {
         m_cachedArtist = artist;
         m_artist->setText(artist);

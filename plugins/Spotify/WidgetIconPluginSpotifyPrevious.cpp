@@ -1,7 +1,8 @@
 #include "plugins/Spotify/WidgetIconPluginSpotifyPrevious.h"
 
 WidgetIconPluginSpotifyPrevious::WidgetIconPluginSpotifyPrevious(QWidget *parent)
-    : SpotifyKeyFace(QStringLiteral("WidgetIconPluginSpotifyPrevious"), QStringLiteral(":/images/mainpage_btn_spotify_previous.png"), parent)
+    : SpotifyKeyFace(QStringLiteral("WidgetIconPluginSpotifyPrevious"),
+        QStringLiteral(":/images/mainpage_btn_spotify_previous.png"), parent)
 {
 }
 

@@ -84,9 +84,9 @@ void WidgetIconPluginSpotifyRepeat::onPlayingPush(const QJsonObject &params)
     if (m_nShownMode < 0 || m_nShownMode > 2)
         return; // remembered, but no pair of its own
     showRepeatPair(m_nShownMode);
-    qDebug() << (m_nShownMode == 2       ? "[MSG][Notification] Repeat state=All."
-                        : m_nShownMode == 1 ? "[MSG][Notification] Repeat state=Track One."
-                                            : "[MSG][Notification] Repeat state=OFF.");
+    qDebug() << (m_nShownMode == 2 ? "[MSG][Notification] Repeat state=All."
+            : m_nShownMode == 1    ? "[MSG][Notification] Repeat state=Track One."
+                                   : "[MSG][Notification] Repeat state=OFF.");
 }
 
 void WidgetIconPluginSpotifyRepeat::onClosedHook()
@@ -104,9 +104,9 @@ void WidgetIconPluginSpotifyRepeat::sendAction()
 {
     const int next = m_nCurrentMode <= 0 ? 2 : m_nCurrentMode - 1;
     m_spotifyDelegate->setRepeateState(next);
-    qDebug() << (next == 2       ? "[MSG][Exe_repeat] Set Repeat state=All."
-                    : next == 1 ? "[MSG][Exe_repeat] Set Repeat state=Track One."
-                                : "[MSG][Exe_repeat] Set Repeat state=OFF.");
+    qDebug() << (next == 2 ? "[MSG][Exe_repeat] Set Repeat state=All."
+            : next == 1    ? "[MSG][Exe_repeat] Set Repeat state=Track One."
+                           : "[MSG][Exe_repeat] Set Repeat state=OFF.");
     const QString label = next == 2 ? QStringLiteral("PluginSpotifyRepeatAll")
         : next == 1                 ? QStringLiteral("PluginSpotifyRepeatOne")
                                     : QStringLiteral("PluginSpotifyRepeatOff");

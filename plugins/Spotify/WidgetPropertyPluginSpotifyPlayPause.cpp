@@ -150,7 +150,7 @@ void WidgetPropertyPluginSpotifyPlayPause::OnDelegateSpotifyResponse(const QJson
     qDebug().noquote() << "[MSG][OnDelegateSpotifyResponse](Device)"
                        << QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
     const QString key = frame.contains(QStringLiteral("method")) ? frame.value(QStringLiteral("method")).toString()
-                                                                   : frame.value(QStringLiteral("task")).toString();
+                                                                 : frame.value(QStringLiteral("task")).toString();
     if (key == QLatin1String("remote.command.register.to.server")) {
         if (frame.value(QStringLiteral("success")).toBool(false)) {
             m_delegate.subscribeSubjects(QStringList { QStringLiteral("remote.subject.spotify") });

@@ -62,9 +62,9 @@ WidgetPropertyPluginSpotifyRepeat::WidgetPropertyPluginSpotifyRepeat(const QStri
     txtEditPluginTitleRepeatOff->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_previews[RepeatOffSide] = imgPluginImageRepeatOff;
     // The tab strip on top of the previews.
-    for (QWidget *w : { static_cast<QWidget *>(onTab), static_cast<QWidget *>(offTab),
-             static_cast<QWidget *>(onTabClickArea), static_cast<QWidget *>(offTabClickArea),
-             static_cast<QWidget *>(repeatOffTabClickArea) })
+    for (QWidget *w :
+        { static_cast<QWidget *>(onTab), static_cast<QWidget *>(offTab), static_cast<QWidget *>(onTabClickArea),
+            static_cast<QWidget *>(offTabClickArea), static_cast<QWidget *>(repeatOffTabClickArea) })
         w->raise();
 
     onTabClickArea->setToolTip(text("LAB_TIP_PEPEAT_ALL"));

@@ -42,8 +42,8 @@ void AssetDownloader::setTimeoutForTests(int ms)
 
 QString AssetDownloader::assetFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-        + QStringLiteral("/chat_assets");
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/chat_assets");
     if (!QFileInfo::exists(folder)) {
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -54,7 +54,8 @@ QString AssetDownloader::assetFolder()
 void AssetDownloader::emptyAssetFolder()
 {
     // Only an existing folder is emptied; the first download creates it.
-    QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/chat_assets"));
+    QDir folder(
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/chat_assets"));
     if (!folder.exists())
         return;
     for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))

@@ -68,7 +68,8 @@ QList<ConformanceRow> rows()
         row.offImage = member.image;
         row.analyticsAction = "PluginSpotify";
         row.analyticsLabel = member.label;
-        row.commonKeys = QStringList { "TitleTextOn", "TitleTextOff", "ImageOnFilename", "ImageOffFilename", "LedSwitch" };
+        row.commonKeys
+            = QStringList { "TitleTextOn", "TitleTextOff", "ImageOnFilename", "ImageOffFilename", "LedSwitch" };
         row.titleKey = "TitleTextOn";
         row.titleEdit = "txtEditPluginTitle";
         row.keyDownReply = QJsonObject { { "success", "test to show key down success message" } };

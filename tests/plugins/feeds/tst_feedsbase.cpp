@@ -27,8 +27,8 @@ public slots:
     void updateChatboxContent(const QJsonValue &payload) { received << payload; }
 };
 
-std::unique_ptr<QWebSocket> connectClient(ChatboxSessionManager &server, const QString &origin,
-    const QString &host = "127.0.0.1")
+std::unique_ptr<QWebSocket> connectClient(
+    ChatboxSessionManager &server, const QString &origin, const QString &host = "127.0.0.1")
 {
     auto socket = std::make_unique<QWebSocket>(origin);
     QNetworkRequest request(QUrl(QString("ws://127.0.0.1:%1/").arg(server.port())));
@@ -42,8 +42,8 @@ QString update(const QString &token, const QJsonValue &payload = QJsonValue::Und
     QJsonObject params { { "id", token } };
     if (!payload.isUndefined())
         params.insert("payload", payload);
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject { { "method", "UpdateContent" }, { "params", params } }).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonObject { { "method", "UpdateContent" }, { "params", params } })
+                                 .toJson(QJsonDocument::Compact));
 }
 
 QString logText;
@@ -86,12 +86,10 @@ void TestFeedsBase::initTestCase()
     AssetDownloader::setLoopbackAllowedForTests(true);
     AssetDownloader::setTimeoutForTests(300);
     QVERIFY(m_fixture.listen());
-    m_fixture.route("GET", "/img/a.png", [](const FakeHttpRequest &) {
-        return FakeHttpResponse::text("picture", 200, "image/png");
-    });
-    m_fixture.route("GET", "/other/a.png", [](const FakeHttpRequest &) {
-        return FakeHttpResponse::text("other", 200, "image/png");
-    });
+    m_fixture.route("GET", "/img/a.png",
+        [](const FakeHttpRequest &) { return FakeHttpResponse::text("picture", 200, "image/png"); });
+    m_fixture.route("GET", "/other/a.png",
+        [](const FakeHttpRequest &) { return FakeHttpResponse::text("other", 200, "image/png"); });
     m_fixture.route("GET", "/dir/", [](const FakeHttpRequest &) { return FakeHttpResponse::text("dir", 200); });
     m_fixture.route("GET", "/missing.png", [](const FakeHttpRequest &) { return FakeHttpResponse::empty(404); });
     m_fixture.route("GET", "/reset.png", [](const FakeHttpRequest &) { return FakeHttpResponse::text("x"); });
@@ -179,10 +177,14 @@ void TestFeedsBase::refusedConnections_data()
 {
     QTest::addColumn<QString>("origin");
     QTest::addColumn<QString>("host");
-    QTest::newRow("unregistered origin") << "https://evil.test" << "127.0.0.1";
-    QTest::newRow("no origin") << "" << "127.0.0.1";
-    QTest::newRow("null") << "null" << "127.0.0.1";
-    QTest::newRow("file") << "file://" << "127.0.0.1";
+    QTest::newRow("unregistered origin") << "https://evil.test"
+                                         << "127.0.0.1";
+    QTest::newRow("no origin") << ""
+                               << "127.0.0.1";
+    QTest::newRow("null") << "null"
+                          << "127.0.0.1";
+    QTest::newRow("file") << "file://"
+                          << "127.0.0.1";
     QTest::newRow("foreign host") << kOrigin << "evil.test";
 }
 
@@ -281,8 +283,8 @@ void TestFeedsBase::downloaderNamesAndRecords()
     AssetDownloader downloader;
     QSignalSpy done(&downloader, &AssetDownloader::assetsDidDownload);
     const QString base = m_fixture.baseUrl().toString();
-    downloader.downloadAssets({ base + "/img/a.png", base + "/img/a.png", base + "/other/a.png", base + "/dir/",
-        base + "/..%2Fga.ini" });
+    downloader.downloadAssets(
+        { base + "/img/a.png", base + "/img/a.png", base + "/other/a.png", base + "/dir/", base + "/..%2Fga.ini" });
     QTRY_COMPARE(done.size(), 1);
     QVector<ASSET_DOWNLOADER::Asset> assets;
     downloader.getAssets(assets);

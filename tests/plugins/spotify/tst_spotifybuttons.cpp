@@ -73,15 +73,15 @@ void TestSpotifyButtons::warningTable_data()
     QTest::newRow("signed out") << false << QList<int> { 2 } << -1 << "LAB_SP_LOGIN_FIRST" << QSize(316, 22) << true;
     QTest::newRow("1 first changes nothing") << false << QList<int> { 1 } << -1 << "" << QSize(318, 22) << false;
     QTest::newRow("back to 1 clears") << false << QList<int> { 2, 1 } << -1 << "" << QSize(316, 22) << false;
-    QTest::newRow("-1 keeps the last") << false << QList<int> { 2, -1 } << -1 << "LAB_SP_LOGIN_FIRST"
-                                       << QSize(316, 22) << true;
+    QTest::newRow("-1 keeps the last") << false << QList<int> { 2, -1 } << -1 << "LAB_SP_LOGIN_FIRST" << QSize(316, 22)
+                                       << true;
     QTest::newRow("no device, next") << false << QList<int> { 1 } << 1 << "LAB_SP_SELECT_DEVICE" << QSize(344, 27)
                                      << false;
-    QTest::newRow("no device, previous") << true << QList<int> { 1 } << 1 << "LAB_SP_SELECT_DEVICE"
-                                         << QSize(344, 22) << false;
+    QTest::newRow("no device, previous") << true << QList<int> { 1 } << 1 << "LAB_SP_SELECT_DEVICE" << QSize(344, 22)
+                                         << false;
     QTest::newRow("device found") << false << QList<int> { 1 } << 0 << "" << QSize(316, 22) << false;
-    QTest::newRow("device found while signed out") << false << QList<int> { 2 } << 0 << "LAB_SP_LOGIN_FIRST"
-                                                   << QSize(316, 22) << true;
+    QTest::newRow("device found while signed out")
+        << false << QList<int> { 2 } << 0 << "LAB_SP_LOGIN_FIRST" << QSize(316, 22) << true;
 }
 
 void TestSpotifyButtons::warningTable()
@@ -165,8 +165,8 @@ void TestSpotifyButtons::imageEditThroughTheSeams()
     QCOMPARE(changed[0].label, QString("PNG"));
     QCOMPARE(changed[0].value, 0u);
     // The face saved the new picture through the envelope.
-    QCOMPARE(f.sent.last().value("event").toObject().value("payload").toObject().value("ImageOnFilename").toString(),
-        first);
+    QCOMPARE(
+        f.sent.last().value("event").toObject().value("payload").toObject().value("ImageOnFilename").toString(), first);
 
     // A second build keeps the first file: a copied button or another profile may use it.
     QTest::mouseClick(edit, Qt::LeftButton);

@@ -153,8 +153,8 @@ void TestSpotifyKeyFace::lightLevelFollowsTheHubGreetingAndNotice()
     auto face = nextFace("L");
     QVERIFY(h.makeUsable(face.get()));
     QTRY_COMPARE(h.lights("L"), QList<int>({ 0, 100 }));
-    h.hub->sendSubjectMessage("remote.subject.functionkey.slot",
-        QJsonObject { { "task", "remote.command.query.functionkey.slot" } });
+    h.hub->sendSubjectMessage(
+        "remote.subject.functionkey.slot", QJsonObject { { "task", "remote.command.query.functionkey.slot" } });
     QTRY_COMPARE(h.lights("L"), QList<int>({ 0, 100, 100 }));
     face->response(QJsonObject { { "task", "remote.command.register.to.server" } });
     QTRY_COMPARE(h.lights("L"), QList<int>({ 0, 100, 100, 100 }));

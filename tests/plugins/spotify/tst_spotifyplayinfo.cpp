@@ -172,12 +172,18 @@ void TestSpotifyPlayInfo::playingTable_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("total");
     QTest::addColumn<int>("bar");
-    QTest::newRow("5:12, 12 s in") << 312000 << 12000 << "00:12" << "/ 05:12" << 3;
-    QTest::newRow("7 min 5 s") << 600000 << 425000 << "07:05" << "/ 10:00" << 70;
-    QTest::newRow("100 minutes") << 6000000 << 6000000 << "100:00" << "/ 100:00" << 100;
-    QTest::newRow("no duration") << 0 << 5000 << "00:05" << "/ 00:00" << 0;
-    QTest::newRow("50 ms, before its end") << 50 << 10 << "00:00" << "/ 00:00" << 0;
-    QTest::newRow("50 ms, at its end") << 50 << 50 << "00:00" << "/ 00:00" << 100;
+    QTest::newRow("5:12, 12 s in") << 312000 << 12000 << "00:12"
+                                   << "/ 05:12" << 3;
+    QTest::newRow("7 min 5 s") << 600000 << 425000 << "07:05"
+                               << "/ 10:00" << 70;
+    QTest::newRow("100 minutes") << 6000000 << 6000000 << "100:00"
+                                 << "/ 100:00" << 100;
+    QTest::newRow("no duration") << 0 << 5000 << "00:05"
+                                 << "/ 00:00" << 0;
+    QTest::newRow("50 ms, before its end") << 50 << 10 << "00:00"
+                                           << "/ 00:00" << 0;
+    QTest::newRow("50 ms, at its end") << 50 << 50 << "00:00"
+                                       << "/ 00:00" << 100;
 }
 
 void TestSpotifyPlayInfo::playingTable()
@@ -240,13 +246,11 @@ void TestSpotifyPlayInfo::coversFetchedOncePerAddressLatestWins()
     SpotifyHarness h;
     FakeHttpServer covers;
     QVERIFY(covers.listen());
-    covers.route("GET", "/slow.png", [](const FakeHttpRequest &) {
-        return FakeHttpResponse::text(png(Qt::red), 200, "image/png");
-    });
+    covers.route("GET", "/slow.png",
+        [](const FakeHttpRequest &) { return FakeHttpResponse::text(png(Qt::red), 200, "image/png"); });
     covers.setFault("GET", "/slow.png", FakeHttpServer::Fault { FakeHttpServer::Fault::Delay, 0, 400, -1 });
-    covers.route("GET", "/fast.png", [](const FakeHttpRequest &) {
-        return FakeHttpResponse::text(png(Qt::green), 200, "image/png");
-    });
+    covers.route("GET", "/fast.png",
+        [](const FakeHttpRequest &) { return FakeHttpResponse::text(png(Qt::green), 200, "image/png"); });
     const QString slow = covers.baseUrl().toString() + "/slow.png";
     const QString fast = covers.baseUrl().toString() + "/fast.png";
     WidgetIconPluginSpotifyPlayInfo face;
@@ -330,8 +334,8 @@ void TestSpotifyPlayInfo::pluginTable()
     auto *face = qobject_cast<SpotifyKeyFace *>(f.face("new"));
     QVERIFY(QTest::qWaitFor([face] { return face->state() == 2; }));
     QCOMPARE(f.event("new", "qrv.kd.plugin.event.app.triggered"), QJsonObject());
-    f.hub.sendSubjectMessage("remote.subject.spotify",
-        QJsonObject { { "task", "SpotifyQueryAuthorizationState" }, { "params", true } });
+    f.hub.sendSubjectMessage(
+        "remote.subject.spotify", QJsonObject { { "task", "SpotifyQueryAuthorizationState" }, { "params", true } });
     QTRY_COMPARE(face->state(), 1);
     QCOMPARE(f.event("new", "qrv.kd.plugin.event.app.triggered"),
         QJsonObject({ { "success", "test to show key up success message" } }));

@@ -80,7 +80,8 @@ void TestSpotifyPlayPause::triggerTable_data()
     QTest::addColumn<bool>("isPlaying");
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QString>("label");
-    QTest::newRow("playing on the chosen") << "chosen" << true << QStringList { "SpotifyPause" } << "PluginSpotifyPause";
+    QTest::newRow("playing on the chosen")
+        << "chosen" << true << QStringList { "SpotifyPause" } << "PluginSpotifyPause";
     QTest::newRow("paused on the chosen") << "chosen" << false << QStringList { "SpotifyPlay" } << "PluginSpotifyPlay";
     QTest::newRow("another device") << "other" << true << QStringList { "SpotifyTransferDevice", "SpotifyPlay" }
                                     << "PluginSpotifyPlay";
