@@ -3,6 +3,8 @@
 #include "plugins/Spotify/WidgetIconPluginSpotifyPlayPause.h"
 #include "plugins/Spotify/WidgetPropertyPluginSpotifyPlayPause.h"
 
+#include <QDebug>
+
 const QString PluginSpotifyPlayPause::kCategory = QStringLiteral("com.quorvex.spotify.play");
 
 PluginSpotifyPlayPause::PluginSpotifyPlayPause(QObject *parent)

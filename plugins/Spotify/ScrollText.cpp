@@ -1,5 +1,6 @@
 #include "plugins/Spotify/ScrollText.h"
 
+#include <QDebug>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QResizeEvent>

@@ -5,6 +5,7 @@
 #include "plugins/Spotify/SpotifyVolume.h"
 #include "plugins/base/ScaleImageToFill.h"
 
+#include <QDebug>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "cloud/DelegateGoogleAnalytics.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTimer>

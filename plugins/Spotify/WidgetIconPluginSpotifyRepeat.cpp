@@ -3,6 +3,7 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "plugins/Spotify/SpotifyVolume.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QMovie>
 

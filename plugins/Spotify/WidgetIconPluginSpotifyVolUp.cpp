@@ -2,6 +2,7 @@
 
 #include "plugins/Spotify/SpotifyVolume.h"
 
+#include <QDebug>
 #include <QLoggingCategory>
 
 WidgetIconPluginSpotifyVolUp::WidgetIconPluginSpotifyVolUp(QWidget *parent)

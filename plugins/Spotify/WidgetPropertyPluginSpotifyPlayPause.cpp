@@ -2,6 +2,7 @@
 
 #include "plugins/Spotify/SpotifyKeyFace.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -219,7 +219,7 @@ void TestSpotifyButtons::previewTable()
         QVERIFY(page.onAnimation());
         QCOMPARE(page.onAnimation()->scaledSize(), shown);
         page.showWidgetUi(s); // showing settings again keeps one animation
-        QCOMPARE(page.findChildren<QMovie *>().size(), 1 + 0);
+        QTRY_COMPARE(page.findChildren<QMovie *>().size(), 1);
     } else {
         QVERIFY(!page.onAnimation());
         const QImage image = preview->pixmap()->toImage();

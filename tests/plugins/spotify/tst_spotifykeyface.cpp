@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace {

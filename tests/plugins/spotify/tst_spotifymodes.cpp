@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
