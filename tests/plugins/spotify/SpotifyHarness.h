@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebSocket>
 
 struct SpotifyHarness {
     QTemporaryDir dir;
