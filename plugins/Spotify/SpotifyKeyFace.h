@@ -5,6 +5,7 @@
 #include "plugins/base/ButtonKeyFace.h"
 
 #include <QJsonObject>
+#include <QLabel>
 #include <QMutex>
 #include <QTimer>
 
