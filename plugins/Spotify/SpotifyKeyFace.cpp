@@ -66,7 +66,9 @@ SpotifyKeyFace::SpotifyKeyFace(const QString &objectName, const QString &default
     widgetPluginImageBar->setObjectName(QStringLiteral("widgetPluginImageBar"));
     widgetPluginImageBar->setGeometry(0, 0, kFaceWidth, kFaceHeight);
     widgetPluginImageBar->setMinimumSize(75, 54);
-    widgetPluginImageBar->setStyleSheet(QStringLiteral("background-color:#00000000;\nborder-radius: 3px;"));
+    // Scoped to the bar: unscoped, the radius would reach the titles and frame them.
+    widgetPluginImageBar->setStyleSheet(
+        QStringLiteral("QWidget#widgetPluginImageBar {\nbackground-color:#00000000;\nborder-radius: 3px;\n}"));
 
     const QString defaultPicture
         = QStringLiteral("border:0px;background-color:#00000000;\nbackground-image: url(%1);").arg(defaultImage);

@@ -51,7 +51,8 @@ WidgetIconPluginSpotifyPlayInfo::WidgetIconPluginSpotifyPlayInfo(QWidget *parent
     resize(kWidth, kHeight);
     widgetPluginImageBar->setGeometry(0, 0, kWidth, kHeight);
     widgetPluginImageBar->setMinimumSize(kWidth, kHeight);
-    widgetPluginImageBar->setStyleSheet(QStringLiteral("background-color: rgb(30,30,30);\nborder-radius: 3px;"));
+    widgetPluginImageBar->setStyleSheet(
+        QStringLiteral("QWidget#widgetPluginImageBar {\nbackground-color: rgb(30,30,30);\nborder-radius: 3px;\n}"));
     for (QLabel *picture : { imgPluginImage, imgPluginImageOff, imgPluginImageClick })
         picture->setGeometry(0, 0, kWidth, kHeight);
     for (QLabel *title : { lblPluginImageText, lblPluginImageTextOff }) {

@@ -354,7 +354,8 @@ void TestSpotifyKeyFace::missingFileKeepsPictureAndSavesNothing()
     auto face = nextFace();
     face->setImage(h.gif("keep.gif", QSize(150, 108)));
     QMovie *kept = face->onAnimation();
-    QSignalSpy saves(face.get(), &SpotifyKeyFace::callbackToSaveProfile);
+    QList<QJsonObject> saves;
+    connect(face.get(), &SpotifyKeyFace::callbackToSaveProfile, this, [&saves](QJsonObject &s) { saves << s; });
     const QString missing = h.dir.filePath("missing.png");
     face->setImage(missing);
     QCOMPARE(face->onAnimation(), kept);
@@ -362,7 +363,7 @@ void TestSpotifyKeyFace::missingFileKeepsPictureAndSavesNothing()
     QVERIFY(saves.isEmpty());
     face->setTitle("Skip");
     QCOMPARE(saves.size(), 1);
-    const QJsonObject saved = saves.at(0).at(0).toJsonObject();
+    const QJsonObject saved = saves.at(0);
     QCOMPARE(saved.keys(),
         QStringList({ "ImageOffFilename", "ImageOnFilename", "LedSwitch", "TitleTextOff", "TitleTextOn" }));
     QCOMPARE(saved.value("ImageOnFilename").toString(), missing);

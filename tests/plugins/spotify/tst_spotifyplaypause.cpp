@@ -46,7 +46,8 @@ std::unique_ptr<WidgetIconPluginSpotifyPlayPause> chosenFace(SpotifyHarness &h, 
     if (!QTest::qWaitFor([&] { return face->state() == 1; }))
         return nullptr;
     h.push("SpotifyQueryDevices", deviceList(listed));
-    QTest::qWaitFor([&] { return g_ComboboxDeviceIdList == listed; });
+    if (!QTest::qWaitFor([&] { return g_ComboboxDeviceIdList == listed; }))
+        return nullptr;
     return face;
 }
 } // namespace
