@@ -66,8 +66,13 @@ SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
 
     // The pattern's controls, renamed to this family's names.
     widget->setObjectName(QStringLiteral("widgetPluginImageBar"));
-    widget->setStyleSheet(
-        QStringLiteral("QWidget#widgetPluginImageBar { background-color:#1e1e1e;\nborder-radius: 3px; }"));
+    // The panel fills itself: a style sheet on it reaches its labels too.
+    widget->setStyleSheet(QString());
+    widget->setAttribute(Qt::WA_StyledBackground, false);
+    QPalette panel = widget->palette();
+    panel.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    widget->setPalette(panel);
+    widget->setAutoFillBackground(true);
     lblName->setObjectName(QStringLiteral("lblPluginImageBarHotkey"));
     lblName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblName->setWordWrap(true);
@@ -143,7 +148,7 @@ SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
     lblUnconnectWarning = new QLabel(this);
     lblUnconnectWarning->setObjectName(QStringLiteral("lblUnconnectWarning"));
     lblUnconnectWarning->setGeometry(member.warningRect);
-    lblUnconnectWarning->setMinimumSize(318, 18);
+    lblUnconnectWarning->setMinimumSize(316, 18); // it is resized to 316 x 22
     lblUnconnectWarning->setStyleSheet(
         QStringLiteral("color: rgb(161,161,161); font-size: 10px; background: transparent;"));
     lblUnconnectWarning->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,9 +5,9 @@
 #include "plugins/Spotify/SpotifyVolume.h"
 #include "plugins/base/ScaleImageToFill.h"
 
-#include <QDebug>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
@@ -36,10 +36,10 @@ qint64 steadyNow()
 } // namespace
 
 const QString WidgetIconPluginSpotifyPlayInfo::kPlayingBarStyle
-    = QStringLiteral("QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar:chunk { "
+    = QStringLiteral("QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar::chunk { "
                      "background-color: #1DB954; } ");
 const QString WidgetIconPluginSpotifyPlayInfo::kPausedBarStyle
-    = QStringLiteral("QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar:chunk { "
+    = QStringLiteral("QProgressBar { border-radius: 2px; background-color: #000000; } QProgressBar::chunk { "
                      "background-color: #BCBCBC; } ");
 
 WidgetIconPluginSpotifyPlayInfo::WidgetIconPluginSpotifyPlayInfo(QWidget *parent)

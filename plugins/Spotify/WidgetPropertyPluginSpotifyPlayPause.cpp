@@ -2,8 +2,8 @@
 
 #include "plugins/Spotify/SpotifyKeyFace.h"
 
-#include <QDebug>
 #include <QComboBox>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>

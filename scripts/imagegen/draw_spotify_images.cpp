@@ -175,7 +175,7 @@ void transportKeys()
     saveGif(frames, "mainpage_btn_spotify_repeat_on.gif", 120);
     frames.clear();
     for (int i = 0; i < 6; ++i)
-        frames << key([&](QPainter &p) { repeat(p, QPointF(75, 38), kOrange, i * 60, true); }, 105);
+        frames << key([&](QPainter &p) { repeat(p, QPointF(75, 40), kOrange, i * 60, true); });
     saveGif(frames, "mainpage_btn_spotify_repeat_track_on.gif", 120);
     save(key([&](QPainter &p) { repeat(p, c, kGrey, 0, false); }), "mainpage_btn_spotify_repeat_off.png");
     frames.clear();

@@ -225,8 +225,10 @@ void TestSpotifyButtons::previewTable()
         const QImage image = preview->pixmap()->toImage();
         QCOMPARE(image.size(), shown);
         if (kind == "png") {
-            QCOMPARE(QColor(image.pixel(0, 27)), QColor(0, 255, 0));
-            QCOMPARE(QColor(image.pixel(74, 27)), QColor(0, 255, 0));
+            // Scaled to 162 x 54 and cut 43 px each side: source columns 80 to 219 show.
+            QCOMPARE(QColor(image.pixel(37, 0)), QColor(0, 255, 0));
+            QCOMPARE(QColor(image.pixel(0, 53)), QColor(255, 0, 0));
+            QCOMPARE(QColor(image.pixel(74, 53)), QColor(0, 0, 255));
         }
     }
 }

@@ -164,14 +164,13 @@ void TestSpotifyModes::volumeTimers()
     QTRY_COMPARE(down.state(), 2);
     QVERIFY(!up.deviceCheckTimer()->isActive()); // volume up stops its check
     QVERIFY(down.deviceCheckTimer()->isActive());
-    // Both restart the period on every entry.
-    QTest::qWait(100);
-    const int before = down.deviceCheckTimer()->remainingTime();
+    // Both restart the period on every entry, even while it runs (the model only starts it).
+    down.deviceCheckTimer()->start(60000);
     h.authorise(true);
     QTRY_COMPARE(up.state(), 1);
     QTRY_COMPARE(down.state(), 1);
     QVERIFY(up.deviceCheckTimer()->isActive());
-    QVERIFY(down.deviceCheckTimer()->remainingTime() > before);
+    QCOMPARE(down.deviceCheckTimer()->interval(), 5000);
 }
 
 void TestSpotifyModes::shufflePushesChooseThePair_data()
