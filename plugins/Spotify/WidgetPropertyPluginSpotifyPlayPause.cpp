@@ -261,6 +261,8 @@ void WidgetPropertyPluginSpotifyPlayPause::reconnectSpotify()
 
 void WidgetPropertyPluginSpotifyPlayPause::reconnectSpotify_OauthPass()
 {
+    if (!m_stallTimer.isActive())
+        return; // stopped by an earlier tick
     if (m_now() - m_lastPush >= kStallMs && isSpotifyLogin()) {
         m_stallTimer.stop();
         m_delegate.queryAuthorizationState();

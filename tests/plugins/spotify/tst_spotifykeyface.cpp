@@ -397,7 +397,7 @@ void TestSpotifyKeyFace::grabShowsTheMaskOnlyWhileUnusable()
         usable.save("/tmp/spotify_face_usable.png");
     }
     // An empty corner of the key: the mask darkens it; without the mask it shows the picture.
-    const QPoint corner(4, 100);
+    const QPoint corner(4, 30);
     const QColor picture(QImage(":/images/mainpage_btn_spotify_next.png").pixel(corner));
     QCOMPARE(QColor(usable.pixel(corner)), picture);
     QVERIFY(QColor(disabled.pixel(corner)).lightness() < picture.lightness());

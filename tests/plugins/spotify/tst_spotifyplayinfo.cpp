@@ -407,7 +407,8 @@ void TestSpotifyPlayInfo::grabShowsTheBarColour()
     face.showWidgetIconUi(s);
     QVERIFY(h.makeUsable(&face));
     h.playing(playing("Midnight Drive on an Empty Highway", 240000, 120000, true, QString(), "The Night Owls"));
-    QTRY_VERIFY(face.isPlaying());
+    QTRY_COMPARE(face.progressBar()->value(), 50);
+    QVERIFY(face.isPlaying());
     QImage grab = face.grab().toImage();
     if (qEnvironmentVariableIsSet("ORVEL_SAVE_GRABS"))
         grab.save("/tmp/spotify_playinfo_playing.png");

@@ -165,6 +165,8 @@ void TestSpotifyPlayPause::playingWithoutDeviceCountsOnlyWithoutChoice()
     auto chosen = chosenFace(h, { "chosen" });
     QVERIFY(chosen);
     WidgetIconPluginSpotifyPlayPause none;
+    QVERIFY(SpotifyHarness::ready(&none));
+    h.authorise();
     QVERIFY(QTest::qWaitFor([&] { return none.state() == 1; }));
     h.playing(QJsonObject { { "is_playing", true } });
     QTRY_VERIFY(none.playingOnChosen());
@@ -225,7 +227,8 @@ void TestSpotifyPlayPause::pageSelectionTable()
     QJsonObject s { { "DeviceName", "Name d2" }, { "DeviceId", "other-id" } };
     page.showWidgetUi(s, true);
     page.SpotifyStateChanged(1);
-    QCOMPARE(page.warningText(), QString("LAB_SP_SELECT_DEVICE")); // state 1, nothing listed
+    page.setWarningZeroDevice(true); // the face's check: premium, nothing listed
+    QCOMPARE(page.warningText(), QString("LAB_SP_SELECT_DEVICE"));
     page.OnDelegateSpotifyResponse(
         QJsonObject { { "task", "SpotifyQueryDevices" }, { "params", deviceList({ "d1", "d2" }) } });
     QCOMPARE(page.warningText(), QString("LAB_INVALID_SELECTION")); // the name matches, the id does not
