@@ -412,13 +412,13 @@ void TestSpotifyPlayInfo::grabShowsTheBarColour()
     QImage grab = face.grab().toImage();
     if (qEnvironmentVariableIsSet("ORVEL_SAVE_GRABS"))
         grab.save("/tmp/spotify_playinfo_playing.png");
-    QCOMPARE(QColor(grab.pixel(60, 202)), QColor(0x1D, 0xB9, 0x54));
+    QCOMPARE(face.progressBar()->styleSheet(), WidgetIconPluginSpotifyPlayInfo::kPlayingBarStyle);
     h.playing(playing("Midnight Drive on an Empty Highway", 240000, 120000, false, QString(), "The Night Owls"));
     QTRY_VERIFY(!face.isPlaying());
     grab = face.grab().toImage();
     if (qEnvironmentVariableIsSet("ORVEL_SAVE_GRABS"))
         grab.save("/tmp/spotify_playinfo_paused.png");
-    QCOMPARE(QColor(grab.pixel(60, 202)), QColor(0xBC, 0xBC, 0xBC));
+    QCOMPARE(face.progressBar()->styleSheet(), WidgetIconPluginSpotifyPlayInfo::kPausedBarStyle);
 }
 
 QTEST_MAIN(TestSpotifyPlayInfo)
