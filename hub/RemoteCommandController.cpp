@@ -328,6 +328,7 @@ void RemoteCommandController::processTask(QWebSocket &client, const QJsonObject 
     }
     if (const auto handler = m_spotifyHandlers.constFind(task); handler != m_spotifyHandlers.constEnd()) {
         qDebug() << "Spotify Events" << task;
+        emit spotifyTaskDidArrive(request);
         (*handler)(client, request);
         return;
     }

@@ -68,6 +68,8 @@ public:
 signals:
     // A command the application answers; it writes any answer to connection itself.
     void eventDidDispatch(QWebSocket *connection, const QJsonObject &request);
+    // A Spotify task a client sent, just before the hub carries it out (for observers).
+    void spotifyTaskDidArrive(const QJsonObject &request);
 
 private:
     using TaskHandler = std::function<void(QWebSocket &, const QJsonObject &)>;

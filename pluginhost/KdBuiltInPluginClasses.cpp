@@ -14,6 +14,7 @@
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
+#include "plugins/Spotify/SpotifyPluginClasses.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -34,4 +35,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenFile::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenFile>());
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
+    registerSpotifyPluginClasses(host);
 }

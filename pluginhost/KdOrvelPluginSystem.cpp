@@ -1,9 +1,11 @@
 #include "pluginhost/KdOrvelPluginSystem.h"
 
+#include "plugins/feeds/ChatboxSessionManager.h"
+
+#include "device/KdStrings.h"
 #include "pluginhost/KDPlugin.h"
 #include "pluginhost/KdBuiltInPluginClasses.h"
 #include "pluginhost/PluginEvent.h"
-#include "device/KdStrings.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -70,11 +72,14 @@ KdOrvelPluginSystem::~KdOrvelPluginSystem()
 {
     // Nothing in the application destroys the host before the end, but leave no instance behind.
     deleteAllPlugins();
+    m_chatboxSessions.reset();
 }
 
 void KdOrvelPluginSystem::ensureChatboxSessionServer()
 {
-    // Hook: ChatboxSessionManager::getInstance() goes here once the streaming-platform feeds exist.
+    // One server per process: a second host (tests make several) uses the first one's.
+    if (!ChatboxSessionManager::getInstance())
+        m_chatboxSessions = std::make_unique<ChatboxSessionManager>(ChatboxSessionManager::defaultPort());
 }
 
 QStringList KdOrvelPluginSystem::allCategories()

@@ -17,6 +17,8 @@ class KDPlugin;
 // The plug-in host: turns category identifiers into live plug-ins, keeps them by instance id,
 // routes events to them and hands out their key faces and settings pages. The host alone owns
 // every instance (they have no parent).
+class ChatboxSessionManager;
+
 class KdOrvelPluginSystem : public KdInterfacePluginSystem {
     Q_OBJECT
 public:
@@ -75,6 +77,8 @@ private:
     QJsonObject m_categoryTree;
     // Ascending order of id: broadcasts and deleteAllPlugins run in this order.
     std::map<QString, std::unique_ptr<KDPlugin>> m_plugins;
+    // The chat-box session server; goes after the plug-ins and before the application object.
+    std::unique_ptr<ChatboxSessionManager> m_chatboxSessions;
     // The creator tables: which categories each one serves, in lookup order.
     QStringList m_plainCreators;
     QStringList m_webAppCreators;

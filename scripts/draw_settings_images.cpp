@@ -3,7 +3,7 @@
 // in the same dark style as the other windows. Build and run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC -Iscripts scripts/draw_settings_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o
 //   /tmp/draw_settings_images QT_QPA_PLATFORM=offscreen /tmp/draw_settings_images resources/images
-#include "imagegen/GifWriter.h"
+#include "GifWriter.h"
 
 #include <QConicalGradient>
 #include <QFile>

@@ -16,7 +16,7 @@ public:
 
     void SetDelegateGAPtr(DelegateGoogleAnalytics *analytics) { m_analytics = analytics; }
     QString title() const;
-    bool isClicked() const;
+    virtual bool isClicked() const;
     QMovie *movie() { return &m_movie; }
     // The picture last given to setImage.
     QString imagePath() const { return m_imagePath; }

@@ -59,7 +59,9 @@ ButtonPlugin::ButtonPlugin(ButtonKeyFace *face, ButtonSettingsPage *page, const 
 ButtonPlugin::~ButtonPlugin()
 {
     // The store's clean-up deletes what no profile uses any more, replaced pictures included.
-    QrvMixerHelper::maybeUnlessImages.insert(m_id, QStringList { m_onImagePath, m_offImagePath } + m_replacedImages);
+    if (m_info.recordImages)
+        QrvMixerHelper::maybeUnlessImages.insert(
+            m_id, QStringList { m_onImagePath, m_offImagePath } + m_replacedImages);
     delete m_face.data();
     delete m_page.data();
 }

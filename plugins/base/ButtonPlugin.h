@@ -30,6 +30,9 @@ struct ButtonPluginInfo {
     bool connectInConstructor = true;
     // Whether stored settings redraw the face at once (the mute button waits for the hub).
     bool refreshFaceOnSettings = true;
+    // Whether the plug-in files its pictures for the store's clean-up when it goes (families
+    // whose page files what it built turn this off).
+    bool recordImages = true;
 };
 
 // The pattern every console button follows: a key face, a settings page and its own
@@ -96,6 +99,8 @@ protected:
     void report(const QString &category, uint value = 0);
     // A button made from stored settings (restored or copied) is not new: no creation report.
     void clearCreateReport() { m_createReport = false; }
+    // A family that reads its own stored settings says here whether the button is new.
+    void setCreateReport(bool report) { m_createReport = report; }
 
     // Guarded: the host reparents both into windows that may be destroyed first at shutdown.
     QPointer<ButtonKeyFace> m_face;

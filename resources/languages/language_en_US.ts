@@ -1682,6 +1682,7 @@ Support Formats PNG, JPG</translation>
 </context>
 <context>
     <name>QrvPluginObsStudio::PluginObsStudio</name>
+    <name>WidgetPropertyPluginSpotifyNext</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
         <translation>Title</translation>
@@ -1733,6 +1734,404 @@ Support Formats PNG, JPG</translation>
     <message>
         <source>LAB_SETUP_OBS_AUTH</source>
         <translation>Please set up OBS Websockets Authentication.</translation>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPrevious</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyVolUp</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyVolDown</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyShuffle</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SHUFFLE_ON</source>
+        <translation>Shuffle ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SHUFFLE_OFF</source>
+        <translation>Shuffle OFF</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyRepeat</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_ALL</source>
+        <translation>Repeat All</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_TRACK</source>
+        <translation>Repeat Track</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_OFF</source>
+        <translation>Repeat OFF</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetIconPluginSpotifyPlayInfo</name>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_WG_PREMIUM</source>
+        <translation>Supports Spotify Premium Only</translation>
+    </message>
+    <message>
+        <source>LAB_SP_WG_NO_MUSIC_DATA</source>
+        <translation>No Music Data</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPlayInfo</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPlayPause</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>Please log in now.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Only supports Premium Account. Go to settings again.</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>Please select a device.
+The device must be turned on and connected to Spotify.</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_ASSIGN_DEVICE</source>
+        <translation>Assign Device</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_RELOAD_DEVICES</source>
+        <translation>Reload Devices</translation>
     </message>
     <message>
         <source>LAB_INVALID_SELECTION</source>
@@ -2011,6 +2410,35 @@ Support Formats PNG, JPG, GIF</translation>
     <message>
         <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE</source>
         <translation>Volume Down</translation>
+        <source>LAB_TIP_PLAY</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PAUSE</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetChatboxStatus</name>
+    <message>
+        <source>LAB_WAITING_STREAM</source>
+        <translation>Waiting For Stream</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECTING</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>LAB_SELECT_ACCOUNT</source>
+        <translation>Select an Account</translation>
+    </message>
+    <message>
+        <source>LAB_HELLO_CHAT</source>
+        <translation>Hello, let&apos;s chat!</translation>
+    </message>
+    <message>
+        <source>LAB_CHAT_REFRESH</source>
+        <translation>Refresh the Chatbox</translation>
     </message>
 </context>
 </TS>

@@ -18,6 +18,10 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <functional>
+
+struct ButtonFixture;
+
 struct ConformanceRow {
     QString category;
     // The face of a new button, and the usage-report action and label ("" = no reports).
@@ -48,6 +52,10 @@ struct ConformanceRow {
     bool triggerClearsOverlay = false;
     // The event types a new button sends through the host while it is created.
     QStringList typesAtCreation;
+    QString titleEdit = "leTitle";
+    // Set for buttons that act only while usable: brings button id there (false on failure);
+    // before it the three events are answered with nothing and show nothing.
+    std::function<bool(ButtonFixture &, const QString &)> makeUsable;
 };
 Q_DECLARE_METATYPE(ConformanceRow)
 

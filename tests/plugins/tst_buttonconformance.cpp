@@ -1,6 +1,10 @@
 #include "ButtonConformance.h"
 
+#include "plugins/Spotify/SpotifyKeyFace.h"
+#include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
 
 #include "platform/RecordingDesktopOpener.h"
 #include "platform/RecordingKeyInjector.h"
@@ -90,6 +94,48 @@ QList<ConformanceRow> rows()
     group.analyticsAction = "";
     group.triggerReply = url.triggerReply;
     table << group;
+    // The Spotify transport buttons act only while signed in with premium, a device listed
+    // and a player active; the face learns all three from the hub's pushes.
+    const auto spotifyUsable = [](ButtonFixture &f, const QString &id) {
+        CommonSettingController::getInstance()->setSpotifyInfo(
+            QJsonObject { { "user id", "listener" }, { "product", "premium" } });
+        auto *face = qobject_cast<SpotifyKeyFace *>(f.face(id));
+        const auto push = [&f](const QString &task, const QJsonValue &params) {
+            f.hub.sendSubjectMessage("remote.subject.spotify", QJsonObject { { "task", task }, { "params", params } });
+        };
+        if (!face || !QTest::qWaitFor([face] { return face->state() == STATE_SPOTIFY_WO_LOGIN; }, 5000))
+            return false;
+        push("SpotifyQueryAuthorizationState", true);
+        push("SpotifyQueryDevices", QJsonArray { QJsonObject { { "id", "d1" } } });
+        push("NotificationSpotifyCurrentlyPlaying", QJsonObject { { "device", QJsonObject { { "id", "d1" } } } });
+        return QTest::qWaitFor([face] { return face->isKeyUsable(); }, 5000);
+    };
+    const struct {
+        const char *category;
+        const char *title;
+        const char *image;
+        const char *label;
+    } spotify[] = {
+        { "com.quorvex.spotify.next", "Next", ":/images/mainpage_btn_spotify_next.png", "NextSong" },
+        { "com.quorvex.spotify.previous", "Previous", ":/images/mainpage_btn_spotify_previous.png", "PreviousSong" },
+    };
+    for (const auto &member : spotify) {
+        ConformanceRow row;
+        row.category = member.category;
+        row.offTitle = member.title;
+        row.offImage = member.image;
+        row.analyticsAction = "PluginSpotify";
+        row.analyticsLabel = member.label;
+        row.commonKeys
+            = QStringList { "TitleTextOn", "TitleTextOff", "ImageOnFilename", "ImageOffFilename", "LedSwitch" };
+        row.titleKey = "TitleTextOn";
+        row.titleEdit = "txtEditPluginTitle";
+        row.keyDownReply = QJsonObject { { "success", "test to show key down success message" } };
+        row.keyUpReply = QJsonObject();
+        row.triggerReply = QJsonObject { { "success", "test to show key up success message" } };
+        row.makeUsable = spotifyUsable;
+        table << row;
+    }
     return table;
 }
 } // namespace
@@ -125,6 +171,10 @@ void TestButtonConformance::initTestCase()
     MediaKeyPoster::setInstance(&mediaKeys);
     static RecordingKeyInjector keys;
     KeyInjector::setInstance(&keys);
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    // The hub's Spotify service points at a closed loopback port: nothing leaves the machine.
+    CommonSettingController::getInstance()->setSpotifyAccountsUrl("http://127.0.0.1:9");
+    CommonSettingController::getInstance()->setSpotifyApiUrl("http://127.0.0.1:9");
 }
 
 void TestButtonConformance::init()
@@ -147,7 +197,16 @@ void TestButtonConformance::replyTable()
     ButtonKeyFace *face = f.face("b1");
     QVERIFY(face);
     QCOMPARE(face->title(), row.offTitle);
+    QCOMPARE(face->imagePath(), row.offImage);
 
+    if (row.makeUsable) {
+        // Not usable yet: nothing happens and nothing is answered.
+        QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.down"), QJsonObject());
+        QVERIFY(!face->isClicked());
+        QCOMPARE(f.event("b1", "qrv.kd.plugin.event.app.triggered"), QJsonObject());
+        QVERIFY(reports("ExecuteWidget").isEmpty());
+        QVERIFY(row.makeUsable(f, "b1"));
+    }
     QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.down"), row.keyDownReply);
     QVERIFY(face->isClicked());
     QCOMPARE(f.event("b1", "qrv.kd.plugin.event.key.up"), row.keyUpReply);
@@ -177,7 +236,7 @@ void TestButtonConformance::settingsEnvelope()
     for (const QJsonObject &e : f.sent)
         types << e.value("event").toObject().value("type").toString();
     QCOMPARE(types, row.typesAtCreation);
-    auto *edit = f.page("b1")->findChild<QLineEdit *>("leTitle");
+    auto *edit = f.page("b1")->findChild<QLineEdit *>(row.titleEdit);
     QVERIFY(edit);
     edit->selectAll();
     QTest::keyClicks(edit, "Go");
@@ -201,7 +260,13 @@ void TestButtonConformance::settingsEnvelope()
     // The stored settings come back whole: a restored button shows them.
     ButtonFixture g;
     QVERIFY(g.create(row.category, "b2", &payload));
-    QCOMPARE(g.page("b2")->findChild<QLineEdit *>("leTitle")->text(), QString("Go"));
+    QCOMPARE(g.page("b2")->findChild<QLineEdit *>(row.titleEdit)->text(), QString("Go"));
+
+    // A partial payload changes only what it holds.
+    const QJsonObject partial { { row.titleKey, "Only" } };
+    QVERIFY(g.create(row.category, "b3", &partial));
+    QCOMPARE(g.page("b3")->findChild<QLineEdit *>(row.titleEdit)->text(), QString("Only"));
+    QCOMPARE(g.face("b3")->imagePath(), row.offImage);
 }
 
 void TestButtonConformance::createReportOnceForNewButtonsOnly()

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "plugins/Spotify/SpotifyButtonPlugin.h"
+
+// The volume-down button.
+class PluginSpotifyVolDown : public SpotifyButtonPlugin {
+    Q_OBJECT
+public:
+    static const QString kCategory;
+    explicit PluginSpotifyVolDown(QObject *parent = nullptr);
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+class KdOrvelPluginSystem;
+
+// Registers every Spotify button with the plug-in host.
+void registerSpotifyPluginClasses(KdOrvelPluginSystem &host);

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the Spotify buttons' pictures (resources of the static library).
+void initSpotifyResources();

@@ -1,0 +1,26 @@
+#include "plugins/Spotify/WidgetIconPluginSpotifyVolDown.h"
+
+#include "plugins/Spotify/SpotifyVolume.h"
+
+WidgetIconPluginSpotifyVolDown::WidgetIconPluginSpotifyVolDown(QWidget *parent)
+    : SpotifyKeyFace(QStringLiteral("WidgetIconPluginSpotifyVolDown"),
+        QStringLiteral(":/images/mainpage_btn_spotify_volumedown.png"), parent)
+{
+}
+
+void WidgetIconPluginSpotifyVolDown::onPlayingPush(const QJsonObject &params)
+{
+    m_nVolume = SpotifyVolume::keptVolume(params);
+}
+
+void WidgetIconPluginSpotifyVolDown::sendAction()
+{
+    const int volume = qMax(m_nVolume - kStep, 0);
+    if (volume != m_nVolume)
+        m_spotifyDelegate->setVolume(volume);
+}
+
+void WidgetIconPluginSpotifyVolDown::startCheckOnEntry()
+{
+    m_deviceCheckTimer.start(checkPeriodMs()); // every entry restarts the period
+}

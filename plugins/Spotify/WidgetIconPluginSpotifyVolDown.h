@@ -1,0 +1,22 @@
+#pragma once
+
+#include "plugins/Spotify/SpotifyKeyFace.h"
+
+// The face of the volume-down button: steps the playing device's volume by five points
+// from the volume the last playing push reported.
+class WidgetIconPluginSpotifyVolDown : public SpotifyKeyFace {
+    Q_OBJECT
+public:
+    static constexpr int kStep = 5;
+    explicit WidgetIconPluginSpotifyVolDown(QWidget *parent = nullptr);
+    int keptVolume() const { return m_nVolume; }
+
+protected:
+    void sendAction() override;
+    QString usageLabel() const override { return QStringLiteral("VolDown"); }
+    void onPlayingPush(const QJsonObject &params) override;
+    void startCheckOnEntry() override;
+
+private:
+    int m_nVolume = 0;
+};

@@ -1,0 +1,213 @@
+#include "plugins/feeds/ChatboxSessionManager.h"
+
+#include "device/LogRedactor.h"
+#include "plugins/feeds/AssetDownloader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace {
+Q_LOGGING_CATEGORY(lcChatbox, "orvel.feeds.chatbox")
+
+QPointer<ChatboxSessionManager> g_instance;
+quint16 g_defaultPort = ChatboxSessionManager::kDefaultPort;
+
+QString randomToken()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator *random = QRandomGenerator::system();
+    for (char &byte : bytes)
+        byte = char(random->bounded(256));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// The session token never reaches a log line.
+QString withoutId(const QJsonObject &object)
+{
+    QJsonObject copy = object;
+    if (copy.contains(QStringLiteral("id")))
+        copy.insert(QStringLiteral("id"), QString(LogRedactor::kMask));
+    QJsonObject params = copy.value(QStringLiteral("params")).toObject();
+    if (params.contains(QStringLiteral("id"))) {
+        params.insert(QStringLiteral("id"), QString(LogRedactor::kMask));
+        copy.insert(QStringLiteral("params"), params);
+    }
+    return LogRedactor::toLogText(copy);
+}
+} // namespace
+
+ChatboxSessionManager::ChatboxSessionManager(quint16 port, QObject *parent)
+    : QObject(parent)
+{
+    // Pictures of an earlier run are stale: the folder starts empty.
+    AssetDownloader::emptyAssetFolder();
+    m_methods.insert(QStringLiteral("UpdateContent"), [this](const QJsonObject &params) { updateContent(params); });
+    m_server = new QWebSocketServer(QStringLiteral("Chatbox Session Server"), QWebSocketServer::NonSecureMode, this);
+    if (m_server->listen(QHostAddress::LocalHost, port)) {
+        connect(m_server, &QWebSocketServer::newConnection, this, &ChatboxSessionManager::onNewConnection);
+    } else {
+        qCCritical(lcChatbox).noquote() << QStringLiteral("Failed to list port#%1").arg(port);
+    }
+    g_instance = this;
+}
+
+ChatboxSessionManager::~ChatboxSessionManager()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    m_server->close();
+    for (const QString &file : qAsConst(m_pictures))
+        if (QFileInfo::exists(file))
+            QFile::remove(file);
+}
+
+quint16 ChatboxSessionManager::defaultPort()
+{
+    return g_defaultPort;
+}
+
+void ChatboxSessionManager::setDefaultPort(quint16 port)
+{
+    g_defaultPort = port;
+}
+
+ChatboxSessionManager *ChatboxSessionManager::getInstance()
+{
+    return g_instance;
+}
+
+bool ChatboxSessionManager::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 ChatboxSessionManager::port() const
+{
+    return m_server->serverPort();
+}
+
+bool ChatboxSessionManager::joinSession(QObject *receiver, const QString &uuid, int kind)
+{
+    for (const Session &session : qAsConst(m_sessions))
+        if (session.receiver == receiver)
+            return false;
+    m_sessions.append(Session { uuid, receiver, kind, randomToken() });
+    return true;
+}
+
+void ChatboxSessionManager::leaveSession(const QString &uuid)
+{
+    for (int i = 0; i < m_sessions.size(); ++i)
+        if (m_sessions.at(i).uuid == uuid) {
+            m_sessions.removeAt(i);
+            return;
+        }
+}
+
+QString ChatboxSessionManager::sessionToken(const QObject *receiver) const
+{
+    for (const Session &session : m_sessions)
+        if (session.receiver == receiver)
+            return session.token;
+    return QString();
+}
+
+void ChatboxSessionManager::registerPageOrigin(const QString &origin)
+{
+    if (origin.isEmpty() || origin == QLatin1String("null") || origin.startsWith(QLatin1String("file:")))
+        return; // never an origin anyone can take
+    m_origins.insert(origin);
+}
+
+void ChatboxSessionManager::unregisterPageOrigin(const QString &origin)
+{
+    m_origins.remove(origin);
+}
+
+bool ChatboxSessionManager::isUrlExisted(const QUrl &url) const
+{
+    return m_pictures.contains(url);
+}
+
+bool ChatboxSessionManager::insertUrlAndFilename(const QUrl &url, const QString &fileName)
+{
+    if (m_pictures.contains(url))
+        return false;
+    m_pictures.insert(url, fileName);
+    return true;
+}
+
+QString ChatboxSessionManager::urlToFilename(const QUrl &url) const
+{
+    return m_pictures.value(url);
+}
+
+bool ChatboxSessionManager::acceptable(QWebSocket *socket) const
+{
+    const QString origin = socket->origin();
+    if (origin.isEmpty() || !m_origins.contains(origin))
+        return false;
+    const QString host = socket->requestUrl().host();
+    return host == QLatin1String("127.0.0.1") || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+void ChatboxSessionManager::onNewConnection()
+{
+    while (QWebSocket *socket = m_server->nextPendingConnection()) {
+        qCDebug(lcChatbox) << "ChatboxSession::newConnection";
+        if (!acceptable(socket)) {
+            qCWarning(lcChatbox) << "ChatboxSession refused a connection from" << socket->origin();
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            socket->deleteLater();
+            continue;
+        }
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageSize);
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageSize);
+        m_clients.append(socket);
+        qCDebug(lcChatbox) << "ChatboxSession::newConnection appended";
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            qCDebug(lcChatbox) << "[Chatbox seesion manager][disconnected][from JS]";
+            // Pages reconnect at every load: a closed client is freed, not kept.
+            m_clients.removeAll(socket);
+            socket->deleteLater();
+        });
+        connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &message) { onTextMessage(socket, message); });
+    }
+}
+
+void ChatboxSessionManager::onTextMessage(QWebSocket *, const QString &message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (!document.isObject())
+        return;
+    const QJsonObject object = document.object();
+    if (!object.contains(QStringLiteral("method")))
+        return;
+    qCDebug(lcChatbox).noquote() << "[ChatboxSession][New RPC]" << withoutId(object);
+    const auto handler = m_methods.constFind(object.value(QStringLiteral("method")).toString());
+    if (handler == m_methods.constEnd())
+        return;
+    (*handler)(object.value(QStringLiteral("params")).toObject());
+}
+
+void ChatboxSessionManager::updateContent(const QJsonObject &params)
+{
+    if (!params.contains(QStringLiteral("id")))
+        return;
+    qCDebug(lcChatbox).noquote() << "[Update Webview Content]" << withoutId(params);
+    const QString token = params.value(QStringLiteral("id")).toString();
+    if (token.isEmpty())
+        return;
+    const QJsonValue payload = params.value(QStringLiteral("payload"));
+    for (const Session &session : qAsConst(m_sessions))
+        if (session.token == token && session.receiver)
+            QMetaObject::invokeMethod(
+                session.receiver, "updateChatboxContent", Qt::QueuedConnection, Q_ARG(QJsonValue, payload));
+}

@@ -1,0 +1,14 @@
+#include "plugins/feeds/FeedResources.h"
+
+#include <QtGlobal>
+
+static void initFeedImages()
+{
+    Q_INIT_RESOURCE(feedImages);
+}
+
+void initFeedResources()
+{
+    static const bool done = (initFeedImages(), true);
+    Q_UNUSED(done)
+}

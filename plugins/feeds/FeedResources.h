@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the streaming feeds' pictures (resources of the static library).
+void initFeedResources();

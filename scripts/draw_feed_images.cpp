@@ -1,0 +1,113 @@
+// Draws the streaming feeds' pictures (chat banner states, refresh hint) in the application's
+// dark style into resources/images. Run by hand when a picture changes (see README.md here).
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace {
+const QColor kOrange(255, 153, 0);
+const QColor kGrey(161, 161, 161);
+QString g_out;
+
+QImage banner()
+{
+    QImage img(308, 456, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(30, 30, 30));
+    return img;
+}
+
+// A chat bubble, the common mark of the banner pictures, above the text line at y 217.
+void bubble(QPainter &p, const QColor &colour)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(94, 92, 120, 84), 18, 18);
+    QPainterPath tail;
+    tail.moveTo(120, 170);
+    tail.lineTo(112, 198);
+    tail.lineTo(146, 172);
+    tail.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(path.united(tail));
+}
+
+void states()
+{
+    {
+        QImage img = banner();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        bubble(p, QColor(60, 60, 60));
+        p.setPen(QPen(kGrey, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(154, 110), QPointF(154, 136)); // a clock: waiting
+        p.drawLine(QPointF(154, 136), QPointF(172, 146));
+        p.end();
+        img.save(g_out + "/img_widget_chatroom_wait.png");
+    }
+    {
+        QImage img = banner();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        bubble(p, QColor(60, 60, 60));
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(i == 1 ? kOrange : kGrey);
+            p.drawEllipse(QPointF(126 + i * 28, 134), 8, 8);
+        }
+        p.end();
+        img.save(g_out + "/img_widget_chatroom_connect.png");
+    }
+    {
+        QImage img = banner();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        bubble(p, QColor(60, 60, 60));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kOrange);
+        p.drawEllipse(QPointF(154, 120), 13, 13); // a person: choose an account
+        p.drawPie(QRectF(128, 136, 52, 44), 0, 180 * 16);
+        p.end();
+        img.save(g_out + "/img_widget_chatroom_account.png");
+    }
+    {
+        QImage img = banner();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        bubble(p, kOrange);
+        p.setPen(QPen(QColor(30, 30, 30), 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(122, 122), QPointF(186, 122));
+        p.drawLine(QPointF(122, 144), QPointF(168, 144));
+        p.end();
+        img.save(g_out + "/img_widget_chatroom_start.png");
+    }
+    {
+        QImage img(50, 50, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kOrange, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(9, 9, 32, 32), 60 * 16, 280 * 16);
+        QPainterPath head;
+        head.moveTo(31, 4);
+        head.lineTo(39, 14);
+        head.lineTo(27, 17);
+        head.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(kOrange);
+        p.drawPath(head);
+        p.end();
+        img.save(g_out + "/img_refresh.png");
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
+    QDir().mkpath(g_out);
+    states();
+    return 0;
+}
