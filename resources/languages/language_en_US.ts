@@ -1682,7 +1682,6 @@ Support Formats PNG, JPG</translation>
 </context>
 <context>
     <name>QrvPluginObsStudio::PluginObsStudio</name>
-    <name>WidgetPropertyPluginSpotifyNext</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
         <translation>Title</translation>
@@ -1734,6 +1733,305 @@ Support Formats PNG, JPG</translation>
     <message>
         <source>LAB_SETUP_OBS_AUTH</source>
         <translation>Please set up OBS Websockets Authentication.</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>LAB_OBS_AUTH_FAILD_RESET</source>
+        <translation>OBS Authentication failed. Please delete and reset again.</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+</context>
+<context>
+    <name>PluginInputHotkey</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_BLOCK_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_CLICK_TO_ASSIGN</source>
+        <translation>Click to assign</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginInputHotkey</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+</context>
+<context>
+    <name>PluginOpenUrl</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_URL</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginOpenUrl</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+</context>
+<context>
+    <name>PluginCreateGroup</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_URL</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginCreateGroup</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+</context>
+<context>
+    <name>PluginOpenFile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_APP_FILE</source>
+        <translation>App/File</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginOpenFile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_SELECT_FILES</source>
+        <translation>Select File</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_FILES</source>
+        <translation>All Files</translation>
+    </message>
+</context>
+<context>
+    <name>PluginInputText</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TEXT</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PRESS_ENTER</source>
+        <translation>Press Enter to send message</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginInputText</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ADDTEXT</source>
+        <translation>Add text here</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>Action</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PLAY_PAUSE</source>
+        <translation>Play/Pause</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_STOP</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PREVIOUS_TRACK</source>
+        <translation>Previous track</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_NEXT_TRACK</source>
+        <translation>Next track</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_MUTE_UNMUTE</source>
+        <translation>Mute/Unmute</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_INCREASE</source>
+        <translation>Volume Up</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE</source>
+        <translation>Volume Down</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyNext</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
         <source>LAB_IMG_PX</source>
         <translation>Image Resolution 150 x 108 px
 Support Formats PNG, JPG, GIF</translation>
@@ -2138,278 +2436,6 @@ The device must be turned on and connected to Spotify.</translation>
         <translation>Invalid selection, please try again.</translation>
     </message>
     <message>
-        <source>LAB_OBS_AUTH_FAILD_RESET</source>
-        <translation>OBS Authentication failed. Please delete and reset again.</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-</context>
-<context>
-    <name>PluginInputHotkey</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_BLOCK_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_CLICK_TO_ASSIGN</source>
-        <translation>Click to assign</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPluginInputHotkey</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>Image Resolution 150 x 108 px
-Support Formats PNG, JPG, GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-</context>
-<context>
-    <name>PluginOpenUrl</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_URL</source>
-        <translation>URL</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPluginOpenUrl</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>Image Resolution 150 x 108 px
-Support Formats PNG, JPG, GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-</context>
-<context>
-    <name>PluginCreateGroup</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_URL</source>
-        <translation>URL</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPluginCreateGroup</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>Image Resolution 150 x 108 px
-Support Formats PNG, JPG, GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-</context>
-<context>
-    <name>PluginOpenFile</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_APP_FILE</source>
-        <translation>App/File</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPluginOpenFile</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>Image Resolution 150 x 108 px
-Support Formats PNG, JPG, GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_SELECT_FILES</source>
-        <translation>Select File</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_FILES</source>
-        <translation>All Files</translation>
-    </message>
-</context>
-<context>
-    <name>PluginInputText</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TEXT</source>
-        <translation>Text</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_PRESS_ENTER</source>
-        <translation>Press Enter to send message</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPluginInputText</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>Image Resolution 150 x 108 px
-Support Formats PNG, JPG, GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_ADDTEXT</source>
-        <translation>Add text here</translation>
-    </message>
-</context>
-<context>
-    <name>PluginSystemMultimedia</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>Hotkey</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_ACTION</source>
-        <translation>Action</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPluginSystemMultimedia</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>Title</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>Image Resolution 150 x 108 px
-Support Formats PNG, JPG, GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>Select Image</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>Image Files</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_ACTION</source>
-        <translation>Action</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_MULTIMEDIA_PLAY_PAUSE</source>
-        <translation>Play/Pause</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_MULTIMEDIA_STOP</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_MULTIMEDIA_PREVIOUS_TRACK</source>
-        <translation>Previous track</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_MULTIMEDIA_NEXT_TRACK</source>
-        <translation>Next track</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_MULTIMEDIA_MUTE_UNMUTE</source>
-        <translation>Mute/Unmute</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_INCREASE</source>
-        <translation>Volume Up</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE</source>
-        <translation>Volume Down</translation>
         <source>LAB_TIP_PLAY</source>
         <translation>Play</translation>
     </message>
