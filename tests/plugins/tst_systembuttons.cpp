@@ -19,6 +19,9 @@
 #include "ui/ModalRunner.h"
 
 #include <QDialog>
+#include <QStandardPaths>
+#include <QScopeGuard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -92,6 +95,7 @@ private slots:
     void openFileTrigger_data();
     void openFileTrigger();
     void openFilePage();
+    void realBackends();
     void textLimit_data();
     void textLimit();
     void textPressEnter_data();
@@ -546,6 +550,57 @@ void TestSystemButtons::openFileTrigger()
         QCOMPARE(m_launcher.started[0], qMakePair(QString("gio"), QStringList({ "launch", path })));
     else
         QCOMPARE(m_launcher.started[0], qMakePair(path, QStringList()));
+}
+
+// Once through the desktop's own opener and launcher: the URL handlers stand in for the browser
+// and the file manager, and gio really launches a desktop entry whose command leaves a marker.
+class CaughtUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+void TestSystemButtons::realBackends()
+{
+    CaughtUrls caught;
+    QDesktopServices::setUrlHandler("https", &caught, "open");
+    QDesktopServices::setUrlHandler("file", &caught, "open");
+    DesktopOpener::setInstance(nullptr);
+    AppLauncher::setInstance(nullptr);
+    const auto restore = qScopeGuard([this] {
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("file");
+        DesktopOpener::setInstance(m_opener);
+        AppLauncher::setInstance(&m_launcher);
+    });
+
+    ButtonFixture f;
+    const QJsonObject site { { "Title", "T" }, { "Url", "https://www.example.org/x" } };
+    QVERIFY(f.create(PluginOpenUrl::kCategory, "u", &site));
+    f.event("u", "qrv.kd.plugin.event.app.triggered");
+    const QString document = m_dir.filePath("real notes.txt");
+    QFile(document).open(QIODevice::WriteOnly);
+    const QJsonObject file { { "FilePath", document } };
+    QVERIFY(f.create(PluginOpenFile::kCategory, "d", &file));
+    f.event("d", "qrv.kd.plugin.event.app.triggered");
+    QCOMPARE(caught.urls, QList<QUrl>({ QUrl("https://www.example.org/x"), QUrl::fromLocalFile(document) }));
+
+    if (QStandardPaths::findExecutable("gio").isEmpty())
+        QSKIP("gio is not installed");
+    const QString marker = m_dir.filePath("launched marker");
+    const QString entry = m_dir.filePath("marker.desktop");
+    QFile desktop(entry);
+    QVERIFY(desktop.open(QIODevice::WriteOnly));
+    desktop.write(QString("[Desktop Entry]\nType=Application\nName=Marker\nExec=touch \"%1\"\n")
+                      .arg(marker)
+                      .toUtf8());
+    desktop.close();
+    const QJsonObject app { { "FilePath", entry } };
+    QVERIFY(f.create(PluginOpenFile::kCategory, "a", &app));
+    f.event("a", "qrv.kd.plugin.event.app.triggered");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
 }
 
 void TestSystemButtons::openFilePage()
