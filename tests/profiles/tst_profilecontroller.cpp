@@ -257,6 +257,7 @@ class TestProfileController : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void openUrlPresetsBecomeStoredSettings();
 
     void dispatcherReplyForms_data();
     void dispatcherReplyForms();
@@ -1064,6 +1065,37 @@ void TestProfileController::imageCleanUp()
         QCOMPARE(removeIconFolderImage(victim), true);
         QCOMPARE(removeIconFolderImage(victim), false); // gone already
     }
+}
+
+// The default profile's function keys are real web-address buttons made from presets: one
+// fetch of each key face turns the presets into stored settings.
+void TestProfileController::openUrlPresetsBecomeStoredSettings()
+{
+    QTemporaryDir dir;
+    SettingsPathProvider::setCurrent(SettingsPathProvider(dir.path()));
+    KdOrvelPluginSystem host; // the built-in classes
+    KdProfileController controller(&host);
+    QVERIFY(controller.init());
+    const QString profile = successOf(controller, cmd.recentUsedWidgetsProfile()).value("id").toString();
+    const QJsonArray keys
+        = successOf(controller, cmd.queryWidgetsProfileContent(profile)).value("function_key").toArray();
+    QCOMPARE(keys.size(), 4);
+    for (const QJsonValue &key : keys)
+        QVERIFY(controller.queryPluginWidget(key.toObject().value("id").toString()));
+    QStringList titles;
+    const auto stored = readProfileFile(dir.filePath("KdHotkeyProfiles.plist"));
+    QVERIFY(!stored.isEmpty());
+    for (const StoredPlugin &plugin : stored[0].plugins) {
+        if (plugin.slot != "function_key")
+            continue;
+        const QJsonObject payload = QJsonDocument::fromJson(plugin.payload).object();
+        QCOMPARE(sorted(payload.keys()), QStringList({ "ImagePath", "Title", "Url" }));
+        QVERIFY(payload.value("Url").toString().startsWith("https://www.quorvex.com/"));
+        QVERIFY(payload.value("ImagePath").toString().startsWith(":/images/mainpage_btn_hk_"));
+        titles << payload.value("Title").toString();
+    }
+    QCOMPARE(titles.size(), 4);
+    QVERIFY(titles.contains("Quorvex"));
 }
 
 QTEST_MAIN(TestProfileController)
