@@ -60,6 +60,10 @@ SpotifyKeyFace::SpotifyKeyFace(const QString &objectName, const QString &default
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(kFaceWidth, kFaceHeight);
     setWindowTitle(QStringLiteral("Form"));
+    // Polished first: Qt re-reads a replaced style sheet only on a polished widget, and would
+    // otherwise keep the pattern's unscoped frame on every child (framed titles, and a 4 px
+    // progress bar whose 2 px border leaves its chunk no room).
+    ensurePolished();
     setStyleSheet(
         QStringLiteral("QWidget#%1 { background-color: rgb(30, 30, 30); border-radius: 3px; }").arg(objectName));
     widgetPluginImageBar = new QWidget(this);

@@ -401,6 +401,14 @@ void TestSpotifyKeyFace::grabShowsTheMaskOnlyWhileUnusable()
     const QColor picture(QImage(":/images/mainpage_btn_spotify_next.png").pixel(corner));
     QCOMPARE(QColor(usable.pixel(corner)), picture);
     QVERIFY(QColor(disabled.pixel(corner)).lightness() < picture.lightness());
+    // No frame: the edges of the key and of the title's band show the picture, not black lines.
+    const QImage still(":/images/mainpage_btn_spotify_next.png");
+    for (const QPoint edge : { QPoint(0, 30), QPoint(75, 0), QPoint(10, 72), QPoint(10, 101), QPoint(149, 86) })
+        QVERIFY2(QColor(usable.pixel(edge)) == QColor(still.pixel(edge)),
+            qPrintable(QStringLiteral("%1,%2: %3 instead of %4")
+                           .arg(edge.x())
+                           .arg(edge.y())
+                           .arg(QColor(usable.pixel(edge)).name(), QColor(still.pixel(edge)).name())));
 }
 
 QTEST_MAIN(TestSpotifyKeyFace)

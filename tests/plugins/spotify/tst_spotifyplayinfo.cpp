@@ -413,12 +413,20 @@ void TestSpotifyPlayInfo::grabShowsTheBarColour()
     if (qEnvironmentVariableIsSet("ORVEL_SAVE_GRABS"))
         grab.save("/tmp/spotify_playinfo_playing.png");
     QCOMPARE(face.progressBar()->styleSheet(), WidgetIconPluginSpotifyPlayInfo::kPlayingBarStyle);
+    // Half the bar filled: green to the middle, the black groove after it.
+    const QRect bar = face.progressBar()->geometry();
+    const QPoint filled(bar.left() + bar.width() / 4, bar.center().y());
+    const QPoint empty(bar.left() + bar.width() * 3 / 4, bar.center().y());
+    QCOMPARE(QColor(grab.pixel(filled)), QColor("#1DB954"));
+    QCOMPARE(QColor(grab.pixel(empty)), QColor("#000000"));
     h.playing(playing("Midnight Drive on an Empty Highway", 240000, 120000, false, QString(), "The Night Owls"));
     QTRY_VERIFY(!face.isPlaying());
     grab = face.grab().toImage();
     if (qEnvironmentVariableIsSet("ORVEL_SAVE_GRABS"))
         grab.save("/tmp/spotify_playinfo_paused.png");
     QCOMPARE(face.progressBar()->styleSheet(), WidgetIconPluginSpotifyPlayInfo::kPausedBarStyle);
+    QCOMPARE(QColor(grab.pixel(filled)), QColor("#BCBCBC"));
+    QCOMPARE(QColor(grab.pixel(empty)), QColor("#000000"));
 }
 
 QTEST_MAIN(TestSpotifyPlayInfo)
