@@ -5,6 +5,7 @@
 #include "app/UiController.h"
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "cloud/MemberSetting.h"
+#include "cloud/SafeUrl.h"
 #include "device/KdDeviceInterface.h"
 #include "hub/RemoteCommandController.h"
 #include "profiles/KdProfileController.h"
@@ -562,7 +563,12 @@ void MainController::checkAccountLogin(bool force)
     const bool keep = m_settingController->getKeepAutoLogin();
     const AccessTokenInfo info = m_settingController->getAccessTokenInfo();
     MemberSetting::getInstance()->setTokenInfo(info);
-    if (info.accessToken.isEmpty() || !keep || force) {
+    // Without a usable account service address nobody could ever sign in, and the sign-in
+    // page would lock the console away: the gate stands open until one is configured.
+    const bool serviceConfigured = SafeUrl::isAllowed(QUrl(m_settingController->getCloudAccountUrl()));
+    if (!serviceConfigured) {
+        qInfo() << "[MainController] no cloud account service configured: no sign-in asked";
+    } else if (info.accessToken.isEmpty() || !keep || force) {
         showPage(UiController::PAGE_LOGIN);
         return;
     }
@@ -577,5 +583,6 @@ void MainController::checkAccountLogin(bool force)
         showPage(UiController::PAGE_LOADING);
         QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
     }
-    onAccessTokeInvalid();
+    if (serviceConfigured)
+        onAccessTokeInvalid();
 }

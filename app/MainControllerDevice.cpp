@@ -222,10 +222,19 @@ bool MainController::pushConsoleSettings()
 {
     KdDeviceInterface *device = m_deviceInterface;
     if (m_uiController && m_settingController) {
-        emit eventDidDispatch(this, EVENT_SET_LINEOUT_SOURCE, m_settingController->getLineoutSource());
-        emit eventDidDispatch(this, EVENT_SET_MIC_SOURCE, m_settingController->getMicSource());
-        emit eventDidDispatch(this, EVENT_CHANCE_MIC_XLR, m_settingController->getMicType());
-        emit eventDidDispatch(this, EVENT_CHANCE_MIC_GAIN, m_settingController->getMicGain());
+        // Each stored value is shown in the windows, then applied to the console by its handler.
+        const int lineOut = m_settingController->getLineoutSource();
+        m_uiController->setupLineOutSource(KnobButton::MIXER(lineOut));
+        emit eventDidDispatch(this, EVENT_SET_LINEOUT_SOURCE, lineOut);
+        const int micSource = m_settingController->getMicSource();
+        m_uiController->setupMicSource(AudioMixer::MicSource(micSource));
+        emit eventDidDispatch(this, EVENT_SET_MIC_SOURCE, micSource);
+        const int micType = m_settingController->getMicType();
+        m_uiController->setupMicType(AudioMixer::MicType(micType));
+        emit eventDidDispatch(this, EVENT_CHANCE_MIC_XLR, micType);
+        const int micGain = m_settingController->getMicGain();
+        m_uiController->setupMicGain(micGain);
+        emit eventDidDispatch(this, EVENT_CHANCE_MIC_GAIN, micGain);
         device->setMixerLevelEnable(true);
         QEventLoop loop;
         QTimer::singleShot(m_settingsPushWaitMs, &loop, &QEventLoop::quit);
@@ -237,6 +246,8 @@ bool MainController::pushConsoleSettings()
 
     QString firmware;
     if (device->getFirmwareVersion(firmware)) {
+        if (m_uiController)
+            m_uiController->setupFirmwareVersion(firmware);
         isFwUpdating = false;
         DelegateGoogleAnalytics::getInstance()->updateTrackingData(
             QStringLiteral("Device"), QStringLiteral("Firmware Version"), firmware, 0);
@@ -244,6 +255,8 @@ bool MainController::pushConsoleSettings()
     }
     QString driver;
     if (device->getDriverVersion(driver)) {
+        if (m_uiController)
+            m_uiController->setupDriverVersion(driver);
         DelegateGoogleAnalytics::getInstance()->updateTrackingData(
             QStringLiteral("Device"), QStringLiteral("Driver Version"), driver, 0);
         qInfo().noquote() << "[Customer Service Information][Device Driver Version]" << driver;
@@ -254,7 +267,8 @@ bool MainController::pushConsoleSettings()
     qInfo().noquote() << "[Customer Service Information][ORVEL App Version]" << app;
 
     QList<KdSdk::AudioFormat> formats;
-    device->getAudioFormats(formats);
+    if (device->getAudioFormats(formats) && m_uiController)
+        m_uiController->setupAudioFormatList(formats);
     if (m_settingController) {
         const QJsonObject stored = QJsonDocument::fromJson(m_settingController->getAudioSampleRate().toUtf8()).object();
         if (stored.contains(QStringLiteral("sampleRate")) && stored.contains(QStringLiteral("depth"))
@@ -263,6 +277,8 @@ bool MainController::pushConsoleSettings()
             format.sampleRate = quint32(stored.value(QStringLiteral("sampleRate")).toInt());
             format.bitsPerSample = quint8(stored.value(QStringLiteral("depth")).toInt());
             format.channels = quint8(stored.value(QStringLiteral("channel")).toInt());
+            if (m_uiController)
+                m_uiController->setupAudioFormat(format);
             device->setSampleRate(&format);
         }
     }

@@ -2,14 +2,18 @@
 
 #include "app/EventCode.h"
 #include "cloud/AccountInfo.h"
+#include "cloud/DialogDeviceUpgrade.h"
+#include "cloud/DialogFirmwareUpgrade.h"
 #include "cloud/Profile.h"
 #include "settings/AccessTokenInfo.h"
+#include "settings/CommonSettingController.h"
 #include "ui/DialogMultiDevMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/settings/WidgetAppSetting.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,13 +60,22 @@ WidgetMixer *UiController::mixerPage() const
     return qobject_cast<WidgetMixer *>(m_widgetMixer.data());
 }
 
+WidgetAppSetting *UiController::appSettingWindow() const
+{
+    return qobject_cast<WidgetAppSetting *>(m_widgetAppSetting.data());
+}
+
 UiController::UiController(QObject *parent)
     : QObject(parent)
 {
+    // One settings window per process, hidden until the gear (or a page request) opens it.
+    setupWidgetAppSetting(new WidgetAppSetting());
 }
 
 UiController::~UiController()
 {
+    // The firmware dialog is a child of the settings window's update list: it goes with it.
+    m_firmwareDialog.clear();
     delete m_widgetAppSetting.data();
     if (m_connectionDialog)
         m_connectionDialog->deleteLater();
@@ -289,6 +302,94 @@ void UiController::setupAudioFormat(const KdSdk::AudioFormat &format)
     callPage(m_widgetAppSetting, "setCurrentAudioFormat", Q_ARG(KdSdk::AudioFormat, format));
 }
 
+void UiController::setupAudioFormatList(const QList<KdSdk::AudioFormat> &formats)
+{
+    if (WidgetAppSetting *window = appSettingWindow())
+        window->setAudioFormatList(formats);
+}
+
+void UiController::setupLineOutSources(const QList<KnobButton::MIXER> &sources)
+{
+    if (WidgetAppSetting *window = appSettingWindow())
+        window->setLineOutSources(sources);
+}
+
+void UiController::setupLineOutSource(KnobButton::MIXER source)
+{
+    if (WidgetAppSetting *window = appSettingWindow())
+        window->setCurrentLineOutSource(source);
+}
+
+void UiController::setupMicSources(const QList<AudioMixer::MicSource> &sources)
+{
+    if (WidgetAppSetting *window = appSettingWindow())
+        window->setMicSources(sources);
+}
+
+void UiController::setupMicSource(AudioMixer::MicSource source)
+{
+    if (WidgetAppSetting *window = appSettingWindow())
+        window->setCurrentMicSource(source);
+}
+
+void UiController::disableUpgradeDialogButton(bool disable)
+{
+    if (WidgetAppSetting *window = appSettingWindow()) {
+        if (DialogDeviceUpgrade *list = window->getUpgradeDialog())
+            list->setUpgradeDialogButtonDisable(disable);
+    }
+}
+
+void UiController::openFirmwareUpgradeDialog()
+{
+    WidgetAppSetting *window = appSettingWindow();
+    if (!m_firmwareDialog && window) {
+        auto *dialog = new DialogFirmwareUpgrade(window->getUpgradeDialog());
+        dialog->change2BurningPage();
+        connect(dialog, &DialogFirmwareUpgrade::eventDidDispatch, this, &UiController::eventReceived);
+        m_firmwareDialog = dialog;
+    }
+    if (!m_firmwareDialog)
+        return;
+    m_firmwareDialog->raise();
+    m_firmwareDialog->activateWindow();
+    m_firmwareDialog->show();
+}
+
+void UiController::closeFirmwareUpgradeDialog()
+{
+    if (m_firmwareDialog)
+        m_firmwareDialog->deleteLater();
+    m_firmwareDialog.clear();
+}
+
+DialogFirmwareUpgrade *UiController::getDialogFirmwareUpgrade() const
+{
+    return m_firmwareDialog.data();
+}
+
+LedSetting UiController::getCurrentLedSetting(LedSetting::LED_SECTION section)
+{
+    if (WidgetAppSetting *window = appSettingWindow())
+        return window->getCurrentLedSetting(section);
+    if (section < LedSetting::SECTION_FUNCTION_KEY || section > LedSetting::SECTION_SURROUND)
+        return LedSetting(section);
+    LedSetting stored(section);
+    const QString text = CommonSettingController::getInstance()->getLedSetting(
+        CommonSettingController::LED_SETTING_ID(int(section) - 1));
+    if (!stored.fromString(text))
+        return LedSetting(section);
+    return stored;
+}
+
+void UiController::updateFunctionKeyLedSetting()
+{
+    const LedSetting setting = getCurrentLedSetting(LedSetting::SECTION_FUNCTION_KEY);
+    const QColor appColor = getCurrentLedColorOnAp(LedSetting::SECTION_FUNCTION_KEY);
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->updateFunctionKeyLedSetting(int(setting.getMode()), appColor, setting.getColor());
+}
+
 QColor UiController::getCurrentLedColorOnAp(int section)
 {
     return askPage<QColor>(m_widgetAppSetting, "getCurrentLedColorOnAp", QColor(), Q_ARG(int, section));
@@ -296,6 +397,9 @@ QColor UiController::getCurrentLedColorOnAp(int section)
 
 void UiController::setupMixerDashboardColor(const QColor &color)
 {
+    // No swatch chosen yet gives an invalid colour: the dials keep the one they have.
+    if (!color.isValid())
+        return;
     if (WidgetMixer *mixer = mixerPage())
         mixer->setupMixerDashboardColor(color);
     else
@@ -436,6 +540,7 @@ void UiController::gotoMixerMicMode()
 
 void UiController::onFunctionKeyRender()
 {
+    updateFunctionKeyLedSetting();
     if (WidgetMixer *mixer = mixerPage())
         mixer->onFunctionKeyLedRender();
     else
@@ -531,9 +636,14 @@ void UiController::setupMixerBarMuted(int mix, int input, bool muted)
 
 void UiController::setupScreenBrightnessRangeSetting(unsigned char minimum, unsigned char maximum)
 {
-    // The settings window joins with its own step; a range that is no range changes nothing.
+    // A range that is no range changes nothing.
     if (minimum >= maximum)
         return;
+    if (WidgetAppSetting *window = appSettingWindow())
+        window->setScreenBrightnessRange(minimum, maximum);
+    else
+        callPage(m_widgetAppSetting, "setScreenBrightnessRange", Q_ARG(unsigned char, minimum),
+            Q_ARG(unsigned char, maximum));
 }
 
 void UiController::setWidgetsBg(const QImage &image)
@@ -542,6 +652,18 @@ void UiController::setWidgetsBg(const QImage &image)
         mixer->setWidgetsBg(image);
     else
         callPage(m_widgetMixer, "setWidgetsBg", Q_ARG(QImage, image));
+}
+
+void UiController::setupMicType(AudioMixer::MicType type)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMicType(type);
+}
+
+void UiController::setupMicGain(int gain)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setupMicGain(gain);
 }
 
 void UiController::setupMicCoreData(const AudioMixer::MicCoreData &data)
@@ -630,9 +752,12 @@ void UiController::setupFunctionKeyRender(int key, QImage &image)
     image = QImage();
     if (key < 0 || key > 3)
         return;
-    if (WidgetMixer *mixer = mixerPage())
-        image = mixer->getFunctionKeySnapshot(key);
-    else
+    if (WidgetMixer *mixer = mixerPage()) {
+        const LedSetting setting = getCurrentLedSetting(LedSetting::SECTION_FUNCTION_KEY);
+        const QColor appColor = getCurrentLedColorOnAp(LedSetting::SECTION_FUNCTION_KEY);
+        mixer->updateFunctionKeyLedSetting(int(setting.getMode()), appColor, setting.getColor());
+        mixer->setupFunctionKeyRender(key, image, int(setting.getMode()), appColor, setting.getColor());
+    } else
         image = askPage<QImage>(m_widgetMixer, "getFunctionKeySnapshot", QImage(), Q_ARG(int, key));
 }
 
@@ -658,10 +783,13 @@ void UiController::eventReceived(QObject *sender, int code, const QVariant &valu
         closeAppSetting();
         return;
     case EVENT_FW_FILE_DOWNLOADED:
-        // The firmware dialog opens with the settings window's update dialog.
+        disableUpgradeDialogButton(true);
+        openFirmwareUpgradeDialog();
         emit eventDidDispatch(this, EVENT_START_FW_UPGRADE, value);
         return;
     case EVENT_FW_UPGRADE_DIALOG_CLOSED:
+        disableUpgradeDialogButton(false);
+        closeFirmwareUpgradeDialog();
         return;
     case EVENT_UPDATE_DRAWER:
         switchMixComMode(value.toInt());

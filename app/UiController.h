@@ -1,6 +1,8 @@
 #pragma once
 
 #include "device/AudioMixer.h"
+#include "device/KnobButton.h"
+#include "device/LedSetting.h"
 
 #include <QColor>
 #include <QImage>
@@ -14,7 +16,9 @@
 
 #include <functional>
 
+class DialogFirmwareUpgrade;
 class QDialog;
+class WidgetAppSetting;
 class WidgetMixer;
 struct AccessTokenInfo;
 struct AccountInfo;
@@ -65,9 +69,9 @@ public:
     void showDialogTutorialHintMessage();
     void showDisconnectMask(bool show);
 
-    // The settings window: attached by whoever makes it (held, connected like the pages,
-    // and deleted with this object). Its operations are reached by name, so a window that
-    // lacks one simply ignores it.
+    // The settings window: made by the constructor, held, connected like the pages and
+    // deleted with this object. A replacement may be attached (the old one is deleted); a
+    // window of another class is reached by operation name and ignores what it lacks.
     void setupWidgetAppSetting(QWidget *widget);
     QWidget *widgetAppSetting() const { return m_widgetAppSetting; }
 
@@ -85,6 +89,21 @@ public:
     void setupDriverVersion(const QString &version);
     void setupPowerSavingDisable();
     void setupAudioFormat(const KdSdk::AudioFormat &format);
+    void setupAudioFormatList(const QList<KdSdk::AudioFormat> &formats);
+    void setupLineOutSources(const QList<KnobButton::MIXER> &sources);
+    void setupLineOutSource(KnobButton::MIXER source);
+    void setupMicSources(const QList<AudioMixer::MicSource> &sources);
+    void setupMicSource(AudioMixer::MicSource source);
+    // The update list's buttons, while the settings window shows one.
+    void disableUpgradeDialogButton(bool disable);
+    // The firmware dialog on its burning page, a child of the open update list; one at a time.
+    void openFirmwareUpgradeDialog();
+    void closeFirmwareUpgradeDialog();
+    DialogFirmwareUpgrade *getDialogFirmwareUpgrade() const;
+    // The light setting being edited in the settings window, else the stored one.
+    LedSetting getCurrentLedSetting(LedSetting::LED_SECTION section);
+    // Hands the function keys' light mode and colours to the device page.
+    void updateFunctionKeyLedSetting();
     // The colour the settings window shows for a light section; invalid without the window.
     QColor getCurrentLedColorOnAp(int section);
 
@@ -122,6 +141,8 @@ public:
     void setupScreenBrightnessRangeSetting(unsigned char minimum, unsigned char maximum);
     void setWidgetsBg(const QImage &image);
     void setupMicCoreData(const AudioMixer::MicCoreData &data);
+    void setupMicType(AudioMixer::MicType type);
+    void setupMicGain(int gain);
     // Placed plug-ins: the key face on its slot (function keys with the window's offset of
     // 100), the settings page in the information panel, the page's user settings.
     void setupPluginPos(QWidget *face, int page, int column, int row);
@@ -154,6 +175,7 @@ public slots:
 private:
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
+    WidgetAppSetting *appSettingWindow() const;
     QList<QWidget *> pages() const;
 
     QPointer<QWidget> m_widgetTitleBar;
@@ -166,5 +188,6 @@ private:
     DialogMaker m_streamlabsTokenDialogMaker;
     DialogMaker m_obsPortAndPasswordDialogMaker;
     QPointer<QDialog> m_connectionDialog;
+    QPointer<DialogFirmwareUpgrade> m_firmwareDialog;
     int m_currentPageId = 0;
 };

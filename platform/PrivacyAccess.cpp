@@ -3,6 +3,8 @@
 #include "platform/KeyInjector.h"
 
 #include <QDebug>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 namespace {
@@ -37,17 +39,46 @@ bool PrivacyAccess::accessibilityApplies()
     return !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
-void PrivacyAccess::openPreferencePage(int category)
+QList<QStringList> PrivacyAccess::preferenceCommands(int category)
+{
+    switch (category) {
+    case Microphone:
+        // GNOME's microphone access switch, else the sound server's input devices.
+        return { { QStringLiteral("gnome-control-center"), QStringLiteral("microphone") },
+            { QStringLiteral("pavucontrol"), QStringLiteral("--tab=4") },
+            { QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio") },
+            { QStringLiteral("systemsettings5"), QStringLiteral("kcm_pulseaudio") } };
+    case Camera:
+        return { { QStringLiteral("gnome-control-center"), QStringLiteral("camera") } };
+    default:
+        // Key input and screen capture are not permissions on this desktop.
+        return {};
+    }
+}
+
+bool PrivacyAccess::openPreferencePage(int category)
 {
     if (category < Accessibility || category > ScreenCapture)
-        return;
+        return false;
     if (provider().openPreferencePage) {
         provider().openPreferencePage(category);
-        return;
+        return true;
     }
-    // No settings page grants these here: the key input needs an X display with XTest.
-    qInfo() << "[PrivacyAccess] no system page for permission" << category
-            << "; key input needs an X display with the XTest extension";
+    for (const QStringList &command : preferenceCommands(category)) {
+        const QString program = QStandardPaths::findExecutable(command.first());
+        if (program.isEmpty())
+            continue;
+        if (QProcess::startDetached(program, command.mid(1))) {
+            qInfo() << "[PrivacyAccess] opened the settings page for permission" << category << "with" << program;
+            return true;
+        }
+    }
+    if (category == Accessibility)
+        qInfo() << "[PrivacyAccess] no settings page grants key input here: it needs an X display with the XTest "
+                   "extension";
+    else
+        qInfo() << "[PrivacyAccess] no settings program for permission" << category << "is installed";
+    return false;
 }
 
 void PrivacyAccess::setProvider(const Provider &provider_)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
+
 #include <functional>
 
 // The two privacy permissions the application checks at start-up. This desktop has no
@@ -25,8 +28,13 @@ public:
     // Whether asking makes sense: without an X display there is no desktop the key input
     // could reach and nothing the user could turn on.
     static bool accessibilityApplies();
-    // A category outside 0 to 3 does nothing.
-    static void openPreferencePage(int category);
+    // A category outside 0 to 3 does nothing. Opens the desktop's own settings page for the
+    // permission where one exists (the first installed of preferenceCommands); otherwise
+    // logs why none is opened. Returns whether a page was started.
+    static bool openPreferencePage(int category);
+    // The settings programs that show the category's page, most specific first: program,
+    // then its arguments. Empty where this desktop has no such permission.
+    static QList<QStringList> preferenceCommands(int category);
 
     // Replaces the desktop's answers; an empty provider puts them back.
     static void setProvider(const Provider &provider);

@@ -1,29 +1,17 @@
 #include "ui/MainWindow.h"
 
+#include "cloud/WidgetLoading.h"
+#include "cloud/WidgetUpgradeFirmwareFail.h"
 #include "ui/MainWindowForm.h"
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/login/WidgetLoginAndSignUp.h"
 
 #include "ui/UiImages.h"
 
 #include <QCloseEvent>
 #include <QSystemTrayIcon>
-
-// The sign-in, loading and firmware-failure pages come with the account pages; the window
-// creates them as soon as they are part of the build.
-#if __has_include("cloud/WidgetLoginAndSignUp.h")
-#include "cloud/WidgetLoginAndSignUp.h"
-#define ORVEL_HAS_LOGIN_PAGE 1
-#endif
-#if __has_include("cloud/WidgetLoading.h")
-#include "cloud/WidgetLoading.h"
-#define ORVEL_HAS_LOADING_PAGE 1
-#endif
-#if __has_include("cloud/WidgetUpgradeFirmwareFail.h")
-#include "cloud/WidgetUpgradeFirmwareFail.h"
-#define ORVEL_HAS_FIRMWARE_FAIL_PAGE 1
-#endif
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -72,22 +60,16 @@ QWidget *MainWindow::getWidgetById(int id)
         }
         return m_mixer;
     case PageLogin:
-#ifdef ORVEL_HAS_LOGIN_PAGE
         if (!m_login)
             m_login = new WidgetLoginAndSignUp(ui->widgetMixer);
-#endif
         return m_login;
     case PageLoading:
-#ifdef ORVEL_HAS_LOADING_PAGE
         if (!m_loading)
             m_loading = new WidgetLoading(ui->widgetMixer);
-#endif
         return m_loading;
     case PageFirmwareFail:
-#ifdef ORVEL_HAS_FIRMWARE_FAIL_PAGE
         if (!m_firmwareFail)
             m_firmwareFail = new WidgetUpgradeFirmwareFail(ui->widgetMixer);
-#endif
         return m_firmwareFail;
     case PageOrvelInfo:
         if (!m_orvelInfo)

@@ -199,6 +199,8 @@ void TestDispatcher::windowControllerRoutesCodes()
     QFETCH(int, code);
     QFETCH(int, forwarded);
     UiController ui;
+    // A silent settings window: the real one answers an opening with events of its own.
+    ui.setupWidgetAppSetting(new FakeView);
     FakeView view;
     ui.setupWidgetTitleBar(&view);
     QSignalSpy spy(&ui, &UiController::eventDidDispatch);

@@ -59,6 +59,12 @@ void TestMainWindow::pagesAreCreatedOnceById_data()
                                  << "widgetMixer";
     QTest::newRow("device status") << 209 << "WidgetOrvelInfo"
                                    << "widgetMixer";
+    QTest::newRow("sign-in") << 202 << "WidgetLoginAndSignUp"
+                             << "widgetMixer";
+    QTest::newRow("loading") << 204 << "WidgetLoading"
+                             << "widgetMixer";
+    QTest::newRow("firmware failed") << 208 << "WidgetUpgradeFirmwareFail"
+                                     << "widgetMixer";
 }
 
 void TestMainWindow::pagesAreCreatedOnceById()
