@@ -224,16 +224,21 @@ void UiController::showLoginErrorMsg()
     callPage(m_widgetLoginAndSignUp, "showLoginErrorMsg");
 }
 
-void UiController::openAppSetting(int request)
+bool UiController::openAppSetting(int request)
 {
     QWidget *window = m_widgetAppSetting;
     if (!window)
-        return;
+        return false;
     window->raise();
     window->activateWindow();
     window->show();
+    if (WidgetAppSetting *settings = appSettingWindow()) {
+        settings->initLedSettingUi();
+        return settings->switchPage(request);
+    }
     callPage(window, "initLedSettingUi");
     callPage(window, "switchPage", Q_ARG(int, request));
+    return false;
 }
 
 void UiController::closeAppSetting()

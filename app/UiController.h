@@ -63,7 +63,8 @@ public:
     void updateFwProgress(int percent);
     void setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page);
     void showLoginErrorMsg();
-    void openAppSetting(int request);
+    // Shows the settings window and passes the request to its switchPage; its answer.
+    bool openAppSetting(int request);
     void closeAppSetting();
     void showMultiDevWarningMessage();
     void showDialogTutorialHintMessage();

@@ -157,6 +157,8 @@ void WidgetKnobInfoCell::setupKnobData(AudioMixer::PluginAudioMixerSub input, bo
         ui.ckbMute->setChecked(input.muted);
         ui.ckbMonitor->setChecked(input.monitor);
     }
+    // The newly shown input's level is unknown until its next report: no bar, not a full one.
+    updateKnobAudioLevel(0);
     attachHandlers();
 }
 

@@ -663,6 +663,9 @@ void WidgetMixer::setupPluginPos(QWidget *face, int page, int column, int row)
 
     if (!functionKey)
         m_virtualPanel->setupPluginPos(face, column, row);
+    // Just dropped from the drawer: ask for the new instance's property page.
+    if (m_creating)
+        emit eventDidDispatch(this, CodeQueryPluginProperty, id);
 }
 
 void WidgetMixer::setupPluginInfo(QWidget *settingsPage)
@@ -671,8 +674,12 @@ void WidgetMixer::setupPluginInfo(QWidget *settingsPage)
         setPluginInfoData(false);
         return;
     }
+    // A settings page covers only part of the area: the knob panel of the mixer drawer must
+    // not show through beside it.
     if (m_emptyInfoCell)
         m_emptyInfoCell->hide();
+    if (m_knobInfoCell)
+        m_knobInfoCell->hide();
     settingsPage->setParent(ui->widgetPluginInfo);
     settingsPage->show();
     settingsPage->raise();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -236,6 +237,9 @@ void WidgetMixerForm::setupUi(QWidget *page)
     cbProfileList->setObjectName(QStringLiteral("cbProfileList"));
     cbProfileList->setGeometry(28, 0, 280, 22);
     cbProfileList->setFocusPolicy(Qt::NoFocus);
+    // A plain list view as the popup, so the style sheet draws its rows (the default popup
+    // keeps the platform's light frame).
+    cbProfileList->setView(new QListView(cbProfileList));
     cbProfileList->setStyleSheet(QStringLiteral(
         "QComboBox{background-color:rgb(30,30,30);color:rgb(161,161,161);font-size:13px;border:none;"
         "padding-left:9px;border-radius:3px;}"

@@ -82,6 +82,9 @@ void TestSettingsWindow::gearOpensAndCloseHides()
     QTest::mouseClick(titleBar->settingsButton(), Qt::LeftButton);
     QCOMPARE(window(), settings);
     QVERIFY(settings->isVisible());
+    // A page request answers with the window's own answer.
+    QVERIFY(m_app->uiController()->openAppSetting(7));
+    QVERIFY(!m_app->uiController()->openAppSetting(9));
     m_app->uiController()->closeAppSetting();
 }
 

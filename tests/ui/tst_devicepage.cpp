@@ -2,6 +2,7 @@
 
 #include "device/FunctionKeyLedColorList.h"
 #include "ui/ModalRunner.h"
+#include "ui/WidgetKnobInfoCell.h"
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetMixerForm.h"
 #include "ui/WidgetVirtualPanel.h"
@@ -74,6 +75,7 @@ private slots:
     void dropOnAButtonSwaps();
     void blockedDropReturnsAndReportsTheStartCell();
     void pressWithoutMoveSelectsOnly();
+    void settingsPageHidesTheKnobPanel();
     void deleteKeyWithoutConfirmation();
     void mixerNodePressAlwaysReports();
 
@@ -331,6 +333,11 @@ void TestDevicePage::dropOnAnEmptySlotCreates()
     QCOMPARE(list.at(9).toInt(), 1);
     QVERIFY(!list.at(0).isValid() && !list.at(10).isValid());
     QVERIFY(!m_page->isDragging());
+    // The core answers with the new instance: its property page is asked for.
+    m_events->events.clear();
+    place("created", 2, 1);
+    QCOMPARE(m_events->ofCode(407).size(), 1);
+    QCOMPARE(m_events->ofCode(407).first().value.toString(), QStringLiteral("created"));
 }
 
 void TestDevicePage::dropOnAKeyCreatesAndRendersKeys()
@@ -491,6 +498,8 @@ void TestDevicePage::blockedDropReturnsAndReportsTheStartCell()
 void TestDevicePage::pressWithoutMoveSelectsOnly()
 {
     place("button", 1, 1);
+    // A placement that is no drop (a profile being loaded) asks for no property page.
+    QVERIFY(m_events->ofCode(407).isEmpty());
     m_page->setPluginInfoData(false);
     m_events->events.clear();
     press(slotCentre(1, 1));
@@ -500,6 +509,23 @@ void TestDevicePage::pressWithoutMoveSelectsOnly()
     QCOMPARE(m_events->ofCode(407).last().value.toString(), QStringLiteral("button"));
     QVERIFY(m_events->ofCode(401).isEmpty());
     QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById("button"));
+}
+
+void TestDevicePage::settingsPageHidesTheKnobPanel()
+{
+    // A knob chosen on the mixer side, then a plug-in selected: its settings page is narrower
+    // than the area and the knob panel must not show beside it.
+    m_page->setMixerInfoData(0);
+    QVERIFY(m_page->knobInfoPanel()->isVisible());
+    place("button", 1, 1);
+    press(slotCentre(1, 1));
+    release(slotCentre(1, 1));
+    QWidget settingsPage;
+    settingsPage.resize(300, 100);
+    m_page->setupPluginInfo(&settingsPage);
+    QVERIFY(settingsPage.isVisible());
+    QVERIFY(!m_page->knobInfoPanel()->isVisible());
+    settingsPage.setParent(nullptr);
 }
 
 void TestDevicePage::deleteKeyWithoutConfirmation()

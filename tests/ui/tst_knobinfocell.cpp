@@ -131,6 +131,10 @@ void TestKnobInfoCell::quietUpdates()
     QCOMPARE(panel.form().imgAudioLevel->size(), QSize(80, 2));
     panel.updateKnobAudioLevel(0);
     QCOMPARE(panel.form().imgAudioLevel->width(), 0);
+    // Another input shown: its level starts empty, not at the last one shown.
+    panel.updateKnobAudioLevel(90);
+    panel.setupKnobData(input(QStringLiteral("line")), true);
+    QCOMPARE(panel.form().imgAudioLevel->width(), 0);
 }
 
 void TestKnobInfoCell::micTypeChanges_data()
