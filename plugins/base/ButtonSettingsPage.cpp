@@ -34,7 +34,9 @@ ButtonSettingsPage::ButtonSettingsPage(
     setObjectName(objectName);
     resize(810, 228);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#%1 { background-color: rgb(40, 40, 40); }").arg(objectName));
+    // By class, not by name: the application renames the page after its instance before it is
+    // first shown, and a name selector would then leave the page without its background.
+    setStyleSheet(QStringLiteral("ButtonSettingsPage { background-color: rgb(40, 40, 40); }"));
 
     widget = new QWidget(this);
     widget->setObjectName(QStringLiteral("widget"));

@@ -56,6 +56,7 @@ private slots:
     void storedFlagsDefaultToTrue();
     void pageChangesSaveAndQuery();
     void pictureChoiceThroughTheSeam();
+    void pageKeepsItsBackgroundWhenRenamed();
     void equaliserPlaceholder();
     void widgetsDeletedWithTheirWindowFirst();
 
@@ -263,6 +264,15 @@ void TestMixerMute::pictureChoiceThroughTheSeam()
     QVERIFY(recorded.contains(built));
     QVERIFY(recorded.contains(old));
     QVERIFY(recorded.contains(":/images/mainpage_btn_kd_mute_on.png"));
+}
+
+void TestMixerMute::pageKeepsItsBackgroundWhenRenamed()
+{
+    // The application names a page after its instance before showing it.
+    ButtonSettingsPage page(QStringLiteral("WidgetPluginMixerMute"), QStringLiteral("Off"), QStringLiteral("On"));
+    page.setObjectName(QStringLiteral("instance-7"));
+    const QImage shot = page.grab().toImage();
+    QCOMPARE(shot.pixelColor(page.width() - 2, page.height() - 2), QColor(40, 40, 40));
 }
 
 void TestMixerMute::equaliserPlaceholder()
