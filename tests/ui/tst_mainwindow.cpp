@@ -77,6 +77,8 @@ void TestMainWindow::pagesAreCreatedOnceById()
     QVERIFY(page);
     QCOMPARE(QString::fromLatin1(page->metaObject()->className()), className);
     QCOMPARE(page->parentWidget()->objectName(), container);
+    // Every page fills its container: nothing of the window shows around it.
+    QCOMPARE(page->size(), page->parentWidget()->size());
     QCOMPARE(window.getWidgetById(id), page);
 }
 

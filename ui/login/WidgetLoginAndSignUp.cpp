@@ -30,7 +30,8 @@ void WidgetLoginAndSignUp::setupUi()
     SettingsStyle::initResources();
     setObjectName(QStringLiteral("WidgetLoginAndSignUp"));
     setWindowTitle(QStringLiteral("Form"));
-    resize(800, 600);
+    // The main window's page area, like every other page in it; the panel sits in its middle.
+    resize(1080, 895);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "QWidget#WidgetLoginAndSignUp { background-color: rgb(41,41,41);"
@@ -51,7 +52,7 @@ void WidgetLoginAndSignUp::setupUi()
 
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("widgetLoginPanel"));
-    panel->setGeometry(220, 40, 360, 520);
+    panel->setGeometry((1080 - 360) / 2, (895 - 520) / 2, 360, 520);
     auto label
         = [panel](const char *name, const QString &text, const QRect &geometry, const QString &style = QString()) {
               auto *l = new QLabel(text, panel);
