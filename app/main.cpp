@@ -4,6 +4,7 @@
 #include "app/WorkspaceHelper.h"
 #include "platform/LoginItems.h"
 #include "platform/TerminationSignals.h"
+#include "pluginhost/WebPluginScheme.h"
 #include "settings/CommonSettingController.h"
 
 #include <kd520core/KdCore.h>
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
 {
     MainController::storeFirstLaunchVersion(CommonSettingController::getInstance());
 
+    WebPluginScheme::registerScheme();
     int result = 0;
     {
         MainController app(argc, argv, QStringLiteral("com.quorvex.ORVEL"));

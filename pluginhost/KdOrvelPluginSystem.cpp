@@ -6,6 +6,7 @@
 #include "pluginhost/KDPlugin.h"
 #include "pluginhost/KdBuiltInPluginClasses.h"
 #include "pluginhost/PluginEvent.h"
+#include "pluginhost/PluginV2Controller.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -66,12 +67,20 @@ KdOrvelPluginSystem::KdOrvelPluginSystem(QObject *parent)
     static const bool resourceReady = (initPluginCategoryResource(), true);
     Q_UNUSED(resourceReady)
     ensureChatboxSessionServer();
+    m_webPlugins = std::make_unique<PluginV2Controller>();
+    connect(m_webPlugins.get(), &PluginV2Controller::sentEventV2, this, &KdOrvelPluginSystem::eventReceivedV2);
+    // The Streamlabs token goes only to pages of buttons that exist now.
+    m_webPlugins->setWebAppInstanceCheck([this](const QString &id) {
+        const auto it = m_plugins.find(id);
+        return it != m_plugins.end() && m_webAppInstances.contains(it->second.get());
+    });
 }
 
 KdOrvelPluginSystem::~KdOrvelPluginSystem()
 {
     // Nothing in the application destroys the host before the end, but leave no instance behind.
     deleteAllPlugins();
+    m_webPlugins.reset();
     m_chatboxSessions.reset();
 }
 
@@ -162,7 +171,10 @@ bool KdOrvelPluginSystem::init()
     registerBuiltInPluginClasses(*this);
 
     loadBuiltInCatalog();
-    // The web plug-in catalogue joins the tree under "V2" here once the web plug-in controller exists.
+    const QJsonArray webPlugins = m_webPlugins->catalog();
+    qCDebug(lcPluginHost).noquote() << "[PluginSystem][MergePluginsWithV2]"
+                                    << QJsonDocument(webPlugins).toJson(QJsonDocument::Compact);
+    m_categoryTree.insert(KdPluginHost::kV2, webPlugins);
 
     return !m_categoryTree.isEmpty();
 }
@@ -268,8 +280,10 @@ void KdOrvelPluginSystem::createPluginInstance(const QJsonObject &request, QJson
     KDPlugin *raw = plugin.get();
     m_givenIds.insert(raw, id);
     connect(raw, &KDPlugin::eventSent, this, &KdOrvelPluginSystem::onEventReceived);
-    // Web-app containers get their eventPassThrough connected and their "pluginInfo" here once
-    // the web plug-in controller exists.
+    if (construction == Construction::WebAppCreator) {
+        connect(raw, &KDPlugin::eventPassThrough, m_webPlugins.get(), &PluginV2Controller::dispatchEvent);
+        m_webAppInstances.insert(raw);
+    }
 
     QJsonObject initData;
     if (request.contains(KdPluginHost::kPreset)) {
@@ -281,6 +295,11 @@ void KdOrvelPluginSystem::createPluginInstance(const QJsonObject &request, QJson
         qCDebug(lcPluginHost) << "[KdOrvelPluginSystem][CreatePluginInstanceWithPayload]" << id
                               << payloadSummary(request.value(KdPluginHost::kPayload).toObject());
         initData.insert(KdPluginHost::kPayload, request.value(KdPluginHost::kPayload).toObject());
+    }
+    if (m_webAppCategories.contains(category)) {
+        const QJsonObject info = m_webPlugins->pluginInfo(category);
+        qCDebug(lcPluginHost).noquote() << "Web App Catalog" << QJsonDocument(info).toJson(QJsonDocument::Compact);
+        initData.insert(KdPluginHost::kPluginInfo, info);
     }
 
     bool ready = false;
@@ -414,6 +433,20 @@ void KdOrvelPluginSystem::onEventReceived(const QJsonObject &event)
     emit eventSent(event);
 }
 
+void KdOrvelPluginSystem::eventReceivedV2(const QJsonObject &request)
+{
+    const QJsonValue params = request.value(QStringLiteral("params"));
+    if (!params.isObject())
+        return;
+    const auto it = m_plugins.find(params.toObject().value(KdPluginHost::kId).toString());
+    if (it == m_plugins.end())
+        return;
+    KDPlugin *plugin = it->second.get();
+    CallScope scope(*this, plugin);
+    QJsonObject dropped;
+    plugin->eventReceived(request, dropped, 2);
+}
+
 void KdOrvelPluginSystem::deliver(KDPlugin *plugin, const QJsonObject &event, QJsonObject &reply)
 {
     CallScope scope(*this, plugin);
@@ -424,7 +457,9 @@ void KdOrvelPluginSystem::dispose(std::unique_ptr<KDPlugin> plugin)
 {
     KDPlugin *raw = plugin.get();
     disconnect(raw, nullptr, this, nullptr);
+    disconnect(raw, nullptr, m_webPlugins.get(), nullptr);
     m_givenIds.remove(raw);
+    m_webAppInstances.remove(raw);
     if (m_callDepth.value(raw) > 0) {
         // Its own code is still on the stack (an event it handles or sends): delete it once
         // control is back in the event loop.

@@ -18,6 +18,7 @@ class KDPlugin;
 // routes events to them and hands out their key faces and settings pages. The host alone owns
 // every instance (they have no parent).
 class ChatboxSessionManager;
+class PluginV2Controller;
 
 class KdOrvelPluginSystem : public KdInterfacePluginSystem {
     Q_OBJECT
@@ -60,6 +61,11 @@ public:
 public slots:
     // Connected to the eventSent of every instance; re-emits the host's eventSent unchanged.
     void onEventReceived(const QJsonObject &event);
+    // A web plug-in page's request for the instance its "params"."id" names (version 2).
+    void eventReceivedV2(const QJsonObject &request);
+
+public:
+    PluginV2Controller *webPluginController() const { return m_webPlugins.get(); }
 
 private:
     class CallScope;
@@ -79,10 +85,14 @@ private:
     std::map<QString, std::unique_ptr<KDPlugin>> m_plugins;
     // The chat-box session server; goes after the plug-ins and before the application object.
     std::unique_ptr<ChatboxSessionManager> m_chatboxSessions;
+    // The web plug-ins' catalogue and server; after the plug-ins, which its pages talk to.
+    std::unique_ptr<PluginV2Controller> m_webPlugins;
     // The creator tables: which categories each one serves, in lookup order.
     QStringList m_plainCreators;
     QStringList m_webAppCreators;
     QSet<QString> m_webAppCategories;
+    // Instances made by a web-app creator and not yet disposed of.
+    QSet<const KDPlugin *> m_webAppInstances;
     QStringList m_dashboardCreators;
     QStringList m_directConstructions;
     QHash<QString, PluginCreator> m_pluginClasses;

@@ -213,12 +213,16 @@ void TestPluginCategories::shippedCatalogue()
     QVERIFY(host.init());
     QJsonObject tree;
     host.queryAllPluginCategory(tree);
-    QCOMPARE(tree.keys(), QStringList { "built_in" });
+    // The shipped catalogue under "built_in", the web plug-ins' under "V2".
+    QCOMPARE(tree.keys(), (QStringList { "V2", "built_in" }));
+    QVERIFY(tree.value("V2").isArray());
 
-    // The tree is the resource as shipped.
+    // The built-in part is the resource as shipped.
     QFile file(":/Resources/builtInPluginCategory_mac.json");
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object(), tree);
+    QJsonObject builtIn = tree;
+    builtIn.remove("V2");
+    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object(), builtIn);
 
     const QJsonArray built = tree.value("built_in").toArray();
     QStringList groupIds;

@@ -464,7 +464,7 @@ void TestPluginHost::initTwiceAndTreeBeforeInit()
 
     QVERIFY(host.init());
     host.queryAllPluginCategory(tree);
-    QCOMPARE(tree.keys(), QStringList { "built_in" });
+    QCOMPARE(tree.keys(), (QStringList { "V2", "built_in" }));
     QVERIFY(host.init());
     QJsonObject again;
     host.queryAllPluginCategory(again);

@@ -1,0 +1,196 @@
+#include "pluginhost/WebPluginScheme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace {
+Q_LOGGING_CATEGORY(lcWebScheme, "orvel.plugins.webscheme")
+
+// Host name -> canonical plug-in folder (no trailing slash).
+QMap<QString, QString> &roots()
+{
+    static QMap<QString, QString> map;
+    return map;
+}
+
+QString canonicalFolder(const QString &root)
+{
+    QString path = QFileInfo(root).canonicalFilePath();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString jsonLiteral(const QString &text)
+{
+    // An array of one string, without its brackets: a correctly escaped JavaScript string.
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+} // namespace
+
+namespace WebPluginScheme {
+
+void registerScheme()
+{
+    if (!QCoreApplication::instance())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme)
+        return;
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QString hostFor(const QString &category)
+{
+    QString host = category.toLower();
+    host.replace(QRegularExpression(QStringLiteral("[^a-z0-9.-]")), QStringLiteral("-"));
+    while (host.startsWith(QLatin1Char('.')) || host.startsWith(QLatin1Char('-')))
+        host.remove(0, 1);
+    return host;
+}
+
+void addPluginRoot(const QString &host, const QString &root)
+{
+    if (host.isEmpty() || roots().contains(host))
+        return;
+    const QString folder = canonicalFolder(root);
+    if (folder.isEmpty())
+        return;
+    roots().insert(host, folder);
+}
+
+QUrl pageUrl(const QString &absolutePath)
+{
+    const QString file = QFileInfo(absolutePath).canonicalFilePath();
+    if (file.isEmpty())
+        return QUrl();
+    for (auto it = roots().cbegin(); it != roots().cend(); ++it) {
+        const QString prefix = it.value() + QLatin1Char('/');
+        if (file.startsWith(prefix)) {
+            QUrl url;
+            url.setScheme(QLatin1String(kScheme));
+            url.setHost(it.key());
+            url.setPath(QLatin1Char('/') + file.mid(prefix.size()));
+            return url;
+        }
+    }
+    return QUrl();
+}
+
+QString originOf(const QString &host)
+{
+    return QLatin1String(kScheme) + QStringLiteral("://") + host;
+}
+
+QWebEngineProfile *profile()
+{
+    static QPointer<QWebEngineProfile> shared;
+    if (!shared) {
+        // No storage name: off the record, nothing written to disk and no lock shared between runs.
+        shared = new QWebEngineProfile(QCoreApplication::instance());
+        shared->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        shared->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        shared->installUrlSchemeHandler(kScheme, new WebPluginSchemeHandler(shared));
+    }
+    return shared;
+}
+
+QString pageCall(quint16 port, const QString &instanceId, const QString &method, const QString &token)
+{
+    return QStringLiteral("connectOrvelSocket(%1, %2, %3, %4)")
+        .arg(port)
+        .arg(jsonLiteral(instanceId), jsonLiteral(method), jsonLiteral(token));
+}
+
+} // namespace WebPluginScheme
+
+WebPluginSchemeHandler::WebPluginSchemeHandler(QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent)
+{
+}
+
+QString WebPluginSchemeHandler::resolve(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String(WebPluginScheme::kScheme))
+        return QString();
+    const QString root = roots().value(url.host());
+    if (root.isEmpty())
+        return QString();
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return QString();
+    const QFileInfo info(root + QLatin1Char('/') + path);
+    const QString file = info.canonicalFilePath();
+    if (file.isEmpty() || !file.startsWith(root + QLatin1Char('/')) || !QFileInfo(file).isFile())
+        return QString();
+    return file;
+}
+
+void WebPluginSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    if (job->requestMethod() != QByteArrayLiteral("GET")) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const QString path = resolve(job->requestUrl());
+    if (path.isEmpty()) {
+        qCWarning(lcWebScheme) << "[WebPluginScheme] not served:" << job->requestUrl().toString(QUrl::RemoveQuery);
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *file = new QFile(path, job);
+    if (!file->open(QIODevice::ReadOnly)) {
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        return;
+    }
+    static const QMimeDatabase mimeTypes;
+    job->reply(mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8(), file);
+}
+
+WebPluginPage::WebPluginPage(QObject *parent)
+    : QWebEnginePage(WebPluginScheme::profile(), parent)
+{
+}
+
+bool WebPluginPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    Q_UNUSED(type)
+    // The first load decides the page's own origin; nothing leads anywhere else afterwards.
+    const QString &home = m_home;
+    const bool ownScheme = url.scheme() == QLatin1String(WebPluginScheme::kScheme) && !url.host().isEmpty();
+    if (ownScheme && (home.isEmpty() || url.host() == home)) {
+        if (home.isEmpty() && isMainFrame)
+            m_home = url.host();
+        return true;
+    }
+    qCWarning(lcWebScheme) << "[WebPluginPage] navigation refused:" << url.toString(QUrl::RemoveQuery);
+    return false;
+}
+
+QWebEnginePage *WebPluginPage::createWindow(WebWindowType type)
+{
+    Q_UNUSED(type)
+    return nullptr;
+}
+
+void WebPluginPage::javaScriptConsoleMessage(
+    JavaScriptConsoleMessageLevel level, const QString &message, int line, const QString &source)
+{
+    Q_UNUSED(level)
+    qCDebug(lcWebScheme).noquote() << "[WebPluginPage]" << source.section(QLatin1Char('/'), -1) << line << message;
+}
