@@ -1,5 +1,6 @@
 #include "pluginhost/KdBuiltInPluginClasses.h"
 
+#include "device/KdStrings.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/OBS/PluginOBSMixerAudio.h"
 #include "plugins/OBS/PluginOBSRecord.h"
@@ -15,6 +16,7 @@
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/Spotify/SpotifyPluginClasses.h"
+#include "plugins/container/PluginContainer.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -36,4 +38,8 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
+    // The web apps: one container class for the five categories the web plug-ins answer to.
+    for (const QLatin1String &webApp : { KdPluginCategory::kSlobsWebappRecord, KdPluginCategory::kSlobsWebappStream,
+             KdPluginCategory::kSlobsWebappScene, KdPluginCategory::kSlobsWebappMute, KdPluginCategory::kSlobsWebappSource })
+        host.registerPluginClass(webApp, KdOrvelPluginSystem::creatorOf<PluginContainer>());
 }

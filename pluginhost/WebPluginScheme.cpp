@@ -99,10 +99,12 @@ QString originOf(const QString &host)
 
 QWebEngineProfile *profile()
 {
-    static QPointer<QWebEngineProfile> shared;
+    static QWebEngineProfile *shared = nullptr;
     if (!shared) {
         // No storage name: off the record, nothing written to disk and no lock shared between runs.
-        shared = new QWebEngineProfile(QCoreApplication::instance());
+        // It lives to the end of the process: views deleted later than the application object
+        // must not find their profile gone.
+        shared = new QWebEngineProfile();
         shared->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         shared->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         shared->installUrlSchemeHandler(kScheme, new WebPluginSchemeHandler(shared));

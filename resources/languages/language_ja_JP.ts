@@ -21,6 +21,33 @@
     </message>
 </context>
 <context>
+    <name>WidgetContainerProperty</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>サラウンドライトをオンにする</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
     <name>DialogXLR48VMessage</name>
     <message>
         <source>LAB_CHANGE_XLR48</source>

@@ -21,6 +21,33 @@
     </message>
 </context>
 <context>
+    <name>WidgetContainerProperty</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>開啟環繞燈光</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
     <name>DialogXLR48VMessage</name>
     <message>
         <source>LAB_CHANGE_XLR48</source>

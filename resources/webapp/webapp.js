@@ -1,0 +1,290 @@
+// The page side of an OrvelHub web app: talks to OrvelHub's web plug-in server (registration,
+// settings, states, style) and to Streamlabs Desktop's remote-control API (JSON-RPC 2.0 over
+// its local WebSocket), and acts for one button. The key page and the settings page share it;
+// the button's kind comes from <body data-kind>, the page's role from the registration method.
+(function () {
+    'use strict';
+
+    var orvel = null;          // socket to OrvelHub
+    var instanceId = '';
+    var role = '';             // 'plugin' or 'property'
+    var kind = '';
+    var settings = {};
+    var slobs = null;          // socket to Streamlabs Desktop
+    var slobsReady = false;
+    var slobsParams = { token: '', port: -1 };
+    var nextId = 1;
+    var pending = {};          // request id -> callback
+    var state = 0;
+
+    function sendOrvel(method, params) {
+        if (!orvel || orvel.readyState !== WebSocket.OPEN)
+            return;
+        var message = { jsonrpc: '2.0', method: method, params: params || {} };
+        message.params.id = instanceId;
+        orvel.send(JSON.stringify(message));
+    }
+
+    function setState(next) {
+        state = next;
+        sendOrvel('plugin.set.states', { payload: { state: next } });
+    }
+
+    function setDimmed(dimmed) {
+        sendOrvel('plugin.set.style', { payload: { alpha: dimmed ? 50 : 100 } });
+    }
+
+    // ---- Streamlabs Desktop ----
+
+    function call(resource, method, args, callback) {
+        if (!slobs || !slobsReady)
+            return;
+        var id = nextId++;
+        if (callback)
+            pending[id] = callback;
+        slobs.send(JSON.stringify({ jsonrpc: '2.0', id: id, method: method,
+            params: { resource: resource, args: args || [] } }));
+    }
+
+    function connectStreamlabs() {
+        if (slobs) {
+            slobs.onclose = null;
+            slobs.close();
+            slobs = null;
+        }
+        slobsReady = false;
+        if (!slobsParams.token || slobsParams.port <= 0) {
+            sendOrvel('plugin.notify.hosting.app.connection', { payload: { status: 0 } });
+            return;
+        }
+        slobs = new WebSocket('ws://127.0.0.1:' + slobsParams.port + '/api/websocket');
+        slobs.onopen = function () {
+            var id = nextId++;
+            pending[id] = function (error) {
+                slobsReady = !error;
+                sendOrvel('plugin.notify.hosting.app.connection', { payload: { status: slobsReady ? 1 : 0 } });
+                if (slobsReady)
+                    onStreamlabsReady();
+            };
+            slobs.send(JSON.stringify({ jsonrpc: '2.0', id: id, method: 'auth',
+                params: { resource: 'TcpServerService', args: [slobsParams.token] } }));
+        };
+        slobs.onmessage = function (e) {
+            var message;
+            try { message = JSON.parse(e.data); } catch (err) { return; }
+            var result = message.result;
+            if (result && result._type === 'EVENT') {
+                onStreamlabsEvent(result.resourceId, result.data);
+                return;
+            }
+            var callback = pending[message.id];
+            delete pending[message.id];
+            if (callback)
+                callback(message.error, result);
+        };
+        slobs.onclose = function () {
+            slobs = null;
+            slobsReady = false;
+            sendOrvel('plugin.notify.hosting.app.connection', { payload: { status: 0 } });
+            setDimmed(true);
+            // Streamlabs may come back: try again now and then.
+            setTimeout(connectStreamlabs, 5000);
+        };
+    }
+
+    function subscribe(resource, event) {
+        call(resource, event, [], null);
+    }
+
+    function onStreamlabsReady() {
+        setDimmed(false);
+        if (role === 'property') {
+            fillChoices();
+            return;
+        }
+        if (kind === 'record' || kind === 'stream') {
+            call('StreamingService', 'getModel', [], function (error, model) {
+                if (!error && model)
+                    showStatus(kind === 'record' ? model.recordingStatus : model.streamingStatus);
+            });
+            subscribe('StreamingService', kind === 'record' ? 'recordingStatusChange' : 'streamingStatusChange');
+        } else if (kind === 'scene') {
+            call('ScenesService', 'activeSceneId', [], function (error, id) {
+                if (!error)
+                    setState(id === settings.sceneId ? 1 : 0);
+            });
+            subscribe('ScenesService', 'sceneSwitched');
+        } else if (kind === 'mute') {
+            refreshMuted();
+            subscribe('SourcesService', 'sourceUpdated');
+        } else if (kind === 'source') {
+            refreshVisible();
+            subscribe('ScenesService', 'itemUpdated');
+        }
+    }
+
+    function showStatus(status) {
+        // "offline" is off; "recording", "live", "starting" and "ending" are on.
+        setState(status && status !== 'offline' ? 1 : 0);
+    }
+
+    function onStreamlabsEvent(resourceId, data) {
+        if (resourceId === 'StreamingService.recordingStatusChange' && kind === 'record')
+            showStatus(data);
+        else if (resourceId === 'StreamingService.streamingStatusChange' && kind === 'stream')
+            showStatus(data);
+        else if (resourceId === 'ScenesService.sceneSwitched' && kind === 'scene')
+            setState(data && data.id === settings.sceneId ? 1 : 0);
+        else if (resourceId === 'SourcesService.sourceUpdated' && kind === 'mute' && data && data.sourceId === settings.sourceId)
+            setState(data.muted ? 1 : 0);
+        else if (resourceId === 'ScenesService.itemUpdated' && kind === 'source' && data && data.sceneItemId === settings.sceneItemId)
+            setState(data.visible ? 1 : 0);
+    }
+
+    function refreshMuted() {
+        if (!settings.sourceId)
+            return;
+        call('SourcesService', 'getSource', [settings.sourceId], function (error, source) {
+            if (!error && source)
+                setState(source.muted ? 1 : 0);
+        });
+    }
+
+    function refreshVisible() {
+        if (!settings.sceneId || !settings.sceneItemId)
+            return;
+        call('Scene["' + settings.sceneId + '"]', 'getItem', [settings.sceneItemId], function (error, item) {
+            if (!error && item)
+                setState(item.visible ? 1 : 0);
+        });
+    }
+
+    function trigger() {
+        if (!slobsReady)
+            return;
+        if (kind === 'record')
+            call('StreamingService', 'toggleRecording');
+        else if (kind === 'stream')
+            call('StreamingService', 'toggleStreaming');
+        else if (kind === 'scene' && settings.sceneId)
+            call('ScenesService', 'makeSceneActive', [settings.sceneId]);
+        else if (kind === 'mute' && settings.sourceId)
+            call('Source["' + settings.sourceId + '"]', 'setMuted', [state !== 1]);
+        else if (kind === 'source' && settings.sceneId && settings.sceneItemId)
+            call('SceneItem["' + settings.sceneId + '","' + settings.sceneItemId + '","' + (settings.itemSourceId || '') + '"]',
+                'setVisibility', [state !== 1]);
+    }
+
+    // ---- the settings page's choices ----
+
+    function option(select, value, text, chosen) {
+        var o = document.createElement('option');
+        o.value = value;
+        o.textContent = text;
+        o.selected = value === chosen;
+        select.appendChild(o);
+    }
+
+    function fillChoices() {
+        var select = document.getElementById('choice');
+        if (!select)
+            return;
+        select.innerHTML = '';
+        if (kind === 'scene' || kind === 'source') {
+            call('ScenesService', 'getScenes', [], function (error, scenes) {
+                if (error || !scenes)
+                    return;
+                scenes.forEach(function (scene) {
+                    if (kind === 'scene') {
+                        option(select, scene.id, scene.name, settings.sceneId);
+                    } else {
+                        (scene.nodes || []).forEach(function (node) {
+                            if (node.sceneItemId)
+                                option(select, scene.id + '|' + node.sceneItemId + '|' + node.sourceId,
+                                    scene.name + ' / ' + (node.name || node.sourceId),
+                                    settings.sceneId + '|' + settings.sceneItemId + '|' + settings.itemSourceId);
+                        });
+                    }
+                });
+            });
+        } else if (kind === 'mute') {
+            call('AudioService', 'getSourcesForCurrentScene', [], function (error, sources) {
+                if (error || !sources)
+                    return;
+                sources.forEach(function (source) { option(select, source.sourceId, source.name, settings.sourceId); });
+            });
+        }
+    }
+
+    function choose(value) {
+        if (kind === 'scene') {
+            settings.sceneId = value;
+        } else if (kind === 'mute') {
+            settings.sourceId = value;
+        } else if (kind === 'source') {
+            var parts = value.split('|');
+            settings.sceneId = parts[0];
+            settings.sceneItemId = parts[1];
+            settings.itemSourceId = parts[2];
+        }
+        sendOrvel('plugin.set.settings', { payload: settings });
+        // The key page learns the choice at once.
+        sendOrvel('plugin.send.to.plugin', { payload: { settings: settings } });
+    }
+
+    // ---- OrvelHub ----
+
+    function onOrvelMessage(message) {
+        var params = message.params || {};
+        switch (message.method) {
+        case 'plugin.set.language':
+            document.documentElement.lang = params.language || 'en_us';
+            break;
+        case 'plugin.did.receive.settings':
+            settings = params.payload || {};
+            if (slobsReady)
+                onStreamlabsReady();
+            break;
+        case 'plugin.set.slobs.param':
+            slobsParams = { token: params.token || '', port: params.port || -1 };
+            connectStreamlabs();
+            break;
+        case 'plugin.app.triggered':
+            trigger();
+            break;
+        case 'plugin.send.to.plugin':
+            if (params.payload && params.payload.settings) {
+                settings = params.payload.settings;
+                if (slobsReady)
+                    onStreamlabsReady();
+            }
+            break;
+        }
+        if (message.result === 'plugin.register.plugin' || message.result === 'plugin.register.property') {
+            sendOrvel('plugin.get.settings', {});
+            sendOrvel('plugin.get.slobs.param', {});
+        }
+    }
+
+    // Called by OrvelHub after each load, with the server's port, the button's id, how to
+    // register and the run's token.
+    window.connectOrvelSocket = function (port, id, registerMethod, token) {
+        instanceId = id;
+        role = registerMethod === 'plugin.register.property' ? 'property' : 'plugin';
+        kind = document.body.getAttribute('data-kind') || '';
+        if (orvel) {
+            orvel.onclose = null;
+            orvel.close();
+        }
+        orvel = new WebSocket('ws://127.0.0.1:' + port + '/?token=' + encodeURIComponent(token));
+        orvel.onopen = function () {
+            orvel.send(JSON.stringify({ jsonrpc: '2.0', method: registerMethod, params: { id: id }, id: 1 }));
+        };
+        orvel.onmessage = function (e) {
+            try { onOrvelMessage(JSON.parse(e.data)); } catch (err) { console.log('bad frame: ' + err); }
+        };
+        var select = document.getElementById('choice');
+        if (select)
+            select.onchange = function () { choose(select.value); };
+    };
+}());

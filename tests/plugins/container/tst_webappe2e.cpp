@@ -1,0 +1,168 @@
+#include "WebAppTestSupport.h"
+
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "pluginhost/PluginEvent.h"
+#include "pluginhost/PluginV2Controller.h"
+#include "pluginhost/WebPluginScheme.h"
+#include "plugins/container/PluginContainer.h"
+#include "plugins/container/WidgetContainerIcon.h"
+#include "plugins/container/WidgetContainerProperty.h"
+#include "plugins/feeds/ChatboxSessionManager.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace WebAppTest;
+
+namespace {
+const QString kRecord = QStringLiteral("com.quorvex.slobs.webapp.record");
+
+// Before the application object: the web engine learns our page scheme.
+const bool g_scheme = (WebPluginScheme::registerScheme(), true);
+
+// The page script every web app defines, reduced to what the test follows: it registers,
+// keeps every frame, asks for its settings once registered and turns a key press into state 1.
+const char kPage[] = R"(<!doctype html>
+<html><head><meta charset="utf-8"><script>
+window.received = [];
+function connectOrvelSocket(port, id, method, token) {
+    var socket = new WebSocket('ws://127.0.0.1:' + port + '/?token=' + encodeURIComponent(token));
+    socket.onopen = function () {
+        socket.send(JSON.stringify({ jsonrpc: '2.0', method: method, params: { id: id }, id: 7 }));
+    };
+    socket.onmessage = function (e) {
+        var m = JSON.parse(e.data);
+        window.received.push(m);
+        if (m.result === 'plugin.register.plugin')
+            socket.send(JSON.stringify({ jsonrpc: '2.0', method: 'plugin.get.settings', params: { id: id } }));
+        if (m.method === 'plugin.key.down')
+            socket.send(JSON.stringify({ jsonrpc: '2.0', method: 'plugin.set.states',
+                params: { id: id, payload: { state: 1 } } }));
+    };
+}
+</script></head><body style="background:#1e1e1e"></body></html>
+)";
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// What a page script holds now (its frames as JSON text), read through the page itself.
+QJsonArray framesOf(QWebEngineView *view)
+{
+    bool done = false;
+    QJsonArray frames;
+    view->page()->runJavaScript(QStringLiteral("JSON.stringify(window.received || [])"), [&](const QVariant &v) {
+        frames = QJsonDocument::fromJson(v.toString().toUtf8()).array();
+        done = true;
+    });
+    waitUntil([&] { return done; }, 5000);
+    return frames;
+}
+
+bool hasFrame(const QJsonArray &frames, const QString &key, const QString &value)
+{
+    for (const QJsonValue &f : frames)
+        if (f.toObject().value(key).toString() == value)
+            return true;
+    return false;
+}
+} // namespace
+
+class TestWebAppEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pagesRegisterAndRequestsComeBack();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestWebAppEndToEnd::initTestCase()
+{
+    QVERIFY(g_scheme);
+    QVERIFY(m_dir.isValid());
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.path() + "/settings"));
+    CommonSettingController::getInstance()->createCommonSettingsFile();
+    CommonSettingController::getInstance()->setLanguage(1);
+    ChatboxSessionManager::setDefaultPort(0);
+    PluginV2Controller::setDefaultPort(0);
+    const QString root = m_dir.path() + "/Plugins";
+    PluginV2Controller::setPluginsFolder(root);
+    QVERIFY(writeFile(root + "/slobs/en.json", R"({"Group":"com.quorvex.webapps","Name":"Streamlabs","Icons":["g.png"]})"));
+    const QString folder = root + "/slobs/record";
+    QJsonObject manifest = pluginInfo(kRecord, "x");
+    manifest.insert("CodePath", "index.html");
+    manifest.insert("PropertyInspectorPath", "pi/property.html");
+    manifest.insert("States", QJsonArray { QJsonObject { { "Id", 0 }, { "Image", "off.png" } },
+                                  QJsonObject { { "Id", 1 }, { "Image", "on.png" } } });
+    QVERIFY(writeFile(folder + "/en.json", QJsonDocument(manifest).toJson()));
+    QVERIFY(writeFile(folder + "/index.html", kPage));
+    QVERIFY(writeFile(folder + "/pi/property.html", kPage));
+    writePictures(folder);
+}
+
+void TestWebAppEndToEnd::pagesRegisterAndRequestsComeBack()
+{
+    FakeHub hub;
+    QVERIFY(hub.listen());
+    KdOrvelPluginSystem host;
+    QVERIFY(host.init());
+    QList<QJsonObject> saved;
+    connect(&host, &KdInterfacePluginSystem::eventSent, this, [&](const QJsonObject &e) { saved.append(e); });
+
+    QJsonObject reply;
+    host.createPluginInstance(
+        { { "category", kRecord }, { "id", "w1" },
+            { "payload", QJsonObject { { "payload", QJsonObject { { "scene", "Main" } } },
+                             { "title", QJsonArray { "Idle", "Live" } }, { "last_state", 0 },
+                             { "states", QJsonArray { QJsonObject { { "Id", 0 }, { "Image", "gone.png" } },
+                                             QJsonObject { { "Id", 1 }, { "Image", "gone.png" } } } } } } },
+        reply);
+    QCOMPARE(reply, QJsonObject({ { "id", "w1" } }));
+    auto *face = qobject_cast<WidgetContainerIcon *>(host.queryPluginWidget("w1"));
+    auto *page = qobject_cast<WidgetContainerProperty *>(host.queryPluginPropertyWidget("w1"));
+    QVERIFY(face && page);
+    QVERIFY(waitUntil([&] { return face->view()->url().scheme() == "orvel"; }, 10000));
+
+    // The key page registers after its load, asks for its settings, and the container's
+    // answer comes back to it as a notification through the server.
+    QJsonArray keyFrames;
+    QVERIFY(waitUntil(
+        [&] {
+            keyFrames = framesOf(face->view());
+            return hasFrame(keyFrames, "method", "plugin.did.receive.settings");
+        },
+        20000));
+    QVERIFY(face->pageCalls() >= 1);
+    QCOMPARE(keyFrames.at(0).toObject(),
+        QJsonObject({ { "jsonrpc", "2.0" }, { "result", "plugin.register.plugin" }, { "id", 0 } }));
+    QCOMPARE(keyFrames.at(1).toObject().value("params").toObject().value("language").toString(), QString("en_us"));
+    for (const QJsonValue &f : keyFrames)
+        if (f.toObject().value("method").toString() == "plugin.did.receive.settings")
+            QCOMPARE(f.toObject().value("params").toObject(),
+                QJsonObject({ { "id", "w1" }, { "payload", QJsonObject { { "scene", "Main" } } } }));
+
+    // The property page registers as the property page of the same instance.
+    QVERIFY(waitUntil([&] { return hasFrame(framesOf(page->view()), "result", "plugin.register.property"); }, 20000));
+
+    // A key press from the console: host -> container -> server -> page, and the page's
+    // state request back: page -> server -> host -> container.
+    host.sentEvent(PluginEvent::make("w1", "qrv.kd.plugin.event.key.down"), reply);
+    QVERIFY(waitUntil([&] { return face->titleText() == "Live"; }, 10000));
+    QCOMPARE(face->iconFile(), m_dir.path() + "/Plugins/slobs/record/on.png");
+    QCOMPARE(saved.last().value("event").toObject().value("payload").toObject().value("last_state").toInt(), 1);
+
+    // Destroying the button closes its pages' sockets.
+    host.deletePluginInstance("w1", reply);
+    QVERIFY(waitUntil([&] { return host.webPluginController()->clientCount() == 0; }, 10000));
+}
+
+QTEST_MAIN(TestWebAppEndToEnd)
+#include "tst_webappe2e.moc"
