@@ -15,6 +15,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include <unistd.h>
+
 namespace {
 Q_LOGGING_CATEGORY(lcWebScheme, "orvel.plugins.webscheme")
 
@@ -45,6 +47,10 @@ namespace WebPluginScheme {
 
 void registerScheme()
 {
+    // The engine's sandbox refuses to start for root and takes the program down with it; root
+    // (containers, CI) runs the pages without it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!QCoreApplication::instance())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme)
