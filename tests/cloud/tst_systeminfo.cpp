@@ -31,7 +31,10 @@ QStringList facts(const CollectSystemInfo &info)
 
 QByteArray fixtureReport()
 {
-    QFile file(QFINDTESTDATA("../data/cloud/system_report.txt"));
+    QString path = QFINDTESTDATA("../data/cloud/system_report.txt");
+    if (path.isEmpty())
+        path = QStringLiteral(ORVEL_TEST_DATA_DIR "/cloud/system_report.txt");
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
