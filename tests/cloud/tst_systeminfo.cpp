@@ -31,10 +31,7 @@ QStringList facts(const CollectSystemInfo &info)
 
 QByteArray fixtureReport()
 {
-    QString path = QFINDTESTDATA("../data/cloud/system_report.txt");
-    if (path.isEmpty())
-        path = QStringLiteral(ORVEL_TEST_DATA_DIR "/cloud/system_report.txt");
-    QFile file(path);
+    QFile file(QStringLiteral(ORVEL_TEST_DATA_DIR "/cloud/system_report.txt"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
