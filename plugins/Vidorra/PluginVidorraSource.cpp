@@ -10,6 +10,11 @@ PluginVidorraSource::PluginVidorraSource(QObject *parent)
     , m_page(new QWidget)
 {
     Q_UNUSED(parent) // created without a parent, whatever the host passes
+    // Nothing of its own, but a key's size: a window-sized blank would cover its neighbours.
+    // The console shows a grab of the face: painted like an empty key rather than left black.
+    m_face->resize(150, 108);
+    m_face->setAttribute(Qt::WA_StyledBackground);
+    m_face->setStyleSheet(QStringLiteral("background-color: rgb(30, 30, 30); border-radius: 3px;"));
 }
 
 PluginVidorraSource::~PluginVidorraSource()
