@@ -17,6 +17,7 @@
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/container/PluginContainer.h"
+#include "plugins/Vidorra/VidorraPluginClasses.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -42,4 +43,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     for (const QLatin1String &webApp : { KdPluginCategory::kSlobsWebappRecord, KdPluginCategory::kSlobsWebappStream,
              KdPluginCategory::kSlobsWebappScene, KdPluginCategory::kSlobsWebappMute, KdPluginCategory::kSlobsWebappSource })
         host.registerPluginClass(webApp, KdOrvelPluginSystem::creatorOf<PluginContainer>());
+    registerVidorraPluginClasses(host);
 }
