@@ -890,6 +890,13 @@ Support Formats PNG, JPG, GIF</translation>
     </message>
 </context>
 <context>
+    <name>DialogCheckDriver</name>
+    <message>
+        <source>LAB_DRIVER_INSTALL</source>
+        <translation>Installing Driver…</translation>
+    </message>
+</context>
+<context>
     <name>DialogFirmwareUpgrade</name>
     <message>
         <source>LAB_UPDATING_STEP02</source>
