@@ -12,8 +12,8 @@
 #include "cloud/CloudAccountClient.h"
 #include "cloud/MemberSetting.h"
 #include "device/KdOrvelAttr.h"
-#include "hub/RemoteCommandController.h"
 #include "emulator/FakeCloudService.h"
+#include "hub/RemoteCommandController.h"
 #include "platform/RecordingDesktopOpener.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
@@ -22,8 +22,8 @@
 #include "ui/DialogTutorial.h"
 #include "ui/login/WidgetLoginAndSignUp.h"
 
-#include <QJsonArray>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -216,8 +216,8 @@ void TestSignIn::emailSignInStoresTheTokensAndEnters()
     QTest::qWait(2000);
     QElapsedTimer sinceSignIn;
     sinceSignIn.start();
-    m_app->eventReceived(m_app->uiController(), EVENT_EMAIL_LOGIN,
-        loginList(FakeCloudService::kEmail, FakeCloudService::kPassword));
+    m_app->eventReceived(
+        m_app->uiController(), EVENT_EMAIL_LOGIN, loginList(FakeCloudService::kEmail, FakeCloudService::kPassword));
     QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
     // The refresh timer starts again from the sign-in.
     QVERIFY(m_app->tokenRefreshTimer().isActive());
@@ -348,8 +348,8 @@ void TestSignIn::periodicRefresh()
     QFETCH(bool, accepted);
     // A sign-in starts the timer again after the sign-out before.
     settings()->clearAccessTokenInfo();
-    m_app->eventReceived(m_app->uiController(), EVENT_EMAIL_LOGIN,
-        loginList(FakeCloudService::kEmail, FakeCloudService::kPassword));
+    m_app->eventReceived(
+        m_app->uiController(), EVENT_EMAIL_LOGIN, loginList(FakeCloudService::kEmail, FakeCloudService::kPassword));
     QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
     QVERIFY(m_app->tokenRefreshTimer().isActive());
     const int shown = page();
