@@ -136,8 +136,7 @@ void TestFirmwareRoad::updateListPassesTheFirmwareUp()
         { "download_ftp", service.storageUrl("mirror/KD520_FW_2.0.0.9.bin").toString() }, { "show_download", "1" },
         { "type_os", "2" }, { "teach_url", "" }, { "show_beta", "0" }, { "sha256", sha } } };
     service.setSoftwareItems(items);
-    CommonSettingController::getInstance()->setSoftwareInfoUrl(
-        service.baseUrl().toString() + "/software/software_api.php");
+    CommonSettingController::getInstance()->setSoftwareInfoUrl(service.baseUrl().toString());
     QTemporaryDir downloads;
     DialogDownloadManager::setDownloadFolder(downloads.path());
     DialogDownloadManager::setStartDelay(0);

@@ -316,8 +316,14 @@ void TestSignIn::linkingOpensThePageWithTheToken()
         told = push.value("success").toObject().value("type") == QLatin1String("QueryMemberCdnList");
     }
     QVERIFY(told);
+    // The member record holds the service's list, the new account with it.
+    const QString provider = kind == 1 ? "GOOGLE" : "TWITCH";
+    int linked = 0;
+    for (const FakeCloudService::LinkedAccount &account : m_cloud.member().accounts)
+        linked += account.provider == provider;
+    QVERIFY(linked >= 1);
     QTRY_COMPARE(
-        MemberSetting::getInstance()->getAccountCount(kind == 1 ? AccountInfo::YOUTUBE : AccountInfo::TWITCH), 1);
+        MemberSetting::getInstance()->getAccountCount(kind == 1 ? AccountInfo::YOUTUBE : AccountInfo::TWITCH), linked);
     QTRY_VERIFY(!m_app->accountClient()->isQueryApiRunning(CloudAccountClient::CheckAddAccount));
 }
 
