@@ -4,6 +4,7 @@
 #include "plugins/QrvMixer/MixerButtonResources.h"
 #include "ui/OpenFileDialogAndCopy.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -90,25 +91,27 @@ WidgetPropertySoundBoardPlayer::WidgetPropertySoundBoardPlayer(QWidget *parent)
     leFileStatus->setStyleSheet(QStringLiteral("color: rgb(255, 90, 70); font-size: 11px; background: transparent;"));
     leFileStatus->hide();
 
-    label("lblAction", "LAB_PLUGIN_ACTION", QRect(650, 18, 294, 18));
+    label("lblAction", "LAB_PLUGIN_ACTION", QRect(650, 18, 150, 18));
     cbPlay = new QComboBox(this);
     cbPlay->setObjectName(QStringLiteral("cbPlay"));
-    cbPlay->setGeometry(650, 38, 294, 22);
-    label("lblVolume", "LAB_SOUNDBOARD_VOLUME", QRect(650, 64, 294, 18));
+    cbPlay->setGeometry(650, 38, 150, 22);
+    label("lblVolume", "LAB_SOUNDBOARD_VOLUME", QRect(650, 64, 150, 18));
     sbVolume = new QSlider(Qt::Horizontal, this);
     sbVolume->setObjectName(QStringLiteral("sbVolume"));
-    sbVolume->setGeometry(650, 84, 294, 22);
+    sbVolume->setGeometry(650, 84, 150, 22);
     sbVolume->setRange(0, 100);
     sbVolume->setValue(100);
     sbVolume->setStyleSheet(kSlider);
-    label("lblOutput", "LAB_SET_LAB_OUTPUT", QRect(650, 110, 294, 18));
+    label("lblOutput", "LAB_SET_LAB_OUTPUT", QRect(650, 110, 150, 18));
     cbOutput = new QComboBox(this);
     cbOutput->setObjectName(QStringLiteral("cbOutput"));
-    cbOutput->setGeometry(650, 130, 294, 22);
+    cbOutput->setGeometry(650, 130, 150, 22);
     for (QComboBox *box : { cbPlay, cbOutput }) {
         box->setItemDelegate(new QStyledItemDelegate(box));
         box->setStyleSheet(kCombo);
     }
+    // Device names can be long: the open list may be wider than the box.
+    cbOutput->view()->setMinimumWidth(294);
     // The device list is read again each time it is about to open.
     cbOutput->installEventFilter(this);
     finishForm();
