@@ -760,6 +760,225 @@
     </message>
 </context>
 <context>
+    <name>PluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>プロファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>プロファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_QM_MIX_SWITCH_IFO1</source>
+        <translation>クリエイターミックスとオーディエンスミックスの切り替えは
+デュアルミックスでのみ可能です</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
+        <translation>再生 / 停止</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
+        <translation>再生 / 最初から再生</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
+        <translation>ループ / 停止</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_FILE</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_AUDIO_FORMAT</source>
+        <translation>対応形式 MP3、WAV</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>アクション</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_VOLUME</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_SELECT</source>
+        <translation>オーディオを選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_FILES</source>
+        <translation>オーディオファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
     <name>WidgetPluginMixerMute</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>

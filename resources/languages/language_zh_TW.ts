@@ -761,6 +761,225 @@
     </message>
 </context>
 <context>
+    <name>PluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>設定檔</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>設定檔</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_QM_MIX_SWITCH_IFO1</source>
+        <translation>僅能在雙混音模式下切換
+創作者混音與觀眾混音</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
+        <translation>播放 / 停止</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
+        <translation>播放 / 重新播放</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
+        <translation>循環 / 停止</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_FILE</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_AUDIO_FORMAT</source>
+        <translation>支援格式 MP3、WAV</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_VOLUME</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_SELECT</source>
+        <translation>選擇音訊</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_FILES</source>
+        <translation>音訊檔案</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
     <name>WidgetPluginMixerMute</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
