@@ -16,6 +16,7 @@
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/Spotify/SpotifyPluginClasses.h"
+#include "plugins/Vidorra/VidorraPluginClasses.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -38,4 +39,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
     registerMixerPluginClasses(host);
+    registerVidorraPluginClasses(host);
 }
