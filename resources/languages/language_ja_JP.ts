@@ -19,6 +19,50 @@
         <source>LAB_CREATOR_MIX_XLR_CD</source>
         <translation>XLR コンデンサー (+48 V)</translation>
     </message>
+    <message>
+        <source>LAB_CREATOR_MIX_NOISE_GATE</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRES</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_COMPRESSOR</source>
+        <translation>コンプレッサー</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRESHOLD</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_ECHO</source>
+        <translation>エコー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_REVERB</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_EQ</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_TREBLE</source>
+        <translation>高音</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MID</source>
+        <translation>中音</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_BASS</source>
+        <translation>低音</translation>
+    </message>
 </context>
 <context>
     <name>DialogXLR48VMessage</name>
@@ -1044,6 +1088,198 @@
     <message>
         <source>LAB_PLUGIN_MUTE_INFO</source>
         <translation>オーディオミキサーのシングルミックスモードでは、マスターミックスにのみ適用されます</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMicAudioEffect</name>
+    <message>
+        <source>LAB_MICEF_MICEFFECT</source>
+        <translation>マイクエフェクト</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_NOISEGATE</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_COMPRESSOR</source>
+        <translation>コンプレッサー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_EQUALIZER</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_ECHO</source>
+        <translation>エコー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_REVERB</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CLOSE</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicNoiseGate</name>
+    <message>
+        <source>LAB_MICEF_NOISEGATE</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>アタック
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_HOLD_TIME</source>
+        <translation>ホールド
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>リリース
+タイム</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicCompressor</name>
+    <message>
+        <source>LAB_MICEF_COMPRESSOR</source>
+        <translation>コンプレッサー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RATIO</source>
+        <translation>レシオ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>アタック
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>リリース
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_GAIN</source>
+        <translation>出力
+ゲイン</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEcho</name>
+    <message>
+        <source>LAB_MICEF_ECHO</source>
+        <translation>エコー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DELAY</source>
+        <translation>ディレイ</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEqualizer</name>
+    <message>
+        <source>LAB_MICEF_EQUALIZER</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BASS</source>
+        <translation>低音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MID</source>
+        <translation>中音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TREBLE</source>
+        <translation>高音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>カスタム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BB</source>
+        <translation>ブライト＆ベース</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_PRESENCE</source>
+        <translation>プレゼンス</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MIDSBOOST</source>
+        <translation>ミッドブースト</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ULTRABB</source>
+        <translation>ウルトラベースブースト</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicReverb</name>
+    <message>
+        <source>LAB_MICEF_REVERB</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ROOM_SIZE</source>
+        <translation>ルームサイズ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DAMP</source>
+        <translation>ダンプ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DIFFUSION</source>
+        <translation>ディフュージョン</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DENSITY</source>
+        <translation>デンシティ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>カスタム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_SMALL</source>
+        <translation>小さな空間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_MEDIUM</source>
+        <translation>中くらいの空間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_LARGE</source>
+        <translation>大きな空間</translation>
     </message>
 </context>
 </TS>
