@@ -7,17 +7,20 @@
 #include "plugins/OBS/PluginOBSScenes.h"
 #include "plugins/OBS/PluginOBSSource.h"
 #include "plugins/OBS/PluginOBSStream.h"
+#include "plugins/QrvMixer/MixerPluginClasses.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/System/PluginCreateGroup.h"
 #include "plugins/System/PluginInputHotkey.h"
 #include "plugins/System/PluginInputText.h"
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
-#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/container/PluginContainer.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
+#include "plugins/feeds/PluginTwitchChatBox.h"
+#include "plugins/feeds/PluginYoutubeChatBox.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -39,9 +42,12 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
+    registerMixerPluginClasses(host);
     // The web apps: one container class for the five categories the web plug-ins answer to.
     for (const QLatin1String &webApp : { KdPluginCategory::kSlobsWebappRecord, KdPluginCategory::kSlobsWebappStream,
              KdPluginCategory::kSlobsWebappScene, KdPluginCategory::kSlobsWebappMute, KdPluginCategory::kSlobsWebappSource })
         host.registerPluginClass(webApp, KdOrvelPluginSystem::creatorOf<PluginContainer>());
     registerVidorraPluginClasses(host);
+    host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
+    host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
 }
