@@ -179,9 +179,11 @@ void PluginV2Controller::parsePlugins()
     qCDebug(lcWebPlugins) << "[PluginV2Controller] plug-ins folder" << folder;
     if (!QFileInfo(folder).isDir()) {
         qCWarning(lcWebPlugins) << "[PluginV2Controller] no web plug-ins folder:" << folder;
+        WebPluginScheme::setPluginRoots({});
         return;
     }
 
+    QMap<QString, QString> pageRoots;
     for (const QString &groupFolder : subFolders(folder)) {
         const QString groupPath = folder + groupFolder;
         const QString groupManifest = groupPath + QLatin1Char('/') + m_manifestFileName;
@@ -230,13 +232,14 @@ void PluginV2Controller::parsePlugins()
 
             // Our views load this plug-in's pages from its own origin.
             const QString host = WebPluginScheme::hostFor(plugin->category);
-            if (!host.isEmpty()) {
-                WebPluginScheme::addPluginRoot(host, plugin->root);
+            if (!host.isEmpty() && !pageRoots.contains(host)) {
+                pageRoots.insert(host, plugin->root);
                 m_origins.insert(WebPluginScheme::originOf(host));
             }
             m_plugins.push_back(std::move(plugin));
         }
     }
+    WebPluginScheme::setPluginRoots(pageRoots);
     qCDebug(lcWebPlugins) << "Group count" << m_groups.size();
     qCDebug(lcWebPlugins) << "Plugin count" << m_plugins.size();
 }

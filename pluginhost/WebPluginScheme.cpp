@@ -70,14 +70,14 @@ QString hostFor(const QString &category)
     return host;
 }
 
-void addPluginRoot(const QString &host, const QString &root)
+void setPluginRoots(const QMap<QString, QString> &hostRoots)
 {
-    if (host.isEmpty() || roots().contains(host))
-        return;
-    const QString folder = canonicalFolder(root);
-    if (folder.isEmpty())
-        return;
-    roots().insert(host, folder);
+    roots().clear();
+    for (auto it = hostRoots.cbegin(); it != hostRoots.cend(); ++it) {
+        const QString folder = canonicalFolder(it.value());
+        if (!it.key().isEmpty() && !folder.isEmpty())
+            roots().insert(it.key(), folder);
+    }
 }
 
 QUrl pageUrl(const QString &absolutePath)

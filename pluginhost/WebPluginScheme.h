@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -18,8 +19,8 @@ constexpr char kScheme[] = "orvel";
 void registerScheme();
 // The host name a plug-in's pages are served under ("" when the category makes none).
 QString hostFor(const QString &category);
-// Serves the files inside root (a plug-in folder) under host; the first root given a host keeps it.
-void addPluginRoot(const QString &host, const QString &root);
+// Host name -> plug-in folder: the folders served, replacing those served so far.
+void setPluginRoots(const QMap<QString, QString> &hostRoots);
 // The address our views load for a file inside a registered plug-in folder; empty for anything else.
 QUrl pageUrl(const QString &absolutePath);
 // The origin a page of that host sends ("orvel://<host>").

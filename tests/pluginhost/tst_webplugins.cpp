@@ -63,6 +63,8 @@ private slots:
     void malformedManifestsAndGroups();
     void missingCategoryGivesAnEmptyRecord();
     void missingFolderGivesNothing();
+    void schemeServesOnlyInsidePluginFolders_data();
+    void schemeServesOnlyInsidePluginFolders();
 
     void refusedPages_data();
     void refusedPages();
@@ -274,6 +276,40 @@ void TestWebPlugins::missingFolderGivesNothing()
     auto c = controller(1);
     QCOMPARE(c->catalog(), QJsonArray());
     QCOMPARE(c->pluginInfo(kMute), QJsonObject());
+}
+
+void TestWebPlugins::schemeServesOnlyInsidePluginFolders_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QString>("served"); // relative to the mute plug-in's folder; empty: refused
+    const QByteArray mute = "orvel://" + WebPluginScheme::hostFor(kMute).toUtf8();
+    QTest::newRow("page") << mute + "/index.html" << "index.html";
+    QTest::newRow("page in a sub-folder") << mute + "/sub/page.html" << "sub/page.html";
+    QTest::newRow("manifest") << mute + "/en.json" << "en.json";
+    QTest::newRow("parent") << mute + "/../record/en.json" << "";
+    QTest::newRow("encoded parent") << mute + "/%2e%2e/record/en.json" << "";
+    QTest::newRow("link leading out") << mute + "/link.txt" << "";
+    QTest::newRow("folder") << mute + "/sub" << "";
+    QTest::newRow("missing") << mute + "/nothing.html" << "";
+    QTest::newRow("unknown plug-in") << QByteArray("orvel://com.quorvex.elsewhere/index.html") << "";
+    QTest::newRow("another scheme") << QByteArray("file:///etc/passwd") << "";
+}
+
+void TestWebPlugins::schemeServesOnlyInsidePluginFolders()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QString, served);
+    const QString folder = m_root + "b.slobs/mute/";
+    QVERIFY(writeFile(folder + "index.html", "<html></html>"));
+    QVERIFY(writeFile(folder + "sub/page.html", "<html></html>"));
+    QVERIFY(writeFile(m_root + "secret.txt", "secret"));
+    QVERIFY(QFile::link(m_root + "secret.txt", folder + "link.txt"));
+    auto c = controller(1);
+    const QString expected = served.isEmpty() ? QString() : QFileInfo(folder + served).canonicalFilePath();
+    QCOMPARE(WebPluginSchemeHandler::resolve(QUrl::fromEncoded(url)), expected);
+    // Our views load pages by the same rule.
+    if (!served.isEmpty())
+        QCOMPARE(WebPluginScheme::pageUrl(folder + served).toString(), QString(url));
 }
 
 void TestWebPlugins::refusedPages_data()

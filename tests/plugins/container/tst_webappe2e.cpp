@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 using namespace WebAppTest;
@@ -63,6 +64,18 @@ QJsonArray framesOf(QWebEngineView *view)
     });
     waitUntil([&] { return done; }, 5000);
     return frames;
+}
+
+QVariant evaluate(QWebEngineView *view, const QString &script)
+{
+    bool done = false;
+    QVariant result;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    waitUntil([&] { return done; }, 5000);
+    return result;
 }
 
 bool hasFrame(const QJsonArray &frames, const QString &key, const QString &value)
@@ -151,6 +164,20 @@ void TestWebAppEndToEnd::pagesRegisterAndRequestsComeBack()
 
     // The property page registers as the property page of the same instance.
     QVERIFY(waitUntil([&] { return hasFrame(framesOf(page->view()), "result", "plugin.register.property"); }, 20000));
+    // Its view then fills the area beside the preview.
+    QVERIFY(waitUntil([&] { return page->view()->size() == QSize(381, 144); }));
+
+    // The views share one off-the-record profile; pages stay on their own origin and open no windows.
+    QVERIFY(WebPluginScheme::profile()->isOffTheRecord());
+    QCOMPARE(face->view()->page()->profile(), WebPluginScheme::profile());
+    evaluate(face->view(), "window.popup = window.open('orvel://" + WebPluginScheme::hostFor(kRecord) + "/index.html'); true");
+    settle(300);
+    QCOMPARE(evaluate(face->view(), "window.popup === null || window.popup.closed"), QVariant(true));
+    evaluate(face->view(), "location.href = 'http://127.0.0.1:9/elsewhere.html'; true");
+    evaluate(face->view(), "location.href = 'orvel://com.quorvex.elsewhere/index.html'; true");
+    settle(500);
+    QCOMPARE(face->view()->url().host(), WebPluginScheme::hostFor(kRecord));
+    QVERIFY(!framesOf(face->view()).isEmpty()); // the same document, not a new one
 
     // A key press from the console: host -> container -> server -> page, and the page's
     // state request back: page -> server -> host -> container.
