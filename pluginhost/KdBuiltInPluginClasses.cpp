@@ -6,16 +6,19 @@
 #include "plugins/OBS/PluginOBSScenes.h"
 #include "plugins/OBS/PluginOBSSource.h"
 #include "plugins/OBS/PluginOBSStream.h"
+#include "plugins/QrvMixer/MixerPluginClasses.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/System/PluginCreateGroup.h"
 #include "plugins/System/PluginInputHotkey.h"
 #include "plugins/System/PluginInputText.h"
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
-#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
+#include "plugins/feeds/PluginTwitchChatBox.h"
+#include "plugins/feeds/PluginYoutubeChatBox.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -37,5 +40,8 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
+    registerMixerPluginClasses(host);
     registerVidorraPluginClasses(host);
+    host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
+    host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
 }
