@@ -2343,6 +2343,36 @@ The device must be turned on and connected to Spotify.</translation>
     </message>
 </context>
 <context>
+    <name>PluginTwitchViewer</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+</context>
+<context>
+    <name>PluginYoutubeFollower</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+</context>
+<context>
     <name>WidgetPropertyPluginSpotifyPlayInfo</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
