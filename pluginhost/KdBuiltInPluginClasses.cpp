@@ -8,14 +8,16 @@
 #include "plugins/OBS/PluginOBSStream.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/System/PluginCreateGroup.h"
 #include "plugins/System/PluginInputHotkey.h"
 #include "plugins/System/PluginInputText.h"
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
-#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/feeds/FeedPluginClasses.h"
+#include "plugins/feeds/PluginTwitchChatBox.h"
+#include "plugins/feeds/PluginYoutubeChatBox.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -37,5 +39,7 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
+    host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
+    host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
     registerFeedPluginClasses(host);
 }

@@ -2497,4 +2497,50 @@ The device must be turned on and connected to Spotify.</translation>
         <translation>Refresh the Chatbox</translation>
     </message>
 </context>
+<context>
+    <name>WidgetChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>No account.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTwitchChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>No account.</translation>
+    </message>
+</context>
 </TS>
