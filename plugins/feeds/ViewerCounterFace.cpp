@@ -13,6 +13,7 @@
 static void initCounterImages()
 {
     Q_INIT_RESOURCE(counterImages);
+    Q_INIT_RESOURCE(counterScripts);
 }
 
 void ViewerCounterFace::initResources()

@@ -30,7 +30,7 @@ public:
 
     ~ViewerCounterFace() override;
 
-    // Registers the counters' pictures (resources of the static library).
+    // Registers the counters' pictures and page scripts (resources of the static library).
     static void initResources();
 
     void lblPluginImageText(const QString &text);
