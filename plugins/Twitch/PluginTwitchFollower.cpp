@@ -35,7 +35,8 @@ PluginTwitchFollower::PluginTwitchFollower(QObject *parent)
     face()->setPluginTitle(m_title);
     // The face's title follows every save.
     connect(this, &KDPlugin::eventSent, this, [this](const QJsonObject &event) {
-        if (face() && event.value(KdPluginEvent::kEvent).toObject().value(KdPluginEvent::kType).toString()
+        if (face()
+            && event.value(KdPluginEvent::kEvent).toObject().value(KdPluginEvent::kType).toString()
                 == KdPluginEvent::kSetSettings)
             face()->setPluginTitle(m_title);
     });

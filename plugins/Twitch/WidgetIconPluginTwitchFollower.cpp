@@ -52,9 +52,10 @@ WidgetIconPluginTwitchFollower::WidgetIconPluginTwitchFollower(QWidget *parent)
     lblTitle->setGeometry(40, 8, 252, 26);
     lblTitle->setMinimumSize(126, 12);
     lblTitle->setFont(font);
-    lblTitle->setStyleSheet(QStringLiteral("QLabel{\t\n\tcolor: rgb(255,255,255);\n\tfont-size:22px;\n\tborder:1px;\n    "
-                                           "font-weight:Bold Italic;\n\tbackground-color:#00000000;\n   "
-                                           "alignment-vertical:center;\n   horizontal:left;\n}"));
+    lblTitle->setStyleSheet(
+        QStringLiteral("QLabel{\t\n\tcolor: rgb(255,255,255);\n\tfont-size:22px;\n\tborder:1px;\n    "
+                       "font-weight:Bold Italic;\n\tbackground-color:#00000000;\n   "
+                       "alignment-vertical:center;\n   horizontal:left;\n}"));
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblTitle->setWordWrap(true);
     lblTitle->setText(QStringLiteral("lblPluginImageText"));

@@ -12,8 +12,8 @@ Q_LOGGING_CATEGORY(lcFollowerPage, "orvel.feeds.twitch.follower.page")
 WidgetPluginTwitchFollower::WidgetPluginTwitchFollower(QWidget *parent)
     : AccountChooserPage(
         Look { QStringLiteral("WidgetPluginTwitchFollower"), "WidgetPluginTwitchFollower",
-            QStringLiteral("Twitch Follower"), QStringLiteral(":/images/touchpanel_widget_tw_follower.png"), false,
-            316, 608, QStringLiteral("PluginTwitchViewer"), true },
+            QStringLiteral("Twitch Follower"), QStringLiteral(":/images/touchpanel_widget_tw_follower.png"), false, 316,
+            608, QStringLiteral("PluginTwitchViewer"), true },
         parent)
 {
     ViewerCounterFace::initResources();

@@ -48,9 +48,9 @@ WidgetSubscribeIcon::WidgetSubscribeIcon(QWidget *parent)
     lblPluginImageText->setGeometry(40, 8, 252, 26);
     lblPluginImageText->setMinimumSize(126, 12);
     lblPluginImageText->setFont(font);
-    lblPluginImageText->setStyleSheet(
-        QStringLiteral("QLabel{\t\n\tcolor: rgb(255,255,255);\n\tfont-size:22px;\n\tborder:1px;\n    font-weight:Bold "
-                       "Italic;\n\tbackground-color:#00000000;\n   alignment-vertical:center;\n   horizontal:left;\n}"));
+    lblPluginImageText->setStyleSheet(QStringLiteral(
+        "QLabel{\t\n\tcolor: rgb(255,255,255);\n\tfont-size:22px;\n\tborder:1px;\n    font-weight:Bold "
+        "Italic;\n\tbackground-color:#00000000;\n   alignment-vertical:center;\n   horizontal:left;\n}"));
     lblPluginImageText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblPluginImageText->setWordWrap(true);
     lblPluginImageText->setText(QCoreApplication::translate("WidgetSubscribeIcon", "Subscribe"));

@@ -12,9 +12,9 @@ Q_LOGGING_CATEGORY(lcSubscribePage, "orvel.feeds.youtube.subscribe.page")
 
 WidgetSubscribeProperty::WidgetSubscribeProperty(QWidget *parent)
     : AccountChooserPage(
-        Look { QStringLiteral("WidgetSubscribeProperty"), "WidgetSubscribeProperty", QStringLiteral("YouTube Subscribe"),
-            QStringLiteral(":/images/touchpanel_widget_yt_sub.png"), true, 288, 580, QStringLiteral("PluginYoutubeChat"),
-            false },
+        Look { QStringLiteral("WidgetSubscribeProperty"), "WidgetSubscribeProperty",
+            QStringLiteral("YouTube Subscribe"), QStringLiteral(":/images/touchpanel_widget_yt_sub.png"), true, 288,
+            580, QStringLiteral("PluginYoutubeChat"), false },
         parent)
 {
     ViewerCounterFace::initResources();

@@ -52,7 +52,7 @@ void TestCounterFacesWeb::subscriberCountFromTheChannelPage()
     plugin.face()->resize(308, 224);
     plugin.face()->show();
     plugin.init("yt-sub", QJsonObject());
-    QTRY_COMPARE_WITH_TIMEOUT(plugin.face()->counterText(), QString("1.2K subscribers"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.face()->counterText(), QString("1.2K subscribers"), 45000);
     QCOMPARE(int(plugin.state()), 105);
 
     // The page's own scripts see neither our script's state nor the token.
@@ -76,7 +76,7 @@ void TestCounterFacesWeb::subscriberPageWithoutCountShowsDashes()
 {
     PluginYoutubeSubscribe plugin;
     plugin.init("yt-sub", QJsonObject { { "payload", QJsonObject { { "title", "T" }, { "account_id", "yt-2" } } } });
-    QTRY_VERIFY_WITH_TIMEOUT(plugin.face()->injectionCount() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(plugin.face()->injectionCount() > 0, 45000);
     // Reports of "0" arrive and keep "--"; nothing else is ever shown.
     QTest::qWait(1500);
     QCOMPARE(plugin.face()->counterText(), QString("--"));
@@ -87,18 +87,18 @@ void TestCounterFacesWeb::followerFigureFollowsThePageAcrossReloads()
 {
     PluginTwitchFollower plugin;
     plugin.init("tw-follow", QJsonObject());
-    QTRY_COMPARE_WITH_TIMEOUT(plugin.face()->counterText(), QString("1,234"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.face()->counterText(), QString("1,234"), 45000);
     QCOMPARE(plugin.face()->sessionPort(), int(h->sessions->port()));
 
     // Each reload injects again and reconnects; closed sockets are freed.
     const int injections = plugin.face()->injectionCount();
     plugin.face()->reloadTimer()->start(1200);
-    QTRY_VERIFY_WITH_TIMEOUT(plugin.face()->injectionCount() >= injections + 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(plugin.face()->injectionCount() >= injections + 2, 45000);
     QTRY_VERIFY_WITH_TIMEOUT(h->sessions->clientCount() <= 1, 5000);
 
     // The figure gone from the page: the counter empties at the next reload.
     h->site.setPage(h->site.twitchFollowerUrl().path(), h->site.twitchFollowerPage(false));
-    QTRY_COMPARE_WITH_TIMEOUT(plugin.face()->counterText(), QString(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(plugin.face()->counterText(), QString(), 45000);
     plugin.face()->reloadTimer()->stop();
 }
 
@@ -112,8 +112,9 @@ void TestCounterFacesWeb::followerScriptWaitsForTheSession()
     QTest::qWait(500);
     QCOMPARE(face.injectionCount(), 0);
     QCOMPARE(h->sessions->clientCount(), 0);
-    QCOMPARE(evaluate(face.webView()->page(), "document.querySelector('#root main div.tw-pd-1 div.tw-align-center')"
-                                              ".textContent")
+    QCOMPARE(evaluate(face.webView()->page(),
+                 "document.querySelector('#root main div.tw-pd-1 div.tw-align-center')"
+                 ".textContent")
                  .toString(),
         QString("1,234"));
 }

@@ -154,14 +154,18 @@ void TestLinkedCounters::subscribeChannelReplies_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("loaded");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("404 -> 100, empty id saved") << 404 << QJsonObject() << 100 << "" << "";
-    QTest::newRow("an address -> online") << 200 << QJsonObject { { "channel_url", kChannel } } << 105 << kChannel
-                                          << "yt-1";
+    QTest::newRow("404 -> 100, empty id saved") << 404 << QJsonObject() << 100 << ""
+                                                << "";
+    QTest::newRow("an address -> online")
+        << 200 << QJsonObject { { "channel_url", kChannel } } << 105 << kChannel << "yt-1";
     QTest::newRow("no address but id -> blank, online")
-        << 200 << QJsonObject { { "channel_url", "" }, { "id", 3 }, { "title", "T" } } << 105 << "" << "yt-1";
-    QTest::newRow("neither -> 100") << 200 << QJsonObject { { "title", "T" } } << 100 << "" << "";
+        << 200 << QJsonObject { { "channel_url", "" }, { "id", 3 }, { "title", "T" } } << 105 << ""
+        << "yt-1";
+    QTest::newRow("neither -> 100") << 200 << QJsonObject { { "title", "T" } } << 100 << ""
+                                    << "";
     QTest::newRow("off the YouTube hosts -> blank, online")
-        << 200 << QJsonObject { { "channel_url", "https://evil.example/c" }, { "id", 1 } } << 105 << "" << "yt-1";
+        << 200 << QJsonObject { { "channel_url", "https://evil.example/c" }, { "id", 1 } } << 105 << ""
+        << "yt-1";
 }
 
 void TestLinkedCounters::subscribeChannelReplies()
@@ -318,14 +322,15 @@ void TestLinkedCounters::followerReplies_data()
     const QString other = kFollowers + "/other";
     QTest::newRow("three streams -> the second")
         << QStringList { kTwitch, kTwitch }
-        << QJsonArray { stream("active", other), stream("active", kFollowers), stream("active", other) }
-        << 105 << 3 << kFollowers;
-    QTest::newRow("not active -> used") << QStringList { kTwitch, kTwitch } << QJsonArray { stream("offline", kFollowers) }
-                                        << 105 << 3 << kFollowers;
+        << QJsonArray { stream("active", other), stream("active", kFollowers), stream("active", other) } << 105 << 3
+        << kFollowers;
+    QTest::newRow("not active -> used") << QStringList { kTwitch, kTwitch }
+                                        << QJsonArray { stream("offline", kFollowers) } << 105 << 3 << kFollowers;
     QTest::newRow("no follower_url -> empty address, online")
         << QStringList { kTwitch, kTwitch } << QJsonArray { stream("active", QString()) } << 105 << 3 << "";
     QTest::newRow("off the Twitch hosts -> empty")
-        << QStringList { kTwitch, kTwitch } << QJsonArray { stream("active", "https://evil.example/f") } << 105 << 3 << "";
+        << QStringList { kTwitch, kTwitch } << QJsonArray { stream("active", "https://evil.example/f") } << 105 << 3
+        << "";
     QTest::newRow("no streams -> 106") << QStringList { kTwitch } << QJsonArray {} << 106 << 0 << "";
     QTest::newRow("only GOOGLE -> 107") << QStringList { kGoogle } << QJsonArray {} << 107 << 1 << "";
     QTest::newRow("empty accounts -> 106") << QStringList {} << QJsonArray {} << 106 << 0 << "";
@@ -417,9 +422,8 @@ void TestLinkedCounters::followerEventsAndContent()
     QTest::qWait(100);
     QCOMPARE(h->cloud.http().requestCount("relatedUrls"), asked);
 
-    const QList<QPair<QJsonValue, QString>> contents { { QJsonValue("12,345"), "12,345" },
-        { QJsonValue(-1), "" }, { QJsonValue("2.1K followers"), "2.1K followers" }, { QJsonValue(7), "" },
-        { QJsonValue(QJsonObject()), "" } };
+    const QList<QPair<QJsonValue, QString>> contents { { QJsonValue("12,345"), "12,345" }, { QJsonValue(-1), "" },
+        { QJsonValue("2.1K followers"), "2.1K followers" }, { QJsonValue(7), "" }, { QJsonValue(QJsonObject()), "" } };
     for (const auto &c : contents) {
         plugin.updateChatboxContent(c.first);
         QCOMPARE(plugin.face()->counterText(), c.second);
@@ -430,7 +434,8 @@ void TestLinkedCounters::followerFaceTitleAndBanner()
 {
     PluginTwitchFollower plugin;
     QCOMPARE(plugin.face()->counterText(), QString("--"));
-    plugin.init("tw-follow", QJsonObject { { "payload", QJsonObject { { "title", "Fans" }, { "account_id", "tw-1" } } } });
+    plugin.init(
+        "tw-follow", QJsonObject { { "payload", QJsonObject { { "title", "Fans" }, { "account_id", "tw-1" } } } });
     QCOMPARE(plugin.face()->pluginTitle(), QString("Fans"));
     QCOMPARE(plugin.page()->iconTitle(), QString("Fans"));
     QTest::keyClicks(plugin.page()->titleEdit(), "!");
