@@ -1,10 +1,10 @@
 #include "plugins/feeds/ViewerCounterPage.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
+#include "plugins/feeds/FeedResources.h"
 #include "plugins/feeds/ViewerCounterFace.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -22,6 +22,7 @@ ViewerCounterPage::ViewerCounterPage(const Look &look, QWidget *parent)
     : QWidget(parent)
     , m_look(look)
 {
+    initFeedResources();
     ViewerCounterFace::initResources();
     setObjectName(look.objectName);
     resize(kWidth, kHeight);
@@ -108,21 +109,10 @@ ViewerCounterPage::ViewerCounterPage(const Look &look, QWidget *parent)
     QFont bold(QStringLiteral("Arial"));
     bold.setBold(true);
     ui.btnPluginOpenSettingPage->setFont(bold);
-    // The plus pictures come with the linked-account pages; until they are there the button
-    // draws its own plus.
-    if (QFile::exists(QStringLiteral(":/images/component_btn_addnew_block_b_n.png"))) {
-        ui.btnPluginOpenSettingPage->setStyleSheet(QStringLiteral(
-            "QPushButton { border: none; background-image: url(:/images/component_btn_addnew_block_b_n.png); }"
-            "QPushButton:hover { background-image: url(:/images/component_btn_addnew_block_b_m.png); }"
-            "QPushButton:disabled { background-image: url(:/images/component_btn_addnew_block_b_d.png); }"));
-    } else {
-        ui.btnPluginOpenSettingPage->setText(QStringLiteral("+"));
-        ui.btnPluginOpenSettingPage->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; border-radius: 3px; background-color: #1E1E1E; color: "
-                           "rgb(161,161,161); font-size: 16px; }"
-                           "QPushButton:hover { color: #FF9900; }"
-                           "QPushButton:disabled { color: #5E5E5E; }"));
-    }
+    ui.btnPluginOpenSettingPage->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; background-image: url(:/images/component_btn_addnew_block_b_n.png); }"
+        "QPushButton:hover { background-image: url(:/images/component_btn_addnew_block_b_m.png); }"
+        "QPushButton:disabled { background-image: url(:/images/component_btn_addnew_block_b_d.png); }"));
 
     QMetaObject::connectSlotsByName(this);
 }
