@@ -15,6 +15,7 @@
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
+#include "plugins/Vidorra/VidorraPluginClasses.h"
 #include "plugins/feeds/FeedPluginClasses.h"
 #include "plugins/feeds/PluginTwitchChatBox.h"
 #include "plugins/feeds/PluginYoutubeChatBox.h"
@@ -39,6 +40,7 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
+    registerVidorraPluginClasses(host);
     host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
     host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
     registerFeedPluginClasses(host);
