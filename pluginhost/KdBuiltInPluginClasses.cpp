@@ -6,6 +6,7 @@
 #include "plugins/OBS/PluginOBSScenes.h"
 #include "plugins/OBS/PluginOBSSource.h"
 #include "plugins/OBS/PluginOBSStream.h"
+#include "plugins/QrvMixer/MixerPluginClasses.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
 #include "plugins/Spotify/SpotifyPluginClasses.h"
@@ -40,6 +41,7 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
+    registerMixerPluginClasses(host);
     registerVidorraPluginClasses(host);
     host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
     host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());

@@ -18,6 +18,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include <unistd.h>
+
 namespace {
 Q_LOGGING_CATEGORY(lcFeedView, "orvel.feeds.view")
 bool g_enabled = true;
@@ -114,7 +116,23 @@ void FeedWebPage::javaScriptConsoleMessage(
 
 bool FeedWebView::isEnabled()
 {
-    return g_enabled;
+    if (!g_enabled)
+        return false;
+    // The engine's helper refuses to start as root with its sandbox on, and takes the whole
+    // application down with it: as root the feeds show no page unless the sandbox was
+    // switched off on purpose.
+    static const bool rootWithSandbox = ::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
+        && !QCoreApplication::arguments().contains(QStringLiteral("--no-sandbox"));
+    if (rootWithSandbox) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            qCWarning(lcFeedView) << "[FeedView] running as root with the web engine's sandbox on: feed pages are not"
+                                     " loaded (QTWEBENGINE_DISABLE_SANDBOX=1 allows them)";
+        }
+        return false;
+    }
+    return true;
 }
 
 void FeedWebView::setEnabledForTests(bool enabled)
