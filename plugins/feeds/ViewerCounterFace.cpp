@@ -73,6 +73,8 @@ ViewerCounterFace::ViewerCounterFace(const Look &look, QWidget *parent)
     QFont small(QStringLiteral("Arial"), 10);
     small.setBold(true);
     ui.lblPluginInputDymic->setFont(small);
+    // Nothing fills it; it must not show as a box on the console.
+    ui.lblPluginInputDymic->setStyleSheet(QStringLiteral("background-color: #00000000;"));
 
     ui.lblPluginImageText = new QLabel(ui.widgetPluginImageBar);
     ui.lblPluginImageText->setObjectName(QStringLiteral("lblPluginImageText"));
