@@ -6,6 +6,7 @@
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
+#include "cloud/DelegateGoogleAnalytics.h"
 #include "device/KdDeviceInterface.h"
 #include "device/KdStrings.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
@@ -15,6 +16,7 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -130,6 +132,14 @@ void TestDeviceConnection::versionReadsDecideTheUpgrade()
     QCOMPARE(count(EVENT_START_FW_UPGRADE), upgrade ? 1 : 0);
     // Without an upgrade the stored lights are pushed: function keys, surround, volume.
     QCOMPARE(count(EVENT_SET_LED), upgrade ? 0 : 3);
+    // Usage statistics count this console by its serial number, hashed.
+    if (!unreadable) {
+        QString serial;
+        QCOMPARE(m_app->core()->getN9h26SerialNumber(serial), 0);
+        QVERIFY(!serial.isEmpty());
+        QTRY_COMPARE(DelegateGoogleAnalytics::getInstance()->clientId(),
+            QString::fromLatin1(QCryptographicHash::hash(serial.toUtf8(), QCryptographicHash::Md5).toHex()));
+    }
 }
 
 void TestDeviceConnection::windowAndPlugin()
@@ -188,7 +198,8 @@ void TestDeviceConnection::unplugDuringTheSettingsPush()
     QVERIFY(!m_app->isDeviceOpened());
     QVERIFY(!m_app->core());
     // The sources and the microphone went out before the wait; nothing after it.
-    for (const int code : { EVENT_SET_LINEOUT_SOURCE, EVENT_SET_MIC_SOURCE, EVENT_CHANCE_MIC_XLR, EVENT_CHANCE_MIC_GAIN })
+    for (const int code :
+        { EVENT_SET_LINEOUT_SOURCE, EVENT_SET_MIC_SOURCE, EVENT_CHANCE_MIC_XLR, EVENT_CHANCE_MIC_GAIN })
         QCOMPARE(count(code), 1);
     QCOMPARE(count(EVENT_SET_LED), 0);
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_ORVEL_INFO));

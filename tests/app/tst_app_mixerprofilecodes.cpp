@@ -108,7 +108,10 @@ public:
     {
         journal->note(QStringLiteral("view grid %1 %2").arg(alpha).arg(autoHide));
     }
-    Q_INVOKABLE void setupPluginInfo(QWidget *page) { journal->note(QStringLiteral("view info ") + page->objectName()); }
+    Q_INVOKABLE void setupPluginInfo(QWidget *page)
+    {
+        journal->note(QStringLiteral("view info ") + page->objectName());
+    }
 signals:
     void eventDidDispatch(QObject *sender, int code, const QVariant &value);
 };
@@ -190,8 +193,7 @@ const QString kParams = QStringLiteral("hub audio.mixer.params ");
 QString muted(int part, int knob, bool on)
 {
     return kParams
-        + QStringLiteral(
-            R"({"method":"NotificationAudioMixerMuted","params":{"knob":%1,"muted":%2,"part":%3}})")
+        + QStringLiteral(R"({"method":"NotificationAudioMixerMuted","params":{"knob":%1,"muted":%2,"part":%3}})")
               .arg(knob)
               .arg(on ? "true" : "false")
               .arg(part);
@@ -287,7 +289,8 @@ void TestMixerProfileCodes::initTestCase()
         m_journal.note(QStringLiteral("worker %1 %2").arg(kind).arg(parts.join(',')));
     });
     // Only the tasks the codes run; the loaders' queries are reloads, not changes.
-    connect(m_app->profileController(), &KdProfileController::taskDidArrive, this,
+    connect(
+        m_app->profileController(), &KdProfileController::taskDidArrive, this,
         [this](const QJsonObject &request) {
             if (QThread::currentThread() != thread())
                 return;
@@ -410,14 +413,13 @@ void TestMixerProfileCodes::mixerCodeJournal_data()
         { "console", "worker 3 P,0,5,true", "view bar muted 0 5 1", ping("mixer.mute"), muted(1, 8, true) });
     // A channel's volume reaches the console after the knob interface's debounce, so last.
     row("505 dual mix 0 channel 0", 1, EVENT_CHANGE_KNOB_AUDIO_VOLUME, 0, 0, false, 40,
-        { "worker 2 P,0,0,40", "view dashboard volume 0 0 40", "view bar volume 0 0 40", volume(1, 3, 40),
-            "console" });
+        { "worker 2 P,0,0,40", "view dashboard volume 0 0 40", "view bar volume 0 0 40", volume(1, 3, 40), "console" });
     row("505 single mix 1 channel 3", 0, EVENT_CHANGE_KNOB_AUDIO_VOLUME, 1, 3, false, 40,
-        { "worker 2 P,1,3,40", "view dashboard volume 1 3 40", "view bar volume 1 3 40", volume(0, 6, 40),
-            "console" });
+        { "worker 2 P,1,3,40", "view dashboard volume 1 3 40", "view bar volume 1 3 40", volume(0, 6, 40), "console" });
     // The monitor goes to the current profile, whatever profile the data names.
     row("506 mix 0 monitor on", 0, EVENT_CHANGE_KNOB_MIC_MONITOR, 0, 0, true, 0,
-        { "console", R"(task update.mixer.profile.knob.parameters {"category":0,"deck":0,"id":"$mixer","monitor":true})",
+        { "console",
+            R"(task update.mixer.profile.knob.parameters {"category":0,"deck":0,"id":"$mixer","monitor":true})",
             ping("monitor") });
     row("506 mix 1 monitor off", 1, EVENT_CHANGE_KNOB_MIC_MONITOR, 1, 0, false, 0,
         { "console",
@@ -425,8 +427,10 @@ void TestMixerProfileCodes::mixerCodeJournal_data()
             ping("monitor") });
     row("506 on mix 2 does nothing", 1, EVENT_CHANGE_KNOB_MIC_MONITOR, 2, 0, true, 0, {});
     // The stored mute follows the volume; the console only ever received the volume.
-    row("507 volume 0", 1, EVENT_SYNC_KNOB_AUDIO_MUTED, 1, 4, false, 0, { "worker 3 P,1,4,true", "view bar muted 1 4 1" });
-    row("507 volume 5", 0, EVENT_SYNC_KNOB_AUDIO_MUTED, 0, 4, false, 5, { "worker 3 P,0,4,false", "view bar muted 0 4 0" });
+    row("507 volume 0", 1, EVENT_SYNC_KNOB_AUDIO_MUTED, 1, 4, false, 0,
+        { "worker 3 P,1,4,true", "view bar muted 1 4 1" });
+    row("507 volume 5", 0, EVENT_SYNC_KNOB_AUDIO_MUTED, 0, 4, false, 5,
+        { "worker 3 P,0,4,false", "view bar muted 0 4 0" });
 }
 
 void TestMixerProfileCodes::mixerCodeJournal()
@@ -508,7 +512,9 @@ void TestMixerProfileCodes::modeChangeAppliesTheViewsMixes()
         QStringList({ QStringLiteral(R"(task update.profile.mixer.mode {"id":"$mixer","mode":%1})").arg(mode),
             QStringLiteral(R"(task update.profile.mixer.output {"id":"$mixer","output":%1})").arg(output), "console",
             ping("headphone.output"), ping("monitor"), ping("mixer.mute"),
-            kParams + QStringLiteral(R"({"method":"NotificationAudioMixerModeChanged","params":{"mode":%1}})").arg(mode) }));
+            kParams
+                + QStringLiteral(R"({"method":"NotificationAudioMixerModeChanged","params":{"mode":%1}})")
+                      .arg(mode) }));
     QCOMPARE(m_app->deviceInterface()->getKnobInterface()->getMixerMode(), mode);
     QCOMPARE(consoleMutes(0), mutes0);
     QCOMPARE(consoleMutes(1), mutes1);
@@ -546,7 +552,8 @@ void TestMixerProfileCodes::placementAndProfileTasks_data()
     QTest::addColumn<QStringList>("journal");
     // $plugin, $widget and $mixer name the current plug-in, widget profile and mixer profile
     // after the code; $widget0 and $mixer0 those before it.
-    const QString create = R"(task create.plugin {"category":"%1","group_id":"","id":"","page":2,"slot":"%2","type":"hotkey","x":%3,"y":%4})";
+    const QString create
+        = R"(task create.plugin {"category":"%1","group_id":"","id":"","page":2,"slot":"%2","type":"hotkey","x":%3,"y":%4})";
     QTest::newRow("400 function key drops the offset of 100")
         << int(EVENT_CREATE_PLUGIN) << QVariant(pluginRow(QString(), "function_key", 2, 101, 100))
         << QStringList { create.arg(kHotkey, "function_key").arg(1).arg(0), "view place $plugin 2 101 100" };
@@ -561,7 +568,9 @@ void TestMixerProfileCodes::placementAndProfileTasks_data()
            };
     QTest::newRow("401 cell, hub not told")
         << int(EVENT_UPDATE_PLUGIN) << QVariant(pluginRow("$plugin", "widget", 2, 4, 3))
-        << QStringList { R"(task update.plugin.slot {"group_id":"","id":"$plugin","page":2,"slot":"widget","x":4,"y":3})" };
+        << QStringList {
+               R"(task update.plugin.slot {"group_id":"","id":"$plugin","page":2,"slot":"widget","x":4,"y":3})"
+           };
     QTest::newRow("404 face placed with the page's settings")
         << int(EVENT_QUERY_PLUGIN_WIDGET) << QVariant(pluginRow("$plugin", "widget", 2, 4, 3))
         << QStringList { "view restore 4 0 1 0", "view place $plugin 2 4 3", "view grid 30 1" };
@@ -574,10 +583,8 @@ void TestMixerProfileCodes::placementAndProfileTasks_data()
            };
     QTest::newRow("407 hub told, then the settings page")
         << int(EVENT_QUERY_PLUGIN_PROPERTY) << QVariant("$plugin")
-        << QStringList {
-               R"(hub property.display {"id":"$plugin","task":"remote.command.query.property.display.item"})",
-               "view info $plugin"
-           };
+        << QStringList { R"(hub property.display {"id":"$plugin","task":"remote.command.query.property.display.item"})",
+               "view info $plugin" };
     QTest::newRow("407 leaving tells the hub only")
         << int(EVENT_QUERY_PLUGIN_PROPERTY) << QVariant("LEAVE_PROPERTY")
         << QStringList {
@@ -708,15 +715,18 @@ void TestMixerProfileCodes::restoreMixerGivesDefaultsThenSingleMix()
             R"(task update.mixer.profile.deck.parameters {"deck":%1,"id":"$mixer","muted":false,"volume":100})")
                         .arg(deck);
         for (int c = 0; c < 6; ++c)
-            expected << QStringLiteral(R"(task update.mixer.profile.knob.parameters {"category":%1,"deck":%2,"id":"$mixer","muted":false,"volume":50})")
+            expected << QStringLiteral(
+                R"(task update.mixer.profile.knob.parameters {"category":%1,"deck":%2,"id":"$mixer","muted":false,"volume":50})")
                             .arg(c)
                             .arg(deck)
-                     << QStringLiteral(R"(task update.mixer.profile.knob.parameters {"category":%1,"deck":%2,"id":"$mixer","monitor":false})")
+                     << QStringLiteral(
+                            R"(task update.mixer.profile.knob.parameters {"category":%1,"deck":%2,"id":"$mixer","monitor":false})")
                             .arg(c)
                             .arg(deck);
     }
     QCOMPARE(expected.size(), 2 + 24);
-    expected << "console" << R"(task update.profile.mixer.mode {"id":"$mixer","mode":0})"
+    expected << "console"
+             << R"(task update.profile.mixer.mode {"id":"$mixer","mode":0})"
              << R"(task update.profile.mixer.output {"id":"$mixer","output":0})";
     QStringList seen;
     for (const QString &line : m_journal.take())
