@@ -142,6 +142,26 @@ FakeCloudService::FakeCloudService(QObject *parent)
         return FakeHttpResponse::json(QJsonObject { { "message", "success" } });
     });
 
+    m_http.addRoute("streams", "GET", api + "/streams/" + segment + "/", [this](const FakeHttpRequest &r) {
+        // The service answers a stale token with a message in an ordinary reply.
+        if (!authorised(r))
+            return FakeHttpResponse::json(QJsonObject { { "message", "Invalid Token" } });
+        QJsonArray streams;
+        const QList<int> counts = viewCounts.value(r.captures.value(0));
+        for (int count : counts)
+            streams.append(QJsonObject { { "view_count", count }, { "status", "active" } });
+        return FakeHttpResponse::json(QJsonObject { { "total_results", counts.size() }, { "streams", streams } });
+    });
+
+    m_http.addRoute("channel", "GET", api + "/channel/" + segment + "/", [this](const FakeHttpRequest &r) {
+        if (!authorised(r))
+            return unauthorised();
+        auto it = channels.constFind(r.captures.value(0));
+        if (it == channels.constEnd())
+            return FakeHttpResponse::json(QJsonObject { { "detail", "Not found." } }, 404);
+        return FakeHttpResponse::json(*it);
+    });
+
     m_http.addRoute("softwareInfo", "POST", "/software/software_api.php",
         [this](const FakeHttpRequest &) { return FakeHttpResponse::json(softwareItems()); });
 

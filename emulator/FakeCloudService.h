@@ -60,6 +60,14 @@ public:
     // How long a fresh access token lives, as "expires_in".
     qint64 expiresIn = 1893456000;
 
+    // The viewer counts of each linked account's live streams, by account id, as the
+    // streams route lists them; an account without an entry has no live stream. A token
+    // the service no longer accepts is answered {"message": "Invalid Token"}.
+    QHash<QString, QList<int>> viewCounts;
+    // The channel route's answer for each account id ({"channel_url", "id", "title"});
+    // an account without an entry answers 404.
+    QHash<QString, QJsonObject> channels;
+
     // The software-information service: the items it lists (string-valued keys, an optional
     // "sha256"); by default one application, one firmware and one driver item whose
     // download addresses point at the storage route below.
