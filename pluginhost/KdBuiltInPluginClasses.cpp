@@ -19,6 +19,7 @@
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/container/PluginContainer.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
+#include "plugins/feeds/FeedPluginClasses.h"
 #include "plugins/feeds/PluginTwitchChatBox.h"
 #include "plugins/feeds/PluginYoutubeChatBox.h"
 
@@ -50,4 +51,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     registerVidorraPluginClasses(host);
     host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
     host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
+    registerFeedPluginClasses(host);
 }
