@@ -15,6 +15,11 @@
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/Spotify/SpotifyPluginClasses.h"
+#include "plugins/Streamlabs/PluginSLOBSMixerAudio.h"
+#include "plugins/Streamlabs/PluginSLOBSRecord.h"
+#include "plugins/Streamlabs/PluginSLOBSScene.h"
+#include "plugins/Streamlabs/PluginSLOBSSource.h"
+#include "plugins/Streamlabs/PluginSLOBSStream.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -36,4 +41,10 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
+    host.registerPluginClass(PluginSLOBSScene::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSScene>());
+    host.registerPluginClass(PluginSLOBSRecord::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSRecord>());
+    host.registerPluginClass(PluginSLOBSStream::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSStream>());
+    host.registerPluginClass(PluginSLOBSSource::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSSource>());
+    host.registerPluginClass(
+        PluginSLOBSMixerAudio::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSMixerAudio>());
 }
