@@ -59,13 +59,12 @@ void BM_Source3Lists(benchmark::State &state)
     // Alternate between two selections so every answer changes the stored names.
     QStringList replies;
     for (int pick : { n - 1, 0 })
-        replies << QString::fromUtf8(QJsonDocument(QJsonObject { { "reply", "GetSource3Lists" },
-                                                       { "CollectionList", collections }, { "SceneList", scenes },
-                                                       { "SourceList", items },
-                                                       { "CollectionName", collections[pick].toObject().value("name") },
-                                                       { "SceneName", scenes[pick].toObject().value("name") },
-                                                       { "SourceName", items[pick].toObject().value("name") } })
-                                             .toJson(QJsonDocument::Compact));
+        replies << QString::fromUtf8(QJsonDocument(
+            QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionList", collections }, { "SceneList", scenes },
+                { "SourceList", items }, { "CollectionName", collections[pick].toObject().value("name") },
+                { "SceneName", scenes[pick].toObject().value("name") },
+                { "SourceName", items[pick].toObject().value("name") } })
+                                         .toJson(QJsonDocument::Compact));
     int i = 0;
     for (auto _ : state)
         controller->answer(replies[i++ % 2]);

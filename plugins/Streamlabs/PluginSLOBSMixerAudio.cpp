@@ -12,7 +12,8 @@ const StreamButtonKind &PluginSLOBSMixerAudio::kindTable()
         k.defaultTitleOff = QStringLiteral("Unmute");
         k.onImage = QStringLiteral(":/images/mainpage_btn_slobs_mixer_on.gif");
         k.offImage = QStringLiteral(":/images/mainpage_btn_slobs_mute_on.png");
-        k.storedKeys = QStringList { "Title", "TitleOff", "Collection", "Audio", "ImageOnFilename", "ImageOffFilename" };
+        k.storedKeys
+            = QStringList { "Title", "TitleOff", "Collection", "Audio", "ImageOnFilename", "ImageOffFilename" };
         k.applies = {
             { 22, { "title", "titleOff" }, StreamButtonKind::FaceUpdate },
             { 23, { "CollectionName" }, StreamButtonKind::FaceUpdate },
@@ -40,4 +41,5 @@ const StreamButtonKind &PluginSLOBSMixerAudio::kindTable()
 
 PluginSLOBSMixerAudio::PluginSLOBSMixerAudio(QObject *parent)
     : StreamButtonPlugin(kindTable(), QrvPluginSlobs::slobsFamily(), QrvPluginSlobs::slobsFamily().makeView, parent)
-{}
+{
+}

@@ -36,4 +36,5 @@ const StreamButtonKind &PluginSLOBSRecord::kindTable()
 
 PluginSLOBSRecord::PluginSLOBSRecord(QObject *parent)
     : StreamButtonPlugin(kindTable(), QrvPluginSlobs::slobsFamily(), QrvPluginSlobs::slobsFamily().makeView, parent)
-{}
+{
+}

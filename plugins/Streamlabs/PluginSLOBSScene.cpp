@@ -12,7 +12,8 @@ const StreamButtonKind &PluginSLOBSScene::kindTable()
         k.defaultTitleOff = QStringLiteral("Scene");
         k.onImage = QStringLiteral(":/images/mainpage_btn_slobs_scenes_on.gif");
         k.offImage = QStringLiteral(":/images/mainpage_btn_slobs_scenes_off.png");
-        k.storedKeys = QStringList { "Title", "TitleOff", "Collection", "Scene", "ImageOnFilename", "ImageOffFilename" };
+        k.storedKeys
+            = QStringList { "Title", "TitleOff", "Collection", "Scene", "ImageOnFilename", "ImageOffFilename" };
         k.applies = {
             { 1, { "title", "titleOff" }, StreamButtonKind::FaceUpdate },
             { 2, { "CollectionName" }, StreamButtonKind::FaceUpdate },
@@ -39,4 +40,5 @@ const StreamButtonKind &PluginSLOBSScene::kindTable()
 
 PluginSLOBSScene::PluginSLOBSScene(QObject *parent)
     : StreamButtonPlugin(kindTable(), QrvPluginSlobs::slobsFamily(), QrvPluginSlobs::slobsFamily().makeView, parent)
-{}
+{
+}

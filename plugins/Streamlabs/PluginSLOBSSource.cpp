@@ -12,7 +12,8 @@ const StreamButtonKind &PluginSLOBSSource::kindTable()
         k.defaultTitleOff = QStringLiteral("Source");
         k.onImage = QStringLiteral(":/images/mainpage_btn_slobs_source_on.gif");
         k.offImage = QStringLiteral(":/images/mainpage_btn_slobs_source_off.png");
-        k.storedKeys = QStringList { "Title", "TitleOff", "Collection", "Scene", "Source", "ImageOnFilename", "ImageOffFilename" };
+        k.storedKeys = QStringList { "Title", "TitleOff", "Collection", "Scene", "Source", "ImageOnFilename",
+            "ImageOffFilename" };
         k.applies = {
             { 15, { "title", "titleOff" }, StreamButtonKind::FaceUpdate },
             { 16, { "CollectionName" }, StreamButtonKind::FaceUpdate },
@@ -41,4 +42,5 @@ const StreamButtonKind &PluginSLOBSSource::kindTable()
 
 PluginSLOBSSource::PluginSLOBSSource(QObject *parent)
     : StreamButtonPlugin(kindTable(), QrvPluginSlobs::slobsFamily(), QrvPluginSlobs::slobsFamily().makeView, parent)
-{}
+{
+}

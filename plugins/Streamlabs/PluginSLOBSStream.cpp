@@ -39,5 +39,6 @@ const StreamButtonKind &PluginSLOBSStream::kindTable()
 PluginSLOBSStream::PluginSLOBSStream(QObject *parent)
     : StreamButtonPlugin(kindTable(), QrvPluginSlobs::slobsFamily(), QrvPluginSlobs::slobsFamily().makeView, parent)
 {
-    qDebug() << "PluginSLOBSStream" << "new instance of Plugin SLOBS Stream";
+    qDebug() << "PluginSLOBSStream"
+             << "new instance of Plugin SLOBS Stream";
 }

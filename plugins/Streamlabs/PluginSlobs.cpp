@@ -802,7 +802,8 @@ void PluginSlobs::drawSetupUI(int type)
         m_switchCaption->setText(m_policy.text("LAB_VIDORRA_LIGHTSETTING"));
         m_goSetting->setText(QString());
         m_goSetting->setStyleSheet(
-            "QPushButton {     image: url(:/images/component_btn_point_block_b_n.png);     color: rgb(255,255,255);     "
+            "QPushButton {     image: url(:/images/component_btn_point_block_b_n.png);     color: rgb(255,255,255);    "
+            " "
             "border:0px;     background-color:#00000000; }"
             "QPushButton:hover {     image: url(:/images/component_btn_point_block_b_m.png); }"
             "QPushButton:disabled {     image: url(:/images/component_btn_point_block_b_d.png); }"
@@ -826,8 +827,8 @@ void PluginSlobs::drawSetupUI(int type)
     // The link line lies above everything, in the message line's place.
     at(m_link, "labelMessage", 286, messageTop, 344, 22);
 
-    m_imageBar->setStyleSheet(
-        "border:0px;     background-color:#00000000;     background-image: url(:/images/img_settingblock_buttonarea.png);");
+    m_imageBar->setStyleSheet("border:0px;     background-color:#00000000;     background-image: "
+                              "url(:/images/img_settingblock_buttonarea.png);");
     m_imageBarCaption->setStyleSheet("color: rgb(161,161,161);     font-family:\"Arial\";     font: bold 12px;     "
                                      "border:0px;     background-color:#00000000;");
     m_imageBarCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -837,9 +838,9 @@ void PluginSlobs::drawSetupUI(int type)
     m_imageBarSize->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_imageBarSize->setText(m_policy.text("1 x 1"));
     const char *placeholder = kind == 2 ? "record_on" : kind == 3 ? "stream_on" : "scenes_on";
-    m_preview->setStyleSheet(
-        QStringLiteral("border:0px;     background-color:#00000000;     image: url(:/images/mainpage_btn_slobs_%1.gif);")
-            .arg(QLatin1String(placeholder)));
+    m_preview->setStyleSheet(QStringLiteral(
+        "border:0px;     background-color:#00000000;     image: url(:/images/mainpage_btn_slobs_%1.gif);")
+                                 .arg(QLatin1String(placeholder)));
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setText(QString());
     m_previewTitle->setStyleSheet("color: rgb(255,255,255);     font-size:13px;     border:1px;     "
@@ -848,12 +849,12 @@ void PluginSlobs::drawSetupUI(int type)
     // Titles come from the profile: shown as text only.
     m_previewTitle->setTextFormat(Qt::PlainText);
     m_previewTitle->setText(QString());
-    m_editImage->setStyleSheet(
-        "QPushButton {     image: url(:/images/component_btn_edit_n.png);     color: rgb(255,255,255);     border:0px;  "
-        "   background-color:#00000000; }"
-        "QPushButton:hover {     image: url(:/images/component_btn_edit_m.png); }"
-        "QPushButton:disabled {     image: url(:/images/component_btn_edit_d.png); }"
-        "QPushButton:pressed {     image: url(:/images/component_btn_edit_c.png); }"
+    m_editImage->setStyleSheet("QPushButton {     image: url(:/images/component_btn_edit_n.png);     color: "
+                               "rgb(255,255,255);     border:0px;  "
+                               "   background-color:#00000000; }"
+                               "QPushButton:hover {     image: url(:/images/component_btn_edit_m.png); }"
+                               "QPushButton:disabled {     image: url(:/images/component_btn_edit_d.png); }"
+                               "QPushButton:pressed {     image: url(:/images/component_btn_edit_c.png); }"
         + QString::fromLatin1(kTooltip));
     m_editImage->setToolTip(
         m_policy.text("LAB_IMG_PX") + QLatin1Char('\n') + QStringLiteral("Support Formats PNG, JPG, GIF"));

@@ -225,7 +225,8 @@ void PluginSlobs::combinedList(const QJsonObject &reply)
         fillList(m_comboCollection, m_collectionNames, collections, "name", set.collection, Warn, IfNotEmpty, 2);
         fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, Warn, IfNotEmpty, 3);
     } else if (m_type == SetupSource) {
-        fillList(m_comboCollection, m_collectionNames, collections, "name", set.collection, WarnOrClear, IfNotEmpty, 16);
+        fillList(
+            m_comboCollection, m_collectionNames, collections, "name", set.collection, WarnOrClear, IfNotEmpty, 16);
         fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, WarnOrClear,
             IfNotEmpty, 17);
         fillList(

@@ -28,10 +28,10 @@ inline QJsonObject buttonInfo(int type, const QString &uuid, const QString &widg
     QJsonObject payload = names;
     if (type == 2 || type == 3 || type == 7 || type == 8)
         payload = { { "LedUsing", true } };
-    static const char *const kOn[] = { "", "scenes_on.gif", "record_on.gif", "stream_on.gif", "source_on.gif",
-        "mixer_on.gif" };
-    static const char *const kOff[] = { "", "scenes_off.png", "record_off.png", "stream_off.png", "source_off.png",
-        "mute_on.png" };
+    static const char *const kOn[]
+        = { "", "scenes_on.gif", "record_on.gif", "stream_on.gif", "source_on.gif", "mixer_on.gif" };
+    static const char *const kOff[]
+        = { "", "scenes_off.png", "record_off.png", "stream_off.png", "source_off.png", "mute_on.png" };
     const int kind = StreamButtonView::kindOf(type);
     const QString on = kind ? QString(":/images/mainpage_btn_slobs_%1").arg(kOn[kind]) : QString();
     const QString off = kind ? QString(":/images/mainpage_btn_slobs_%1").arg(kOff[kind]) : QString();

@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMovie>
 #include <QPushButton>
@@ -210,7 +210,7 @@ void TestSlobsButtonLooks::pictureChoice()
     QString answer;
     ModalRunner::ScopedFileAnswerer files([&answer](const ModalRunner::FileRequest &r) {
         return r.filter == QString("Image Files(*.jpg *.png *.gif)") && !answer.isEmpty() ? QStringList { answer }
-                                                                                           : QStringList();
+                                                                                          : QStringList();
     });
     // Cancelled: nothing.
     pair.page->onDialogboxImageEdit();

@@ -1,8 +1,8 @@
 #include "SlobsViewSupport.h"
 
 #include <QComboBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -106,8 +106,8 @@ void TestSlobsButtonPages::firstQuestions_data()
         << 4 << QJsonObject { { "CollectionName", C1 }, { "SceneName", S1 }, { "SourceName", "" } }
         << "GetSceneCollectionList:30" << true;
     QTest::newRow("audio complete") << 5 << kindNames(5) << "GetAudio2Lists:93" << false;
-    QTest::newRow("audio without collection") << 5 << QJsonObject { { "CollectionName", "" }, { "AudioName", "x" } }
-                                              << "GetSceneCollectionList:30" << true;
+    QTest::newRow("audio without collection")
+        << 5 << QJsonObject { { "CollectionName", "" }, { "AudioName", "x" } } << "GetSceneCollectionList:30" << true;
     QTest::newRow("record") << 2 << QJsonObject() << "" << false;
 }
 
@@ -153,7 +153,9 @@ void TestSlobsButtonPages::linkingAgain()
     QCOMPARE(scene.controller()->queries(), QStringList({ "GetScene2Lists:91", "GetScene2Lists:91" }));
     QCOMPARE(edit->text(), QString("On")); // redrawn
     // The backdrop lies lowest, the table's widgets above it.
-    QCOMPARE(scene.page->propertyInspectorWidget()->children().indexOf(backdrop) < scene.page->propertyInspectorWidget()->children().indexOf(edit), true);
+    QCOMPARE(scene.page->propertyInspectorWidget()->children().indexOf(backdrop)
+            < scene.page->propertyInspectorWidget()->children().indexOf(edit),
+        true);
 
     ViewPair record(2);
     QWidget *window = record.page->propertyInspectorWidget()->findChild<QWidget *>("swicthWindow");
@@ -171,9 +173,8 @@ void TestSlobsButtonPages::goToSettings()
     ViewPair scene(1);
     QTRY_VERIFY(stream.page->hubClient().isConnected());
     debugLines.clear();
-    QLoggingCategory::CategoryFilter filter = QLoggingCategory::installFilter([](QLoggingCategory *category) {
-        category->setEnabled(QtDebugMsg, true);
-    });
+    QLoggingCategory::CategoryFilter filter
+        = QLoggingCategory::installFilter([](QLoggingCategory *category) { category->setEnabled(QtDebugMsg, true); });
     QtMessageHandler previous = qInstallMessageHandler(capture);
     stream.page->propertyInspectorWidget()->findChild<QPushButton *>("pushBtnGoSetting")->click();
     scene.page->onSwitchRefBtn_OpenSetup();
@@ -329,7 +330,8 @@ void TestSlobsButtonPages::registration()
     const QList<QJsonObject> created = pair.controller()->withMember("CreateWidgetButton");
     QCOMPARE(created.size(), 2);
     // Every page, and Record and Stream faces, with no widget uuid and no payload.
-    QCOMPARE(created[1], QJsonObject({ { "UUID", pair.page->uuid() }, { "WidgetUuid", "" }, { "CreateWidgetButton", kind + 5 } }));
+    QCOMPARE(created[1],
+        QJsonObject({ { "UUID", pair.page->uuid() }, { "WidgetUuid", "" }, { "CreateWidgetButton", kind + 5 } }));
     if (kind != 1)
         QCOMPARE(created[0], QJsonObject({ { "UUID", "inst" }, { "WidgetUuid", "" }, { "CreateWidgetButton", kind } }));
     else
@@ -382,8 +384,8 @@ void TestSlobsButtonPages::updates()
     FakeStreamController *c = audio.controller();
     c->replySetup({ { "reply", "ObsConnectionState" }, { "ConnectionState", true } });
     c->requests.clear();
-    QJsonObject changed = buttonInfo(10, audio.page->uuid(), audio.id,
-        { { "CollectionName", C2 }, { "AudioName", entry("Desk", "a2") } });
+    QJsonObject changed = buttonInfo(
+        10, audio.page->uuid(), audio.id, { { "CollectionName", C2 }, { "AudioName", entry("Desk", "a2") } });
     audio.page->buttonUpdate(changed);
     QCOMPARE(c->withMember("UpdateWidgetButton").size(), 1);
     QVERIFY(c->queries().isEmpty());
@@ -403,8 +405,8 @@ void TestSlobsButtonPages::renames()
     pair.page->propertyInspectorWidget()->findChild<QLabel *>("labelMessage")->setText("warning");
     c->requests.clear();
     // A new collection and a new scene in one rename: one query, with the old scene and source.
-    QJsonObject renamed = buttonInfo(9, pair.page->uuid(), pair.id,
-        { { "CollectionName", C2 }, { "SceneName", S2 }, { "SourceName", I1 } });
+    QJsonObject renamed = buttonInfo(
+        9, pair.page->uuid(), pair.id, { { "CollectionName", C2 }, { "SceneName", S2 }, { "SourceName", I1 } });
     pair.page->buttonUpdate_Rename(renamed);
     QCOMPARE(c->queries(), QStringList({ "GetSource3Lists:92" }));
     QCOMPARE(c->requests.first().value("CollectionName").toString(), C2);

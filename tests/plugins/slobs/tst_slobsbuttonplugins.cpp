@@ -247,14 +247,17 @@ void TestSlobsButtonPlugins::newButtonStoresItsDefaults()
     if (kind.keys.contains("LedUsing"))
         QCOMPARE(stored.first().value("LedUsing"), QJsonValue(true));
     if (index == 4)
-        QCOMPARE(stored.first().value("ImageOffFilename").toString(), QString(":/images/mainpage_btn_slobs_mute_on.png"));
+        QCOMPARE(
+            stored.first().value("ImageOffFilename").toString(), QString(":/images/mainpage_btn_slobs_mute_on.png"));
     // The set-settings event holds exactly "type" and "payload".
     for (const QJsonObject &e : h.sent)
         if (e.value("event").toObject().value("type").toString() == "qrv.kd.plugin.event.set.settings")
             QCOMPARE(e.value("event").toObject().keys(), QStringList({ "payload", "type" }));
     // A delivery without payload leaves the reply empty.
     QJsonObject empty;
-    p->eventReceived({ { "target", "new" }, { "event", QJsonObject { { "type", "qrv.kd.plugin.event.did.receive.settings" } } } }, empty);
+    p->eventReceived(
+        { { "target", "new" }, { "event", QJsonObject { { "type", "qrv.kd.plugin.event.did.receive.settings" } } } },
+        empty);
     QVERIFY(empty.isEmpty());
 }
 
@@ -340,8 +343,8 @@ void TestSlobsButtonPlugins::replies()
     QCOMPARE(g_calls, QStringList({ "face:buttonClicked", "face:buttonNormal", "face:buttonRun" }));
     // Four event types only: the rest leave the reply empty.
     for (const char *other : { "qrv.kd.plugin.event.get.settings", "qrv.kd.plugin.event.device.did.connect",
-             "qrv.kd.plugin.event.device.did.disconnect",
-             "qrv.kd.plugin.event.plugin.property.inspector.will.appear", "qrv.will.remove" })
+             "qrv.kd.plugin.event.device.did.disconnect", "qrv.kd.plugin.event.plugin.property.inspector.will.appear",
+             "qrv.will.remove" })
         QCOMPARE(h.event("b", other), QJsonObject());
     QJsonObject reply;
     h.plugin("b")->eventReceived({ { "target", "b" } }, reply);
@@ -437,7 +440,8 @@ void TestSlobsButtonPlugins::applyTable_data()
         { 3, 0, { { "title", "N" } }, none, "", QJsonValue() },
     };
     for (const Row &r : rows)
-        QTest::newRow(qPrintable(QString("%1 code %2 %3").arg(kinds()[r.index].label).arg(r.code).arg(r.members.size())))
+        QTest::newRow(
+            qPrintable(QString("%1 code %2 %3").arg(kinds()[r.index].label).arg(r.code).arg(r.members.size())))
             << r.index << change(r.code, r.members) << r.order << QString(r.key) << r.value;
     QTest::newRow("no ChangedType") << 0 << QJsonObject { { "title", "N" } } << none << "" << QJsonValue();
 }

@@ -108,8 +108,8 @@ void TestSlobsButtonReplies::refill()
     // Created (the opening registered the page): "warn" still warns.
     QSignalSpy spy(pair.page.get(), &StreamButtonView::eventSent);
     pair.controller()->requests.clear();
-    pair.controller()->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 },
-        { "SceneName", S1 }, { "SourceList", list(entries) } });
+    pair.controller()->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 }, { "SceneName", S1 },
+        { "SourceList", list(entries) } });
     QComboBox *sources = combo(*pair.page, "ComboSource");
     QCOMPARE(sources->currentIndex(), current);
     QCOMPARE(pair.page->settings(9).source, after);
@@ -179,8 +179,8 @@ void TestSlobsButtonReplies::otherSceneIgnored()
 {
     FakeFamily family;
     ViewPair pair(4);
-    pair.controller()->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 },
-        { "SceneName", S2 }, { "SourceList", list({ I2 }) } });
+    pair.controller()->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 }, { "SceneName", S2 },
+        { "SourceList", list({ I2 }) } });
     QCOMPARE(pair.page->settings(9).source, I1);
     QCOMPARE(combo(*pair.page, "ComboSource")->count(), 0);
 }
@@ -189,7 +189,8 @@ void TestSlobsButtonReplies::errorsChangeNothing_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QJsonObject>("reply");
-    QTest::newRow("source list with error") << 4 << QJsonObject { { "reply", "GetSourceList" }, { "error", "SceneName" } };
+    QTest::newRow("source list with error")
+        << 4 << QJsonObject { { "reply", "GetSourceList" }, { "error", "SceneName" } };
     QTest::newRow("scene 2 lists, no collections")
         << 1 << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionList", QJsonArray() } };
     QTest::newRow("source 3 lists, no collections")
@@ -316,15 +317,28 @@ void TestSlobsButtonReplies::renames_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("member");
     const QString n = entry("New", "n1");
-    QTest::newRow("collection, scene face") << 1 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 35 << "CollectionName";
-    QTest::newRow("collection, source face") << 4 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 38 << "CollectionName";
-    QTest::newRow("collection, audio face") << 5 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 41 << "CollectionName";
-    QTest::newRow("scene, scene face") << 1 << QJsonObject { { "reply", "EventSceneRename" }, { "newSceneName", n } } << 34 << "SceneName";
-    QTest::newRow("scene, source face") << 4 << QJsonObject { { "reply", "EventSceneRename" }, { "newSceneName", n } } << 37 << "SceneName";
-    QTest::newRow("source, source face") << 4 << QJsonObject { { "reply", "EventSourceRename" }, { "newSourceName", n } } << 36 << "SourceName";
-    QTest::newRow("source, audio face") << 5 << QJsonObject { { "reply", "EventSourceRename" }, { "newSourceName", n } } << 39 << "AudioName";
-    QTest::newRow("collection, record face") << 2 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 0 << "";
-    QTest::newRow("scene, stream face") << 3 << QJsonObject { { "reply", "EventSceneRename" }, { "newSceneName", n } } << 0 << "";
+    QTest::newRow("collection, scene face")
+        << 1 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 35
+        << "CollectionName";
+    QTest::newRow("collection, source face")
+        << 4 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 38
+        << "CollectionName";
+    QTest::newRow("collection, audio face")
+        << 5 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 41
+        << "CollectionName";
+    QTest::newRow("scene, scene face") << 1 << QJsonObject { { "reply", "EventSceneRename" }, { "newSceneName", n } }
+                                       << 34 << "SceneName";
+    QTest::newRow("scene, source face") << 4 << QJsonObject { { "reply", "EventSceneRename" }, { "newSceneName", n } }
+                                        << 37 << "SceneName";
+    QTest::newRow("source, source face") << 4
+                                         << QJsonObject { { "reply", "EventSourceRename" }, { "newSourceName", n } }
+                                         << 36 << "SourceName";
+    QTest::newRow("source, audio face") << 5 << QJsonObject { { "reply", "EventSourceRename" }, { "newSourceName", n } }
+                                        << 39 << "AudioName";
+    QTest::newRow("collection, record face")
+        << 2 << QJsonObject { { "reply", "EventCollectionRename" }, { "newCollectionName", n } } << 0 << "";
+    QTest::newRow("scene, stream face") << 3 << QJsonObject { { "reply", "EventSceneRename" }, { "newSceneName", n } }
+                                        << 0 << "";
 }
 
 void TestSlobsButtonReplies::renames()
@@ -343,8 +357,8 @@ void TestSlobsButtonReplies::renames()
     }
     QCOMPARE(codes(spy), QList<int>({ code }));
     QCOMPARE(spy.first().first().toJsonObject().value("ID").toString(), QString("f"));
-    QCOMPARE(spy.first().first().toJsonObject().value("payload").toObject().value(member).toString(),
-        entry("New", "n1"));
+    QCOMPARE(
+        spy.first().first().toJsonObject().value("payload").toObject().value(member).toString(), entry("New", "n1"));
 }
 
 QTEST_MAIN(TestSlobsButtonReplies)

@@ -254,7 +254,8 @@ void TestSlobsButtonsEndToEnd::recordAndScene()
     EndToEnd e;
     QVERIFY(e.start({ { "rec", PluginSLOBSRecord::kCategory, titles({ { "LedUsing", true } }) },
         { "scene", PluginSLOBSScene::kCategory,
-            titles({ { "Collection", e.collectionEntry("Second") }, { "Scene", e.sceneEntry("Second", "Gaming") } }) } }));
+            titles(
+                { { "Collection", e.collectionEntry("Second") }, { "Scene", e.sceneEntry("Second", "Gaming") } }) } }));
     QTRY_VERIFY_WITH_TIMEOUT(e.usable("rec"), kLong);
     QTRY_VERIFY_WITH_TIMEOUT(e.usable("scene"), kLong);
 
@@ -279,14 +280,15 @@ void TestSlobsButtonsEndToEnd::recordAndScene()
 void TestSlobsButtonsEndToEnd::sourceAndAudio()
 {
     EndToEnd e;
-    QVERIFY(e.start({ { "src", PluginSLOBSSource::kCategory,
-                          titles({ { "Collection", e.collectionEntry("Main") }, { "Scene", e.sceneEntry("Main", "Live") },
-                              { "Source", e.itemEntry("Main", "Live", "Overlay") } }) },
-        { "mic", PluginSLOBSMixerAudio::kCategory,
-            titles({ { "Title", "Mute" }, { "TitleOff", "Unmute" }, { "Collection", e.collectionEntry("Main") },
-                { "Audio", e.audioEntry("Main", "Mic") } }) },
-        { "gone", PluginSLOBSMixerAudio::kCategory,
-            titles({ { "Collection", e.collectionEntry("Main") }, { "Audio", "Gone\nnothing" } }) } }));
+    QVERIFY(
+        e.start({ { "src", PluginSLOBSSource::kCategory,
+                      titles({ { "Collection", e.collectionEntry("Main") }, { "Scene", e.sceneEntry("Main", "Live") },
+                          { "Source", e.itemEntry("Main", "Live", "Overlay") } }) },
+            { "mic", PluginSLOBSMixerAudio::kCategory,
+                titles({ { "Title", "Mute" }, { "TitleOff", "Unmute" }, { "Collection", e.collectionEntry("Main") },
+                    { "Audio", e.audioEntry("Main", "Mic") } }) },
+            { "gone", PluginSLOBSMixerAudio::kCategory,
+                titles({ { "Collection", e.collectionEntry("Main") }, { "Audio", "Gone\nnothing" } }) } }));
     QTRY_VERIFY_WITH_TIMEOUT(e.usable("src"), kLong);
     QTRY_VERIFY_WITH_TIMEOUT(e.usable("mic"), kLong);
     QVERIFY(e.itemVisible("Main", "Live", "Overlay"));
@@ -307,7 +309,8 @@ void TestSlobsButtonsEndToEnd::sourceAndAudio()
     QTRY_VERIFY_WITH_TIMEOUT(e.storedPayload("gone").value("Audio").toString() != "Gone\nnothing", kLong);
     const QString first = e.storedPayload("gone").value("Audio").toString();
     QVERIFY(first.contains('\n'));
-    QCOMPARE(e.page("gone")->findChildren<QComboBox *>("ComboSource").first()->currentText(), first.section('\n', 0, 0));
+    QCOMPARE(
+        e.page("gone")->findChildren<QComboBox *>("ComboSource").first()->currentText(), first.section('\n', 0, 0));
 }
 
 void TestSlobsButtonsEndToEnd::renamedCollectionIsStored()

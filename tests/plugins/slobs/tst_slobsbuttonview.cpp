@@ -138,16 +138,14 @@ void TestSlobsButtonView::lockOnceUnlockEveryTime_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QJsonObject>("payload");
-    QTest::newRow("scene")
-        << 1
-        << QJsonObject { { "SceneButtonInfo_CollectionName", entry("Main", "c1") },
-               { "SceneButtonInfo_SceneName", entry("Intro", "s1") } };
+    QTest::newRow("scene") << 1
+                           << QJsonObject { { "SceneButtonInfo_CollectionName", entry("Main", "c1") },
+                                  { "SceneButtonInfo_SceneName", entry("Intro", "s1") } };
     QTest::newRow("record") << 2 << QJsonObject();
     QTest::newRow("stream") << 3 << QJsonObject();
-    QTest::newRow("audio")
-        << 5
-        << QJsonObject { { "AudioButtonInfo_CollectionName", entry("Main", "c1") },
-               { "AudioButtonInfo_AudioName", entry("Mic", "a1") } };
+    QTest::newRow("audio") << 5
+                           << QJsonObject { { "AudioButtonInfo_CollectionName", entry("Main", "c1") },
+                                  { "AudioButtonInfo_AudioName", entry("Mic", "a1") } };
 }
 
 void TestSlobsButtonView::lockOnceUnlockEveryTime()
