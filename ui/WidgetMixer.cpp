@@ -541,7 +541,8 @@ void WidgetMixer::renderReplica()
 void WidgetMixer::onTouchPanelRender()
 {
     renderReplica();
-    if (CommonSettingController::getInstance()->getEngineeringMode()) {
+    // Read once at start rather than parsing the settings file on every tick.
+    if (m_engineeringMode) {
         ++m_frameCount;
         const qint64 now = msecsSinceMidnight();
         if (now - m_lastRateTime > 1000) {
