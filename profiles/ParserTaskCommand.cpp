@@ -144,6 +144,13 @@ int truncated(double value)
     return static_cast<int>(value);
 }
 
+// A stored fraction (or cubic metres) in the pages' hundredths. Rounded to the nearest: 0.29 x 100
+// is 28.999... in binary, and the pages' sliders would show 28 for it.
+double hundredths(double value)
+{
+    return std::round(value * 100.0);
+}
+
 // The ranges the device core library accepts for the values no effect page shows.
 constexpr int kEchoSecondLevelMin = -96;
 constexpr int kEchoSecondLevelMax = 0;
@@ -379,11 +386,11 @@ AudioMixer::MicCoreData ParserTaskCommand::getMicCoreData(CommonSettingControlle
         record.flag = false;
         record.level = intGroup(-96, 0, reverb.gain, kReverbLevelDefault[n]);
         record.time = intGroup(1, 23, truncated(reverb.time), kReverbTimeDefault[n]);
-        record.roomSize = doubleGroup(1200.0, 2300.0, reverb.roomSize * 100.0, kReverbRoomDefault[n]);
-        record.damp = doubleGroup(0.0, 100.0, reverb.damp * 100.0, kReverbDampDefault[n]);
+        record.roomSize = doubleGroup(1200.0, 2300.0, hundredths(reverb.roomSize), kReverbRoomDefault[n]);
+        record.damp = doubleGroup(0.0, 100.0, hundredths(reverb.damp), kReverbDampDefault[n]);
         record.mode = doubleGroup(0.0, 10.0, reverb.mode, 0.0);
-        record.diffusion = doubleGroup(0.0, 100.0, reverb.diffusion * 100.0, kReverbDiffusionDefault[n]);
-        record.density = doubleGroup(0.0, 100.0, reverb.density * 100.0, 100.0);
+        record.diffusion = doubleGroup(0.0, 100.0, hundredths(reverb.diffusion), kReverbDiffusionDefault[n]);
+        record.density = doubleGroup(0.0, 100.0, hundredths(reverb.density), 100.0);
         // The stored wet gain is not carried; the page does not show it.
         record.wetGain = intGroup(kReverbWetGainMin, kReverbWetGainMax, 0, kReverbWetGainDefault);
         record.texts.clear();
@@ -426,7 +433,7 @@ AudioMixer::MicCoreData ParserTaskCommand::getMicCoreData(CommonSettingControlle
     c.stage1AttackTime = intGroup(kDrcFirstAttackMin, kDrcFirstAttackMax, 1, 1);
     c.stage1ReleaseTime = intGroup(kDrcFirstReleaseMin, kDrcFirstReleaseMax, 1, 1);
     c.threshold = intRangeDoubleGroup(-30, 0, drcSecond.threshold, -18.0);
-    c.ratio = doubleGroup(0.0, 100.0, drcSecond.ratio * 100.0, 30.0);
+    c.ratio = doubleGroup(0.0, 100.0, hundredths(drcSecond.ratio), 30.0);
     c.attackTime = intGroup(1, 200, drcSecond.attackTime, 6);
     c.releaseTime = intGroup(1, 200, drcSecond.releaseTime, 60);
     c.outputGain = intGroup(0, 12, drcGain, 5);

@@ -1405,6 +1405,24 @@ int main(int argc, char **argv)
     iconSet("component_btn_window_stting_update", "setting", true);
 
     {
+        // The preset box's icon: three sliders of a curve.
+        QImage icon = canvas(22, 22);
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal knobs[3] = { 13, 6, 10 };
+        for (int i = 0; i < 3; ++i) {
+            const qreal x = 5 + i * 6;
+            p.setPen(QPen(grey, 1.5));
+            p.drawLine(QPointF(x, 3), QPointF(x, 19));
+            p.setPen(Qt::NoPen);
+            p.setBrush(i == 1 ? accent : grey);
+            p.drawEllipse(QPointF(x, knobs[i]), 2.5, 2.5);
+        }
+        p.end();
+        save(icon, "component_voice_preset_n.png");
+    }
+
+    {
         QImage icon = canvas(22, 22);
         QPainter p(&icon);
         p.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,6 @@
 #include "ui/WidgetKnobInfoCell.h"
 
+#include "ui/DialogMicAudioEffect.h"
 #include "ui/DialogStyle.h"
 #include "ui/DialogXLR48VMessage.h"
 #include "ui/MixerCellStyle.h"
@@ -115,16 +116,22 @@ WidgetKnobInfoCell::WidgetKnobInfoCell(QWidget *parent)
     ui.widgetMicCore->setObjectName(QStringLiteral("widgetMicCore"));
     ui.widgetMicCore->setGeometry(306, 0, 504, 228);
     ui.widgetMicCore->setAttribute(Qt::WA_StyledBackground);
-    ui.widgetMicCore->setStyleSheet(QStringLiteral("background-color:rgba(16,16,16);"));
+    ui.widgetMicCore->setStyleSheet(QStringLiteral("background-color:rgb(16,16,16);"));
 
     ui.lblGainTitle->setText(tr("LAB_CREATOR_MIX_GAIN"));
     ui.lblMicTitle->setText(tr("LAB_CREATOR_MIX_MICTYPE"));
     ui.btnXLRDynamic->setText(tr("LAB_CREATOR_MIX_XLR_DY"));
     ui.btnXLR48v->setText(tr("LAB_CREATOR_MIX_XLR_CD"));
     ui.btn63mm->setText(tr("6.3 mm"));
+    buildQuickRows();
+    attachQuickHandlers();
 }
 
-WidgetKnobInfoCell::~WidgetKnobInfoCell() = default;
+WidgetKnobInfoCell::~WidgetKnobInfoCell()
+{
+    // The effect dialog has no parent (it runs as a window of its own): it goes with the panel.
+    delete m_effectDialog;
+}
 
 QVariantList WidgetKnobInfoCell::eventList() const
 {

@@ -5,8 +5,10 @@
 #include <QVariant>
 #include <QWidget>
 
+class DialogMicAudioEffect;
 class QCheckBox;
 class QFrame;
+class QPushButton;
 class QLabel;
 class QRadioButton;
 class QSlider;
@@ -53,6 +55,20 @@ public:
 
     const Form &form() const { return ui; }
 
+    // The quick microphone effect rows and the effect dialog the panel owns.
+    void setupMicCoreData(AudioMixer::MicCoreData data);
+    void showMicAudioEffect();
+    void closeAudioEffectDialog();
+    void updateNoiseGateUi(bool on);
+    void updateCompressorUi(bool on);
+    void updateEchoUi(bool on);
+    void updateReverbUi(bool on);
+    void updateEqUi(bool on);
+    DialogMicAudioEffect *effectDialog() const { return m_effectDialog; }
+    const AudioMixer::MicCoreData &micCoreData() const { return m_micCore; }
+    // Percent of an equaliser group from its bands' gains.
+    static int eqPercent(const AudioMixer::MicEQ &eq, int firstBand, int endBand);
+
 signals:
     void eventDidDispatch(QObject *sender, int code, QVariant value);
 
@@ -62,6 +78,7 @@ public slots:
     void on_ckbMonitor_clicked(bool on);
     void onRadioButtonXLRClicked();
     void on_sliderGain_valueChanged(int value);
+    void eventReceived(QObject *sender, int code, QVariant value);
 
 private:
     QVariantList eventList() const;
@@ -69,7 +86,45 @@ private:
     void showGain(int sliderValue);
     void checkQuietly(QRadioButton *button);
 
+    struct QuickRow {
+        QCheckBox *ckb = nullptr;
+        QSlider *slider = nullptr;
+        QLabel *value = nullptr;
+        QPushButton *button = nullptr;
+        QList<QWidget *> followers; // enabled with the effect
+    };
+    struct QuickGroup {
+        QSlider *slider = nullptr;
+        QLabel *value = nullptr;
+    };
+    void buildQuickRows();
+    QuickRow buildRow(const char *token, const char *rowName, const QRect &geometry, const char *titleKey,
+        const char *captionKey, const char *captionName, const char *valueName, const char *unitName,
+        const char *unitText, int lo, int hi, int value);
+    void attachQuickHandlers();
+    void setRowActive(QuickRow &row, bool on);
+    void showSlider(QSlider *slider, QLabel *label, int value, const QString &text);
+    void showSwitch(QCheckBox *box, bool on);
+    void showEqGroups(const AudioMixer::MicEQ &eq);
+    void runEffectDialog(AudioMixer::MicCoreType page);
+    AudioMixer::MicReverb reverbInUse() const;
+    AudioMixer::MicEQ eqInUse() const;
+    void onQuickSwitch(int effect, bool on);
+    void onQuickSlider(int effect, int value);
+    void onQuickEqGroup(int group, int percent);
+
     Form ui;
+    QuickRow m_rowNoiseGate;
+    QuickRow m_rowDRC;
+    QuickRow m_rowEcho;
+    QuickRow m_rowReverb;
+    QuickRow m_rowEQ;
+    QuickGroup m_eqGroups[3]; // Treble, Mid, Bass
+    AudioMixer::MicCoreData m_micCore;
+    bool m_micCoreLoaded = false;
+    int m_reverbPresetIndex = 0;
+    int m_eqPresetIndex = 0;
+    DialogMicAudioEffect *m_effectDialog = nullptr; // made once, without a parent; deleted with the panel
     AudioMixer::PluginAudioMixerSub m_input;
     int m_micType = AudioMixer::MIC_TYPE_XLR_DYNAMIC;
 };

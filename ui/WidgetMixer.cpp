@@ -511,7 +511,7 @@ void WidgetMixer::showDisconnectMask(bool shown)
         switchProfileList();
         setPluginInfoData(false);
         setupMixerDashBoardFocus(-1);
-        // The knob property panel closes its effect dialog here once it is part of the build.
+        m_knobInfoCell->closeAudioEffectDialog();
     }
 }
 
@@ -1688,7 +1688,7 @@ void WidgetMixer::showMicMonitor(bool show)
 
 void WidgetMixer::setupMicCoreData(AudioMixer::MicCoreData data)
 {
-    Q_UNUSED(data);
+    m_knobInfoCell->setupMicCoreData(data);
 }
 
 void WidgetMixer::setupMicType(AudioMixer::MicType type)

@@ -111,6 +111,10 @@ void COBSController::onOpened()
     if (!initialSetupPending) {
         SendBackData(TargetBoth, { { kReply, kOBSonOpen } });
         replyObsConnectionBreak_items(TargetBoth, connectionBroken);
+        // OBS Studio may have changed while it was away: the page's lists are read again
+        // (now when unlocked, or when the page is shown next).
+        refreshOnActivate = true;
+        reopenRefreshPending = true;
     }
     if (buttonType == ButtonAudio)
         sendObsRequest(nullptr, QStringLiteral("GetSourceTypesList"), QString::number(ObsGetSourceTypesList));

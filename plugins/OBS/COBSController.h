@@ -136,6 +136,7 @@ public:
     bool setupStatePending = true;
     bool locked = false;
     bool refreshOnActivate = false;
+    bool reopenRefreshPending = false; // a reconnection: the page gets fresh lists after the list answer
 
     QJsonArray collectionList;
     QMap<QString, QJsonArray> sceneListByCollection;

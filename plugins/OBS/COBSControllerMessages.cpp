@@ -188,8 +188,15 @@ void COBSController::onCollectionAnswer(const QJsonObject &answer)
 {
     const QString c = answer.value(QStringLiteral("sc-name")).toString();
     if (c != obsCurrentCollection) {
+        // The first collection list is answered before the current collection is known, so a
+        // Source or Audio key was told "not enabled" then: tell it again once it is known.
+        const bool firstKnown = obsCurrentCollection.isEmpty() && !c.isEmpty();
         obsCurrentCollection = c;
         replySceneButtonState();
+        if (firstKnown && !initialSetupPending) {
+            replySourceButtonStateFrJsonFile();
+            replyAudioButtonStateFrJsonFile();
+        }
     }
     if (setSceneAfterSwitch) {
         sendFullRequest(
@@ -276,6 +283,11 @@ void COBSController::onCollectionListAnswer(const QJsonObject &answer)
         }
     } else if (buttonType == ButtonScene || buttonType == ButtonSource || buttonType == ButtonAudio) {
         SendBackData(TargetSetup, { { kReply, kGetSceneCollectionList }, { kCollectionList, collectionList } });
+        if (reopenRefreshPending) {
+            reopenRefreshPending = false;
+            refreshOnActivate = false;
+            sendSettingsRefresh(buttonType);
+        }
     }
 }
 

@@ -19,6 +19,50 @@
         <source>LAB_CREATOR_MIX_XLR_CD</source>
         <translation>XLR Condenser (+48 V)</translation>
     </message>
+    <message>
+        <source>LAB_CREATOR_MIX_NOISE_GATE</source>
+        <translation>NOISE GATE</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRES</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_COMPRESSOR</source>
+        <translation>COMPRESSOR</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRESHOLD</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_ECHO</source>
+        <translation>ECHO</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_REVERB</source>
+        <translation>REVERB</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_EQ</source>
+        <translation>EQUALIZER</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_TREBLE</source>
+        <translation>Treble</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MID</source>
+        <translation>Mid</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_BASS</source>
+        <translation>Bass</translation>
+    </message>
 </context>
 <context>
     <name>DialogXLR48VMessage</name>
@@ -2524,6 +2568,198 @@ The device must be turned on and connected to Spotify.</translation>
     <message>
         <source>LAB_CHAT_REFRESH</source>
         <translation>Refresh the Chatbox</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMicAudioEffect</name>
+    <message>
+        <source>LAB_MICEF_MICEFFECT</source>
+        <translation>Microphone Effects</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_NOISEGATE</source>
+        <translation>Noise Gate</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_COMPRESSOR</source>
+        <translation>Compressor</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_EQUALIZER</source>
+        <translation>Equalizer</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_ECHO</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_REVERB</source>
+        <translation>Reverb</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicNoiseGate</name>
+    <message>
+        <source>LAB_MICEF_NOISEGATE</source>
+        <translation>Noise Gate</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>Attack
+Time</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_HOLD_TIME</source>
+        <translation>Hold
+Time</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>Release
+Time</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicCompressor</name>
+    <message>
+        <source>LAB_MICEF_COMPRESSOR</source>
+        <translation>Compressor</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RATIO</source>
+        <translation>Ratio</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>Attack
+Time</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>Release
+Time</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_GAIN</source>
+        <translation>Output
+Gain</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEcho</name>
+    <message>
+        <source>LAB_MICEF_ECHO</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DELAY</source>
+        <translation>Delay</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEqualizer</name>
+    <message>
+        <source>LAB_MICEF_EQUALIZER</source>
+        <translation>Equalizer</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BASS</source>
+        <translation>BASS</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MID</source>
+        <translation>MID</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TREBLE</source>
+        <translation>TREBLE</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BB</source>
+        <translation>Brighter &amp; Bassy</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_PRESENCE</source>
+        <translation>Presence</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MIDSBOOST</source>
+        <translation>Mids Boost</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ULTRABB</source>
+        <translation>Ultra Bass Boost</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicReverb</name>
+    <message>
+        <source>LAB_MICEF_REVERB</source>
+        <translation>Reverb</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ROOM_SIZE</source>
+        <translation>Room Size</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DAMP</source>
+        <translation>Damp</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DIFFUSION</source>
+        <translation>Diffusion</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DENSITY</source>
+        <translation>Density</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_SMALL</source>
+        <translation>Small Space</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_MEDIUM</source>
+        <translation>Medium Space</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_LARGE</source>
+        <translation>Large Space</translation>
     </message>
 </context>
 </TS>

@@ -31,7 +31,7 @@ QStringList facts(const CollectSystemInfo &info)
 
 QByteArray fixtureReport()
 {
-    QFile file(QFINDTESTDATA("../data/cloud/system_report.txt"));
+    QFile file(QStringLiteral(ORVEL_TEST_DATA_DIR "/cloud/system_report.txt"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

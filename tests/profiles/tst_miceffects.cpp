@@ -387,8 +387,9 @@ void TestMicEffects::micCoreDataOnFreshFile()
 void TestMicEffects::micCoreDataOnFileMissingKeys()
 {
     removeRaw({ "echo", "noiseGate", "drc2", "drcOutGain", "reverb2", "eq2_b5" });
+    // Fractions whose products fall just below a whole number come out whole (0.29 -> 29).
     setRaw("reverb0",
-        R"({"damp":0.5,"density":0.25,"diffusion":0.75,"gain":-20,"mode":3,"roomSize":12.15,"time":1.9,"wetGain":-5})");
+        R"({"damp":0.29,"density":0.57,"diffusion":0.58,"gain":-20,"mode":3,"roomSize":12.15,"time":1.9,"wetGain":-5})");
     setRaw("echoEnable", true);
     setRaw("reverbPresetId", 2);
     setRaw("eqPresetId", 4);
@@ -410,8 +411,8 @@ void TestMicEffects::micCoreDataOnFileMissingKeys()
              "drc.ratio 0 100 0 30", "drc.attack 1 200 0 6", "drc.release 1 200 0 60", "drc.gain 0 12 0 5", "echo 1 0",
              "echo.level -96 0 -12 -12", "echo.time 2 90 45 5", "echo.delay 81 250 272 150",
              "reverb0.level -96 0 -20 -10", "reverb0.time 1 23 1 1", "reverb0.room 1200 2300 1215 1215",
-             "reverb0.damp 0 100 50 100", "reverb0.mode 0 10 3 0", "reverb0.diffusion 0 100 75 100",
-             "reverb0.density 0 100 25 100", "reverb2.level -96 0 0 -8", "reverb2.time 1 23 11 1",
+             "reverb0.damp 0 100 29 100", "reverb0.mode 0 10 3 0", "reverb0.diffusion 0 100 58 100",
+             "reverb0.density 0 100 57 100", "reverb2.level -96 0 0 -8", "reverb2.time 1 23 11 1",
              "reverb2.room 1200 2300 2313 2000", "reverb2.damp 0 100 50 85", "reverb2.mode 0 10 0.5 0",
              "reverb2.diffusion 0 100 50 50", "reverb2.density 0 100 0 100", "eq2.b5 -9 9 0 2" })
         replace(line);
@@ -420,7 +421,12 @@ void TestMicEffects::micCoreDataOnFileMissingKeys()
             line.replace(line.startsWith("reverb") ? "preset 1" : "preset 0",
                 line.startsWith("reverb") ? "preset 2" : "preset 4");
     }
-    QCOMPARE(dump(ParserTaskCommand().getMicCoreData(store())), expected);
+    const AudioMixer::MicCoreData data = ParserTaskCommand().getMicCoreData(store());
+    QCOMPARE(dump(data), expected);
+    // Whole, not just printed as whole: the pages' sliders take the integer part.
+    QCOMPARE(int(data.reverbs.at(0).damp.current), 29);
+    QCOMPARE(int(data.reverbs.at(0).density.current), 57);
+    QCOMPARE(int(data.reverbs.at(0).diffusion.current), 58);
 }
 
 QTEST_MAIN(TestMicEffects)

@@ -539,6 +539,26 @@ private slots:
         QCOMPARE(events.codes().size(), 3);
     }
 
+    void outputFormatsMatchTheWholeRecordAndChoicesSendTheirNumber()
+    {
+        WidgetAppSetting window;
+        Recorder events(&window);
+        auto *formats = child<QComboBox>(&window, "cbSampling");
+        // Mono and stereo read alike in the list: the channel count picks the item.
+        window.setAudioFormatList({ { 48000, 24, 1 }, { 48000, 24, 2 }, { 96000, 24, 2 } });
+        QCOMPARE(events.codes(), QList<int>());
+        window.setCurrentAudioFormat({ 48000, 24, 2 });
+        QCOMPARE(formats->currentIndex(), 1);
+        QCOMPARE(events.codes(), QList<int> { 324 });
+        QCOMPARE(int(events.events.at(0).value.value<KdSdk::AudioFormat>().channels), 2);
+
+        window.setLineOutSources({ KnobButton::CREATOR_MIX, KnobButton::AUDIENCE_MIX, KnobButton::CHAT_MIC });
+        QCOMPARE(events.codes(), QList<int> { 324 });
+        child<QComboBox>(&window, "cbSource")->setCurrentIndex(1); // the user's choice
+        QCOMPARE(events.codes(), (QList<int> { 324, 325 }));
+        QCOMPARE(events.events.at(1).value, QVariant(1));
+    }
+
     void lineOutPageIgnoresPlaceholdersAndUnknownNames()
     {
         WidgetSettingLineOut page;

@@ -97,7 +97,16 @@ void WidgetSettingLineOut::setAudioFormats(const QList<KdSdk::AudioFormat> &list
 void WidgetSettingLineOut::setCurrentFormat(const KdSdk::AudioFormat &format)
 {
     currentFormat = format;
-    selectText(cbSampling, formatText(format));
+    // The item text leaves out the channel count: two formats may read alike, so the whole
+    // record picks the item.
+    for (int i = 0; i < formats.size() && i < cbSampling->count(); ++i) {
+        const KdSdk::AudioFormat &f = formats.at(i);
+        if (f.sampleRate == format.sampleRate && f.bitsPerSample == format.bitsPerSample
+            && f.channels == format.channels) {
+            cbSampling->setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 void WidgetSettingLineOut::setMixers(const QStringList &list)

@@ -12,6 +12,7 @@
 #include "plugins/OBS/PluginOBSSource.h"
 #include "plugins/OBS/PluginOBSStream.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QWebSocket>
@@ -26,6 +27,8 @@ struct EndToEnd {
     KdOrvelPluginSystem host;
     QString password; // what the application answers for OBS's password
     QList<QJsonObject> appControl;
+    QMap<QString, QList<int>> levels; // light levels sent, by instance id
+    QList<QJsonObject> stores; // payloads the buttons asked the profile store to keep
     std::shared_ptr<NoProcesses> probe = std::make_shared<NoProcesses>();
 
     EndToEnd()
@@ -42,8 +45,15 @@ struct EndToEnd {
                     pushInfo();
                 if (task == "remote.command.update.function.key.led.App.Control")
                     appControl << request;
+                if (task == "remote.command.update.function.key.led.level")
+                    levels[request.value("sender").toString()] << request.value("level").toInt();
             });
         host.init();
+        QObject::connect(&host, &KdInterfacePluginSystem::eventSent, [this](const QJsonObject &e) {
+            const QJsonObject event = e.value("event").toObject();
+            if (event.value("type").toString() == "qrv.kd.plugin.event.set.settings")
+                stores << event.value("payload").toObject();
+        });
     }
     ~EndToEnd() { ProcessProbe::setInstance(nullptr); }
     void pushInfo()
@@ -51,6 +61,11 @@ struct EndToEnd {
         hub.sendSubjectMessage("remote.subject.obs.websockets.info",
             { { "task", "remote.command.update.obs.websockets.info" },
                 { "params", QJsonObject { { "port", int(obs.obs->port()) }, { "password", password } } } });
+    }
+    void showPage(const QString &id)
+    {
+        hub.sendSubjectMessage("remote.subject.property.display",
+            { { "task", "remote.command.query.property.display.item" }, { "id", id } });
     }
     bool create(const QString &category, const QString &id, const QJsonObject &stored)
     {
@@ -68,6 +83,34 @@ struct EndToEnd {
         return host.queryPluginWidget(id)->findChild<QLabel *>("labelTitle")->text();
     }
     FakeObsStudio::Model model() const { return obs.obs->model(); }
+    QComboBox *pageCombo(const QString &id, const char *name)
+    {
+        return host.queryPluginPropertyWidget(id)->findChild<QComboBox *>(name);
+    }
+    static QStringList items(QComboBox *combo)
+    {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    }
+    bool itemVisible(const QString &collection, const QString &scene, const QString &item) const
+    {
+        for (const auto &c : model().collections)
+            for (const auto &s : c.scenes)
+                for (const auto &i : s.items)
+                    if (c.name == collection && s.name == scene && i.name == item)
+                        return i.visible;
+        return false;
+    }
+    bool audioMuted(const QString &collection, const QString &name) const
+    {
+        for (const auto &c : model().collections)
+            for (const auto &a : c.globalAudio)
+                if (c.name == collection && a.name == name)
+                    return a.muted;
+        return false;
+    }
     bool usable(const QString &id)
     {
         return !host.queryPluginWidget(id)->findChild<QLabel *>("baseBk")->styleSheet().contains("disable");
@@ -90,6 +133,9 @@ private slots:
     void sceneKeys();
     void recordAndStream();
     void password();
+    void sourceAndAudioKeys();
+    void droppedServerAndRestart();
+    void profileSwitchKeepsStoredNames();
 };
 
 void TestObsButtonsEndToEnd::sceneKeys()
@@ -145,6 +191,92 @@ void TestObsButtonsEndToEnd::password()
     QTRY_VERIFY(!e.host.queryPluginWidget("s")->findChild<QLabel *>("baseBk")->styleSheet().contains("disable"));
     e.trigger("s");
     QTRY_COMPARE(e.model().currentScene, QString("Main"));
+}
+
+void TestObsButtonsEndToEnd::sourceAndAudioKeys()
+{
+    EndToEnd e;
+    QVERIFY(e.create(PluginOBSSource::kCategory, "src",
+        stored({ { "Collection", "Live Show" }, { "Scene", "Main" }, { "Source", "Caption" } })));
+    QVERIFY(e.create(
+        PluginOBSMixerAudio::kCategory, "mic", stored({ { "Collection", "Live Show" }, { "Audio", "Mic/Aux" } })));
+    QTRY_VERIFY(e.usable("src"));
+    QTRY_VERIFY(e.usable("mic"));
+    QVERIFY(!e.itemVisible("Live Show", "Main", "Caption"));
+    QVERIFY(e.audioMuted("Live Show", "Mic/Aux"));
+    e.trigger("src");
+    QTRY_VERIFY(e.itemVisible("Live Show", "Main", "Caption"));
+    e.trigger("src");
+    QTRY_VERIFY(!e.itemVisible("Live Show", "Main", "Caption"));
+    e.trigger("mic");
+    QTRY_VERIFY(!e.audioMuted("Live Show", "Mic/Aux"));
+    e.trigger("mic");
+    QTRY_VERIFY(e.audioMuted("Live Show", "Mic/Aux"));
+    // Other items and devices stay as they were.
+    QVERIFY(e.itemVisible("Live Show", "Main", "Camera"));
+    QVERIFY(!e.audioMuted("Live Show", "Desktop Audio"));
+}
+
+void TestObsButtonsEndToEnd::droppedServerAndRestart()
+{
+    EndToEnd e;
+    QVERIFY(e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
+    QTRY_VERIFY(e.usable("s"));
+    QTRY_COMPARE(e.levels.value("s").isEmpty() ? -1 : e.levels.value("s").last(), 100);
+    QTRY_VERIFY(e.items(e.pageCombo("s", "ComboScene")).contains("Main"));
+    const quint16 port = e.obs.obs->port();
+
+    e.obs.obs->stop();
+    QTRY_VERIFY(!e.usable("s"));
+    QTRY_COMPARE(e.levels.value("s").last(), 0);
+
+    // OBS comes back with a scene more: the face is usable again and the page lists are fresh.
+    FakeObsStudio::Model changed = e.model();
+    changed.collections[0].scenes.append({ QStringLiteral("Encore"), {} });
+    e.obs.obs->setModel(changed);
+    QVERIFY(e.obs.obs->listen(port));
+    QTRY_VERIFY_WITH_TIMEOUT(e.usable("s"), 10000);
+    QTRY_COMPARE(e.levels.value("s").last(), 100);
+    // The page's lists are read again when its page is shown.
+    e.showPage("other");
+    e.showPage("s");
+    QTRY_VERIFY(e.items(e.pageCombo("s", "ComboScene")).contains("Encore"));
+    QCOMPARE(e.pageCombo("s", "ComboScene")->currentText(), QString("Main"));
+    e.trigger("s");
+    QTRY_COMPARE(e.model().currentScene, QString("Main"));
+}
+
+void TestObsButtonsEndToEnd::profileSwitchKeepsStoredNames()
+{
+    EndToEnd e;
+    QVERIFY(e.create(PluginOBSScenes::kCategory, "a", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
+    QTRY_VERIFY(e.usable("a"));
+
+    // Another profile's buttons while the connection stays: one in a collection that is not
+    // the current one, one naming a source that is not in its scene.
+    e.host.deleteAllPlugins();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    e.stores.clear();
+    QVERIFY(
+        e.create(PluginOBSScenes::kCategory, "b", stored({ { "Collection", "Talk-Set (2)" }, { "Scene", "Studio" } })));
+    QVERIFY(e.create(PluginOBSSource::kCategory, "c",
+        stored({ { "Collection", "Live Show" }, { "Scene", "Outro" }, { "Source", "Logo" } })));
+    QTRY_VERIFY(e.usable("b"));
+    QTRY_VERIFY(e.usable("c"));
+    QTRY_COMPARE(e.pageCombo("b", "ComboCollection")->currentText(), QString("Talk-Set (2)"));
+    QTRY_COMPARE(e.pageCombo("b", "ComboScene")->currentText(), QString("Studio"));
+    QTRY_COMPARE(e.pageCombo("c", "ComboScene")->currentText(), QString("Outro"));
+    QTRY_COMPARE(e.pageCombo("c", "ComboSource")->currentText(), QString("Logo"));
+    QTest::qWait(200);
+    for (const QJsonObject &s : e.stores) {
+        if (s.contains("Collection") && s.contains("Source"))
+            QCOMPARE(s.value("Source").toString(), QString("Logo"));
+        else if (s.contains("Collection"))
+            QCOMPARE(s.value("Scene").toString(), QString("Studio"));
+    }
+    e.trigger("b");
+    QTRY_COMPARE(e.model().currentCollection, QString("Talk-Set (2)"));
+    QTRY_COMPARE(e.model().currentScene, QString("Studio"));
 }
 
 QTEST_MAIN(TestObsButtonsEndToEnd)
