@@ -333,6 +333,8 @@ void TestSlobsButtonLooks::lights()
     ViewPair record(2, "rec");
     QTRY_COMPARE(log.hub.subscribers("remote.subject.functionkey.slot").size(), 3);
     QTRY_COMPARE(log.hub.subscribers("remote.subject.property.display").size(), 1);
+    // No port or password to hear of, unlike the OBS Studio buttons.
+    QCOMPARE(log.hub.subscribers("remote.subject.obs.websockets.info").size(), 0);
     record.page->updateLED(true);
     // The slot push makes every subscribed face send its level again.
     const int before = log.levels("lone").size() + log.levels("rec").size();
