@@ -20,6 +20,7 @@
 #include "plugins/Streamlabs/PluginSLOBSScene.h"
 #include "plugins/Streamlabs/PluginSLOBSSource.h"
 #include "plugins/Streamlabs/PluginSLOBSStream.h"
+#include "plugins/Vidorra/VidorraPluginClasses.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -47,4 +48,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginSLOBSSource::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSSource>());
     host.registerPluginClass(
         PluginSLOBSMixerAudio::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSMixerAudio>());
+    registerVidorraPluginClasses(host);
 }

@@ -1421,6 +1421,9 @@ int main(int argc, char **argv)
         p.end();
         save(icon, "component_voice_preset_n.png");
     }
+    // The small handle of a column shown without acting (the echo's dry gain).
+    save(sliderHandle(QColor(161, 161, 161), QColor(50, 50, 50)), "component_btn_volume_adjust_sm_n.png");
+    save(sliderHandle(Qt::white, QColor(70, 70, 70)), "component_btn_volume_adjust_sm_m.png");
 
     {
         QImage icon = canvas(22, 22);

@@ -217,6 +217,16 @@ void MicEffectColumn::makeInert()
     m_edit->disconnect(this);
     m_edit->setEnabled(false);
     m_edit->setReadOnly(true);
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit{color:#A1A1A1;background:transparent;border:none;"
+                                         "font-weight:bold;font-size:14pt;}"));
+    m_slider->setStyleSheet(
+        QStringLiteral("QSlider{background:transparent;}"
+                       "QSlider::groove:vertical{width:4px;border:none;background:rgb(92,92,92);}"
+                       "QSlider::handle:vertical{width:22px;height:22px;margin:0px -9px;"
+                       "image:url(:/images/component_btn_volume_adjust_sm_n.png);}"
+                       "QSlider::handle:vertical:hover{image:url(:/images/component_btn_volume_adjust_sm_m.png);}"
+                       "QSlider::add-page:vertical{background:rgb(255,153,0);}"
+                       "QSlider::sub-page:vertical{background:rgb(92,92,92);}"));
     m_max->show();
     m_min->show();
 }

@@ -1796,6 +1796,174 @@ Support Formats PNG, JPG</translation>
     </message>
 </context>
 <context>
+    <name>PluginVidorraRecord</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Record</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Launch Vidorra</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>Turn on surround lights</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraStream</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Stream</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Launch Vidorra</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>Turn on surround lights</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>Go to Settings</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraScenes</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>Scene</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Scenes</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Launch Vidorra</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>OFF</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraScreenshot</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_ScreenShot</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>Image Resolution 150 x 108 px
+Support Formats PNG, JPG, GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>Image Files</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Launch Vidorra</translation>
+    </message>
+</context>
+<context>
     <name>QrvPluginSlobs::PluginSlobs</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>

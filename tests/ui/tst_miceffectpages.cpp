@@ -10,10 +10,12 @@
 #include "ui/WidgetMicNoiseGate.h"
 #include "ui/WidgetMicReverb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -94,6 +96,7 @@ private slots:
     void reverbPresetsAndRoomSize();
     void damagedPresetListsMeanCustom();
     void dialogRelaysAndTabs();
+    void dialogMovesByItsTitleBar();
     void quickRowsFromBands();
     void quickRowsReportAndMirror();
     void quickChangesBeforeTheFirstLoadAreIgnored();
@@ -527,6 +530,24 @@ void TestMicEffects::dialogRelaysAndTabs()
     ModalRunner::exec(&dialog);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.echoPage()->record().level.current, -20);
+}
+
+void TestMicEffects::dialogMovesByItsTitleBar()
+{
+    DialogMicAudioEffect dialog;
+    dialog.show();
+    dialog.move(100, 100);
+    QTRY_COMPARE(dialog.pos(), QPoint(100, 100));
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(50, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(80, 30), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &move);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(80, 30));
+    QCOMPARE(dialog.pos(), QPoint(130, 110));
+    // Below the title bar a press arms nothing.
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(50, 60));
+    QMouseEvent below(QEvent::MouseMove, QPointF(90, 90), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &below);
+    QCOMPARE(dialog.pos(), QPoint(130, 110));
 }
 
 void TestMicEffects::quickRowsFromBands()

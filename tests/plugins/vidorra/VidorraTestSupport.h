@@ -1,0 +1,128 @@
+#pragma once
+
+#include "FakeRecorderServer.h"
+#include "cloud/DelegateGoogleAnalytics.h"
+#include "hub/RemoteCommandController.h"
+#include "plugins/Vidorra/VidorraCommon.h"
+#include "plugins/Vidorra/VidorraKeyFace.h"
+#include "plugins/base/ButtonPlugin.h"
+#include "settings/SettingsPathProvider.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <memory>
+
+namespace VidorraTest {
+
+// What the faces' hub clients sent, by task.
+struct HubLog {
+    RemoteCommandController hub;
+    QList<QJsonObject> frames;
+    HubLog()
+    {
+        hub.init();
+        QObject::connect(&hub, &RemoteCommandController::eventDidDispatch,
+            [this](QWebSocket *, const QJsonObject &r) { frames.append(r); });
+    }
+    QList<QJsonObject> of(const QString &task, const QString &sender = QString()) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &f : frames)
+            if (f.value("task").toString() == task && (sender.isEmpty() || f.value("sender").toString() == sender))
+                out << f;
+        return out;
+    }
+    QList<int> levels(const QString &sender) const
+    {
+        QList<int> out;
+        for (const QJsonObject &f : of("remote.command.update.function.key.led.level", sender))
+            out << f.value("level").toInt();
+        return out;
+    }
+    QList<bool> surround(const QString &sender) const
+    {
+        QList<bool> out;
+        for (const QJsonObject &f : of("remote.command.update.function.key.led.App.Control", sender))
+            out << f.value("status").toBool();
+        return out;
+    }
+    int colours(const QString &sender) const
+    {
+        return of("remote.command.update.function.key.Image.Color", sender).size();
+    }
+};
+
+inline QList<DelegateGoogleAnalytics::TrackingData> reports(const QString &category)
+{
+    QList<DelegateGoogleAnalytics::TrackingData> out;
+    for (const auto &d : DelegateGoogleAnalytics::getInstance()->recordedTrackingData())
+        if (d.category == category)
+            out << d;
+    return out;
+}
+
+// A fresh fake recorder that new faces use, a temporary settings folder and a short creation
+// report; everything is put back when it goes.
+struct RecorderFixture {
+    QTemporaryDir dir;
+    FakeRecorderServer recorder;
+    explicit RecorderFixture(bool running = true, int retryMs = 50)
+    {
+        SettingsPathProvider::setCurrent(SettingsPathProvider(dir.filePath("settings"), dir.filePath("data")));
+        QDir().mkpath(dir.filePath("settings"));
+        recorder.listen();
+        QUrl url = Vidorra::recorderEndpoint();
+        url.setPort(recorder.port());
+        Vidorra::setRecorderEndpointForTests(url, retryMs);
+        if (!running)
+            recorder.stop();
+        DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
+        DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
+    }
+    ~RecorderFixture() { Vidorra::setRecorderEndpointForTests(QUrl(), 0); }
+};
+
+// One plug-in as the host makes it: constructed, its saves collected, init, then the stored
+// settings (a null payload: a new button).
+template <class Plugin> struct Made {
+    std::unique_ptr<Plugin> plugin;
+    QList<QJsonObject> saved;
+
+    explicit Made(const QString &id, const QJsonObject *payload = nullptr)
+        : plugin(std::make_unique<Plugin>())
+    {
+        QObject::connect(plugin.get(), &KDPlugin::eventSent,
+            [this](const QJsonObject &e) { saved << e.value("event").toObject().value("payload").toObject(); });
+        plugin->init(id);
+        deliver(payload);
+    }
+    void deliver(const QJsonObject *payload)
+    {
+        QJsonObject inner { { "type", "qrv.kd.plugin.event.did.receive.settings" } };
+        if (payload)
+            inner.insert("payload", *payload);
+        QJsonObject reply;
+        plugin->eventReceived(QJsonObject { { "target", plugin->id() }, { "event", inner } }, reply);
+    }
+    QJsonObject key(const QString &type)
+    {
+        QJsonObject reply;
+        plugin->eventReceived(
+            QJsonObject { { "target", plugin->id() }, { "event", QJsonObject { { "type", type } } } }, reply);
+        return reply;
+    }
+    QJsonObject last() const { return saved.isEmpty() ? QJsonObject() : saved.last(); }
+};
+
+inline QString frame(const QString &type, const QString &id)
+{
+    return "{\n    \"message-id\": \"" + id + "\",\n    \"request-type\": \"" + type + "\"\n}\n";
+}
+
+} // namespace VidorraTest
