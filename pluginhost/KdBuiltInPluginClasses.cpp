@@ -6,6 +6,7 @@
 #include "plugins/OBS/PluginOBSScenes.h"
 #include "plugins/OBS/PluginOBSSource.h"
 #include "plugins/OBS/PluginOBSStream.h"
+#include "plugins/QrvMixer/MixerPluginClasses.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
 #include "plugins/System/PluginCreateGroup.h"
@@ -15,11 +16,7 @@
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/Spotify/SpotifyPluginClasses.h"
-#include "plugins/Streamlabs/PluginSLOBSMixerAudio.h"
-#include "plugins/Streamlabs/PluginSLOBSRecord.h"
-#include "plugins/Streamlabs/PluginSLOBSScene.h"
-#include "plugins/Streamlabs/PluginSLOBSSource.h"
-#include "plugins/Streamlabs/PluginSLOBSStream.h"
+#include "plugins/Streamlabs/SlobsPluginClasses.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
@@ -42,11 +39,7 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
-    host.registerPluginClass(PluginSLOBSScene::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSScene>());
-    host.registerPluginClass(PluginSLOBSRecord::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSRecord>());
-    host.registerPluginClass(PluginSLOBSStream::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSStream>());
-    host.registerPluginClass(PluginSLOBSSource::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSSource>());
-    host.registerPluginClass(
-        PluginSLOBSMixerAudio::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSMixerAudio>());
+    registerMixerPluginClasses(host);
+    registerSlobsPluginClasses(host);
     registerVidorraPluginClasses(host);
 }

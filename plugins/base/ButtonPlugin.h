@@ -96,6 +96,8 @@ protected:
     void saveProfile(const QJsonObject &payload);
     void callBackToRequestInfo();
     void showState(bool state);
+    // Takes a state without redrawing (a press that waits for the application's answer).
+    void setState(bool state) { m_state = state; }
     void report(const QString &category, uint value = 0);
     // A button made from stored settings (restored or copied) is not new: no creation report.
     void clearCreateReport() { m_createReport = false; }

@@ -19,6 +19,50 @@
         <source>LAB_CREATOR_MIX_XLR_CD</source>
         <translation>XLR コンデンサー (+48 V)</translation>
     </message>
+    <message>
+        <source>LAB_CREATOR_MIX_NOISE_GATE</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRES</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_COMPRESSOR</source>
+        <translation>コンプレッサー</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRESHOLD</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_ECHO</source>
+        <translation>エコー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_REVERB</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_EQ</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_TREBLE</source>
+        <translation>高音</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MID</source>
+        <translation>中音</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_BASS</source>
+        <translation>低音</translation>
+    </message>
 </context>
 <context>
     <name>DialogXLR48VMessage</name>
@@ -760,6 +804,225 @@
     </message>
 </context>
 <context>
+    <name>PluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>プロファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>プロファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_QM_MIX_SWITCH_IFO1</source>
+        <translation>クリエイターミックスとオーディエンスミックスの切り替えは
+デュアルミックスでのみ可能です</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
+        <translation>再生 / 停止</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
+        <translation>再生 / 最初から再生</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
+        <translation>ループ / 停止</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_FILE</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_AUDIO_FORMAT</source>
+        <translation>対応形式 MP3、WAV</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>アクション</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_VOLUME</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_SELECT</source>
+        <translation>オーディオを選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_FILES</source>
+        <translation>オーディオファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
     <name>WidgetPluginMixerMute</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
@@ -825,6 +1088,198 @@
     <message>
         <source>LAB_PLUGIN_MUTE_INFO</source>
         <translation>オーディオミキサーのシングルミックスモードでは、マスターミックスにのみ適用されます</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMicAudioEffect</name>
+    <message>
+        <source>LAB_MICEF_MICEFFECT</source>
+        <translation>マイクエフェクト</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_NOISEGATE</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_COMPRESSOR</source>
+        <translation>コンプレッサー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_EQUALIZER</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_ECHO</source>
+        <translation>エコー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_REVERB</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CLOSE</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicNoiseGate</name>
+    <message>
+        <source>LAB_MICEF_NOISEGATE</source>
+        <translation>ノイズゲート</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>アタック
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_HOLD_TIME</source>
+        <translation>ホールド
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>リリース
+タイム</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicCompressor</name>
+    <message>
+        <source>LAB_MICEF_COMPRESSOR</source>
+        <translation>コンプレッサー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>しきい値</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RATIO</source>
+        <translation>レシオ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>アタック
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>リリース
+タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_GAIN</source>
+        <translation>出力
+ゲイン</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEcho</name>
+    <message>
+        <source>LAB_MICEF_ECHO</source>
+        <translation>エコー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DELAY</source>
+        <translation>ディレイ</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEqualizer</name>
+    <message>
+        <source>LAB_MICEF_EQUALIZER</source>
+        <translation>イコライザー</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BASS</source>
+        <translation>低音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MID</source>
+        <translation>中音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TREBLE</source>
+        <translation>高音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>カスタム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BB</source>
+        <translation>ブライト＆ベース</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_PRESENCE</source>
+        <translation>プレゼンス</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MIDSBOOST</source>
+        <translation>ミッドブースト</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ULTRABB</source>
+        <translation>ウルトラベースブースト</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicReverb</name>
+    <message>
+        <source>LAB_MICEF_REVERB</source>
+        <translation>リバーブ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>タイム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ROOM_SIZE</source>
+        <translation>ルームサイズ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DAMP</source>
+        <translation>ダンプ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DIFFUSION</source>
+        <translation>ディフュージョン</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DENSITY</source>
+        <translation>デンシティ</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>カスタム</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_SMALL</source>
+        <translation>小さな空間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_MEDIUM</source>
+        <translation>中くらいの空間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_LARGE</source>
+        <translation>大きな空間</translation>
     </message>
 </context>
 </TS>

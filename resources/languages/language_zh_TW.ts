@@ -19,6 +19,50 @@
         <source>LAB_CREATOR_MIX_XLR_CD</source>
         <translation>XLR 電容式 (+48 V)</translation>
     </message>
+    <message>
+        <source>LAB_CREATOR_MIX_NOISE_GATE</source>
+        <translation>噪音閘門</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRES</source>
+        <translation>閾值</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_COMPRESSOR</source>
+        <translation>壓縮器</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_THRESHOLD</source>
+        <translation>閾值</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_ECHO</source>
+        <translation>回音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_REVERB</source>
+        <translation>殘響</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_EQ</source>
+        <translation>等化器</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_TREBLE</source>
+        <translation>高音</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_MID</source>
+        <translation>中音</translation>
+    </message>
+    <message>
+        <source>LAB_CREATOR_MIX_BASS</source>
+        <translation>低音</translation>
+    </message>
 </context>
 <context>
     <name>DialogXLR48VMessage</name>
@@ -761,6 +805,225 @@
     </message>
 </context>
 <context>
+    <name>PluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>PluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchHotkeyProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>設定檔</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSwitchMixerProfile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PROFILE</source>
+        <translation>設定檔</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMonitor</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginMixSwitch</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_QM_MIX_SWITCH_IFO1</source>
+        <translation>僅能在雙混音模式下切換
+創作者混音與觀眾混音</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
+        <translation>播放 / 停止</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
+        <translation>播放 / 重新播放</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
+        <translation>循環 / 停止</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_FILE</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_AUDIO_FORMAT</source>
+        <translation>支援格式 MP3、WAV</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_VOLUME</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_SELECT</source>
+        <translation>選擇音訊</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_FILES</source>
+        <translation>音訊檔案</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
     <name>WidgetPluginMixerMute</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
@@ -826,6 +1089,198 @@
     <message>
         <source>LAB_PLUGIN_MUTE_INFO</source>
         <translation>在混音器的單一混音模式下僅作用於主混音</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMicAudioEffect</name>
+    <message>
+        <source>LAB_MICEF_MICEFFECT</source>
+        <translation>麥克風效果</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_NOISEGATE</source>
+        <translation>噪音閘門</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_COMPRESSOR</source>
+        <translation>壓縮器</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_EQUALIZER</source>
+        <translation>等化器</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_ECHO</source>
+        <translation>回音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TAB_REVERB</source>
+        <translation>殘響</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CLOSE</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicNoiseGate</name>
+    <message>
+        <source>LAB_MICEF_NOISEGATE</source>
+        <translation>噪音閘門</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>閾值</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>起音
+時間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_HOLD_TIME</source>
+        <translation>保持
+時間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>釋放
+時間</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicCompressor</name>
+    <message>
+        <source>LAB_MICEF_COMPRESSOR</source>
+        <translation>壓縮器</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_THRESHOLD</source>
+        <translation>閾值</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RATIO</source>
+        <translation>比率</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ATK_TIME</source>
+        <translation>起音
+時間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_RELEASE_TIME</source>
+        <translation>釋放
+時間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_GAIN</source>
+        <translation>輸出
+增益</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEcho</name>
+    <message>
+        <source>LAB_MICEF_ECHO</source>
+        <translation>回音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DELAY</source>
+        <translation>延遲</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicEqualizer</name>
+    <message>
+        <source>LAB_MICEF_EQUALIZER</source>
+        <translation>等化器</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BASS</source>
+        <translation>低音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MID</source>
+        <translation>中音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TREBLE</source>
+        <translation>高音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>自訂</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_BB</source>
+        <translation>明亮低音</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_PRESENCE</source>
+        <translation>臨場感</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_MIDSBOOST</source>
+        <translation>中頻增強</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ULTRABB</source>
+        <translation>超重低音</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMicReverb</name>
+    <message>
+        <source>LAB_MICEF_REVERB</source>
+        <translation>殘響</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_LEVEL</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_TIME</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_ROOM_SIZE</source>
+        <translation>空間大小</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DAMP</source>
+        <translation>阻尼</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DIFFUSION</source>
+        <translation>擴散</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_DENSITY</source>
+        <translation>密度</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_CUSTOM</source>
+        <translation>自訂</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_SMALL</source>
+        <translation>小空間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_MEDIUM</source>
+        <translation>中型空間</translation>
+    </message>
+    <message>
+        <source>LAB_MICEF_OUTPUT_LARGE</source>
+        <translation>大型空間</translation>
     </message>
 </context>
 </TS>

@@ -48,6 +48,8 @@ struct ConformanceRow {
     QJsonObject triggerReply { { "success", "test to show app trigger success message" } };
     // Whether app.triggered with default settings sends the execution report.
     bool triggerReports = true;
+    // How many execution reports one press sends.
+    int executeReports = 1;
     // Whether app.triggered clears the pressed overlay before the action.
     bool triggerClearsOverlay = false;
     // The event types a new button sends through the host while it is created.

@@ -1,5 +1,9 @@
 #include "ButtonConformance.h"
 
+#include "platform/RecordingSoundPlayer.h"
+#include "plugins/QrvMixer/MaskedKeyFace.h"
+#include "plugins/QrvMixer/PluginSoundBoardPlayer.h"
+#include "plugins/QrvMixer/WidgetPropertySoundBoardPlayer.h"
 #include "plugins/Spotify/SpotifyKeyFace.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
@@ -39,6 +43,82 @@ QList<ConformanceRow> rows()
         "creatorsGame", "creatorsChat", "audienceMic", "audienceLineIn", "audienceConsole", "audienceSystem",
         "audienceGame", "audienceChat" };
     table << mute;
+
+    // The profile switches: a fixed face; the hub cycle fills the page's list only.
+    for (const QString &kind : { QStringLiteral("hotkey"), QStringLiteral("mixer") }) {
+        ConformanceRow row;
+        const QString twin = kind == "hotkey" ? "Hotkey" : "Mixer";
+        row.category = "com.quorvex.quorvexMixer.switch" + twin + "Profile";
+        row.offTitle = "Switch";
+        row.offImage
+            = kind == "hotkey" ? ":/images/mainpage_btn_kd_hkswitch.png" : ":/images/mainpage_btn_kd_mxswitch.png";
+        row.analyticsAction = "PluginMixer";
+        row.analyticsLabel = twin + "ProfileSwitch";
+        row.subject = "remote.subject.switch." + kind + ".profile";
+        row.query = "remote.command.query." + kind + ".profile";
+        row.onAnswer = QJsonObject { { "task", row.query },
+            { "success", QJsonArray { QJsonObject { { "id", "p1" }, { "type", 0 }, { "title", "One" } } } } };
+        row.onImage = row.offImage;
+        row.memberKeys = QStringList { "profileId" };
+        table << row;
+    }
+    ConformanceRow monitor;
+    monitor.category = "com.quorvex.quorvexMixer.monitor";
+    monitor.offTitle = "Monitor";
+    monitor.offImage = ":/images/mainpage_btn_kd_monitor_off.png";
+    monitor.analyticsAction = "PluginMixer";
+    monitor.analyticsLabel = "Monitor";
+    monitor.subject = "remote.subject.monitor";
+    monitor.query = "remote.command.query.monitor";
+    monitor.onAnswer = QJsonObject { { "task", monitor.query }, { "success", true } };
+    monitor.onImage = ":/images/mainpage_btn_kd_monitor_on.png";
+    table << monitor;
+    // The mix switch acts only once an answer says dual-mix mode.
+    ConformanceRow mixSwitch;
+    mixSwitch.category = "com.quorvex.quorvexMixer.mixSwitch";
+    mixSwitch.offTitle = "Creator";
+    mixSwitch.offImage = ":/images/mainpage_btn_kd_switchmx_m1.png";
+    mixSwitch.analyticsAction = "PluginMixer";
+    mixSwitch.analyticsLabel = "MixSwitch";
+    mixSwitch.subject = "remote.subject.headphone.output";
+    mixSwitch.query = "remote.command.query.headphone.output";
+    mixSwitch.onAnswer = QJsonObject { { "task", mixSwitch.query }, { "success", 1 }, { "mode", 1 } };
+    mixSwitch.onImage = ":/images/mainpage_btn_kd_switchmx_m2.png";
+    mixSwitch.makeUsable = [](ButtonFixture &f, const QString &id) {
+        const QString query = "remote.command.query.headphone.output";
+        f.answers.insert(query, QJsonObject { { "task", query }, { "success", 0 }, { "mode", 1 } });
+        f.hub.sendSubjectMessage("remote.subject.headphone.output", { { "task", "remote.command.subject.message" } });
+        auto *face = qobject_cast<MaskedKeyFace *>(f.face(id));
+        return face && QTest::qWaitFor([face] { return !face->isMasked(); }, 5000);
+    };
+    table << mixSwitch;
+    // The sound-board player acts once it has an existing file; a press reports twice.
+    ConformanceRow player;
+    player.category = "com.quorvex.mixer.soundboard.player";
+    player.offTitle = "Player";
+    player.offImage = ":/images/mainpage_btn_kd_soundboard_play.png";
+    player.analyticsAction = "PluginMixer";
+    player.analyticsLabel = "SoundboardPlayer";
+    player.memberKeys = QStringList { "filePath", "playMode", "volume", "output" };
+    player.executeReports = 2;
+    player.makeUsable = [](ButtonFixture &f, const QString &id) {
+        static QTemporaryDir dir;
+        const QString file = dir.filePath("clip.wav");
+        QFile clip(file);
+        if (!clip.open(QIODevice::WriteOnly))
+            return false;
+        clip.close();
+        emit qobject_cast<WidgetPropertySoundBoardPlayer *>(f.page(id))->soundFileDidChange(file);
+        return !qobject_cast<MaskedKeyFace *>(f.face(id))->isMasked();
+    };
+    table << player;
+    ConformanceRow stop;
+    stop.category = "com.quorvex.mixer.soundboard.stop";
+    stop.offTitle = "Stop";
+    stop.offImage = ":/images/mainpage_btn_kd_soundboard_stop.png";
+    stop.analyticsAction = "PluginMixer";
+    stop.analyticsLabel = "SoundboardStop";
+    table << stop;
 
     // The system buttons share one frame: stored settings "Title", "ImagePath" and their own keys,
     // no hub cycle, and a new button asks for its settings and saves back what it was given.
@@ -165,6 +245,8 @@ void TestButtonConformance::initTestCase()
     DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
     // Injected: the creation report runs 2000 ms after creation in the application.
     ButtonPlugin::setCreateReportDelayForTests(40);
+    // Sound-board players play nothing here.
+    PluginSoundBoardPlayer::setPlayerFactory([] { return new RecordingSoundPlayer; });
     // Buttons that open addresses open nothing here.
     DesktopOpener::setInstance(std::make_shared<RecordingDesktopOpener>());
     static RecordingMediaKeyPoster mediaKeys;
@@ -223,7 +305,7 @@ void TestButtonConformance::replyTable()
     f.host.sentEvent(QJsonObject { { "target", "b1" } }, reply); // no "event"
     QCOMPARE(reply, QJsonObject());
     if (!row.analyticsAction.isEmpty())
-        QCOMPARE(reports("ExecuteWidget").size(), row.triggerReports ? 1 : 0);
+        QCOMPARE(reports("ExecuteWidget").size(), row.triggerReports ? row.executeReports : 0);
 }
 
 void TestButtonConformance::settingsEnvelope()

@@ -1,0 +1,28 @@
+#include "plugins/QrvMixer/MixerPluginClasses.h"
+
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "plugins/QrvMixer/MixerButtonResources.h"
+#include "plugins/QrvMixer/MixerDashboard/PluginMixerDashboard.h"
+#include "plugins/QrvMixer/PluginMixSwitch.h"
+#include "plugins/QrvMixer/PluginMonitor.h"
+#include "plugins/QrvMixer/PluginSoundBoardPlayer.h"
+#include "plugins/QrvMixer/PluginSoundBoardStop.h"
+#include "plugins/QrvMixer/PluginSwitchHotkeyProfile.h"
+#include "plugins/QrvMixer/PluginSwitchMixerProfile.h"
+
+void registerMixerPluginClasses(KdOrvelPluginSystem &host)
+{
+    // The drawer shows the buttons' pictures before any button exists.
+    initMixerButtonResources();
+    host.registerPluginClass(
+        PluginSwitchHotkeyProfile::kCategory, KdOrvelPluginSystem::creatorOf<PluginSwitchHotkeyProfile>());
+    host.registerPluginClass(
+        PluginSwitchMixerProfile::kCategory, KdOrvelPluginSystem::creatorOf<PluginSwitchMixerProfile>());
+    host.registerPluginClass(PluginMonitor::kCategory, KdOrvelPluginSystem::creatorOf<PluginMonitor>());
+    host.registerPluginClass(PluginMixSwitch::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixSwitch>());
+    host.registerPluginClass(
+        PluginSoundBoardPlayer::kCategory, KdOrvelPluginSystem::creatorOf<PluginSoundBoardPlayer>());
+    host.registerPluginClass(PluginSoundBoardStop::kCategory, KdOrvelPluginSystem::creatorOf<PluginSoundBoardStop>());
+    // Filed by the host among its dashboard creators.
+    host.registerPluginClass(PluginMixerDashboard::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerDashboard>());
+}

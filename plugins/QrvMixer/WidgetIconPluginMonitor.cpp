@@ -1,0 +1,6 @@
+#include "plugins/QrvMixer/WidgetIconPluginMonitor.h"
+
+WidgetIconPluginMonitor::WidgetIconPluginMonitor(QWidget *parent)
+    : MaskedKeyFace(QStringLiteral("WidgetIconPluginMonitor"), true, parent)
+{
+}

@@ -1,0 +1,8 @@
+#include "plugins/QrvMixer/WidgetPluginSwitchMixerProfile.h"
+
+WidgetPluginSwitchMixerProfile::WidgetPluginSwitchMixerProfile(QWidget *parent)
+    : WidgetPluginSwitchProfile(
+        QStringLiteral("WidgetPluginSwitchMixerProfile"), QStringLiteral("PluginMixerSwitchProfileMixer"), parent)
+{
+    finishProfileForm();
+}
