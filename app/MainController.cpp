@@ -8,6 +8,8 @@
 #include "cloud/SafeUrl.h"
 #include "device/KdDeviceInterface.h"
 #include "hub/RemoteCommandController.h"
+#include "platform/AppLauncher.h"
+#include "platform/DriverInstaller.h"
 #include "profiles/KdProfileController.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
@@ -141,6 +143,7 @@ void MainController::installDriver()
         m_audioBackend = std::make_unique<AudioBackend>();
         m_audioBackend->start();
     }
+    DriverInstaller::instance()->install(QString());
     if (!isDriverInstall())
         qCritical() << "void MainController::installDriver()"
                     << "Failed to install ORVEL driver(QRVAudioMixerPlugin.driver)";
@@ -426,7 +429,7 @@ void MainController::onRebootAp(QObject *, const QVariant &)
     closeEverything();
     // The new process must find the guard free, or it takes itself for a second instance.
     releaseSingleInstance();
-    QProcess::startDetached(applicationFilePath(), QStringList());
+    AppLauncher::instance().startDetached(applicationFilePath(), QStringList());
 }
 
 void MainController::onQuitAp(QObject *, const QVariant &)
@@ -449,7 +452,7 @@ void MainController::onCheckAccountLogin(QObject *, const QVariant &)
 void MainController::onRetryDeviceConnection(QObject *, const QVariant &)
 {
     showPage(UiController::PAGE_LOADING);
-    QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
+    QTimer::singleShot(m_deviceCheckMs, this, &MainController::showDeviceDisconnected);
 }
 
 void MainController::onInitMainUi(QObject *, const QVariant &)
@@ -572,17 +575,22 @@ void MainController::checkAccountLogin(bool force)
         showPage(UiController::PAGE_LOGIN);
         return;
     }
+    enterApplication();
+    if (serviceConfigured)
+        onAccessTokeInvalid();
+}
+
+void MainController::enterApplication()
+{
     if (deviceOpened) {
         showPage(UiController::PAGE_MIXER);
-        if (m_settingController->getFirstRun()) {
+        if (m_settingController && m_settingController->getFirstRun()) {
             if (m_uiController)
                 m_uiController->showDialogTutorialHintMessage();
             m_settingController->setFirstRun(false);
         }
     } else {
         showPage(UiController::PAGE_LOADING);
-        QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
+        QTimer::singleShot(m_deviceCheckMs, this, &MainController::showDeviceDisconnected);
     }
-    if (serviceConfigured)
-        onAccessTokeInvalid();
 }

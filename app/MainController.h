@@ -72,10 +72,18 @@ public:
     static constexpr int kPrivacyLooks = 10;
     static constexpr int kPrivacyLookMs = 1000;
     void setPrivacyLookMs(int ms) { m_privacyLookMs = ms; }
+    // The wait for a console after the loading page (12000 ms) and the token refresh
+    // interval (12 hours), for tests.
+    void setDeviceCheckMs(int ms) { m_deviceCheckMs = ms; }
+    void setTokenRefreshIntervalMs(int ms) { m_tokenRefreshTimer.setInterval(ms); }
+    const QTimer &tokenRefreshTimer() const { return m_tokenRefreshTimer; }
 
     // The firmware image shipped with the application ("<executable folder>/../Resources")
     // and the working copy the console is upgraded from (the per-user data folder).
     static QString firmwareImagePath();
+    // Another image in place of the one in the Resources folder (tests, hand runs); empty
+    // puts that one back.
+    static void setFirmwareSource(const QString &path);
     static QString firmwareWorkingCopyPath();
     int firmwareUpgradeCount() const { return firmwareUpgradeStarts; }
 
@@ -120,6 +128,8 @@ public:
     // The start-up account gate: the sign-in page without a usable stored sign-in, else the
     // loading page.
     void checkAccountLogin(bool force);
+    // After a sign-in: the main page with a console, else the loading page and the wait for one.
+    void enterApplication();
 
     // Connection lifecycle.
     void createDeviceInterface(KdSdk::KdCore *core);
@@ -434,6 +444,7 @@ private:
     QTimer m_tokenRefreshTimer;
     QPointer<CloudAccountClient> m_accountClient;
     int m_privacyLookMs = kPrivacyLookMs;
+    int m_deviceCheckMs = kDeviceCheckMs;
     int m_spotifyPollMs = kSpotifyPollMs;
     int m_spotifyProfileMs = kSpotifyProfileMs;
     int m_spotifyProfileReads = kSpotifyProfileReads;

@@ -6,6 +6,7 @@
 #include "cloud/AccountInfo.h"
 #include "cloud/CloudAccountClient.h"
 #include "cloud/MemberSetting.h"
+#include "cloud/SafeUrl.h"
 #include "device/LogRedactor.h"
 #include "hub/RemoteCommandController.h"
 #include "platform/DesktopOpener.h"
@@ -35,7 +36,7 @@ void MainController::setAccountClient(CloudAccountClient *client)
     connect(client, &CloudAccountClient::restartTokenRefreshTimer, this, [this] { m_tokenRefreshTimer.start(); });
     connect(client, &CloudAccountClient::stopTokenRefreshTimer, this, [this] { m_tokenRefreshTimer.stop(); });
     connect(client, &CloudAccountClient::accountLoginCheckRequested, this, &MainController::checkAccountLogin);
-    connect(client, &CloudAccountClient::enterApplication, this, [this] { checkAccountLogin(false); });
+    connect(client, &CloudAccountClient::enterApplication, this, &MainController::enterApplication);
     connect(
         client, &CloudAccountClient::openUrl, this, [](const QUrl &url) { DesktopOpener::instance()->openUrl(url); });
     connect(client, &CloudAccountClient::showLoginErrorMsg, this, [this] {
@@ -70,9 +71,13 @@ void MainController::onAccessTokeInvalid()
 {
     qDebug() << "void MainController::onAccessTokeInvalid()"
              << "Invalid Access Token";
-    const AccessTokenInfo info = MemberSetting::getInstance()->getTokenInfo();
-    if (info.refreshToken.isEmpty())
+    if (!m_settingController)
         return;
+    // Also with empty tokens: a refusal takes the application back to the sign-in page.
+    // Without an account service there is nobody to ask.
+    if (!SafeUrl::isAllowed(QUrl(m_settingController->getCloudAccountUrl())))
+        return;
+    const AccessTokenInfo info = m_settingController->getAccessTokenInfo();
     if (CloudAccountClient *client = accountClient())
         client->doRefreshToken(info.accessToken, info.refreshToken, false);
 }

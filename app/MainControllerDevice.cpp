@@ -114,7 +114,7 @@ void MainController::onDeviceConnected(QObject *sender, const QVariant &)
         return;
     }
     showPage(UiController::PAGE_LOADING);
-    QTimer::singleShot(kDeviceCheckMs, this, &MainController::showDeviceDisconnected);
+    QTimer::singleShot(m_deviceCheckMs, this, &MainController::showDeviceDisconnected);
     if (m_settingController && m_settingController->getAccessTokenInfo().accessToken.isEmpty())
         checkAccountLogin(false);
     initDeviceInterface();
@@ -493,8 +493,10 @@ void MainController::onProgressChanged(int percent)
 {
     if (m_uiController)
         m_uiController->updateFwProgress(percent);
+    // The restart waits for the other listeners of this report: the firmware dialog's
+    // clean-up of the package (802) must not be cut off by it.
     if (percent == 100)
-        emit eventDidDispatch(this, EVENT_REBOOT_AP, QVariant(0));
+        QTimer::singleShot(0, this, &MainController::rebootAp);
     else if (percent == 95)
         showPage(UiController::PAGE_FW_DONE);
 }

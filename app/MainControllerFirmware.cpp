@@ -25,8 +25,23 @@ namespace {
 const char *kDispatcher = "void MainController::eventReceived(QObject *, int, const QVariant &)";
 } // namespace
 
+namespace {
+QString &firmwareSource()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+void MainController::setFirmwareSource(const QString &path)
+{
+    firmwareSource() = path;
+}
+
 QString MainController::firmwareImagePath()
 {
+    if (!firmwareSource().isEmpty())
+        return firmwareSource();
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/OrvelFW.bin");
 }
 
@@ -73,6 +88,8 @@ void MainController::onStartFirmwareUpgrade(QObject *, const QVariant &)
         Qt::UniqueConnection);
     connect(m_deviceInterface, &KdDeviceInterface::upgradeFailed, this, &MainController::onUpgradeFailed,
         Qt::UniqueConnection);
+    if (m_uiController)
+        m_uiController->followFirmwareUpgrade(m_deviceInterface);
     m_deviceInterface->upgradeFirmware(target, touchUpgradeNeeded);
     touchUpgradeNeeded = false;
 }

@@ -4,6 +4,8 @@
 #include "cloud/AccountInfo.h"
 #include "cloud/DialogDeviceUpgrade.h"
 #include "cloud/DialogFirmwareUpgrade.h"
+#include "device/KdDeviceInterface.h"
+#include "ui/login/WidgetLoginWeb.h"
 #include "cloud/Profile.h"
 #include "settings/AccessTokenInfo.h"
 #include "settings/CommonSettingController.h"
@@ -371,6 +373,27 @@ void UiController::closeFirmwareUpgradeDialog()
 DialogFirmwareUpgrade *UiController::getDialogFirmwareUpgrade() const
 {
     return m_firmwareDialog.data();
+}
+
+void UiController::followFirmwareUpgrade(KdDeviceInterface *device)
+{
+    if (!m_firmwareDialog || !device)
+        return;
+    DialogFirmwareUpgrade *dialog = m_firmwareDialog.data();
+    connect(device, &KdDeviceInterface::upgradeFwVersion, dialog, &DialogFirmwareUpgrade::setVersion,
+        Qt::UniqueConnection);
+    connect(device, &KdDeviceInterface::upgradeProgress, dialog, &DialogFirmwareUpgrade::onProgressChanged,
+        Qt::UniqueConnection);
+    connect(device, &KdDeviceInterface::upgradeFailed, dialog, &DialogFirmwareUpgrade::change2FailedPage,
+        Qt::UniqueConnection);
+}
+
+void UiController::openLoginWebView(const QVariant &)
+{
+    auto *view = new WidgetLoginWeb(nullptr);
+    m_loginWebView = view;
+    connect(view, &WidgetLoginWeb::eventDidDispatch, this, &UiController::eventReceived);
+    view->show();
 }
 
 LedSetting UiController::getCurrentLedSetting(LedSetting::LED_SECTION section)

@@ -17,6 +17,7 @@
 #include <functional>
 
 class DialogFirmwareUpgrade;
+class KdDeviceInterface;
 class QDialog;
 class WidgetAppSetting;
 class WidgetMixer;
@@ -101,6 +102,10 @@ public:
     void openFirmwareUpgradeDialog();
     void closeFirmwareUpgradeDialog();
     DialogFirmwareUpgrade *getDialogFirmwareUpgrade() const;
+    // The open firmware dialog follows the console's upgrade: version, progress, failure.
+    void followFirmwareUpgrade(KdDeviceInterface *device);
+    // The browser-sign-in window; nothing in the application opens it.
+    void openLoginWebView(const QVariant &value);
     // The light setting being edited in the settings window, else the stored one.
     LedSetting getCurrentLedSetting(LedSetting::LED_SECTION section);
     // Hands the function keys' light mode and colours to the device page.
@@ -190,5 +195,6 @@ private:
     DialogMaker m_obsPortAndPasswordDialogMaker;
     QPointer<QDialog> m_connectionDialog;
     QPointer<DialogFirmwareUpgrade> m_firmwareDialog;
+    QPointer<QWidget> m_loginWebView;
     int m_currentPageId = 0;
 };

@@ -2,6 +2,7 @@
 // prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
 
 #include "FakeCloudService.h"
+#include "FakeFeedSite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,8 +25,14 @@ int main(int argc, char *argv[])
     QObject::connect(&service.http(), &FakeHttpServer::requestReceived, [](const FakeHttpRequest &r) {
         QTextStream(stdout) << r.method << ' ' << r.path << " -> " << (r.route.isEmpty() ? "404" : r.route) << Qt::endl;
     });
+    // The linked YouTube account streams live: its chat page is the fake feed site's.
+    FakeFeedSite site;
+    if (site.listen())
+        service.setStreams(QStringLiteral("yt-1"), { FakeCloudService::stream("active", site.youtubeChatUrl().toString()) });
     QTextStream out(stdout);
     out << "cloud account service: " << service.baseUrl().toString() << "\n"
+        << "feed site: " << site.baseUrl().toString() << " (live chat of yt-1: " << site.youtubeChatUrl().toString()
+        << ")\n"
         << "member: " << FakeCloudService::kEmail << " / " << FakeCloudService::kPassword << Qt::endl;
     return app.exec();
 }

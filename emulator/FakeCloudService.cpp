@@ -96,6 +96,13 @@ FakeCloudService::FakeCloudService(QObject *parent)
         return FakeHttpResponse::json(QJsonObject { { "accounts", accounts } });
     });
 
+    // The live streams of one linked account, with the addresses of their chat and follower pages.
+    m_http.addRoute("relatedUrls", "GET", api + "/related/urls/" + segment + "/", [this](const FakeHttpRequest &r) {
+        if (!authorised(r))
+            return unauthorised();
+        return FakeHttpResponse::json(QJsonObject { { "streams", m_streams.value(r.captures.value(0)) } });
+    });
+
     m_http.addRoute("refreshAccounts", "POST", api + "/platform/accounts/refresh/", [this](const FakeHttpRequest &r) {
         if (!authorised(r))
             return unauthorised();

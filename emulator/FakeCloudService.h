@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -80,6 +81,13 @@ public:
     static char generatedByte(qint64 offset) { return char('a' + offset % 23); }
     QUrl storageUrl(const QString &path) const;
 
+    // What "/api/v2/qrv/related/urls/<id>/" lists as "streams" for an account (empty unless set).
+    void setStreams(const QString &accountId, const QJsonArray &streams) { m_streams.insert(accountId, streams); }
+    static QJsonObject stream(const QString &status, const QString &chatUrl, const QString &followerUrl = QString())
+    {
+        return { { "status", status }, { "chat_url", chatUrl }, { "follower_url", followerUrl } };
+    }
+
 private:
     struct PendingRequest {
         QString requestType; // from the browser page, e.g. "qrv_youtube_account"
@@ -102,4 +110,5 @@ private:
     QStringList m_issued;
     QJsonArray m_softwareItems;
     QHash<QString, StoredFile> m_storage;
+    QHash<QString, QJsonArray> m_streams;
 };

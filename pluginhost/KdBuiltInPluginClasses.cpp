@@ -9,15 +9,17 @@
 #include "plugins/QrvMixer/MixerPluginClasses.h"
 #include "plugins/QrvMixer/PluginMixerEqualizer.h"
 #include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/System/PluginCreateGroup.h"
 #include "plugins/System/PluginInputHotkey.h"
 #include "plugins/System/PluginInputText.h"
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
-#include "plugins/Spotify/SpotifyPluginClasses.h"
 #include "plugins/Streamlabs/SlobsPluginClasses.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
+#include "plugins/feeds/PluginTwitchChatBox.h"
+#include "plugins/feeds/PluginYoutubeChatBox.h"
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
@@ -42,4 +44,6 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     registerMixerPluginClasses(host);
     registerSlobsPluginClasses(host);
     registerVidorraPluginClasses(host);
+    host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
+    host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
 }

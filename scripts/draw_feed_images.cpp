@@ -101,6 +101,72 @@ void states()
         img.save(g_out + "/img_refresh.png");
     }
 }
+// The chat faces' frame, the chooser pages' widget cards and the sign-in button.
+void faces()
+{
+    {
+        QImage img(308, 456, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(60, 60, 60), 2));
+        p.setBrush(QColor(16, 16, 16));
+        p.drawRoundedRect(QRectF(1, 1, 306, 454), 8, 8);
+        p.end();
+        img.save(g_out + "/mainpage_widget_chatbox_bg.png");
+    }
+    const struct {
+        const char *name;
+        QColor mark;
+    } cards[] = { { "touchpanel_widget_yt_chatbox.png", QColor(230, 33, 23) },
+        { "touchpanel_widget_tw_chatbox.png", QColor(145, 70, 255) } };
+    for (const auto &card : cards) {
+        QImage img(100, 72, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 60));
+        p.drawRoundedRect(QRectF(22, 6, 56, 60), 6, 6); // the 2 x 4 widget, upright
+        p.setBrush(QColor(90, 90, 90));
+        for (int i = 0; i < 4; ++i)
+            p.drawRoundedRect(QRectF(30, 16 + i * 11, i % 2 ? 28 : 38, 5), 2, 2); // chat lines
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(56, 36, 34, 24), 6, 6);
+        QPainterPath tail;
+        tail.moveTo(62, 58);
+        tail.lineTo(58, 68);
+        tail.lineTo(72, 59);
+        tail.closeSubpath();
+        p.setBrush(card.mark);
+        p.drawPath(bubble.united(tail));
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(65 + i * 8, 48), 2.2, 2.2);
+        p.end();
+        img.save(g_out + "/" + card.name);
+    }
+    const struct {
+        const char *suffix;
+        QColor back;
+        QColor mark;
+    } looks[] = { { "n", QColor(30, 30, 30), kGrey }, { "m", QColor(45, 45, 45), kOrange },
+        { "c", QColor(20, 20, 20), kOrange }, { "d", QColor(30, 30, 30), QColor(94, 94, 94) } };
+    for (const auto &look : looks) {
+        QImage img(22, 22, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.back);
+        p.drawRoundedRect(QRectF(0, 0, 22, 22), 3, 3);
+        p.setPen(QPen(look.mark, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(11, 6), QPointF(11, 16));
+        p.drawLine(QPointF(6, 11), QPointF(16, 11));
+        p.end();
+        img.save(g_out + QString("/component_btn_addnew_block_b_%1.png").arg(look.suffix));
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,5 +175,6 @@ int main(int argc, char **argv)
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
     QDir().mkpath(g_out);
     states();
+    faces();
     return 0;
 }

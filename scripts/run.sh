@@ -25,6 +25,11 @@ if [ ! -x "$build/bin/OrvelHub" ]; then
     exit 1
 fi
 cmd=("$build/bin/OrvelHub" "$@")
+# The web engine of the chat and counter widgets will not start as root with its sandbox.
+if [ "$(id -u)" = 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+    echo "Running as root: the widgets' web engine runs without its sandbox." >&2
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 if [ "${ORVEL_EMULATED:-0}" = "1" ] || ! console_attached; then
     echo "No console attached: running OrvelHub against the emulated console (type \"help\")." >&2
     read -r -a console_args <<<"${ORVEL_CONSOLE_ARGS:-}"

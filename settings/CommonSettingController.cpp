@@ -971,6 +971,26 @@ void CommonSettingController::setSoftwareInfoUrl(const QString &url)
     writeConfiguration("SoftwareInfoUrl", url);
 }
 
+QString CommonSettingController::getDriverStorageUrl() const
+{
+    return readConfiguration("DriverStorageUrl", QStringLiteral("https://download.quorvex.com"));
+}
+
+void CommonSettingController::setDriverStorageUrl(const QString &url)
+{
+    writeConfiguration("DriverStorageUrl", url);
+}
+
+QString CommonSettingController::getDriverInstallerSha256() const
+{
+    return readConfiguration("DriverInstallerSha256", QString());
+}
+
+void CommonSettingController::setDriverInstallerSha256(const QString &hex)
+{
+    writeConfiguration("DriverInstallerSha256", hex);
+}
+
 QString CommonSettingController::getSupportApiUrl() const
 {
     return readConfiguration("SupportApiUrl", QString());

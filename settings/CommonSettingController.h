@@ -177,6 +177,12 @@ public:
     void setWebSiteUrl(const QString &url);
     QString getSoftwareInfoUrl() const;
     void setSoftwareInfoUrl(const QString &url);
+    // The vendor's download storage (scheme and host) and the SHA-256 the driver installer
+    // archive must have before it is unpacked; no pinned value: nothing is unpacked.
+    QString getDriverStorageUrl() const;
+    void setDriverStorageUrl(const QString &url);
+    QString getDriverInstallerSha256() const;
+    void setDriverInstallerSha256(const QString &hex);
     // The support service the problem-report form posts to, the page its reachability probe
     // asks for, and the support mailbox named in the report.
     QString getSupportApiUrl() const;

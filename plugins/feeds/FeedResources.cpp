@@ -5,6 +5,7 @@
 static void initFeedImages()
 {
     Q_INIT_RESOURCE(feedImages);
+    Q_INIT_RESOURCE(feedScripts);
 }
 
 void initFeedResources()

@@ -1153,6 +1153,13 @@ Support Formats PNG, JPG, GIF</translation>
     </message>
 </context>
 <context>
+    <name>DialogCheckDriver</name>
+    <message>
+        <source>LAB_DRIVER_INSTALL</source>
+        <translation>Installing Driver…</translation>
+    </message>
+</context>
+<context>
     <name>DialogFirmwareUpgrade</name>
     <message>
         <source>LAB_UPDATING_STEP02</source>
@@ -2955,6 +2962,52 @@ The device must be turned on and connected to Spotify.</translation>
     <message>
         <source>LAB_CHAT_REFRESH</source>
         <translation>Refresh the Chatbox</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>No account.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTwitchChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>No account.</translation>
     </message>
 </context>
 <context>

@@ -4,11 +4,14 @@
 #include "platform/RecordingDesktopOpener.h"
 #include "settings/CommonSettingController.h"
 #include "ui/login/WidgetLoginAndSignUp.h"
+#include "ui/login/WidgetLoginWeb.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrlQuery>
+#include <QPointer>
 #include <QTranslator>
 
 class LoginPageTest : public QObject {
@@ -139,6 +142,27 @@ private slots:
         QCoreApplication::sendEvent(page.findChild<QPushButton *>("btnModeSignUp"), &leave);
         QCOMPARE(page.cursor().shape(), Qt::ArrowCursor);
         DesktopOpener::setInstance(nullptr);
+    }
+
+    void webSignInRelaysOnlyForItsPage()
+    {
+        CommonSettingController::getInstance()->setCloudAccountUrl("https://account.example.test");
+        auto *window = new WidgetLoginWeb;
+        QPointer<WidgetLoginWeb> guard(window);
+        const QUrl page = window->url();
+        QCOMPARE(page.scheme(), QStringLiteral("https"));
+        QCOMPARE(page.path(), QStringLiteral("/api/youtube/authorize"));
+        QCOMPARE(QUrlQuery(page).queryItemValue("request_type"), QStringLiteral("qrv_youtube_login"));
+        QCOMPARE(QUrlQuery(page).queryItemValue("client_id"), CommonSettingController::getInstance()->getCloudClientId());
+        EventRecorder<WidgetLoginWeb> events(window);
+        window->handler()->recieveJsMessage("signed in");
+        QCOMPARE(events.codes(), QList<int> { 301 });
+        QCOMPARE(events.events.first().value.toString(), QStringLiteral("signed in"));
+        window->load(QUrl("https://elsewhere.example.test/"));
+        window->handler()->recieveJsMessage("again");
+        QCOMPARE(events.codes(), QList<int> { 301 });
+        window->close(); // deleted when closed
+        QTRY_VERIFY(!guard);
     }
 
     void grabLoginButton()

@@ -309,7 +309,16 @@ private slots:
         press(&error, QEvent::MouseMove, QPoint(110, 25), Qt::LeftButton);
         QCOMPARE(error.pos(), QPoint(210, 205));
 
+        // Each notice shows its warning picture.
+        for (const char *name : { "label", "label_2", "label_3" }) {
+            const QLabel *picture = error.findChild<QLabel *>(name);
+            QVERIFY2(picture && !picture->pixmap(Qt::ReturnByValue).isNull(), name);
+        }
+
         DialogLatestVerMessage latest;
+        const QLabel *info = latest.findChild<QLabel *>("imgInfo");
+        QVERIFY(info && info->styleSheet().contains(":/images/img_warning_infor_48.png"));
+        QVERIFY(!QPixmap(":/images/img_warning_infor_48.png").isNull());
         latest.move(300, 300);
         latest.show();
         press(&latest, QEvent::MouseButtonPress, QPoint(100, 20), Qt::LeftButton);
@@ -349,6 +358,14 @@ private slots:
         DialogDownloadManager download(nullptr, DialogDownloadManager::FIRMWARE, fileUrl("done.bin"), QUrl());
         download.show();
         download.grab().save(dir + "/download_done.png");
+        DialogInternetError error;
+        error.show();
+        error.grab().save(dir + "/notice_no_response.png");
+        error.change2InternetInteruptPage();
+        error.grab().save(dir + "/notice_update_failed.png");
+        DialogLatestVerMessage latest;
+        latest.show();
+        latest.grab().save(dir + "/notice_latest.png");
     }
 };
 

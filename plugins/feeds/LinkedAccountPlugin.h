@@ -1,0 +1,144 @@
+#pragma once
+
+#include "hub/KdMixerPluginDelegate.h"
+#include "pluginhost/KDPlugin.h"
+#include "plugins/feeds/QrvChatBox.h"
+#include "plugins/feeds/RefreshToken.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class AccountChooserPage;
+class DelegateGoogleAnalytics;
+class QNetworkReply;
+
+// The linked-account widgets (chat boxes, subscriber and follower counters): one state
+// machine from the hub's tokens through the cloud's account list to a platform page read in
+// the face's hidden view, whose script reports through the chat-box session server.
+// Every change of state goes through enterState: entering the current state does nothing;
+// otherwise the state is stored, its entry action runs and the payload is saved.
+class LinkedAccountPlugin : public KDPlugin {
+    Q_OBJECT
+public:
+    enum State {
+        RESET = 100,
+        CONNECT_SERVER = 101,
+        QUERY_ACCOUNT_INFO = 102,
+        QUERY_ACCOUNT_LIST = 103,
+        QUERY_CHAT_URL = 104,
+        ONLINE = 105,
+        TOKEN_INVALID = 106,
+        NO_ACCOUNT = 107,
+        ACCOUNT_INVALID = 108
+    };
+    Q_ENUM(State)
+    // Carried in each cloud request's User attribute; a request without it reads as 0.
+    enum RequestKind { REQUEST_UNKNOWN = 0, REQUEST_ACCOUNT_LIST = 1, REQUEST_PAGE_URL = 2 };
+
+    static constexpr int kReplyTimeoutMs = 5000;
+    static constexpr int kSessionPort = 33881;
+
+    // What defines one member.
+    struct Member {
+        QString logName; // "[Plugin][YouTube Chatbox]"
+        QString provider; // "GOOGLE", "TWITCH"
+        QString platform; // "youtube", "twitch": its page allow-list
+        QString createAction; // usage report of a new widget: "CreateWidget", action, label
+        QString createLabel;
+        QString executeAction; // usage report of a restored widget or a chosen account
+        int replyTimeoutMs = kReplyTimeoutMs;
+    };
+
+    // Takes ownership of face and page (both without a parent).
+    LinkedAccountPlugin(const Member &member, QWidget *face, AccountChooserPage *page);
+    ~LinkedAccountPlugin() override;
+
+    bool init(const QString &id) override;
+    bool init(const QString &id, const QJsonObject &initData) override;
+    void eventReceived(const QJsonObject &event, QJsonObject &reply) override;
+    QWidget *pluginWidget() override;
+    QWidget *propertyWidget() override;
+
+    State state() const { return m_state; }
+    QString accountId() const { return m_accountId; }
+    QString title() const { return m_title; }
+    QJsonObject payload() const { return m_payload; }
+    QString chatUrl() const { return m_chatUrl; }
+    QString accessToken() const { return m_accessToken; }
+    QList<QrvChatBox::AccountInfo> accountList() const { return m_accounts; }
+    RefreshToken &tokenRefresher() { return m_refresher; }
+    KdMixerPluginDelegate &hubClient() { return m_hub; }
+    void setReplyTimeoutForTests(int ms) { m_replyTimeout = ms; }
+
+    // The origins a member's platform pages may come from (https on the platform's hosts);
+    // tests add their fixture's.
+    static QStringList allowedOrigins(const QString &platform);
+    static void setAllowedOriginsForTests(const QString &platform, const QStringList &origins);
+    static bool isAllowedPage(const QString &platform, const QUrl &url);
+
+signals:
+    void online(QObject *plugin, const QString &uuid);
+    // After a state's entry action ran (tests and the log follow the road).
+    void stateEntered(int state);
+
+public slots:
+    void executeHtmlParserJs();
+    void updateChatboxContent(const QJsonValue &value);
+    void response(const QJsonObject &frame);
+    void accountIdSelected(const QString &id);
+
+protected:
+    void enterState(State state);
+    virtual void entryAction(State state);
+    // The face: banner state, page to load, session to report to, content to show.
+    virtual void setFaceState(int state) = 0;
+    virtual int faceState() const = 0;
+    virtual void loadFacePage(const QUrl &url) = 0;
+    virtual void parseFaceContent(const QString &sessionToken, int port) = 0;
+    virtual void updateFaceContent(const QJsonValue &value) = 0;
+    void setPageState(int state);
+
+    // Member rules.
+    virtual void onlineEntry();
+    virtual void pageUrlReplied(const QJsonObject &body);
+    virtual void pageUrlFailed() { enterState(RESET); }
+    virtual bool sendsWithoutToken() const { return false; }
+    virtual void keyUp();
+    virtual void receivedSettings(const QJsonObject &event, QJsonObject &reply);
+    virtual void tokenPushWithoutSuccess(const QJsonObject &frame) { Q_UNUSED(frame) }
+    virtual void accountChosen(const QString &id);
+
+    void sendAccountListRequest();
+    void sendPageUrlRequest();
+    void onReply(QNetworkReply *reply);
+    void checkAccountInfo();
+    void updatePayload();
+    QJsonObject setSettings(const QJsonObject &payload);
+    void report(const QString &category, const QString &action, const QString &label);
+    void joinSession();
+
+    const Member m_member;
+    QPointer<QWidget> m_face;
+    QPointer<AccountChooserPage> m_page;
+    QNetworkAccessManager m_network;
+    int m_replyTimeout;
+    QJsonObject m_payload;
+    QString m_title;
+    QString m_accountId;
+    QString m_accessToken;
+    QString m_refreshToken;
+    QList<QrvChatBox::AccountInfo> m_accounts;
+    KdMixerPluginDelegate m_hub;
+    State m_state = RESET;
+    RefreshToken m_refresher;
+    QString m_chatUrl;
+    bool m_waitingForStream = false;
+    DelegateGoogleAnalytics *m_analytics = nullptr;
+    QHash<QString, std::function<void(const QJsonObject &)>> m_hubHandlers;
+};

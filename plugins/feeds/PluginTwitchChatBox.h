@@ -1,0 +1,40 @@
+#pragma once
+
+#include "plugins/feeds/LinkedAccountPlugin.h"
+
+class WidgetTwitchChatboxIcon;
+class WidgetTwitchChatboxProperty;
+
+// The Twitch chat widget (2 x 4): the chat page the cloud names for the chosen account.
+class PluginTwitchChatBox : public LinkedAccountPlugin {
+    Q_OBJECT
+public:
+    enum TWITCH_CHATBOX_API {
+        TWITCH_CHATBOX_UNKNOWN = REQUEST_UNKNOWN,
+        TWITCH_CHATBOX_QUERY_ACCOUNT_LIST = REQUEST_ACCOUNT_LIST,
+        TWITCH_CHATBOX_QUERY_CHAT_URL = REQUEST_PAGE_URL
+    };
+    Q_ENUM(TWITCH_CHATBOX_API)
+
+    static const QString kCategory;
+    explicit PluginTwitchChatBox(QObject *parent = nullptr);
+
+    WidgetTwitchChatboxIcon *face() const;
+    WidgetTwitchChatboxProperty *page() const;
+
+protected:
+    void setFaceState(int state) override;
+    int faceState() const override;
+    void loadFacePage(const QUrl &url) override;
+    void parseFaceContent(const QString &sessionToken, int port) override;
+    void updateFaceContent(const QJsonValue &value) override;
+
+    void onlineEntry() override;
+    void pageUrlReplied(const QJsonObject &body) override;
+    void pageUrlFailed() override { enterState(TOKEN_INVALID); }
+    bool sendsWithoutToken() const override { return true; }
+    void keyUp() override { }
+    void receivedSettings(const QJsonObject &event, QJsonObject &reply) override;
+    void tokenPushWithoutSuccess(const QJsonObject &frame) override;
+    void accountChosen(const QString &id) override;
+};

@@ -1,0 +1,419 @@
+// The sign-in gate and the account flows as the running application has them, against the
+// fake account service: which page the gate shows, the e-mail and Facebook sign-ins, account
+// linking, sign-out and the periodic token refresh, with the browser recorded and the log
+// checked for secrets.
+#include "../core/LogCapture.h"
+#include "../device/DeviceBench.h"
+#include "../hub/HubTestClient.h"
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "cloud/AccountInfo.h"
+#include "cloud/CloudAccountClient.h"
+#include "cloud/MemberSetting.h"
+#include "device/KdOrvelAttr.h"
+#include "emulator/FakeCloudService.h"
+#include "hub/RemoteCommandController.h"
+#include "platform/RecordingDesktopOpener.h"
+#include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+#include "ui/DialogTutorial.h"
+#include "ui/login/WidgetLoginAndSignUp.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+public:
+    explicit TestSignIn(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void gate_data();
+    void gate();
+    void emailSignInStoresTheTokensAndEnters();
+    void refusedSignInShowsTheError();
+    void facebookSignInThroughTheBrowser();
+    void linkingOpensThePageWithTheToken_data();
+    void linkingOpensThePageWithTheToken();
+    void signOutReturnsToTheSignInPage();
+    void periodicRefresh_data();
+    void periodicRefresh();
+    void logHoldsNoSecret();
+    void cleanupTestCase();
+
+private:
+    CommonSettingController *settings() const { return m_app->settingController(); }
+    int page() const { return m_app->uiController()->currentPageId(); }
+    AccessTokenInfo storedTokens() const { return settings()->getAccessTokenInfo(); }
+    void storeValidTokens(const QString &loginType = QStringLiteral("Quorvex"));
+    QVariantList loginList(const QString &email, const QString &password) const;
+    int tutorials() const
+    {
+        int count = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            count += qobject_cast<DialogTutorial *>(widget) != nullptr;
+        return count;
+    }
+
+    MainController *m_app;
+    QTemporaryDir m_dir;
+    FakeCloudService m_cloud;
+    std::shared_ptr<RecordingDesktopOpener> m_browser;
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<DeviceBench> m_bench;
+    std::unique_ptr<HubTestClient> m_subscriber;
+    QStringList m_requestIds; // handed out by the fake; not secrets of the member
+};
+
+void TestSignIn::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    // Every line of the run, debug ones too, for the secrets check at the end.
+    m_log = std::make_unique<LogCapture>(LogCapture::Everything);
+    QVERIFY(m_cloud.listen());
+    m_browser = std::make_shared<RecordingDesktopOpener>();
+    DesktopOpener::setInstance(m_browser);
+    for (const int code : { 129, 100, 125 })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    QVERIFY(m_app->uiController());
+    settings()->setCloudAccountUrl(m_cloud.baseUrl().toString());
+    settings()->setCloudClientId(FakeCloudService::kClientId);
+    settings()->setCloudClientSecret(FakeCloudService::kClientSecret);
+    m_app->setDeviceCheckMs(60000);
+    CloudAccountClient *client = m_app->accountClient();
+    QVERIFY(client);
+    client->setBaseUrl(m_cloud.baseUrl());
+    client->setClientCredentials(FakeCloudService::kClientId, FakeCloudService::kClientSecret);
+    // The 3000 ms waits between checks, shortened.
+    client->setRetryScheduler([](int, QObject *context, std::function<void()> action) {
+        QTimer::singleShot(20, context, std::move(action));
+    });
+
+    m_subscriber = std::make_unique<HubTestClient>();
+    QVERIFY(m_subscriber->open(KdOrvelAttr::getInstance()->hubUrl()));
+    const QJsonObject answer = m_subscriber->request({ { "task", "remote.command.subscribe.subjects" },
+        { "subjects", QJsonArray { "remote.subject.login.status", "remote.subject.cdn.token.updated" } } });
+    QVERIFY(answer.contains("success"));
+}
+
+void TestSignIn::init()
+{
+    m_browser->opened.clear();
+    m_cloud.http().clearRequests();
+    m_cloud.http().clearFaults();
+}
+
+void TestSignIn::storeValidTokens(const QString &loginType)
+{
+    const auto tokens = m_cloud.issueTokens();
+    AccessTokenInfo info;
+    info.accessToken = tokens.first;
+    info.refreshToken = tokens.second;
+    info.loginType = loginType;
+    settings()->setAccessTokenInfo(info);
+    MemberSetting::getInstance()->setTokenInfo(info);
+}
+
+QVariantList TestSignIn::loginList(const QString &email, const QString &password) const
+{
+    QVariantList list;
+    for (int i = 0; i < 50; ++i)
+        list << QVariant(QString());
+    list[26] = email;
+    list[27] = password;
+    return list;
+}
+
+void TestSignIn::gate_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("console");
+    QTest::addColumn<int>("expectedPage");
+    // The console rows come last: the console stays open for the rest of the run.
+    QTest::newRow("nothing stored") << false << true << false << false << 202;
+    QTest::newRow("keep-login off") << true << false << false << false << 202;
+    QTest::newRow("forced") << true << true << true << false << 202;
+    QTest::newRow("let in, no console") << true << true << false << false << 204;
+    QTest::newRow("let in, console") << true << true << false << true << 201;
+    QTest::newRow("let in again, console") << true << true << false << true << 201;
+}
+
+void TestSignIn::gate()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, keep);
+    QFETCH(bool, force);
+    QFETCH(bool, console);
+    QFETCH(int, expectedPage);
+    if (stored)
+        storeValidTokens();
+    else
+        settings()->clearAccessTokenInfo();
+    MemberSetting::getInstance()->setTokenInfo(AccessTokenInfo());
+    settings()->setKeepAutoLogin(keep);
+    if (console && !m_bench) {
+        m_bench = std::make_unique<DeviceBench>();
+        QCOMPARE(m_bench->initResult, 0);
+        m_app->attachOpenedConsole(m_bench->core.take(), QStringLiteral("emulated"));
+        QVERIFY(m_app->isDeviceOpened());
+        settings()->setFirstRun(true);
+    }
+    const int hintsBefore = tutorials();
+    const bool firstRun = settings()->getFirstRun();
+    m_cloud.http().clearRequests();
+    m_app->setDeviceCheckMs(100);
+
+    m_app->checkAccountLogin(force);
+    QCOMPARE(page(), expectedPage);
+    // The member record receives the stored record in every case.
+    QCOMPARE(MemberSetting::getInstance()->getTokenInfo().accessToken, storedTokens().accessToken);
+    const bool letIn = expectedPage != 202;
+    if (letIn)
+        QTRY_COMPARE(m_cloud.http().requestCount("refresh"), 1);
+    QTest::qWait(letIn ? 0 : 100);
+    QCOMPARE(m_cloud.http().requestCount("refresh"), letIn ? 1 : 0);
+    // The tutorial hint: once, on the main page of a first run.
+    QCOMPARE(tutorials() - hintsBefore, expectedPage == 201 && firstRun ? 1 : 0);
+    if (expectedPage == 201)
+        QVERIFY(!settings()->getFirstRun());
+    // The wait for a console: without one the connect page follows, with one nothing.
+    if (expectedPage == 204) {
+        QTRY_COMPARE(page(), int(UiController::PAGE_ORVEL_INFO));
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(page(), expectedPage);
+    }
+    m_app->setDeviceCheckMs(60000);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<DialogTutorial *>(widget))
+            widget->close();
+}
+
+void TestSignIn::emailSignInStoresTheTokensAndEnters()
+{
+    settings()->clearAccessTokenInfo();
+    // Coarse timers may be 5 % off: a wait well beyond that shows the restart.
+    m_app->setTokenRefreshIntervalMs(10000);
+    QTest::qWait(2000);
+    QElapsedTimer sinceSignIn;
+    sinceSignIn.start();
+    m_app->eventReceived(
+        m_app->uiController(), EVENT_EMAIL_LOGIN, loginList(FakeCloudService::kEmail, FakeCloudService::kPassword));
+    QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
+    // The refresh timer starts again from the sign-in.
+    QVERIFY(m_app->tokenRefreshTimer().isActive());
+    QVERIFY(m_app->tokenRefreshTimer().remainingTime() >= 10000 - sinceSignIn.elapsed() - 600);
+    QVERIFY(m_cloud.isAccessTokenValid(storedTokens().accessToken));
+    QCOMPARE(storedTokens().loginType, QStringLiteral("Quorvex"));
+    QCOMPARE(MemberSetting::getInstance()->getTokenInfo().accessToken, storedTokens().accessToken);
+    QTRY_COMPARE(m_cloud.http().requestCount("profile"), 1);
+    QTRY_COMPARE(m_cloud.http().requestCount("accounts"), 1);
+    // Entering after a sign-in sends no refresh.
+    QCOMPARE(m_cloud.http().requestCount("refresh"), 0);
+    QCOMPARE(page(), m_app->isDeviceOpened() ? 201 : 204);
+}
+
+void TestSignIn::refusedSignInShowsTheError()
+{
+    settings()->clearAccessTokenInfo();
+    m_app->checkAccountLogin(true);
+    QCOMPARE(page(), 202);
+    auto *login = qobject_cast<WidgetLoginAndSignUp *>(m_app->uiController()->widgetLoginAndSignUp());
+    QVERIFY(login);
+    QWidget *errorRow = login->findChild<QWidget *>("widgetLoginError");
+    QVERIFY(errorRow);
+    QVERIFY(errorRow->isHidden());
+    m_app->eventReceived(
+        m_app->uiController(), EVENT_EMAIL_LOGIN, loginList(FakeCloudService::kEmail, "not the password"));
+    QTRY_VERIFY(!errorRow->isHidden());
+    const QString text = login->findChild<QLabel *>("lblErrorMsg")->text();
+    QVERIFY2(text == "LAB_ACCOUNT_INVALID" || text == "Incorrect account or password", qPrintable(text));
+    QCOMPARE(page(), 202);
+    QVERIFY(storedTokens().accessToken.isEmpty());
+}
+
+void TestSignIn::facebookSignInThroughTheBrowser()
+{
+    settings()->clearAccessTokenInfo();
+    m_app->eventReceived(m_app->uiController(), EVENT_FACEBOOK_LOGIN, QVariant(0));
+    QTRY_COMPARE(m_browser->opened.size(), 1);
+    const QUrl signInPage = m_browser->opened.first();
+    const QString requestId = m_cloud.lastRequestId();
+    m_requestIds << requestId;
+    QCOMPARE(signInPage.path(), QStringLiteral("/api/v2/qrv/authorize"));
+    const QUrlQuery query(signInPage);
+    QCOMPARE(query.queryItemValue("client_id"), FakeCloudService::kClientId);
+    QCOMPARE(query.queryItemValue("request_type"), QStringLiteral("qrv_facebook_login"));
+    QCOMPARE(query.queryItemValue("request_id"), requestId);
+    QVERIFY(!query.hasQueryItem("token"));
+    // The check repeats until the member finishes in the browser.
+    QTRY_VERIFY(m_cloud.http().requestCount("check") >= 2);
+    QVERIFY(storedTokens().accessToken.isEmpty());
+    m_cloud.confirm(requestId);
+    QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
+    QCOMPARE(storedTokens().loginType, QStringLiteral("Facebook"));
+    QTRY_COMPARE(m_cloud.http().requestCount("profile"), 1);
+    QCOMPARE(page(), m_app->isDeviceOpened() ? 201 : 204);
+}
+
+void TestSignIn::linkingOpensThePageWithTheToken_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("requestType");
+    QTest::newRow("YouTube") << 1 << "qrv_youtube_account";
+    QTest::newRow("Twitch") << 2 << "qrv_twitch_account";
+    QTest::newRow("kind 5") << 5 << "";
+}
+
+void TestSignIn::linkingOpensThePageWithTheToken()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, requestType);
+    storeValidTokens();
+    m_subscriber->read = m_subscriber->frames.size();
+    m_app->eventReceived(m_app->uiController(), EVENT_ADD_PLATFORM_ACCOUNT, kind);
+    QTRY_COMPARE(m_browser->opened.size(), 1);
+    const QUrl linkPage = m_browser->opened.first();
+    const QString requestId = m_cloud.lastRequestId();
+    m_requestIds << requestId;
+    QCOMPARE(linkPage.path(), QStringLiteral("/api/v2/qrv/authorize/"));
+    const QUrlQuery query(linkPage);
+    QCOMPARE(query.queryItemValue("request_type"), requestType);
+    QCOMPARE(query.queryItemValue("request_id"), requestId);
+    QCOMPARE(query.queryItemValue("token"), storedTokens().accessToken);
+    // The browser visit tells the fake what the id is for; then the member confirms.
+    QNetworkAccessManager browser;
+    std::unique_ptr<QNetworkReply> visit(browser.get(QNetworkRequest(linkPage)));
+    QTRY_VERIFY(visit->isFinished());
+    m_cloud.confirm(requestId);
+    if (kind == 5) {
+        // Nothing to link: the check goes on, as it would for a page never finished.
+        QTRY_VERIFY(m_cloud.http().requestCount("check") >= 3);
+        return;
+    }
+    bool told = false;
+    for (int i = 0; i < 10 && !told; ++i) {
+        const QJsonObject push = m_subscriber->next();
+        told = push.value("success").toObject().value("type") == QLatin1String("QueryMemberCdnList");
+    }
+    QVERIFY(told);
+    // The member record holds the service's list, the new account with it.
+    const QString provider = kind == 1 ? "GOOGLE" : "TWITCH";
+    int linked = 0;
+    for (const FakeCloudService::LinkedAccount &account : m_cloud.member().accounts)
+        linked += account.provider == provider;
+    QVERIFY(linked >= 1);
+    QTRY_COMPARE(
+        MemberSetting::getInstance()->getAccountCount(kind == 1 ? AccountInfo::YOUTUBE : AccountInfo::TWITCH), linked);
+    QTRY_VERIFY(!m_app->accountClient()->isQueryApiRunning(CloudAccountClient::CheckAddAccount));
+}
+
+void TestSignIn::signOutReturnsToTheSignInPage()
+{
+    // The endless check of the last linking row ends here: no more waits are run.
+    m_app->accountClient()->setRetryScheduler([](int, QObject *, std::function<void()>) {});
+    storeValidTokens();
+    m_app->setTokenRefreshIntervalMs(60000);
+    QVERIFY(m_app->tokenRefreshTimer().isActive());
+    m_app->eventReceived(m_app->uiController(), EVENT_LOGOUT, QVariant(0));
+    QTRY_COMPARE(page(), 202);
+    QVERIFY(!m_app->tokenRefreshTimer().isActive());
+    QVERIFY(storedTokens().accessToken.isEmpty());
+    QVERIFY(MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty());
+    QCOMPARE(m_cloud.http().requestCount("revoke"), 1);
+}
+
+void TestSignIn::periodicRefresh_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestSignIn::periodicRefresh()
+{
+    QFETCH(bool, accepted);
+    // A sign-in starts the timer again after the sign-out before.
+    settings()->clearAccessTokenInfo();
+    m_app->eventReceived(
+        m_app->uiController(), EVENT_EMAIL_LOGIN, loginList(FakeCloudService::kEmail, FakeCloudService::kPassword));
+    QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
+    QVERIFY(m_app->tokenRefreshTimer().isActive());
+    const int shown = page();
+    m_cloud.http().clearRequests();
+    if (!accepted) {
+        AccessTokenInfo stale = storedTokens();
+        stale.refreshToken = "no-longer-valid";
+        settings()->setAccessTokenInfo(stale);
+    }
+    // The service answers late: a timer restarted by the answer would show it.
+    FakeHttpFault slow;
+    slow.delayMs = 300;
+    m_cloud.http().setFault("refresh", slow);
+    const QString before = storedTokens().accessToken;
+    m_app->setTokenRefreshIntervalMs(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_cloud.http().requestCount("refresh"), 1, 3000);
+    if (accepted) {
+        QTRY_VERIFY(storedTokens().accessToken != before);
+        QVERIFY(!storedTokens().accessToken.isEmpty());
+        QVERIFY(m_app->tokenRefreshTimer().remainingTime() < 900);
+        QCOMPARE(page(), shown);
+    } else {
+        QTRY_COMPARE(page(), 202);
+        QVERIFY(storedTokens().accessToken.isEmpty());
+    }
+    m_app->setTokenRefreshIntervalMs(MainController::kTokenRefreshIntervalMs);
+}
+
+void TestSignIn::logHoldsNoSecret()
+{
+    const QString all = m_log->lines().join('\n');
+    QVERIFY(!all.isEmpty());
+    int checked = 0;
+    for (const QString &secret : m_cloud.issuedSecrets()) {
+        if (m_requestIds.contains(secret))
+            continue;
+        ++checked;
+        QVERIFY2(!all.contains(secret), "a token reached the log");
+    }
+    QVERIFY(checked >= 4);
+    QVERIFY(!all.contains(FakeCloudService::kPassword));
+    QVERIFY(!all.contains("not the password"));
+}
+
+void TestSignIn::cleanupTestCase()
+{
+    m_app->closeDevice();
+    m_bench.reset();
+    DesktopOpener::setInstance(nullptr);
+    m_log.reset();
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MainController app(argc, argv, QStringLiteral("tst_app_signin-%1").arg(QCoreApplication::applicationPid()));
+    TestSignIn test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_signin.moc"
