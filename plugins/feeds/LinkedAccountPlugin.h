@@ -75,6 +75,8 @@ public:
     RefreshToken &tokenRefresher() { return m_refresher; }
     KdMixerPluginDelegate &hubClient() { return m_hub; }
     void setReplyTimeoutForTests(int ms) { m_replyTimeout = ms; }
+    // Carries both cloud requests (tests watch their replies).
+    QNetworkAccessManager &network() { return m_network; }
 
     // The origins a member's platform pages may come from (https on the platform's hosts);
     // tests add their fixture's.

@@ -319,10 +319,14 @@ void WidgetChatboxIcon::render(const QJsonArray &batch)
         line += partsHtml(entry.value(QLatin1String("message")).toArray(), "message");
         line += QStringLiteral("</span></div>");
         m_nameToggle = !m_nameToggle;
+        // The oldest line makes room: the document never grows past the bound.
+        while (m_lines.size() >= m_look.maxLines && !m_lines.isEmpty()) {
+            qCDebug(lcYtFace).noquote() << m_look.logName + "[RemoveTailOfHistory1]" << m_lines.size();
+            m_lines.removeFirst();
+            qCDebug(lcYtFace).noquote() << m_look.logName + "[RemoveTailOfHistory2]" << m_lines.size();
+        }
         m_lines.append(line);
     }
-    while (m_lines.size() > m_look.maxLines)
-        m_lines.removeFirst();
     m_document = kOpening + m_lines.join(QString()) + kClosing;
     qCDebug(lcYtFace).noquote() << m_look.logName + "[Document Content]" << m_document.left(4096);
     if (m_look.queuedDocument)

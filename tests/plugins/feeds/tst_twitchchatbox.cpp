@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -226,6 +227,19 @@ void TestTwitchChatBox::eachRequestCarriesItsKind()
 {
     QCOMPARE(
         QMetaEnum::fromType<PluginTwitchChatBox::TWITCH_CHATBOX_API>().valueToKey(2), "TWITCH_CHATBOX_QUERY_CHAT_URL");
+    {
+        PluginTwitchChatBox online;
+        QList<QPair<QString, int>> kinds;
+        connect(&online.network(), &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
+            kinds.append({ reply->url().path(), reply->request().attribute(QNetworkRequest::User).toInt() });
+        });
+        online.init("tw-chat", QJsonObject());
+        QVERIFY(waitFor(online, 105));
+        const QList<QPair<QString, int>> expected { { "/api/v2/qrv/platform/accounts/", 1 },
+            { "/api/v2/qrv/related/urls/tw-1/", 2 } };
+        QCOMPARE(kinds, expected);
+    }
+    h->cloud.http().clearRequests();
     // An empty token still sends the account request; the cloud's refusal leads to 106.
     h->signOut();
     MemberSetting::getInstance()->setTokenInfo({ "1", "", "refresh-only", "", {}, "" });

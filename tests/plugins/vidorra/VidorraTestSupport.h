@@ -93,12 +93,15 @@ struct RecorderFixture {
 template <class Plugin> struct Made {
     std::unique_ptr<Plugin> plugin;
     QList<QJsonObject> saved;
+    QJsonObject lastEvent;
 
     explicit Made(const QString &id, const QJsonObject *payload = nullptr)
         : plugin(std::make_unique<Plugin>())
     {
-        QObject::connect(plugin.get(), &KDPlugin::eventSent,
-            [this](const QJsonObject &e) { saved << e.value("event").toObject().value("payload").toObject(); });
+        QObject::connect(plugin.get(), &KDPlugin::eventSent, [this](const QJsonObject &e) {
+            saved << e.value("event").toObject().value("payload").toObject();
+            lastEvent = e;
+        });
         plugin->init(id);
         deliver(payload);
     }

@@ -50,6 +50,7 @@ struct AnyButton {
     VidorraLiveFace *face() const { return plugin()->face(); }
     VidorraLivePage *page() const { return plugin()->page(); }
     QList<QJsonObject> &saved() { return record ? record->saved : stream->saved; }
+    QJsonObject envelopeOf() const { return record ? record->lastEvent : stream->lastEvent; }
     QJsonObject key(const QString &type) { return record ? record->key(type) : stream->key(type); }
     void reset()
     {
@@ -82,6 +83,7 @@ private slots:
     void runningAtConnectionReportsNoDuration();
     void keyTable_data();
     void keyTable();
+    void lightSyncGroups_data();
     void lightSyncGroups();
     void streamLogsOddText();
     void offTabPicture();
@@ -137,6 +139,11 @@ void TestVidorraLive::storedSettings()
     AnyButton b(stream, "b1", hasPayload ? &stored : nullptr);
     QCOMPARE(b.saved().size(), 1); // the one save after the settings are applied
     QCOMPARE(b.saved().last(), saved);
+    QCOMPARE(b.envelopeOf().value("target").toString(), QString("b1"));
+    const QJsonObject event = b.envelopeOf().value("event").toObject();
+    QCOMPARE(event.value("type").toString(), QString("qrv.kd.plugin.event.set.settings"));
+    QCOMPARE(event.value("SDKVersion").toString(), QString("1.0.0"));
+    QCOMPARE(event.value("AppVersion").toString(), QString("1.0.0"));
     QTest::qWait(250);
     const auto created = reports("CreateWidget");
     QCOMPARE(created.size(), hasPayload ? 0 : 1);
@@ -282,54 +289,68 @@ void TestVidorraLive::keyTable()
     QTRY_VERIFY(b.face()->showsOn());
 }
 
+void TestVidorraLive::lightSyncGroups_data()
+{
+    QTest::addColumn<bool>("stream");
+    QTest::newRow("record buttons") << false;
+    QTest::newRow("stream buttons") << true;
+}
+
 void TestVidorraLive::lightSyncGroups()
 {
+    QFETCH(bool, stream);
     RecorderFixture f(false);
     const QJsonObject on { { "LedSyncStatus", "true" } };
     const QJsonObject off { { "LedSyncStatus", "false" } };
-    AnyButton s1(true, "s1", &on);
-    AnyButton r1(false, "r1", &on);
-    AnyButton r2(false, "r2", &on);
-    AnyButton r3(false, "r3", &off);
-    for (AnyButton *r : { &r1, &r2, &r3 }) {
-        QVERIFY(!r->page()->switchChecked());
-        QCOMPARE(r->saved().last().value("LedSyncStatus").toString(), QString("false"));
-        QVERIFY(!r->face()->ledSync());
+    AnyButton other(!stream, "other", &on);
+    AnyButton m1(stream, "m1", &on);
+    AnyButton m2(stream, "m2", &on);
+    AnyButton m3(stream, "m3", &off);
+    for (AnyButton *m : { &m1, &m2, &m3 }) {
+        QVERIFY(!m->page()->switchChecked());
+        QCOMPARE(m->saved().last().value("LedSyncStatus").toString(), QString("false"));
+        QVERIFY(!m->face()->ledSync());
     }
-    QVERIFY(s1.page()->switchChecked());
-    QVERIFY(s1.face()->ledSync());
+    QVERIFY(other.page()->switchChecked());
+    QVERIFY(other.face()->ledSync());
 
     // Applied again in another order: the last one applied holds.
-    r3.record->deliver(&off);
-    r1.record->deliver(&on);
-    r2.record->deliver(&on);
-    for (AnyButton *r : { &r1, &r2, &r3 }) {
-        QVERIFY(r->page()->switchChecked());
-        QCOMPARE(r->saved().last().value("LedSyncStatus").toString(), QString("true"));
+    const auto deliver = [](AnyButton &b, const QJsonObject &payload) {
+        if (b.record)
+            b.record->deliver(&payload);
+        else
+            b.stream->deliver(&payload);
+    };
+    deliver(m3, off);
+    deliver(m1, on);
+    deliver(m2, on);
+    for (AnyButton *m : { &m1, &m2, &m3 }) {
+        QVERIFY(m->page()->switchChecked());
+        QCOMPARE(m->saved().last().value("LedSyncStatus").toString(), QString("true"));
     }
 
-    // A click reaches each member once, and no stream button.
-    for (AnyButton *b : { &r1, &r2, &r3, &s1 })
+    // A click reaches each member once, and no button of the other kind.
+    for (AnyButton *b : { &m1, &m2, &m3, &other })
         b->saved().clear();
     DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
-    r2.page()->show();
-    QTest::mouseClick(r2.page()->findChild<QCheckBox *>("ckbLedSwitch"), Qt::LeftButton);
-    for (AnyButton *r : { &r1, &r2, &r3 }) {
-        QVERIFY(!r->page()->switchChecked());
-        QCOMPARE(r->saved().size(), 1);
-        QCOMPARE(r->saved().last().value("LedSyncStatus").toString(), QString("false"));
+    m2.page()->show();
+    QTest::mouseClick(m2.page()->findChild<QCheckBox *>("ckbLedSwitch"), Qt::LeftButton);
+    for (AnyButton *m : { &m1, &m2, &m3 }) {
+        QVERIFY(!m->page()->switchChecked());
+        QCOMPARE(m->saved().size(), 1);
+        QCOMPARE(m->saved().last().value("LedSyncStatus").toString(), QString("false"));
     }
-    QVERIFY(s1.saved().isEmpty());
-    QVERIFY(s1.page()->switchChecked());
+    QVERIFY(other.saved().isEmpty());
+    QVERIFY(other.page()->switchChecked());
     const auto switched = reports("SettingSurroundingLight");
     QCOMPARE(switched.size(), 1);
-    QCOMPARE(switched[0].label, QString("Record"));
+    QCOMPARE(switched[0].label, wordsOf(stream).label);
     QCOMPARE(switched[0].value, 0u);
 
     // A member that goes leaves the group.
-    r3.reset();
-    QCOMPARE(VidorraLivePlugin::syncGroup(VidorraLiveKind::record()).size(), 2);
-    QCOMPARE(VidorraLivePlugin::syncGroup(VidorraLiveKind::stream()).size(), 1);
+    m3.reset();
+    QCOMPARE(VidorraLivePlugin::syncGroup(stream ? VidorraLiveKind::stream() : VidorraLiveKind::record()).size(), 2);
+    QCOMPARE(VidorraLivePlugin::syncGroup(stream ? VidorraLiveKind::record() : VidorraLiveKind::stream()).size(), 1);
 }
 
 void TestVidorraLive::streamLogsOddText()

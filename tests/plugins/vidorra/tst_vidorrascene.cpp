@@ -78,11 +78,14 @@ void TestVidorraScene::scenarios()
     QFETCH(bool, on);
     QFETCH(QString, saved);
     HubLog hub;
-    RecorderFixture f;
+    RecorderFixture f(false);
     f.recorder.setScenes(scenes, current);
     const QJsonObject payload = storedScene(stored);
     auto s = std::make_unique<Scene>("scene", stored == kNew ? nullptr : &payload);
     QSignalSpy announced(s->plugin->page(), &WidgetPluginVidorra_Scenes::sceneNameDidChange);
+    // The hub first, then the recorder: every level the face sends is heard.
+    QTRY_VERIFY(s->plugin->face()->hubClient().isConnected());
+    QVERIFY(f.recorder.listen(f.recorder.port()));
     QTRY_VERIFY(s->plugin->isConnected());
     QTRY_COMPARE(f.recorder.requestTypes(), QStringList { "GetSceneList" });
     QTRY_COMPARE(s->plugin->face()->currentScene(), current);
@@ -97,7 +100,9 @@ void TestVidorraScene::scenarios()
         QVERIFY(names.contains(QString()));
         QVERIFY(names.contains("A"));
     }
-    QTRY_VERIFY(s->plugin->face()->hubClient().isConnected());
+    QTest::qWait(150); // the hub hears the last levels
+    QVERIFY(!hub.levels("scene").isEmpty());
+    QCOMPARE(hub.levels("scene").last(), on ? 100 : 0);
     hub.frames.clear();
     s->plugin->face()->response({ { "task", "remote.command.query.functionkey.slot" } });
     QTRY_COMPARE(hub.levels("scene"), QList<int> { 100 });
