@@ -896,6 +896,8 @@ void PluginSlobs::linkSetup(QWidget *host, int kind)
             entry.widget->setParent(target);
             entry.widget->setGeometry(entry.placement.rect);
             entry.widget->show();
+            // Each above the ones before it, the backdrop included.
+            entry.widget->raise();
         }
     } else {
         for (const PlacementTable::Entry &entry : m_table.entries())

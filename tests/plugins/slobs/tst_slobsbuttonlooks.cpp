@@ -421,6 +421,8 @@ void TestSlobsButtonLooks::screenshots()
         keep(page, QString("slobs_page%1").arg(kind + 5));
         QCOMPARE(page.size(), QSize(970, 228));
         QCOMPARE(QColor(page.pixel(900, 200)), QColor(40, 40, 40));
+        // The title field shows above the page's backdrop.
+        QCOMPARE(QColor(page.pixel(600, 45)), QColor(0x1e, 0x1e, 0x1e));
     }
 }
 
