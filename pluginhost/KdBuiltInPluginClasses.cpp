@@ -18,6 +18,7 @@
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/Streamlabs/SlobsPluginClasses.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
+#include "plugins/feeds/FeedPluginClasses.h"
 #include "plugins/feeds/PluginTwitchChatBox.h"
 #include "plugins/feeds/PluginYoutubeChatBox.h"
 
@@ -46,4 +47,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     registerVidorraPluginClasses(host);
     host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
     host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
+    registerFeedPluginClasses(host);
 }
