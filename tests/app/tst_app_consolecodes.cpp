@@ -621,8 +621,10 @@ void TestConsoleCodes::launchSettingPageMapping()
     QFETCH(int, page);
     QFETCH(int, request);
     m_appSetting->requests.clear();
-    m_app->remoteEventReceived(
-        nullptr, { { "task", "LaunchSettingPage" }, { "params", QJsonObject { { "page", page } } } });
+    // Through the hub as a plug-in sends it; the answer to the query behind it means the
+    // command before it has been handled.
+    m_client.send({ { "task", "LaunchSettingPage" }, { "params", QJsonObject { { "page", page } } } });
+    QVERIFY(hubRequest({ { "task", "remote.command.query.mixer.mute" } }).contains("success"));
     QCOMPARE(m_appSetting->requests, request < 0 ? QList<int>() : QList<int> { request });
 }
 
