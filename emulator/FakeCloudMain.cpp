@@ -1,4 +1,4 @@
-// orvel-fake-cloud [--port N]: serves the fake cloud account service on 127.0.0.1 and
+// orvel-fake-cloud [--port N] [--viewers N]: serves the fake cloud account service on 127.0.0.1 and
 // prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
 
 #include "FakeCloudService.h"
@@ -15,9 +15,12 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption portOption("port", "TCP port on 127.0.0.1 (0: any free one).", "port", "0");
     parser.addOption(portOption);
+    QCommandLineOption viewersOption("viewers", "Live viewers of every linked account's stream.", "count", "-1");
+    parser.addOption(viewersOption);
     parser.process(app);
 
     FakeCloudService service;
+    service.defaultViewers = parser.value(viewersOption).toInt();
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(portOption) << "\n";
         return 1;
