@@ -87,6 +87,10 @@ public:
     };
     void storeFile(const QString &path, const StoredFile &file) { m_storage.insert(path, file); }
     void storeFile(const QString &path, const QByteArray &content) { m_storage.insert(path, { content }); }
+    // Files under "/web_release_www/" not stored above are read from this folder (regular
+    // files inside it only), sent as `folderFile` says (chunks, interval, length).
+    void setStorageFolder(const QString &folder) { m_storageFolder = folder; }
+    StoredFile folderFile;
     // The byte at offset of every generated body.
     static char generatedByte(qint64 offset) { return char('a' + offset % 23); }
     QUrl storageUrl(const QString &path) const;
@@ -120,5 +124,6 @@ private:
     QStringList m_issued;
     QJsonArray m_softwareItems;
     QHash<QString, StoredFile> m_storage;
+    QString m_storageFolder;
     QHash<QString, QJsonArray> m_streams;
 };

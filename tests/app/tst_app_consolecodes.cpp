@@ -191,6 +191,8 @@ void TestConsoleCodes::queriesWithoutConsole_data()
     QTest::newRow("headphone output needs the console") << "remote.command.query.headphone.output" << true;
     QTest::newRow("monitor needs the console") << "remote.command.query.monitor" << true;
     QTest::newRow("mutes come from the profile") << "remote.command.query.mixer.mute" << false;
+    QTest::newRow("hotkey profiles come from the profile") << "remote.command.query.hotkey.profile" << false;
+    QTest::newRow("mixer profiles come from the profile") << "remote.command.query.mixer.profile" << false;
 }
 
 void TestConsoleCodes::queriesWithoutConsole()
@@ -200,7 +202,12 @@ void TestConsoleCodes::queriesWithoutConsole()
     const QJsonObject answer = hubRequest({ { "task", task } });
     QCOMPARE(answer.value("task").toString(), task);
     QCOMPARE(answer.value("error").toString() == "No device", noDevice);
-    if (!noDevice) {
+    if (task.endsWith(".profile")) {
+        // The profile list, each with its id.
+        const QJsonArray profiles = answer.value("success").toArray();
+        QVERIFY(!profiles.isEmpty());
+        QVERIFY(!profiles.at(0).toObject().isEmpty());
+    } else if (!noDevice) {
         const QJsonArray mixes = answer.value("success").toArray();
         QCOMPARE(mixes.size(), 2);
         QCOMPARE(mixes.at(0).toObject().value("channels").toArray().size(), 6);
@@ -366,6 +373,15 @@ void TestConsoleCodes::equaliserWritesEightBands()
     int preset = -1;
     m_app->settingController()->getEQCurrentPresetId(preset);
     QCOMPARE(preset, 3);
+    // And all eight bands reach the console, through the device task worker.
+    for (int band = 0; band < 8; ++band) {
+        QVERIFY2(waitUntil([&] {
+            KdEffect::Equalizer sent;
+            return m_app->core()->getEQ(KdEffect::Equalizer::BAND(band), sent) == 0 && sent.gain == band - 4
+                && sent.type == types[band] && sent.frequency == frequencies[band];
+        }),
+            qPrintable(QString::number(band)));
+    }
 }
 
 void TestConsoleCodes::missingFirmwareImageIsLogged()
@@ -562,6 +578,15 @@ void TestConsoleCodes::hubMuteUpdateReachesProfileViewAndConsole()
     const QJsonObject output = hubRequest({ { "task", "remote.command.query.headphone.output" } });
     QCOMPARE(output.value("success").toInt(), 0);
     QCOMPARE(output.value("mode").toInt(), 0);
+
+    // The monitor query answers the microphone channel's monitor flag as the window shows it.
+    for (const bool on : { true, false }) {
+        m_client.send({ { "task", "remote.command.update.monitor" }, { "on", on } });
+        QVERIFY(waitUntil([&] { return page()->getMixerData(0).knobs.at(0).monitor == on; }));
+        const QJsonObject monitor = hubRequest({ { "task", "remote.command.query.monitor" } });
+        QVERIFY(!monitor.contains("error"));
+        QCOMPARE(monitor.value("success").toBool(), on);
+    }
 }
 
 void TestConsoleCodes::launchSettingPageMapping_data()

@@ -53,6 +53,8 @@ private slots:
     void anotherConsoleLeavingKeepsTheConsole();
     void unplugDuringTheSettingsPush();
     void wakeDuringTheSettingsPushIsRefused();
+    // Last: the upgrade count stays for the rest of the process.
+    void consoleMissingAfterASecondUpgradeWaitsForIt();
     void cleanup();
 
 private:
@@ -214,6 +216,23 @@ void TestDeviceConnection::wakeDuringTheSettingsPushIsRefused()
     // One push, whole: the second connect found one running and left it alone.
     QCOMPARE(count(EVENT_SET_LINEOUT_SOURCE), 1);
     QCOMPARE(count(EVENT_SET_LED), 3);
+}
+
+void TestDeviceConnection::consoleMissingAfterASecondUpgradeWaitsForIt()
+{
+    attach();
+    // Two upgrades on this console; the image is not shipped with the test build, so each
+    // stops after counting and showing the upgrade page.
+    m_app->eventReceived(m_app, EVENT_START_FW_UPGRADE, QVariant(0));
+    m_app->eventReceived(m_app, EVENT_START_FW_UPGRADE, QVariant(0));
+    QVERIFY(m_app->firmwareUpgradeCount() >= 2);
+    const int upgrading = m_app->uiController()->currentPageId();
+    m_app->closeDevice();
+    // The console restarting from its upgrade is not lost: no "connect the console" page yet.
+    m_app->eventReceived(nullptr, DEVICE_EVENT_DEVICE_CONNECT_FAILED, QVariant(0));
+    m_app->showDeviceDisconnected();
+    QCOMPARE(m_app->uiController()->currentPageId(), upgrading);
+    QVERIFY(upgrading != int(UiController::PAGE_ORVEL_INFO));
 }
 
 int main(int argc, char **argv)
