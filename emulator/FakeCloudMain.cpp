@@ -1,6 +1,5 @@
-// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N]: serves the fake cloud account service on
-// 127.0.0.1 and
-// prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
+// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N]: serves the fake cloud account service
+// on 127.0.0.1 and prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
 
 #include "FakeCloudService.h"
 #include "FakeFeedSite.h"
