@@ -18,6 +18,7 @@
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/container/PluginContainer.h"
+#include "plugins/Streamlabs/SlobsPluginClasses.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
 #include "plugins/feeds/FeedPluginClasses.h"
 #include "plugins/feeds/PluginTwitchChatBox.h"
@@ -48,6 +49,7 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     for (const QLatin1String &webApp : { KdPluginCategory::kSlobsWebappRecord, KdPluginCategory::kSlobsWebappStream,
              KdPluginCategory::kSlobsWebappScene, KdPluginCategory::kSlobsWebappMute, KdPluginCategory::kSlobsWebappSource })
         host.registerPluginClass(webApp, KdOrvelPluginSystem::creatorOf<PluginContainer>());
+    registerSlobsPluginClasses(host);
     registerVidorraPluginClasses(host);
     host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
     host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());

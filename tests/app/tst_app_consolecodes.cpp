@@ -22,6 +22,7 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/WidgetMixer.h"
+#include "ui/WidgetVirtualPanel.h"
 
 #include "device/BackgroundSetting.h"
 #include "device/KdEffectMetaTypes.h"
@@ -30,6 +31,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -229,9 +231,17 @@ void TestConsoleCodes::settingsWithoutConsoleOnlyStore()
 {
     CommonSettingController *settings = m_app->settingController();
     BackgroundSetting background;
+    background.setBackgroundMode(BackgroundSetting::BG_MODE_COLOR);
+    background.setColor(QColor(30, 60, 90));
     const QString before = background.toString();
+    page()->virtualPanel()->setHotkeyWidgetsBg(QPixmap());
     m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_BG, QVariant::fromValue(background));
     QCOMPARE(settings->getScreenBgSetting(), before);
+    // The window's replica of the screen still gets the composed background.
+    const QImage shown
+        = page()->virtualPanel()->findChild<QLabel *>("bgPanelWidgets")->pixmap(Qt::ReturnByValue).toImage();
+    QCOMPARE(shown.size(), QSize(800, 480));
+    QCOMPARE(shown.pixelColor(400, 240), QColor(30, 60, 90));
     m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_BRIGHTNESS, 42);
     QCOMPARE(settings->getScreenBrightness(), 42);
     // Sources need the console: nothing is stored without it.
@@ -312,8 +322,12 @@ void TestConsoleCodes::gridAndLanguageCodes()
 {
     CommonSettingController *settings = m_app->settingController();
     settings->setScreenGridAutoHide(true);
+    page()->setupBorderTransparency(40, true);
     m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_GRID_AUTO_HIDE, QVariantList());
     QVERIFY(!settings->getScreenGridAutoHide());
+    // An empty list reads as shown borders at transparency 0.
+    QCOMPARE(page()->virtualPanel()->borderTransparency(), 0);
+    QVERIFY(!page()->virtualPanel()->borderAutoHide());
     // The language code tells the plug-ins only.
     const int language = settings->getLanguage();
     m_app->eventReceived(m_app->uiController(), EVENT_SET_LANGUAGE, language == 2 ? 0 : 2);
@@ -607,8 +621,10 @@ void TestConsoleCodes::launchSettingPageMapping()
     QFETCH(int, page);
     QFETCH(int, request);
     m_appSetting->requests.clear();
-    m_app->remoteEventReceived(
-        nullptr, { { "task", "LaunchSettingPage" }, { "params", QJsonObject { { "page", page } } } });
+    // Through the hub as a plug-in sends it; the answer to the query behind it means the
+    // command before it has been handled.
+    m_client.send({ { "task", "LaunchSettingPage" }, { "params", QJsonObject { { "page", page } } } });
+    QVERIFY(hubRequest({ { "task", "remote.command.query.mixer.mute" } }).contains("success"));
     QCOMPARE(m_appSetting->requests, request < 0 ? QList<int>() : QList<int> { request });
 }
 

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 
@@ -49,6 +50,7 @@ private slots:
     void startUpCheck();
     void dialogTextsPerStyle_data();
     void dialogTextsPerStyle();
+    void grabDialogs();
     void cleanupTestCase();
 
 private:
@@ -184,6 +186,24 @@ void TestPrivacyCheck::dialogTextsPerStyle()
     QCOMPARE(dialog.findChild<QPushButton *>("btnOK")->text(), ok);
     QCOMPARE(dialog.findChild<QPushButton *>("btnCancel")->text(), DialogPrivacy::tr("LAB_NOT_NOW"));
     QCOMPARE(!dialog.findChild<QLabel *>("lblIcon")->pixmap(Qt::ReturnByValue).isNull(), picture);
+}
+
+void TestPrivacyCheck::grabDialogs()
+{
+    const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
+    if (dir.isEmpty())
+        QSKIP("set ORVEL_GRAB_DIR to save the dialogs as pictures");
+    QTranslator english;
+    QVERIFY(english.load(":/languages/language_en_US.qm"));
+    QCoreApplication::installTranslator(&english);
+    for (const int style : { 0, 1, 2, 3 }) {
+        DialogPrivacy dialog;
+        dialog.setStyle(style);
+        dialog.show();
+        QTest::qWait(20);
+        dialog.grab().save(QStringLiteral("%1/privacy_%2.png").arg(dir).arg(style));
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 void TestPrivacyCheck::cleanupTestCase()
