@@ -37,6 +37,9 @@ QString ConsoleControl::helpText()
                           "frames <folder>           save every received frame there as frame-NNNNNN.jpg\n"
                           "save <file>               save the last received frame\n"
                           "unplug | plug             pull the cable or plug it back in\n"
+                          "journal [clear]           commands received, in order: c<code> console write (c10@<register>\n"
+                          "                          for register writes), q<code> read, a<code> audio, t timing fault,\n"
+                          "                          x rejected\n"
                           "stats                     URB counters of the bridge\n"
                           "quit                      stop the emulator (and the program it started)\n");
 }
@@ -130,6 +133,39 @@ QString ConsoleControl::execute(const QString &line)
         if (m_bridge->isPlugged())
             return QStringLiteral("error: already plugged in");
         return m_bridge->plug(m_console) ? QStringLiteral("ok") : QStringLiteral("error: ") + m_bridge->errorString();
+    }
+    if (command == QLatin1String("journal")) {
+        if (words.value(1).toLower() == QLatin1String("clear")) {
+            m_console->clearJournal();
+            return QStringLiteral("ok");
+        }
+        QStringList entries;
+        for (const JournalEntry &entry : m_console->journal()) {
+            const auto at = [&entry](int i) { return i < entry.data.size() ? uchar(entry.data.at(i)) : uchar(0); };
+            const auto byte = [&at](int i) { return QStringLiteral("%1").arg(at(i), 2, 16, QLatin1Char('0')); };
+            switch (entry.kind) {
+            case JournalEntry::Command:
+                // Reads are q, writes c; register writes name their first register.
+                entries << QLatin1Char(at(0) & 0x80 ? 'q' : 'c') + byte(1)
+                        + (at(1) == 0x10 ? QLatin1Char('@') + byte(2) : QString());
+                break;
+            case JournalEntry::AudioCommand:
+                entries << QLatin1Char('a') + byte(3);
+                break;
+            case JournalEntry::RegisterWrite: // already named by its command
+                break;
+            case JournalEntry::TimingViolation:
+                entries << QStringLiteral("t");
+                break;
+            case JournalEntry::Rejected:
+                entries << QStringLiteral("x");
+                break;
+            case JournalEntry::FeatureRead:
+            case JournalEntry::FramePacket:
+                break;
+            }
+        }
+        return QStringLiteral("ok %1").arg(entries.join(QLatin1Char(' '))).trimmed();
     }
     if (command == QLatin1String("stats")) {
         const UmockdevBridge::Stats s = m_bridge->stats();

@@ -211,6 +211,12 @@ qint64 ConsoleEmulator::nowNs() const
 
 void ConsoleEmulator::journalLocked(JournalEntry::Kind kind, const QByteArray &data)
 {
+    // Bounded: an emulator left running by hand journals every frame packet, and must not
+    // grow without end; tests read far fewer entries than are kept.
+    constexpr int kMaxEntries = 50000;
+    constexpr int kDropped = 10000;
+    if (m_journal.size() >= kMaxEntries)
+        m_journal.erase(m_journal.begin(), m_journal.begin() + kDropped);
     m_journal.append({kind, nowNs(), data});
 }
 
