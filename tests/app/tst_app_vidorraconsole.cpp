@@ -15,9 +15,13 @@
 #include "plugins/Vidorra/PluginVidorraStream.h"
 #include "plugins/Vidorra/VidorraCommon.h"
 #include "profiles/KdProfileController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
 #include "ui/WidgetMixer.h"
 
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -68,12 +72,16 @@ private:
     MainController *m_app;
     FakeRecorderServer *m_recorder;
     std::unique_ptr<DeviceBench> m_bench;
+    QTemporaryDir m_dir;
     int m_cell = -1;
 };
 
 void TestVidorraConsole::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // A settings folder of its own: every run starts from the default profile.
+    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
     for (const int code : { 129, 130, 100, 125, 126, 127, 128 })
         m_app->eventReceived(m_app, code, QVariant(0));
     QVERIFY(m_app->remoteCommandController());
