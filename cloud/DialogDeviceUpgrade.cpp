@@ -51,7 +51,11 @@ void DialogDeviceUpgrade::setupUi()
     txtUpdateInfo->setGeometry(20, 308, 484, 170);
     txtUpdateInfo->setReadOnly(true);
     txtUpdateInfo->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background-color: rgb(30,30,30); color: rgb(161,161,161); font-size: 12px; border: none; }"));
+        "QPlainTextEdit { background-color: rgb(30,30,30); color: rgb(161,161,161); font-size: 12px; border: none; }"
+        "QScrollBar:vertical { background: rgb(30,30,30); width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgb(71,71,71); min-height: 20px; border-radius: 4px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     QWidget *footer = panel(this, "widgetFooter", QRect(3, 539, 520, 62), background("rgb(41,41,41)"));
     rule(footer, "line_2", QRect(0, 0, 520, 2), "rgb(71,71,71)");
     btnUpgradeLater = button(footer, "btnUpgradeLater", QRect(380, 20, 120, 22), greyButton());

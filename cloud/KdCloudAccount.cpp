@@ -28,6 +28,16 @@ QString KdCloudAccount::kPlatformAccountsApi()
     return serviceAddress("/api/v2/qrv/platform/accounts/");
 }
 
+QString KdCloudAccount::kStreamsApi()
+{
+    return serviceAddress("/api/v2/qrv/streams/");
+}
+
+QString KdCloudAccount::kChannelApi()
+{
+    return serviceAddress("/api/v2/qrv/channel/");
+}
+
 QString KdCloudAccount::kNoAccountText()
 {
     return QCoreApplication::translate("KdCloudAccount", "No Account");

@@ -20,6 +20,10 @@ constexpr QLatin1String kProviderTwitch("TWITCH");
 QString kRelatedUrlsApi();
 // "<account service>/api/v2/qrv/platform/accounts/"; empty while no service is configured.
 QString kPlatformAccountsApi();
+// "<account service>/api/v2/qrv/streams/"; empty while no service is configured.
+QString kStreamsApi();
+// "<account service>/api/v2/qrv/channel/"; empty while no service is configured.
+QString kChannelApi();
 // Translated at each call, so a language switch is followed.
 QString kNoAccountText();
 QString kInvalidSelectionText();

@@ -1,4 +1,4 @@
-// orvel-fake-cloud [--port N]: serves the fake cloud account service on 127.0.0.1 and
+// orvel-fake-cloud [--port N] [--storage DIR]: serves the fake cloud account service on 127.0.0.1 and
 // prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
 
 #include "FakeCloudService.h"
@@ -15,9 +15,13 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption portOption("port", "TCP port on 127.0.0.1 (0: any free one).", "port", "0");
     parser.addOption(portOption);
+    QCommandLineOption storageOption("storage", "Folder served as the download storage (/web_release_www/...).", "dir");
+    parser.addOption(storageOption);
     parser.process(app);
 
     FakeCloudService service;
+    if (parser.isSet(storageOption))
+        service.setStorageFolder(parser.value(storageOption));
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(portOption) << "\n";
         return 1;

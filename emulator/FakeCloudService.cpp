@@ -1,5 +1,9 @@
 #include "FakeCloudService.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -138,12 +142,48 @@ FakeCloudService::FakeCloudService(QObject *parent)
         return FakeHttpResponse::json(QJsonObject { { "message", "success" } });
     });
 
+    m_http.addRoute("streams", "GET", api + "/streams/" + segment + "/", [this](const FakeHttpRequest &r) {
+        // The service answers a stale token with a message in an ordinary reply.
+        if (!authorised(r))
+            return FakeHttpResponse::json(QJsonObject { { "message", "Invalid Token" } });
+        QJsonArray streams;
+        const QList<int> counts = viewCounts.value(r.captures.value(0));
+        for (int count : counts)
+            streams.append(QJsonObject { { "view_count", count }, { "status", "active" } });
+        return FakeHttpResponse::json(QJsonObject { { "total_results", counts.size() }, { "streams", streams } });
+    });
+
+    m_http.addRoute("channel", "GET", api + "/channel/" + segment + "/", [this](const FakeHttpRequest &r) {
+        if (!authorised(r))
+            return unauthorised();
+        auto it = channels.constFind(r.captures.value(0));
+        if (it == channels.constEnd())
+            return FakeHttpResponse::json(QJsonObject { { "detail", "Not found." } }, 404);
+        return FakeHttpResponse::json(*it);
+    });
+
     m_http.addRoute("softwareInfo", "POST", "/software/software_api.php",
         [this](const FakeHttpRequest &) { return FakeHttpResponse::json(softwareItems()); });
 
     m_http.addRoute("storage", "GET", "/web_release_www/(.+)", [this](const FakeHttpRequest &r) {
-        auto it = m_storage.constFind(r.captures.value(0));
-        if (it == m_storage.constEnd())
+        auto found = m_storage.constFind(r.captures.value(0));
+        const StoredFile *it = found == m_storage.constEnd() ? nullptr : &*found;
+        StoredFile fromFolder;
+        if (!it && !m_storageFolder.isEmpty()) {
+            // Only regular files inside the folder: ".." and links out of it are not served.
+            const QString root = QFileInfo(m_storageFolder).canonicalFilePath();
+            const QFileInfo info(QDir(root).absoluteFilePath(r.captures.value(0)));
+            const QString canonical = info.canonicalFilePath();
+            QFile file(canonical);
+            if (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/')) && info.isFile()
+                && file.open(QIODevice::ReadOnly)) {
+                fromFolder = folderFile;
+                fromFolder.generatedSize = -1;
+                fromFolder.content = file.readAll();
+                it = &fromFolder;
+            }
+        }
+        if (!it)
             return FakeHttpResponse::text("<html>Not Found</html>", 404, "text/html");
         FakeHttpResponse response;
         response.contentType = "application/octet-stream";

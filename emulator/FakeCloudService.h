@@ -60,6 +60,14 @@ public:
     // How long a fresh access token lives, as "expires_in".
     qint64 expiresIn = 1893456000;
 
+    // The viewer counts of each linked account's live streams, by account id, as the
+    // streams route lists them; an account without an entry has no live stream. A token
+    // the service no longer accepts is answered {"message": "Invalid Token"}.
+    QHash<QString, QList<int>> viewCounts;
+    // The channel route's answer for each account id ({"channel_url", "id", "title"});
+    // an account without an entry answers 404.
+    QHash<QString, QJsonObject> channels;
+
     // The software-information service: the items it lists (string-valued keys, an optional
     // "sha256"); by default one application, one firmware and one driver item whose
     // download addresses point at the storage route below.
@@ -77,6 +85,10 @@ public:
     };
     void storeFile(const QString &path, const StoredFile &file) { m_storage.insert(path, file); }
     void storeFile(const QString &path, const QByteArray &content) { m_storage.insert(path, { content }); }
+    // Files under "/web_release_www/" not stored above are read from this folder (regular
+    // files inside it only), sent as `folderFile` says (chunks, interval, length).
+    void setStorageFolder(const QString &folder) { m_storageFolder = folder; }
+    StoredFile folderFile;
     // The byte at offset of every generated body.
     static char generatedByte(qint64 offset) { return char('a' + offset % 23); }
     QUrl storageUrl(const QString &path) const;
@@ -110,5 +122,6 @@ private:
     QStringList m_issued;
     QJsonArray m_softwareItems;
     QHash<QString, StoredFile> m_storage;
+    QString m_storageFolder;
     QHash<QString, QJsonArray> m_streams;
 };

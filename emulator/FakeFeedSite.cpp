@@ -25,6 +25,9 @@ bool FakeFeedSite::listen()
         return false;
     setPage(QStringLiteral("/live_chat"), youtubeChatPage());
     setPage(QStringLiteral("/popout/chat"), twitchChatPage());
+    setPage(youtubeChannelUrl().path(), youtubeChannelPage(true));
+    setPage(youtubeChannelUrl(false).path(), youtubeChannelPage(false));
+    setPage(twitchFollowerUrl().path(), twitchFollowerPage(true));
     return true;
 }
 
@@ -136,4 +139,22 @@ QByteArray FakeFeedSite::twitchChatPage() const
                           "class=\"chat-scrollable-area__message-container\">%1</div></div></body></html>")
         .arg(lines)
         .toUtf8();
+}
+
+QByteArray FakeFeedSite::youtubeChannelPage(bool withCount)
+{
+    const QByteArray count = withCount ? "<yt-formatted-string id=\"subscriber-count\">1.2K subscribers"
+                                         "</yt-formatted-string>"
+                                       : "";
+    return "<!doctype html><html><head><title>Channel</title></head><body><div id=\"channel-header\">"
+           "<h1 id=\"channel-name\">Member Tube</h1>"
+        + count + "</div><div id=\"contents\">Videos</div></body></html>";
+}
+
+QByteArray FakeFeedSite::twitchFollowerPage(bool withFigure)
+{
+    const QByteArray figure = withFigure ? "<div class=\"tw-pd-1\"><div class=\"tw-align-center\">1,234</div></div>"
+                                         : "<div class=\"tw-pd-1\"><p>No followers shown</p></div>";
+    return "<!doctype html><html><head><title>Followers</title></head><body><div id=\"root\"><main>" + figure
+        + "<div class=\"tw-flex\"><div><p><span>17</span></p></div></div></main></div></body></html>";
 }

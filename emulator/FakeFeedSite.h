@@ -26,6 +26,13 @@ public:
 
     QUrl youtubeChatUrl() const { return url(QStringLiteral("/live_chat")); }
     QUrl twitchChatUrl() const { return url(QStringLiteral("/popout/chat")); }
+    // A channel page whose "#subscriber-count" reads "1.2K subscribers", or one without it.
+    QUrl youtubeChannelUrl(bool withCount = true) const
+    {
+        return url(withCount ? QStringLiteral("/channel/UC-fixture") : QStringLiteral("/channel/UC-empty"));
+    }
+    // A follower page whose figure reads "1,234".
+    QUrl twitchFollowerUrl() const { return url(QStringLiteral("/fixture/followers")); }
     QUrl pictureUrl(const QString &name) const { return url(QStringLiteral("/img/%1.png").arg(name)); }
     QUrl url(const QString &path) const;
 
@@ -34,6 +41,8 @@ public:
     // The default pages.
     QByteArray youtubeChatPage() const;
     QByteArray twitchChatPage() const;
+    static QByteArray youtubeChannelPage(bool withCount);
+    static QByteArray twitchFollowerPage(bool withFigure);
     // A 4 x 4 picture whose colour follows its name.
     static QByteArray picture(const QString &name);
 

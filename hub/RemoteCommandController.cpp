@@ -421,6 +421,7 @@ void RemoteCommandController::sendSubjectMessage(const QString &subject, const Q
     for (const QPointer<QWebSocket> socket : targets)
         if (socket)
             socket->sendTextMessage(text);
+    emit subjectMessageDidSend(subject, message);
 }
 
 void RemoteCommandController::setMixerParams(const QJsonObject &params, bool notify)

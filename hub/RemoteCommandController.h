@@ -70,6 +70,8 @@ signals:
     void eventDidDispatch(QWebSocket *connection, const QJsonObject &request);
     // A Spotify task a client sent, just before the hub carries it out (for observers).
     void spotifyTaskDidArrive(const QJsonObject &request);
+    // A subject message just handed to the subject's subscribers (for observers).
+    void subjectMessageDidSend(const QString &subject, const QJsonObject &message);
 
 private:
     using TaskHandler = std::function<void(QWebSocket &, const QJsonObject &)>;

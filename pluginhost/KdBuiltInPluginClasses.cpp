@@ -17,6 +17,7 @@
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
+#include "plugins/feeds/FeedPluginClasses.h"
 #include "plugins/feeds/PluginTwitchChatBox.h"
 #include "plugins/feeds/PluginYoutubeChatBox.h"
 
@@ -44,4 +45,5 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     registerVidorraPluginClasses(host);
     host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
     host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
+    registerFeedPluginClasses(host);
 }

@@ -332,6 +332,7 @@ const QList<KdProfileController::TaskRoute> &KdProfileController::taskRoutes()
 
 void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &reply)
 {
+    emit taskDidArrive(request);
     const QJsonObject unknown { { Task::kError, Task::kErrorUnknown } };
     if (!request.contains(Task::kTask)) {
         reply.insert(Task::kResult, unknown);

@@ -57,6 +57,8 @@ signals:
     // Emitted first thing in the destructor, while everything still works: the profile
     // worker stops and joins here, so it never writes into a controller being freed.
     void destroying();
+    // Each task as it is handed to executeTask, on the caller's thread (for observers).
+    void taskDidArrive(const QJsonObject &request);
 
 public slots:
     // Events that live plug-ins send to the application (through the plug-in host): a plug-in

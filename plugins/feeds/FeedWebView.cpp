@@ -65,6 +65,9 @@ FeedWebPage::FeedWebPage(QWebEngineProfile *profile, QObject *parent)
 
 bool FeedWebPage::isAllowedMainFrame(const QUrl &url) const
 {
+    // The blank page a stopped face shows: no content, an opaque origin the session server refuses.
+    if (url == QUrl(QStringLiteral("about:blank")))
+        return true;
     return url.isValid() && m_allowed.contains(FeedWebView::originOf(url));
 }
 

@@ -288,12 +288,16 @@ void LinkedAccountPlugin::onReply(QNetworkReply *reply)
         if (kind == REQUEST_PAGE_URL)
             pageUrlFailed();
         else
-            enterState(TOKEN_INVALID);
+            accountListFailed();
         return;
     }
     const QJsonObject object = QJsonDocument::fromJson(body).object();
     if (kind == REQUEST_PAGE_URL) {
         pageUrlReplied(object);
+        return;
+    }
+    if (!object.contains(QLatin1String("accounts"))) {
+        accountListFailed();
         return;
     }
     const QJsonArray accounts = object.value(QLatin1String("accounts")).toArray();

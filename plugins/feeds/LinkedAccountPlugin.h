@@ -110,6 +110,8 @@ protected:
     virtual void onlineEntry();
     virtual void pageUrlReplied(const QJsonObject &body);
     virtual void pageUrlFailed() { enterState(RESET); }
+    // No usable account list (refused, failed, or a body without "accounts").
+    virtual void accountListFailed() { enterState(TOKEN_INVALID); }
     virtual bool sendsWithoutToken() const { return false; }
     virtual void keyUp();
     virtual void receivedSettings(const QJsonObject &event, QJsonObject &reply);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QResizeEvent>
 
 namespace {
 const QString kTextStyle = QStringLiteral("color: rgb(255, 255, 255);\nfont: 18px \"Arial\";\nfont-weight: bold;");
@@ -76,4 +77,19 @@ QString WidgetChatboxStatus::infoText() const
 bool WidgetChatboxStatus::refreshHintShown() const
 {
     return !lblImgRefresh->isHidden();
+}
+
+void WidgetChatboxStatus::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSize size = event->size();
+    const auto place = [&size](QWidget *widget, const QRect &at456) {
+        const int y = at456.y() * size.height() / 456;
+        const int x = at456.x() * size.width() / 308;
+        widget->setGeometry(x, y, at456.width() * size.width() / 308, at456.height());
+    };
+    lblBackground->setGeometry(rect());
+    place(lblInfo, QRect(18, 217, 272, 24));
+    place(lblRefresh, QRect(18, 376, 272, 24));
+    lblImgRefresh->setGeometry(QRect(129 * size.width() / 308, 326 * size.height() / 456, 50, 50));
 }

@@ -16,6 +16,11 @@ public:
     QString infoText() const;
     bool refreshHintShown() const;
 
+protected:
+    // The 2 x 2 follower face shows it at half the chat faces' height: the lines keep their
+    // place relative to the picture.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QLabel *lblBackground = nullptr;
     QLabel *lblInfo = nullptr;

@@ -2781,6 +2781,101 @@ The device must be turned on and connected to Spotify.</translation>
     </message>
 </context>
 <context>
+    <name>WidgetPluginTwitchFollower</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>No account.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSubscribeProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>Invalid selection, please try again.</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>No account.</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSubscribeStatus</name>
+    <message>
+        <source>LAB_WAITING_STREAM</source>
+        <translation>Waiting For Stream</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECTING</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>LAB_SELECT_ACCOUNT</source>
+        <translation>Select an Account</translation>
+    </message>
+    <message>
+        <source>LAB_HELLO_CHAT</source>
+        <translation>Hello, let&apos;s chat!</translation>
+    </message>
+</context>
+<context>
+    <name>PluginTwitchViewer</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+</context>
+<context>
+    <name>PluginYoutubeFollower</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>Account</translation>
+    </message>
+</context>
+<context>
     <name>WidgetPropertyPluginSpotifyPlayInfo</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>

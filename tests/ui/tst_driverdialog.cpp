@@ -10,8 +10,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -163,6 +165,7 @@ private slots:
         QTest::addColumn<QString>("storage"); // what the storage does
         QTest::addColumn<bool>("installed");
         QTest::newRow("good archive") << "good" << true;
+        QTest::newRow("good archive from a folder") << "folder" << true;
         QTest::newRow("tampered archive") << "tampered" << false;
         QTest::newRow("nothing pinned") << "unpinned" << false;
         QTest::newRow("not found") << "404" << false;
@@ -181,6 +184,12 @@ private slots:
         } else if (storage == "404") {
             m_storage = std::make_unique<FakeCloudService>(); // holds no archive
             QVERIFY(m_storage->listen());
+            CommonSettingController::getInstance()->setDriverStorageUrl(m_storage->baseUrl().toString());
+        } else if (storage == "folder") {
+            makeFile(m_dir->filePath("storage/") + kArchivePath, m_archive);
+            m_storage = std::make_unique<FakeCloudService>();
+            QVERIFY(m_storage->listen());
+            m_storage->setStorageFolder(m_dir->filePath("storage"));
             CommonSettingController::getInstance()->setDriverStorageUrl(m_storage->baseUrl().toString());
         } else if (storage == "reset") {
             FakeHttpFault fault;
@@ -212,6 +221,27 @@ private slots:
             if (storage == "tampered")
                 QVERIFY(!QFileInfo::exists(archive));
         }
+    }
+
+    void storageFolderServesOnlyItsOwnFiles()
+    {
+        makeFile(m_dir->filePath("storage/KD520/inside.bin"), "inside");
+        makeFile(m_dir->filePath("secret.txt"), "outside");
+        QVERIFY(QFile::link(m_dir->filePath("secret.txt"), m_dir->filePath("storage/KD520/link.bin")));
+        m_storage->setStorageFolder(m_dir->filePath("storage"));
+        const auto status = [this](const QString &path) {
+            QNetworkRequest request(QUrl(m_storage->baseUrl().toString() + "/web_release_www/" + path));
+            std::unique_ptr<QNetworkReply> reply(m_manager.get(request));
+            QEventLoop wait;
+            connect(reply.get(), &QNetworkReply::finished, &wait, &QEventLoop::quit);
+            wait.exec();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        QCOMPARE(status("KD520/inside.bin"), 200);
+        QCOMPARE(status("..%2Fsecret.txt"), 404);
+        QCOMPARE(status("KD520/..%2F..%2Fsecret.txt"), 404);
+        QCOMPARE(status("KD520/link.bin"), 404);
+        QCOMPARE(status("KD520"), 404);
     }
 
     void installerRunsWithoutBlocking()

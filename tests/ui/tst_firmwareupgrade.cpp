@@ -145,9 +145,20 @@ private slots:
         QCOMPARE(image.pixelColor(middle), QColor(255, 153, 0));
         const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
         if (!dir.isEmpty()) {
-            image.save(dir + "/firmware_finished.png");
-            dialog.change2FailedPage();
-            dialog.grab().save(dir + "/firmware_failed.png");
+            // Pictures in English: the forms translate their texts when they are built.
+            QTranslator english;
+            QVERIFY(english.load(":/languages/language_en_US.qm"));
+            QCoreApplication::installTranslator(&english);
+            DialogFirmwareUpgrade shown;
+            shown.setVersion("1.4.9.14", QString());
+            shown.show();
+            shown.onProgressChanged(100);
+            shown.grab().save(dir + "/firmware_finished.png");
+            shown.change2BurningPage();
+            shown.onProgressChanged(40);
+            shown.grab().save(dir + "/firmware_burning.png");
+            shown.change2FailedPage();
+            shown.grab().save(dir + "/firmware_failed.png");
             WidgetUpgradeFirmwareFail fail;
             fail.show();
             fail.grab().save(dir + "/firmware_fail_page.png");
@@ -155,6 +166,7 @@ private slots:
             loading.show();
             loading.updateFwProgress(60);
             loading.grab().save(dir + "/loading_page.png");
+            QCoreApplication::removeTranslator(&english);
         }
     }
 };

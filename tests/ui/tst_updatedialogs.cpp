@@ -350,6 +350,7 @@ private slots:
         list.setupUpgrade({ entry(2, "1.0.0.1", "", "Firmware 1.0.0.1\n- steadier knobs\n- faster screen"),
             entry(1, "1.0.0.32", "", "Application 1.0.0.32") });
         list.show();
+        QTest::qWait(50);
         list.grab().save(dir + "/update_list.png");
         QFile file(m_downloads.path() + "/done.bin");
         QVERIFY(file.open(QIODevice::WriteOnly));
