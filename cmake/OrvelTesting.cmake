@@ -26,7 +26,11 @@ endfunction()
 # fixture folder holds "unavailable". Such tests take turns on the one daemon.
 set(ORVEL_PULSE_FIXTURE_DIR ${CMAKE_BINARY_DIR}/pulse-fixture)
 function(orvel_use_pulse_fixture name)
-    if(NOT TEST orvel_pulse_start)
+    # Once per build: if(TEST) sees only the current folder's tests, and a second pair of
+    # start/stop tests from another folder would start and remove the one daemon twice.
+    get_property(registered GLOBAL PROPERTY ORVEL_PULSE_FIXTURE_REGISTERED)
+    if(NOT registered)
+        set_property(GLOBAL PROPERTY ORVEL_PULSE_FIXTURE_REGISTERED TRUE)
         add_test(NAME orvel_pulse_start
             COMMAND ${PROJECT_SOURCE_DIR}/tests/platform/pulse_fixture.sh start ${ORVEL_PULSE_FIXTURE_DIR})
         add_test(NAME orvel_pulse_stop

@@ -1,5 +1,5 @@
-// orvel-fake-cloud [--port N] [--storage DIR]: serves the fake cloud account service on 127.0.0.1 and
-// prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
+// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N]: serves the fake cloud account service
+// on 127.0.0.1 and prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
 
 #include "FakeCloudService.h"
 #include "FakeFeedSite.h"
@@ -17,11 +17,14 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     QCommandLineOption storageOption("storage", "Folder served as the download storage (/web_release_www/...).", "dir");
     parser.addOption(storageOption);
+    QCommandLineOption viewersOption("viewers", "Live viewers of every linked account's stream.", "count", "-1");
+    parser.addOption(viewersOption);
     parser.process(app);
 
     FakeCloudService service;
     if (parser.isSet(storageOption))
         service.setStorageFolder(parser.value(storageOption));
+    service.defaultViewers = parser.value(viewersOption).toInt();
     if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(portOption) << "\n";
         return 1;

@@ -147,7 +147,9 @@ FakeCloudService::FakeCloudService(QObject *parent)
         if (!authorised(r))
             return FakeHttpResponse::json(QJsonObject { { "message", "Invalid Token" } });
         QJsonArray streams;
-        const QList<int> counts = viewCounts.value(r.captures.value(0));
+        QList<int> counts = viewCounts.value(r.captures.value(0));
+        if (!viewCounts.contains(r.captures.value(0)) && defaultViewers >= 0)
+            counts = { defaultViewers };
         for (int count : counts)
             streams.append(QJsonObject { { "view_count", count }, { "status", "active" } });
         return FakeHttpResponse::json(QJsonObject { { "total_results", counts.size() }, { "streams", streams } });

@@ -64,6 +64,8 @@ public:
     // streams route lists them; an account without an entry has no live stream. A token
     // the service no longer accepts is answered {"message": "Invalid Token"}.
     QHash<QString, QList<int>> viewCounts;
+    // For accounts without an entry: one live stream with this many viewers (< 0: none).
+    int defaultViewers = -1;
     // The channel route's answer for each account id ({"channel_url", "id", "title"});
     // an account without an entry answers 404.
     QHash<QString, QJsonObject> channels;

@@ -16,6 +16,7 @@
 #include "plugins/System/PluginOpenFile.h"
 #include "plugins/System/PluginOpenUrl.h"
 #include "plugins/System/PluginSystemMultimedia.h"
+#include "plugins/Streamlabs/SlobsPluginClasses.h"
 #include "plugins/Vidorra/VidorraPluginClasses.h"
 #include "plugins/feeds/FeedPluginClasses.h"
 #include "plugins/feeds/PluginTwitchChatBox.h"
@@ -42,6 +43,7 @@ void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
     registerSpotifyPluginClasses(host);
     registerMixerPluginClasses(host);
+    registerSlobsPluginClasses(host);
     registerVidorraPluginClasses(host);
     host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
     host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());

@@ -19,7 +19,7 @@ StreamButtonPlugin::StreamButtonPlugin(
     , m_kind(kind)
     , m_family(family)
     , m_makeView(makeView)
-    , m_analytics(DelegateGoogleAnalytics::getInstance())
+    , m_analytics(family.analyticsAction.isEmpty() ? nullptr : DelegateGoogleAnalytics::getInstance())
 {
     // The button pattern's creation-report delay (2000 ms; tests shorten it).
     m_createReportTimer.setObjectName(QStringLiteral("createReportTimer"));
@@ -31,6 +31,8 @@ StreamButtonPlugin::StreamButtonPlugin(
 
 StreamButtonPlugin::~StreamButtonPlugin()
 {
+    if (m_kind.markFaceDeleted && m_faceView)
+        m_faceView->beDeleted();
     if (m_faceView)
         m_faceView->deleteLater();
     if (m_pageView)
@@ -47,6 +49,7 @@ bool StreamButtonPlugin::init(const QString &id)
         && ((m_kind.recordSwitch && m_family.state->switchRecord)
             || (m_kind.streamSwitch && m_family.state->switchStream));
     m_faceRecord = StreamButtonRecord();
+    m_faceRecord.AppName = m_kind.appName;
     m_faceRecord.SDKVersion = QStringLiteral("1.0");
     m_faceRecord.AppVersion = QStringLiteral("1.0.0.0");
     m_faceRecord.uuid = id;
@@ -138,6 +141,16 @@ void StreamButtonPlugin::callBackToGetButtonSettings()
 
 void StreamButtonPlugin::eventReceived(const QJsonObject &event, QJsonObject &reply)
 {
+    if (m_kind.logsEvents)
+        qDebug() << "eventReceived" << event;
+    handleEvent(event, reply);
+    if (m_kind.logsEvents)
+        qDebug() << "eventReceived"
+                 << "executed" << reply;
+}
+
+void StreamButtonPlugin::handleEvent(const QJsonObject &event, QJsonObject &reply)
+{
     if (!event.contains(KdPluginEvent::kEvent))
         return;
     const QJsonObject inner = event.value(KdPluginEvent::kEvent).toObject();
@@ -162,6 +175,8 @@ void StreamButtonPlugin::eventReceived(const QJsonObject &event, QJsonObject &re
         fill(QStringLiteral("test to show key down success message"));
     } else if (type == KdPluginEvent::kDidReceiveSettings) {
         applyStoredSettings(inner, reply, type);
+    } else if (!m_kind.inspectorEvents) {
+        return;
     } else if (type == KdPluginEvent::kPropertyInspectorWillAppear) {
         m_pageView->unlock();
         fill(m_kind.inspectorAppearSuccess);
@@ -224,6 +239,18 @@ void StreamButtonPlugin::GetPluginObsSetupData(const QJsonObject &change)
     auto value = [&change, &payload](const QString &field) {
         return change.contains(field) ? change.value(field) : payload.value(field);
     };
+    if (!apply->debugTexts.isEmpty()) {
+        QDebug line = qDebug();
+        for (int i = 0; i < apply->fields.size() && i < apply->debugTexts.size(); ++i)
+            if (!apply->debugTexts.at(i).isEmpty()) {
+                const QJsonValue v = value(apply->fields.at(i));
+                line << apply->debugTexts.at(i);
+                if (v.isBool())
+                    line << v.toBool();
+                else
+                    line << v.toString();
+            }
+    }
     if (apply->then == StreamButtonKind::PageRename) {
         for (const QString &field : apply->fields) {
             m_faceRecord.setField(field, value(field));

@@ -23,6 +23,8 @@ struct StreamButtonKind {
         int code;
         QStringList fields; // record fields written, in order
         Then then;
+        // Debug texts written before the field of the same place is applied ("" for none).
+        QStringList debugTexts = {};
     };
 
     QString category;
@@ -47,6 +49,14 @@ struct StreamButtonKind {
     // Whether the two records' LedUsing follows the Record or Stream switch.
     bool recordSwitch = false;
     bool streamSwitch = false;
+    // The records' "AppName" (0: none).
+    int appName = 0;
+    // Whether the property-inspector appear and disappear events lock and unlock the page.
+    bool inspectorEvents = true;
+    // Debug lines on every plug-in event (Record and Stream of some families).
+    bool logsEvents = false;
+    // Tells the face's controller it is going before the views are scheduled for deletion.
+    bool markFaceDeleted = false;
 
     const Apply *apply(int code) const
     {
@@ -92,6 +102,7 @@ public slots:
     void GA_WriteCreateWidget();
 
 private:
+    void handleEvent(const QJsonObject &event, QJsonObject &reply);
     void applyStoredSettings(const QJsonObject &event, QJsonObject &reply, const QString &type);
     static QString recordField(const QString &storedKey);
 

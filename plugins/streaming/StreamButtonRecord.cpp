@@ -54,6 +54,8 @@ QJsonObject StreamButtonRecord::toButtonInfo() const
     QJsonObject info { { "SDKVersion", SDKVersion }, { "AppVersion", AppVersion }, { "uuid", uuid }, { "x", x },
         { "y", y }, { "title", title }, { "titleOff", titleOff }, { "type", type }, { "WidgetUuid", WidgetUuid },
         { "ImageOnFilename", ImageOnFilename }, { "ImageOffFilename", ImageOffFilename } };
+    if (AppName != 0)
+        info.insert("AppName", AppName);
     QJsonObject payload;
     switch (type) {
     case 1:

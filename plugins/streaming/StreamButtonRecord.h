@@ -7,6 +7,8 @@
 // The initial settings of one streaming button view, kept by its plug-in for the key face
 // and for the settings page, and turned into the button-info object a view reads.
 struct StreamButtonRecord {
+    // Back end of the view; 0 leaves "AppName" out of the button-info object.
+    int AppName = 0;
     QString SDKVersion;
     QString AppVersion;
     QString uuid;

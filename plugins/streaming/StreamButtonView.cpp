@@ -110,7 +110,9 @@ bool StreamButtonView::sendObsRequest(QWebSocket *socket, const QString &request
 void StreamButtonView::sendBackNewButtonSetting(int changedType)
 {
     QJsonObject change { { "ID", m_uuid }, { "SDKVersion", m_sdkVersion }, { "AppVersion", m_appVersion },
-        { "Type", m_type }, { "ChangedType", changedType } };
+        { "ChangedType", changedType } };
+    if (m_policy.changeCarriesType)
+        change.insert("Type", m_type);
     if (const StreamChangeKind *kind = m_policy.changeKind(changedType)) {
         change.insert("event", QLatin1String(kind->event));
         QJsonObject payload;
@@ -223,8 +225,15 @@ void StreamButtonView::updateLED(bool force)
 {
     if (isPageType(m_type))
         return;
-    if (m_lightFirstUpdate || m_lightState != m_lastLightState || force)
-        sendLevel(m_lightState == 1 ? 100 : 0);
+    if (m_lightFirstUpdate || m_lightState != m_lastLightState || force) {
+        if (m_lightState == 2) {
+            // "Leave the level alone": only the bookkeeping moves.
+            m_lightFirstUpdate = false;
+            m_lastLightState = m_lightState;
+        } else {
+            sendLevel(m_lightState == 1 ? 100 : 0);
+        }
+    }
     if (m_policy.colourDelayMs < 0)
         onUpdateFunctionKeyLedLevel();
     else

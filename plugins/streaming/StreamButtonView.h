@@ -57,7 +57,13 @@ public:
     // Hands a query to the controller when the gate lets it through; true when sent.
     bool sendQuery(const QJsonObject &query);
     // The family's send gate: a controller, a connection and no failed authentication.
-    bool sendGateOpen() const;
+    virtual bool sendGateOpen() const;
+    // The owning button is going: its controller stops answering.
+    void beDeleted()
+    {
+        if (m_controller)
+            m_controller->beDeleted();
+    }
 
     void lock();
     void unlock();
@@ -95,8 +101,8 @@ public slots:
     void onUpdateFunctionKeyLedLevel();
     void onEventInitCompleted() { m_initCompleted = true; }
     void onSwitchClick(int state);
-    void onEventUpdateSwitch_Record();
-    void onEventUpdateSwitch_Stream();
+    virtual void onEventUpdateSwitch_Record();
+    virtual void onEventUpdateSwitch_Stream();
     void onObsAuthenticationStateChanged(bool failed);
 
 protected:

@@ -59,6 +59,8 @@ struct StreamFamilyPolicy {
     std::function<StreamButtonView *()> makeView;
     // The settings-change kinds of the family.
     QVector<StreamChangeKind> changeKinds;
+    // Whether a settings-change message names the sender's type ("Type") in its header.
+    bool changeCarriesType = true;
 
     const StreamChangeKind *changeKind(int code) const
     {

@@ -22,6 +22,7 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/WidgetMixer.h"
+#include "ui/WidgetVirtualPanel.h"
 
 #include "device/BackgroundSetting.h"
 #include "device/KdEffectMetaTypes.h"
@@ -30,6 +31,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -191,6 +193,8 @@ void TestConsoleCodes::queriesWithoutConsole_data()
     QTest::newRow("headphone output needs the console") << "remote.command.query.headphone.output" << true;
     QTest::newRow("monitor needs the console") << "remote.command.query.monitor" << true;
     QTest::newRow("mutes come from the profile") << "remote.command.query.mixer.mute" << false;
+    QTest::newRow("hotkey profiles come from the profile") << "remote.command.query.hotkey.profile" << false;
+    QTest::newRow("mixer profiles come from the profile") << "remote.command.query.mixer.profile" << false;
 }
 
 void TestConsoleCodes::queriesWithoutConsole()
@@ -200,7 +204,12 @@ void TestConsoleCodes::queriesWithoutConsole()
     const QJsonObject answer = hubRequest({ { "task", task } });
     QCOMPARE(answer.value("task").toString(), task);
     QCOMPARE(answer.value("error").toString() == "No device", noDevice);
-    if (!noDevice) {
+    if (task.endsWith(".profile")) {
+        // The profile list, each with its id.
+        const QJsonArray profiles = answer.value("success").toArray();
+        QVERIFY(!profiles.isEmpty());
+        QVERIFY(!profiles.at(0).toObject().isEmpty());
+    } else if (!noDevice) {
         const QJsonArray mixes = answer.value("success").toArray();
         QCOMPARE(mixes.size(), 2);
         QCOMPARE(mixes.at(0).toObject().value("channels").toArray().size(), 6);
@@ -222,9 +231,17 @@ void TestConsoleCodes::settingsWithoutConsoleOnlyStore()
 {
     CommonSettingController *settings = m_app->settingController();
     BackgroundSetting background;
+    background.setBackgroundMode(BackgroundSetting::BG_MODE_COLOR);
+    background.setColor(QColor(30, 60, 90));
     const QString before = background.toString();
+    page()->virtualPanel()->setHotkeyWidgetsBg(QPixmap());
     m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_BG, QVariant::fromValue(background));
     QCOMPARE(settings->getScreenBgSetting(), before);
+    // The window's replica of the screen still gets the composed background.
+    const QImage shown
+        = page()->virtualPanel()->findChild<QLabel *>("bgPanelWidgets")->pixmap(Qt::ReturnByValue).toImage();
+    QCOMPARE(shown.size(), QSize(800, 480));
+    QCOMPARE(shown.pixelColor(400, 240), QColor(30, 60, 90));
     m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_BRIGHTNESS, 42);
     QCOMPARE(settings->getScreenBrightness(), 42);
     // Sources need the console: nothing is stored without it.
@@ -305,8 +322,12 @@ void TestConsoleCodes::gridAndLanguageCodes()
 {
     CommonSettingController *settings = m_app->settingController();
     settings->setScreenGridAutoHide(true);
+    page()->setupBorderTransparency(40, true);
     m_app->eventReceived(m_app->uiController(), EVENT_SET_SCREEN_GRID_AUTO_HIDE, QVariantList());
     QVERIFY(!settings->getScreenGridAutoHide());
+    // An empty list reads as shown borders at transparency 0.
+    QCOMPARE(page()->virtualPanel()->borderTransparency(), 0);
+    QVERIFY(!page()->virtualPanel()->borderAutoHide());
     // The language code tells the plug-ins only.
     const int language = settings->getLanguage();
     m_app->eventReceived(m_app->uiController(), EVENT_SET_LANGUAGE, language == 2 ? 0 : 2);
@@ -366,6 +387,15 @@ void TestConsoleCodes::equaliserWritesEightBands()
     int preset = -1;
     m_app->settingController()->getEQCurrentPresetId(preset);
     QCOMPARE(preset, 3);
+    // And all eight bands reach the console, through the device task worker.
+    for (int band = 0; band < 8; ++band) {
+        QVERIFY2(waitUntil([&] {
+            KdEffect::Equalizer sent;
+            return m_app->core()->getEQ(KdEffect::Equalizer::BAND(band), sent) == 0 && sent.gain == band - 4
+                && sent.type == types[band] && sent.frequency == frequencies[band];
+        }),
+            qPrintable(QString::number(band)));
+    }
 }
 
 void TestConsoleCodes::missingFirmwareImageIsLogged()
@@ -562,6 +592,15 @@ void TestConsoleCodes::hubMuteUpdateReachesProfileViewAndConsole()
     const QJsonObject output = hubRequest({ { "task", "remote.command.query.headphone.output" } });
     QCOMPARE(output.value("success").toInt(), 0);
     QCOMPARE(output.value("mode").toInt(), 0);
+
+    // The monitor query answers the microphone channel's monitor flag as the window shows it.
+    for (const bool on : { true, false }) {
+        m_client.send({ { "task", "remote.command.update.monitor" }, { "on", on } });
+        QVERIFY(waitUntil([&] { return page()->getMixerData(0).knobs.at(0).monitor == on; }));
+        const QJsonObject monitor = hubRequest({ { "task", "remote.command.query.monitor" } });
+        QVERIFY(!monitor.contains("error"));
+        QCOMPARE(monitor.value("success").toBool(), on);
+    }
 }
 
 void TestConsoleCodes::launchSettingPageMapping_data()
@@ -582,8 +621,10 @@ void TestConsoleCodes::launchSettingPageMapping()
     QFETCH(int, page);
     QFETCH(int, request);
     m_appSetting->requests.clear();
-    m_app->remoteEventReceived(
-        nullptr, { { "task", "LaunchSettingPage" }, { "params", QJsonObject { { "page", page } } } });
+    // Through the hub as a plug-in sends it; the answer to the query behind it means the
+    // command before it has been handled.
+    m_client.send({ { "task", "LaunchSettingPage" }, { "params", QJsonObject { { "page", page } } } });
+    QVERIFY(hubRequest({ { "task", "remote.command.query.mixer.mute" } }).contains("success"));
     QCOMPARE(m_appSetting->requests, request < 0 ? QList<int>() : QList<int> { request });
 }
 

@@ -9,6 +9,7 @@
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "profiles/KdProfileController.h"
 #include "profiles/PluginTaskCommand.h"
+#include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
@@ -99,6 +100,7 @@ private slots:
     void hubNumbersOfTheKnobs();
     void mixerCodesWithoutConsole_data();
     void mixerCodesWithoutConsole();
+    void languageCodeTellsOnlyThePlugins();
 
 private:
     QString placePlugin(int page, int x, int y);
@@ -363,6 +365,24 @@ void TestDeviceInput::mixerCodesWithoutConsole()
     QCOMPARE(m_page.calls, views);
     QCOMPARE(m_app->mixerProfileId(), profile);
     QCOMPARE(m_app->mixerMode(), mode);
+}
+
+void TestDeviceInput::languageCodeTellsOnlyThePlugins()
+{
+    const QString id = placePlugin(3, 2, 1);
+    QVERIFY(!id.isEmpty());
+    TestPlugin *plugin = m_made.last();
+    plugin->events.clear();
+    CommonSettingController *settings = m_app->settingController();
+    const int stored = settings->getLanguage();
+    const int other = stored == 2 ? 0 : 2;
+    m_app->eventReceived(m_app, EVENT_SET_LANGUAGE, other);
+    QCOMPARE(plugin->events.size(), 1);
+    const QJsonObject event = plugin->events.last().value("event").toObject();
+    QCOMPARE(event.value("type").toString(), QString("qrv.set.language"));
+    QCOMPARE(event.value("language").toInt(), other);
+    // The application's own language and the stored one stay.
+    QCOMPARE(settings->getLanguage(), stored);
 }
 
 int main(int argc, char **argv)

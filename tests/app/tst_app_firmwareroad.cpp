@@ -268,6 +268,10 @@ void TestFirmwareRoad::upgradeOfTheEmulatedConsole()
     // Code 6 restarted the application: a new process of the same program.
     QTRY_COMPARE(m_launcher.started.size(), 1);
     QCOMPARE(m_launcher.started.first().first, QCoreApplication::applicationFilePath());
+    // This was the second upgrade on the same console: its progress was followed once, so
+    // the end of it restarts once.
+    QTest::qWait(100);
+    QCOMPARE(m_launcher.started.size(), 1);
 }
 
 void TestFirmwareRoad::cleanupTestCase()

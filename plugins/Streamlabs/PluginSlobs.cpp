@@ -1,0 +1,1463 @@
+#include "plugins/Streamlabs/PluginSlobs.h"
+
+#include "platform/ProcessProbe.h"
+#include "plugins/OBS/CustomLabel.h"
+#include "plugins/Streamlabs/CSLOBSController.h"
+#include "plugins/base/ButtonResources.h"
+#include "plugins/base/ScaleImageToFill.h"
+#include "plugins/streaming/ControllerProtocol.h"
+#include "ui/OpenFileDialogAndCopy.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMovie>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStyledItemDelegate>
+
+using namespace ControllerProtocol;
+
+// Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser where it is used.
+static void initSlobsImages()
+{
+    Q_INIT_RESOURCE(slobsImages);
+}
+
+namespace QrvPluginSlobs {
+
+StreamFamilyState &slobsFamilyState()
+{
+    static StreamFamilyState state;
+    return state;
+}
+
+StreamFamilyPolicy &slobsFamily()
+{
+    static StreamFamilyPolicy policy = [] {
+        StreamFamilyPolicy p;
+        p.translationContext = "QrvPluginSlobs::PluginSlobs";
+        // No usage statistics for this family.
+        p.analyticsAction = QString();
+        p.lightAppName = QStringLiteral("SLOBS");
+        p.colourDelayMs = -1;
+        p.state = &slobsFamilyState();
+        p.changeCarriesType = false;
+        p.makeController = [](QObject *parent, const QJsonObject *info) -> StreamButtonController * {
+            return new CSLOBSController(parent, info);
+        };
+        p.makeView = []() -> StreamButtonView * { return new PluginSlobs; };
+        const QVector<const char *> title { "title", "titleOff" };
+        const QVector<const char *> on { "ImageOnFilename" };
+        const QVector<const char *> off { "ImageOffFilename" };
+        p.changeKinds = {
+            { 1, "SETTINGS_SCENE_TITLE", true, title },
+            { 2, "Settings_Scene_Collectioname", false, { "CollectionName" } },
+            { 3, "SETTINGS_SCENE_SCENENAME", false, { "SceneName" } },
+            { 4, "SETTINGS_SCENE_IMAGEONFILENAME", true, on },
+            { 5, "SETTINGS_SCENE_IMAGEOFFFILENAME", true, off },
+            { 6, "SETTINGS_SCENE_2COMBOLIST", false, { "CollectionName", "SceneName" } },
+            { 7, "SETTINGS_RECORD_TITLE", true, title },
+            { 8, "SETTINGS_RECORD_IMAGEONFILENAME", true, on },
+            { 9, "SETTINGS_RECORD_IMAGEOFFFILENAME", true, off },
+            { 10, "SETTINGS_RECORD_LEDUSING", false, { "LedUsing" } },
+            { 11, "SETTINGS_STREAM_TITLE", true, title },
+            { 12, "SETTINGS_STREAM_IMAGEONFILENAME", true, on },
+            { 13, "SETTINGS_STREAM_IMAGEOFFFILENAME", true, off },
+            { 14, "SETTINGS_STREAM_LEDUSING", false, { "LedUsing" } },
+            { 15, "SETTINGS_SOURCE_TITLE", true, title },
+            { 16, "Settings_Source_Collectioname", false, { "CollectionName" } },
+            { 17, "SETTINGS_SOURCE_SCENENAME", false, { "SceneName" } },
+            { 18, "SETTINGS_SOURCE_SOURCENAME", false, { "SourceName" } },
+            { 19, "SETTINGS_SOURCE_IMAGEONFILENAME", true, on },
+            { 20, "SETTINGS_SOURCE_IMAGEOFFFILENAME", true, off },
+            { 21, "SETTINGS_SOURCE_3COMBOLIST", false, { "CollectionName", "SceneName", "SourceName" } },
+            { 22, "SETTINGS_AUDIO_TITLE", true, title },
+            { 23, "Settings_Audio_Collectioname", false, { "CollectionName" } },
+            { 24, "SETTINGS_AUDIO_SOURCENAME", false, { "AudioName" } },
+            { 25, "SETTINGS_AUDIO_IMAGEONFILENAME", true, on },
+            { 26, "SETTINGS_AUDIO_IMAGEOFFFILENAME", true, off },
+            { 27, "SETTINGS_AUDIO_2COMBOLIST", false, { "CollectionName", "AudioName" } },
+            { 34, "RENAME_SCENE_SCENE", false, { "SceneName" } },
+            { 35, "RENAME_SCENE_COLLECTION", false, { "CollectionName" } },
+            { 36, "RENAME_SOURCE_SOURCE", false, { "SourceName" } },
+            { 37, "RENAME_SOURCE_SCENE", false, { "SceneName" } },
+            { 38, "RENAME_SOURCE_COLLECTION", false, { "CollectionName" } },
+            { 39, "RENAME_AUDIO_SOURCE", false, { "AudioName" } },
+            { 41, "RENAME_AUDIO_COLLECTION", false, { "CollectionName" } },
+        };
+        return p;
+    }();
+    return policy;
+}
+
+namespace {
+const char *const kClear = "border:0px;background-color:#00000000;";
+const char *const kTitleNormal
+    = "color: rgb(255,255,255);     font-size: 25px;     border:0px;     background-color:#00000000;";
+const char *const kTitleDisabled
+    = "color: rgb(102,102,102);     font-size: 25px;     border:0px;     background-color:#00000000;";
+const char *const kBkDisabled = "image: url(:/images/mainpage_btn_disable.png);";
+const char *const kBkPressed = "image: url(:/images/mainpage_btn_click.png);";
+const char *const kFaceOffImage[] = { "", "scenes_off", "record_off", "stream_off", "source_off", "mute_on" };
+const float kBoxRatio = 1.3888888f;
+const char *const kTooltip
+    = "QToolTip {     color:rgb(161,161,161);     background-color:rgb(30,30,30);     font-size:12px;     border:0px "
+      "/*    font-family:\"Arial\"; */}";
+const char *const kCaptionStyle = "color: rgb(161,161,161);     font: bold 12px;     border:0px;     "
+                                  "background-color:#00000000; /*    font-family:\"Arial\"; */";
+const char *const kMessageStyle = "color: rgb(161,161,161);     font: 10px;     border:0px;     "
+                                  "background-color:#00000000; /*    font-family:\"Arial\"; */";
+const char *const kWaitText = "@Wait to connect to OBS plugin...";
+
+QString barStyle(bool selected)
+{
+    return QStringLiteral("QPushButton {     background-color:%1;     border-radius: 2px } ")
+               .arg(selected ? QStringLiteral("rgb(255,153,0)") : QStringLiteral("rgb(60,60,60)"))
+        + QLatin1String(kTooltip);
+}
+
+struct RunningCheck {
+    bool valid = false;
+    qint64 lastCheckMs = 0;
+    bool lastFindState = false;
+};
+RunningCheck &runningCheck()
+{
+    static RunningCheck check;
+    return check;
+}
+} // namespace
+
+QString PluginSlobs::s_processName = QStringLiteral("obs");
+std::function<qint64()> PluginSlobs::s_clock;
+
+PluginSlobs::PluginSlobs(QObject *parent)
+    : StreamButtonView(slobsFamily(), parent)
+{
+    initButtonResources();
+    static const bool imagesReady = (initSlobsImages(), true);
+    Q_UNUSED(imagesReady)
+    m_sets[6].imageOn = QStringLiteral(":/images/mainpage_btn_slobs_scenes_on.gif");
+    m_sets[6].imageOff = QStringLiteral(":/images/mainpage_btn_slobs_scenes_off.png");
+
+    // Face widgets: hidden children until linkSetup places them.
+    auto faceLabel = [this](const char *name) {
+        auto *l = new QLabel(m_deckWidget);
+        l->setObjectName(name);
+        l->hide();
+        return l;
+    };
+    m_faceImage = faceLabel("base");
+    m_faceBk = faceLabel("baseBk");
+    m_faceTitle = faceLabel("labelTitle");
+
+    QWidget *page = m_propertyWidget;
+    auto label = [page](const char *name) {
+        auto *l = new QLabel(page);
+        l->setObjectName(name);
+        l->hide();
+        return l;
+    };
+    auto button = [page](const char *name) {
+        auto *b = new QPushButton(page);
+        b->setObjectName(name);
+        b->hide();
+        return b;
+    };
+    auto combo = [page](const char *name) {
+        auto *c = new QComboBox(page);
+        c->setObjectName(name);
+        c->hide();
+        // Owned by its combo box: setItemDelegate does not take the delegate over.
+        c->setItemDelegate(new QStyledItemDelegate(c));
+        return c;
+    };
+    m_backdrop = new QLineEdit(page);
+    m_backdrop->setObjectName("pageBackdrop");
+    m_backdrop->setReadOnly(true);
+    m_backdrop->setFocusPolicy(Qt::NoFocus);
+    m_backdrop->hide();
+    m_pageBase = label("base");
+    m_titleCaption = label("labelTitle");
+    m_collectionCaption = label("labelCollection");
+    m_sceneCaption = label("labelScene");
+    m_sourceCaption = label("labelSource");
+    m_message = label("labelMessage");
+    m_editTitle = new QLineEdit(page);
+    m_editTitle->setObjectName("EditTitle");
+    m_editTitle->hide();
+    m_comboCollection = combo("ComboCollection");
+    m_comboScene = combo("ComboScene");
+    m_comboSource = combo("ComboSource");
+    m_switchLed = new QCheckBox(page);
+    m_switchLed->setObjectName("swicthLed");
+    m_switchLed->hide();
+    m_switchWindow = new QGroupBox(page);
+    m_switchWindow->setObjectName("swicthWindow");
+    m_switchWindow->hide();
+    m_switchLayout = new QHBoxLayout;
+    m_switchLayout->setObjectName("layoutSwitch");
+    m_switchCaption = new QLabel(m_switchWindow);
+    m_switchCaption->setObjectName("labelLightSetting");
+    m_switchCaption->hide();
+    m_goSetting = new QPushButton(m_switchWindow);
+    m_goSetting->setObjectName("pushBtnGoSetting");
+    m_goSetting->hide();
+    m_imageBar = label("labelImageBar");
+    m_imageBarCaption = label("labelBtnImageBarLabelScene");
+    m_imageBarSize = label("labelBtnImageBarSizeScene");
+    m_preview = label("labelBtnImageScene");
+    m_previewTitle = label("labelBtnTitleScene");
+    m_editImage = button("pushBtnEditScene");
+    m_onTab = button("pushBtnSetOnImageScene");
+    m_onTabArea = button("pushBtnSetOnImageBaseScene");
+    m_offTab = button("pushBtnSetOffImageScene");
+    m_offTabArea = button("pushBtnSetOffImageBaseScene");
+    m_link = new CustomLabel(page);
+    m_link->setObjectName("labelLinkMessage");
+    m_link->hide();
+    m_spacer = new QSpacerItem(372, 22, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+PluginSlobs::~PluginSlobs()
+{
+    leaveRegistry();
+    if (isFaceType(m_type)) {
+        m_lightState = 3;
+        updateLED(false);
+        clearFlash();
+        if (m_movie) {
+            m_movie->stop();
+            m_movie->deleteLater();
+            m_movie = nullptr;
+        }
+        if (m_controller)
+            m_controller->deleteLater();
+    }
+    // The switch row's layout owns the spacer once assembled; otherwise both are ours.
+    if (!m_switchRowBuilt) {
+        delete m_spacer;
+        delete m_switchLayout;
+    }
+    m_spacer = nullptr;
+}
+
+bool PluginSlobs::init(const QJsonObject &info)
+{
+    m_faceImage->setText(QString());
+    m_pageBase->setText(QString());
+    m_appName = info.value("AppName").toInt(0);
+    readIdentity(info);
+    const QJsonObject payload = info.value(kPayload).toObject();
+    const int kind = kindOf(m_type);
+    auto readNames = [&payload, kind](SettingsSet &set) {
+        if (kind == 1 || kind == 4 || kind == 5)
+            set.collection = payload.value(kCollectionName).toString();
+        if (kind == 1 || kind == 4)
+            set.scene = payload.value(kSceneName).toString();
+        if (kind == 4)
+            set.source = payload.value(kSourceName).toString();
+        if (kind == 5)
+            set.audio = payload.value(kAudioName).toString();
+    };
+
+    if (isPageType(m_type)) {
+        drawSetupUI(m_type);
+        SettingsSet &set = m_sets[m_type];
+        set.title = info.value("title").toString();
+        set.titleOff = info.value("titleOff").toString();
+        readNames(set);
+        connectPageHandlers();
+        m_editTitle->setText(set.title);
+        m_previewTitle->setText(set.title);
+        set.imageOn = info.value("ImageOnFilename").toString();
+        set.imageOff = info.value("ImageOffFilename").toString();
+        m_editImageOn = set.imageOn;
+        m_editImageOff = set.imageOff;
+        connect(m_onTabArea, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOnImage));
+        connect(m_onTab, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOnImage));
+        connect(m_offTabArea, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOffImage));
+        connect(m_offTab, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOffImage));
+        connect(m_editImage, &QPushButton::released, this, &PluginSlobs::onDialogboxImageEdit);
+        if (m_type == SetupRecord || m_type == SetupStream) {
+            connect(m_goSetting, &QPushButton::released, this, &PluginSlobs::onSwitchRefBtn_OpenSetup);
+            connect(m_switchLed, &QCheckBox::stateChanged, this, &PluginSlobs::onSwitchClick);
+            enterRegistry();
+            m_switchLed->setCheckable(true);
+            const StreamFamilyState &state = slobsFamilyState();
+            m_switchLed->setChecked(m_type == SetupRecord ? state.switchRecord : state.switchStream);
+        }
+        if (m_controller) {
+            connect(m_controller, &StreamButtonController::eventSentToSetup, this, &PluginSlobs::onMessage);
+            m_controller->ReconnectToObs();
+        }
+    } else if (isFaceType(m_type)) {
+        StreamButtonController *controller = m_policy.makeController(this, &info);
+        m_controller = controller;
+        if (controller)
+            connect(controller, &StreamButtonController::eventInitCompleted, this, &PluginSlobs::onEventInitCompleted);
+        drawIconUI(m_type);
+        SettingsSet &set = m_sets[m_type];
+        set.title = info.value("title").toString();
+        set.titleOff = info.value("titleOff").toString();
+        m_faceTitle->setText(set.titleOff);
+        readNames(set);
+        set.imageOn = info.value("ImageOnFilename").toString();
+        set.imageOff = info.value("ImageOffFilename").toString();
+        if (controller)
+            connect(controller, &StreamButtonController::eventSentToIconButton, this, &PluginSlobs::onMessage);
+    }
+
+    // Pages without a light of their own never talk to the command hub.
+    if (isFaceType(m_type) || m_type == SetupRecord || m_type == SetupStream) {
+        m_delegate.connectToServer();
+        connect(&m_delegate, &KdMixerPluginDelegate::response, this, &PluginSlobs::rccResponse);
+    }
+    return true;
+}
+
+void PluginSlobs::connectPageHandlers()
+{
+    connect(m_editTitle, &QLineEdit::textEdited, this, &PluginSlobs::onTitleEdited);
+    // Direct, in the combo's own context: the handler runs inside setCurrentIndex, while the
+    // guard of a programmatic fill is still up.
+    auto list = [this](QComboBox *combo, void (PluginSlobs::*slot)(int), Guard guard) {
+        connect(
+            combo, qOverload<int>(&QComboBox::currentIndexChanged), combo,
+            [this, slot, guard](int i) {
+                if (!m_guard[guard])
+                    (this->*slot)(i);
+            },
+            Qt::DirectConnection);
+    };
+    switch (m_type) {
+    case SetupScene:
+        list(m_comboCollection, &PluginSlobs::onCombolistChanged_Collection, GuardCollection);
+        list(m_comboScene, &PluginSlobs::onCombolistChanged_Scene, GuardScene);
+        break;
+    case SetupSource:
+        list(m_comboCollection, &PluginSlobs::onCombolistChanged_CollectionSource, GuardCollection);
+        list(m_comboScene, &PluginSlobs::onCombolistChanged_SceneSource, GuardScene);
+        list(m_comboSource, &PluginSlobs::onCombolistChanged_SourceSource, GuardSource);
+        break;
+    case SetupAudio:
+        list(m_comboCollection, &PluginSlobs::onCombolistChanged_CollectionAudio, GuardCollection);
+        list(m_comboSource, &PluginSlobs::onCombolistChanged_SourceAudio, GuardAudio);
+        break;
+    default:
+        break;
+    }
+}
+
+bool PluginSlobs::stepwise(int pageType) const
+{
+    switch (pageType) {
+    case SetupScene:
+        return m_sceneListsStepwise;
+    case SetupSource:
+        return m_sourceListsStepwise;
+    case SetupAudio:
+        return m_audioListsStepwise;
+    default:
+        return false;
+    }
+}
+
+void PluginSlobs::setStepwise(bool on)
+{
+    if (m_type == SetupScene)
+        m_sceneListsStepwise = on;
+    else if (m_type == SetupSource)
+        m_sourceListsStepwise = on;
+    else if (m_type == SetupAudio)
+        m_audioListsStepwise = on;
+}
+
+// Payloads and requests ---------------------------------------------------------------
+
+bool PluginSlobs::sendGateOpen() const
+{
+    return m_controller && !m_connectionBroken && !m_slobsClosed;
+}
+
+QJsonObject PluginSlobs::facePayload() const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    switch (m_type) {
+    case ButtonScene:
+        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
+    case ButtonSource:
+        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
+            { kSourceInfoSource, set.source } };
+    case ButtonAudio:
+        return { { kAudioInfoCollection, set.collection }, { kAudioInfoSource, set.audio } };
+    default:
+        return {};
+    }
+}
+
+QJsonObject PluginSlobs::setupPayload() const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    switch (m_type) {
+    case SetupScene:
+        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
+    case SetupSource:
+        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
+            { kSourceInfoSource, set.source } };
+    case SetupAudio:
+        return { { kAudioInfoCollection, set.collection }, { QStringLiteral("AudioButtonInfo_AudioName"), set.audio } };
+    default:
+        return {};
+    }
+}
+
+void PluginSlobs::addQueryNames(const QString &requestType, QJsonObject &query) const
+{
+    if (requestType == kGetSceneList) {
+        if (m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio)
+            query.insert(kCollectionName, m_sets[m_type].collection);
+    } else if (requestType == kGetSourceList) {
+        query.insert(kCollectionName, m_sets[SetupSource].collection);
+        query.insert(kSceneName, m_sets[SetupSource].scene);
+    } else if (requestType == kGetAudioList) {
+        query.insert(kCollectionName, m_sets[SetupAudio].collection);
+    }
+}
+
+bool PluginSlobs::recordingOrStreaming() const
+{
+    return (m_type == ButtonRecord || m_type == ButtonStream) && m_sets[m_type].state;
+}
+
+void PluginSlobs::showSwitch(bool on)
+{
+    m_switchLed->setChecked(on);
+}
+
+QJsonValue PluginSlobs::changeValue(const QString &member) const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (member == QLatin1String("title"))
+        return set.title;
+    if (member == QLatin1String("titleOff"))
+        return set.titleOff;
+    if (member == QLatin1String("CollectionName"))
+        return set.collection;
+    if (member == QLatin1String("SceneName"))
+        return set.scene;
+    if (member == QLatin1String("SourceName"))
+        return set.source;
+    if (member == QLatin1String("AudioName"))
+        return set.audio;
+    if (member == QLatin1String("ImageOnFilename"))
+        return m_editImageOn;
+    if (member == QLatin1String("ImageOffFilename"))
+        return m_editImageOff;
+    return QString();
+}
+
+QJsonObject PluginSlobs::pageNames() const
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    switch (m_type) {
+    case SetupScene:
+        return { { kCollectionName, set.collection }, { kSceneName, set.scene } };
+    case SetupSource:
+        return { { kCollectionName, set.collection }, { kSceneName, set.scene }, { kSourceName, set.source } };
+    case SetupAudio:
+        return { { kCollectionName, set.collection }, { kAudioName, set.audio } };
+    default:
+        return {};
+    }
+}
+
+QJsonObject PluginSlobs::pageQuery() const
+{
+    QJsonObject query = pageNames();
+    switch (m_type) {
+    case SetupScene:
+        query.insert(kRequestType, kGetScene2Lists);
+        query.insert(kMessageId, "91");
+        break;
+    case SetupSource:
+        query.insert(kRequestType, kGetSource3Lists);
+        query.insert(kMessageId, "92");
+        break;
+    case SetupAudio:
+        query.insert(kRequestType, kGetAudio2Lists);
+        query.insert(kMessageId, "93");
+        break;
+    default:
+        return {};
+    }
+    return query;
+}
+
+void PluginSlobs::sendPageUpdate()
+{
+    const QJsonObject names = pageNames();
+    sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &names);
+}
+
+// Actions -------------------------------------------------------------------------------
+
+void PluginSlobs::buttonClicked(QJsonObject &info)
+{
+    Q_UNUSED(info)
+    if (m_connectionBroken)
+        return;
+    if ((m_type == ButtonSource && !m_sets[ButtonSource].enabled)
+        || (m_type == ButtonAudio && !m_sets[ButtonAudio].enabled))
+        return;
+    if (isFaceType(m_type))
+        m_faceBk->setStyleSheet(kBkPressed);
+    updateLED(false);
+}
+
+void PluginSlobs::buttonRun(QJsonObject &info)
+{
+    if (m_connectionBroken || m_slobsClosed || !isFaceType(m_type))
+        return;
+    SettingsSet &set = m_sets[m_type];
+    if ((m_type == ButtonSource || m_type == ButtonAudio) && !set.enabled)
+        return;
+    if (info.contains(kPayload)) {
+        const QJsonObject names = info.value(kPayload).toObject();
+        if (m_type == ButtonScene || m_type == ButtonSource) {
+            set.collection = names.value(kCollectionName).toString();
+            set.scene = names.value(kSceneName).toString();
+        }
+        if (m_type == ButtonSource)
+            set.source = names.value(kSourceName).toString();
+        if (m_type == ButtonAudio) {
+            set.collection = names.value(kCollectionName).toString();
+            set.audio = names.value(kAudioName).toString();
+        }
+    }
+    m_faceBk->setStyleSheet(kClear);
+    if (m_type == ButtonRecord || m_type == ButtonStream) {
+        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, QString(), nullptr);
+    } else {
+        const QJsonObject payload = facePayload();
+        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
+    }
+}
+
+// Faces ---------------------------------------------------------------------------------
+
+void PluginSlobs::drawIconUI(int kind)
+{
+    m_table.clear();
+    m_table.insert(m_faceImage, "base", 0, 0, 149, 107);
+    m_table.insert(m_faceBk, "baseBk", 0, 0, 149, 107);
+    m_table.insert(m_faceTitle, "labelTitle", 0, 71, 149, 100);
+    m_faceBk->setStyleSheet(kClear);
+    m_faceImage->setStyleSheet(
+        QStringLiteral("border:0px;background-color:#00000000; image: url(:/images/mainpage_btn_slobs_%1.png);")
+            .arg(QLatin1String(kFaceOffImage[qBound(0, kind, 5)])));
+    m_faceImage->setAlignment(Qt::AlignCenter);
+    m_faceTitle->setStyleSheet(kTitleNormal);
+    m_faceTitle->setText(QString());
+    m_faceTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    // Titles come from the profile: shown as text, never as markup that could load files.
+    m_faceTitle->setTextFormat(Qt::PlainText);
+    const QString pageOn = m_sets[qBound(0, kind + 5, 10)].imageOn;
+    if (!pageOn.isEmpty())
+        updateLabelImage(m_faceImage, pageOn);
+}
+
+void PluginSlobs::updateLabelImage(QLabel *label, QString path)
+{
+    if (!label)
+        return;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    label->setStyleSheet(kClear);
+    const QSize box = isPageType(m_type) ? QSize(75, 54) : QSize(150, 108);
+    label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), box)));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : path.mid(dot + 1);
+    if (suffix == QLatin1String("gif")) {
+        QSize size = box;
+        {
+            QMovie probe(path);
+            probe.start();
+            const QRect frame = probe.frameRect();
+            probe.stop();
+            if (frame.height() > 0 && frame.width() > 0) {
+                const float ratio = float(frame.width()) / float(frame.height());
+                if (ratio > kBoxRatio)
+                    size.setHeight(int(float(box.width()) * float(frame.height()) / float(frame.width())));
+                else if (ratio < kBoxRatio)
+                    size.setWidth(int(float(box.height()) * float(frame.width()) / float(frame.height())));
+            }
+        }
+        if (m_movie) {
+            m_movie->stop();
+            delete m_movie;
+        }
+        m_movie = new QMovie(path);
+        m_movie->setScaledSize(size);
+        label->setMovie(m_movie);
+        m_movie->start();
+    } else if (m_movie) {
+        m_movie->stop();
+        m_movie->deleteLater();
+        m_movie = nullptr;
+    }
+}
+
+void PluginSlobs::applyFaceLook(bool disabled)
+{
+    m_faceBk->setStyleSheet(disabled ? kBkDisabled : kClear);
+    m_faceTitle->setStyleSheet(disabled ? kTitleDisabled : kTitleNormal);
+}
+
+void PluginSlobs::buttonDisable(QJsonObject *info)
+{
+    Q_UNUSED(info)
+    if (isFaceType(m_type))
+        applyFaceLook(true);
+    m_lightState = 3;
+    updateLED(false);
+    // An unusable Record or Stream face no longer keeps the surround lights on.
+    if (isFaceType(m_type))
+        clearFlash();
+}
+
+void PluginSlobs::buttonNormal(QJsonObject *info)
+{
+    Q_UNUSED(info)
+    if (m_connectionBroken)
+        return;
+    if (m_type == ButtonScene || m_type == ButtonRecord || m_type == ButtonStream
+        || (m_type == ButtonSource && m_sets[ButtonSource].enabled)
+        || (m_type == ButtonAudio && m_sets[ButtonAudio].enabled))
+        applyFaceLook(false);
+    m_lightState = 1;
+    updateLED(false);
+}
+
+void PluginSlobs::onShowOnImage(bool force)
+{
+    if (m_showOnState && !force)
+        return;
+    m_onTab->setStyleSheet(barStyle(true));
+    m_offTab->setStyleSheet(barStyle(false));
+    m_showOnState = true;
+    if (!isPageType(m_type))
+        return;
+    const SettingsSet &set = m_sets[m_type];
+    updateLabelImage(m_preview, set.imageOn);
+    m_editTitle->setText(set.title);
+    m_previewTitle->setText(set.title);
+}
+
+void PluginSlobs::onShowOffImage(bool force)
+{
+    if (!m_showOnState && !force)
+        return;
+    m_offTab->setStyleSheet(barStyle(true));
+    m_onTab->setStyleSheet(barStyle(false));
+    m_showOnState = false;
+    if (!isPageType(m_type))
+        return;
+    const SettingsSet &set = m_sets[m_type];
+    updateLabelImage(m_preview, set.imageOff);
+    m_editTitle->setText(set.titleOff);
+    m_previewTitle->setText(set.titleOff);
+}
+
+void PluginSlobs::onDialogboxImageEdit()
+{
+    static const int kOnCode[] = { 0, 4, 8, 12, 19, 25 };
+    static const int kOffCode[] = { 0, 5, 9, 13, 20, 26 };
+    if (!isPageType(m_type))
+        return;
+    const QString filter = m_policy.text("LAB_FILTER_IMAGE_FILES") + QStringLiteral("(*.jpg *.png *.gif)");
+    const QString chosen
+        = openFileDialogAndCopy(nullptr, m_policy.text("LAB_FILTER_IMAGE_SELECT"), filter, nullptr, {}, true);
+    if (chosen.isEmpty())
+        return;
+    SettingsSet &set = m_sets[m_type];
+    QString &current = m_showOnState ? set.imageOn : set.imageOff;
+    if (chosen == current)
+        return;
+    current = chosen;
+    if (m_showOnState)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+    (m_showOnState ? m_editImageOn : m_editImageOff) = chosen;
+    const int kind = kindOf(m_type);
+    sendBackNewButtonSetting(m_showOnState ? kOnCode[kind] : kOffCode[kind]);
+}
+
+// Pages ---------------------------------------------------------------------------------
+
+void PluginSlobs::drawSetupUI(int type)
+{
+    const int kind = kindOf(type);
+    const bool lists = kind == 1 || kind == 4 || kind == 5;
+    const int messageTop = kind == 4 ? 190 : lists ? 146 : 56;
+    auto at = [this](QWidget *w, const char *name, int x, int y, int width, int height) {
+        m_table.insert(w, QLatin1String(name), x, y, x + width - 1, y + height - 1);
+    };
+    m_table.clear();
+    at(m_pageBase, "base", 0, 0, 970, 228);
+    at(m_titleCaption, "labelTitle", 286, 16, 344, 22);
+    if (lists) {
+        at(m_collectionCaption, "labelCollection", 286, 62, 344, 22);
+        if (kind == 5) {
+            at(m_sourceCaption, "labelSource", 286, 106, 344, 22);
+        } else {
+            at(m_sceneCaption, "labelScene", 286, 106, 344, 22);
+            if (kind == 4)
+                at(m_sourceCaption, "labelSource", 286, 150, 344, 22);
+        }
+    }
+    at(m_message, "labelMessage", 286, messageTop, 344, 22);
+    at(m_editTitle, "EditTitle", 286, 38, 344, 22);
+    if (lists) {
+        at(m_comboCollection, "ComboCollection", 286, 84, 344, 22);
+        if (kind == 5) {
+            at(m_comboSource, "ComboSource", 286, 128, 344, 22);
+        } else {
+            at(m_comboScene, "ComboScene", 286, 128, 344, 22);
+            if (kind == 4)
+                at(m_comboSource, "ComboSource", 286, 172, 344, 22);
+        }
+    } else {
+        at(m_switchLed, "swicthLed", 286, 186, 30, 22);
+        at(m_switchWindow, "swicthWindow", 316, 186, 314, 22);
+    }
+
+    m_propertyWidget->setStyleSheet("background-color:rgb(40,40,40); ");
+    m_pageBase->setStyleSheet("border:0px;background-color:rgb(40,40,40); ");
+    for (QLabel *caption : { m_titleCaption, m_collectionCaption, m_sceneCaption, m_sourceCaption }) {
+        caption->setStyleSheet(kCaptionStyle);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    m_titleCaption->setText(m_policy.text("LAB_PLUGIN_TITLE"));
+    m_collectionCaption->setText(m_policy.text("LAB_PLUGIN_COLLECTION"));
+    m_sceneCaption->setText(m_policy.text("LAB_PLUGIN_SCENE"));
+    m_sourceCaption->setText(m_policy.text("LAB_PLUGIN_SOURCE"));
+    for (QLabel *message : { m_message, static_cast<QLabel *>(m_link) }) {
+        message->setStyleSheet(kMessageStyle);
+        message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        message->setText(QString());
+    }
+    m_message->setTextFormat(Qt::PlainText);
+    m_editTitle->setStyleSheet("QLineEdit {     background-color:#1E1E1E;     color: rgb(161, 161, 161);     "
+                               "font-size:12px;     padding-left:6px;     border:0px;     border-radius: 3px; }"
+                               "QLineEdit:focus {     border: 1px solid #FF9900;     border-radius: 3px; }");
+    if (lists) {
+        static const char *const kComboLook
+            = "QComboBox {     background-color:#1E1E1E;     color:#A1A1A1;     font-size:12px;     "
+              "border-radius: 3px;     padding: 3px; }"
+              "QComboBox::down-arrow {     image: url(:/images/component_btn_dropdown_n.png);     width: 22px;     "
+              "height: 22px; }"
+              "QComboBox::down-arrow:hover {     background-image: url(:/images/component_btn_dropdown_m.png); }"
+              "QComboBox::down-arrow:pressed {     background-image: url(:/images/component_btn_dropdown_c.png); }"
+              "QComboBox::down-arrow:disabled {     background-image: url(:/images/component_btn_dropdown_d.png); }"
+              "QComboBox::drop-down {     subcontrol-origin: padding;     subcontrol-position: top right;     "
+              "width: 22px;     height: 22px;     border-left: 1px solid #1E1E1E;     "
+              "border-top-right-radius: 3px;     border-bottom-right-radius: 3px; }"
+              "QComboBox QAbstractItemView {     background-color:#1E1E1E;     border:0px;     outline:0px;     "
+              "margin-top:0px;     padding-bottom:0px; }"
+              "QComboBox QAbstractItemView::item {     background-color:#1E1E1E;     color:#A1A1A1;     "
+              "font-size:12px;     min-height: 18px; }"
+              "QComboBox QAbstractItemView::item:hover {     color:#FF9900;     border: 1px solid #FF9900;     "
+              "background-color:#1E1E1E; }"
+              "QComboBox QAbstractItemView::item:pressed {     color:#FF9900;     border: 1px solid #FF9900;     "
+              "background-color:#1E1E1E; }"
+              "QComboBox QAbstractItemView::item:disabled {     color:#5E5E5E;     border: 1px solid #FF9900;     "
+              "background-color:#1E1E1E; }";
+        for (QComboBox *combo : { m_comboCollection, m_comboScene, m_comboSource })
+            combo->setStyleSheet(kComboLook);
+    } else {
+        m_switchLed->setText(QString());
+        m_switchLed->setStyleSheet(
+            "QCheckBox {     color: rgb(161, 161, 161);     font-size:10px;     border:0px; }"
+            "QCheckBox:disabled {     color: rgba(161, 161, 161, 128); }"
+            "QCheckBox::indicator {     width: 22px;     height: 22px; }"
+            "QCheckBox::indicator:unchecked {     image: url(:/images/component_switchtoggle_uncheck_n.png); }"
+            "QCheckBox::indicator:checked {     image: url(:/images/component_switchtoggle_check_c.png); }"
+            "QCheckBox:unchecked {     color: rgba(161,161,161,30%); }"
+            "QCheckBox:checked {     color: rgb(255,153,0); }");
+        m_switchWindow->setTitle(QString());
+        m_switchWindow->setStyleSheet("color: rgb(161,161,161);     font: 12px;     border:0px;     "
+                                      "background-color:#00000000;");
+        m_switchCaption->setStyleSheet("color: rgb(161,161,161);     font: 12px;     border:0px;     "
+                                       "background-color:#00000000;");
+        m_switchCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_switchCaption->setText(m_policy.text("LAB_VIDORRA_LIGHTSETTING"));
+        m_goSetting->setText(QString());
+        m_goSetting->setStyleSheet(
+            "QPushButton {     image: url(:/images/component_btn_point_block_b_n.png);     color: rgb(255,255,255);    "
+            " "
+            "border:0px;     background-color:#00000000; }"
+            "QPushButton:hover {     image: url(:/images/component_btn_point_block_b_m.png); }"
+            "QPushButton:disabled {     image: url(:/images/component_btn_point_block_b_d.png); }"
+            "QPushButton:pressed {     image: url(:/images/component_btn_point_block_b_c.png); }"
+            + QString::fromLatin1(kTooltip));
+        m_goSetting->setToolTip(m_policy.text("LAB_MIC_GOSETTING"));
+        m_switchLayout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    // The key-image block.
+    at(m_imageBar, "labelImageBar", 35, 20, 221, 188);
+    at(m_imageBarCaption, "labelBtnImageBarLabelScene", 45, 26, 201, 18);
+    at(m_imageBarSize, "labelBtnImageBarSizeScene", 45, 48, 201, 10);
+    at(m_preview, "labelBtnImageScene", 108, 81, 75, 54);
+    at(m_previewTitle, "labelBtnTitleScene", 108, 114, 75, 15);
+    at(m_editImage, "pushBtnEditScene", 224, 176, 22, 22);
+    at(m_onTab, "pushBtnSetOnImageScene", 48, 194, 30, 4);
+    at(m_onTabArea, "pushBtnSetOnImageBaseScene", 45, 188, 36, 16);
+    at(m_offTab, "pushBtnSetOffImageScene", 84, 194, 30, 4);
+    at(m_offTabArea, "pushBtnSetOffImageBaseScene", 81, 188, 36, 16);
+    // The link line lies above everything, in the message line's place.
+    at(m_link, "labelMessage", 286, messageTop, 344, 22);
+
+    m_imageBar->setStyleSheet("border:0px;     background-color:#00000000;     background-image: "
+                              "url(:/images/img_settingblock_buttonarea.png);");
+    m_imageBarCaption->setStyleSheet("color: rgb(161,161,161);     font-family:\"Arial\";     font: bold 12px;     "
+                                     "border:0px;     background-color:#00000000;");
+    m_imageBarCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_imageBarCaption->setText(m_policy.text("LAB_PLUGIN_HOTKEY"));
+    m_imageBarSize->setStyleSheet("color: rgb(161,161,161);     font-family:\"Arial\";     font: bold 8px;     "
+                                  "border:0px;     background-color:#00000000;");
+    m_imageBarSize->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_imageBarSize->setText(m_policy.text("1 x 1"));
+    const char *placeholder = kind == 2 ? "record_on" : kind == 3 ? "stream_on" : "scenes_on";
+    m_preview->setStyleSheet(QStringLiteral(
+        "border:0px;     background-color:#00000000;     image: url(:/images/mainpage_btn_slobs_%1.gif);")
+                                 .arg(QLatin1String(placeholder)));
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setText(QString());
+    m_previewTitle->setStyleSheet("color: rgb(255,255,255);     font-size:13px;     border:1px;     "
+                                  "background-color:#00000000;");
+    m_previewTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    // Titles come from the profile: shown as text only.
+    m_previewTitle->setTextFormat(Qt::PlainText);
+    m_previewTitle->setText(QString());
+    m_editImage->setStyleSheet("QPushButton {     image: url(:/images/component_btn_edit_n.png);     color: "
+                               "rgb(255,255,255);     border:0px;  "
+                               "   background-color:#00000000; }"
+                               "QPushButton:hover {     image: url(:/images/component_btn_edit_m.png); }"
+                               "QPushButton:disabled {     image: url(:/images/component_btn_edit_d.png); }"
+                               "QPushButton:pressed {     image: url(:/images/component_btn_edit_c.png); }"
+        + QString::fromLatin1(kTooltip));
+    m_editImage->setToolTip(
+        m_policy.text("LAB_IMG_PX") + QLatin1Char('\n') + QStringLiteral("Support Formats PNG, JPG, GIF"));
+    m_onTab->setStyleSheet(barStyle(true));
+    m_offTab->setStyleSheet(barStyle(false));
+    for (QPushButton *area : { m_onTabArea, m_offTabArea })
+        area->setStyleSheet(QString::fromLatin1("QPushButton {     border:0px;     background-color:#00000000; }")
+            + QLatin1String(kTooltip));
+    m_onTab->setToolTip(m_policy.text("LAB_TIP_ON"));
+    m_onTabArea->setToolTip(m_policy.text("LAB_TIP_ON"));
+    m_offTab->setToolTip(m_policy.text("LAB_TIP_OFF"));
+    m_offTabArea->setToolTip(m_policy.text("LAB_TIP_OFF"));
+}
+
+void PluginSlobs::linkSetup(QWidget *host, int kind)
+{
+    Q_UNUSED(host)
+    const bool page = isPageType(kind);
+    if (!isFaceType(kind) && !page)
+        return;
+    QWidget *target = page ? m_propertyWidget.data() : m_deckWidget.data();
+    if (!target)
+        return;
+    if (page) {
+        // The backdrop lies below everything attached after it.
+        if (!m_placed) {
+            m_backdrop->setGeometry(0, 0, target->width(), target->height());
+            m_backdrop->show();
+        }
+        m_backdrop->raise();
+    }
+    bool placed = false;
+    if (!m_table.isEmpty() && !m_placed) {
+        m_placed = true;
+        placed = true;
+        for (const PlacementTable::Entry &entry : m_table.entries()) {
+            if (!entry.widget)
+                continue;
+            entry.widget->setParent(target);
+            entry.widget->setGeometry(entry.placement.rect);
+            entry.widget->show();
+            // Each above the ones before it, the backdrop included.
+            entry.widget->raise();
+        }
+    } else {
+        for (const PlacementTable::Entry &entry : m_table.entries())
+            if (entry.widget)
+                entry.widget->raise();
+    }
+    if (!page)
+        return;
+    if (placed && (kind == SetupRecord || kind == SetupStream) && !m_switchRowBuilt) {
+        m_switchRowBuilt = true;
+        m_goSetting->setMinimumSize(22, 22);
+        m_switchLayout->addWidget(m_switchCaption);
+        m_switchLayout->addWidget(m_goSetting);
+        m_switchLayout->addItem(m_spacer);
+        m_switchWindow->setLayout(m_switchLayout);
+        m_switchLed->show();
+        m_switchCaption->show();
+        m_goSetting->show();
+        m_switchWindow->show();
+    }
+    m_firstQueryHeld = !sendFirstQuery();
+    if (m_showOnState)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+}
+
+// The page's first question; false when the send gate held it back.
+bool PluginSlobs::sendFirstQuery()
+{
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (m_type == SetupScene) {
+        // Flags first: the answer may arrive inside the request.
+        m_sceneListsStepwise = set.collection.isEmpty() || set.scene.isEmpty();
+        return sendQuery(pageQuery());
+    }
+    if (m_type == SetupSource) {
+        if (!set.collection.isEmpty() && !set.scene.isEmpty() && !set.source.isEmpty()) {
+            m_sourceListsStepwise = false;
+            return sendQuery(pageQuery());
+        }
+        m_sourceListsStepwise = true;
+        const bool open = sendGateOpen();
+        sendObsRequest(nullptr, kGetSceneCollectionList, QStringLiteral("30"));
+        return open;
+    }
+    if (m_type == SetupAudio) {
+        if (!set.collection.isEmpty() && !set.audio.isEmpty()) {
+            m_audioListsStepwise = false;
+            return sendQuery(pageQuery());
+        }
+        m_audioListsStepwise = true;
+        const bool open = sendGateOpen();
+        sendObsRequest(nullptr, kGetSceneCollectionList, QStringLiteral("30"));
+        return open;
+    }
+    return true;
+}
+
+void PluginSlobs::showMessage(const QString &message, bool clearLink)
+{
+    m_message->setText(message);
+    if (clearLink)
+        m_link->setText(QString());
+}
+
+void PluginSlobs::onTitleEdited(const QString &text)
+{
+    static const int kTitleChange[] = { 0, 1, 7, 11, 15, 22 };
+    if (!isPageType(m_type))
+        return;
+    SettingsSet &set = m_sets[m_type];
+    (m_showOnState ? set.title : set.titleOff) = text;
+    sendBackNewButtonSetting(kTitleChange[kindOf(m_type)]);
+    m_previewTitle->setText(text);
+}
+
+void PluginSlobs::listChosen(
+    QComboBox *combo, const QStringList &names, int index, QString &stored, int changedType, bool always, bool last)
+{
+    // A row outside the list (an emptied selector reports -1) names nothing.
+    if (index < 0 || index >= names.size())
+        return;
+    if (combo->currentIndex() != index) {
+        // Called as a slot with another row: the selection it makes is ours, not a new choice.
+        const Guard guard = combo == m_comboCollection ? GuardCollection
+            : combo == m_comboScene                    ? GuardScene
+            : m_type == SetupAudio                     ? GuardAudio
+                                                       : GuardSource;
+        m_guard[guard] = true;
+        combo->setCurrentIndex(index);
+        m_guard[guard] = false;
+    }
+    stored = names.at(index);
+    if (always || !stored.isEmpty())
+        sendBackNewButtonSetting(changedType);
+    if (last)
+        sendPageUpdate();
+    else
+        sendQuery(pageQuery());
+}
+
+void PluginSlobs::onCombolistChanged_Collection(int index)
+{
+    if (m_type == SetupScene)
+        listChosen(m_comboCollection, m_collectionNames, index, m_sets[SetupScene].collection, 2, false, false);
+}
+
+void PluginSlobs::onCombolistChanged_Scene(int index)
+{
+    if (m_type == SetupScene)
+        listChosen(m_comboScene, m_sceneNames, index, m_sets[SetupScene].scene, 3, false, true);
+}
+
+void PluginSlobs::onCombolistChanged_CollectionSource(int index)
+{
+    if (m_type == SetupSource)
+        listChosen(m_comboCollection, m_collectionNames, index, m_sets[SetupSource].collection, 16, false, false);
+}
+
+void PluginSlobs::onCombolistChanged_SceneSource(int index)
+{
+    if (m_type == SetupSource)
+        listChosen(m_comboScene, m_sceneNames, index, m_sets[SetupSource].scene, 17, false, false);
+}
+
+void PluginSlobs::onCombolistChanged_SourceSource(int index)
+{
+    if (m_type == SetupSource)
+        listChosen(m_comboSource, m_sourceNames, index, m_sets[SetupSource].source, 18, true, true);
+}
+
+void PluginSlobs::onCombolistChanged_CollectionAudio(int index)
+{
+    if (m_type == SetupAudio)
+        listChosen(m_comboCollection, m_collectionNames, index, m_sets[SetupAudio].collection, 23, false, false);
+}
+
+void PluginSlobs::onCombolistChanged_SourceAudio(int index)
+{
+    if (m_type == SetupAudio)
+        listChosen(m_comboSource, m_sourceNames, index, m_sets[SetupAudio].audio, 24, true, true);
+}
+
+void PluginSlobs::onSwitchRefBtn_OpenSetup()
+{
+    if (m_type == SetupRecord)
+        qDebug().noquote() << "[onSwitchRefBtn_OpenSetup][Record]Open surround LED setup.";
+    else if (m_type == SetupStream)
+        qDebug().noquote() << "[onSwitchRefBtn_OpenSetup][Stream]Open surround LED setup.";
+    else
+        return;
+    m_delegate.updateSettingLoginPage();
+}
+
+// Saved copies ----------------------------------------------------------------------------
+
+void PluginSlobs::backupOldScceneCollectionData()
+{
+    SettingsSet &set = m_sets[SetupScene];
+    set.oldScene = set.scene;
+    set.oldCollection = set.collection;
+}
+
+bool PluginSlobs::checkSceneNamesChanged() const
+{
+    const SettingsSet &set = m_sets[SetupScene];
+    return set.scene != set.oldScene || set.collection != set.oldCollection;
+}
+
+void PluginSlobs::backupOldSourceNamesData()
+{
+    SettingsSet &set = m_sets[SetupSource];
+    set.oldCollection = set.collection;
+    set.oldScene = set.scene;
+    set.oldSource = set.source;
+}
+
+bool PluginSlobs::checkSourceNamesChanged() const
+{
+    const SettingsSet &set = m_sets[SetupSource];
+    return set.collection != set.oldCollection || set.scene != set.oldScene || set.source != set.oldSource;
+}
+
+void PluginSlobs::backupOldAudioNamesData()
+{
+    SettingsSet &set = m_sets[SetupAudio];
+    set.oldCollection = set.collection;
+    set.oldAudio = set.audio;
+}
+
+bool PluginSlobs::checkAudioNamesChanged() const
+{
+    const SettingsSet &set = m_sets[SetupAudio];
+    return set.collection != set.oldCollection || set.audio != set.oldAudio;
+}
+
+void PluginSlobs::backupNames()
+{
+    if (m_type == SetupScene)
+        backupOldScceneCollectionData();
+    else if (m_type == SetupSource)
+        backupOldSourceNamesData();
+    else if (m_type == SetupAudio)
+        backupOldAudioNamesData();
+}
+
+bool PluginSlobs::namesChanged() const
+{
+    if (m_type == SetupScene)
+        return checkSceneNamesChanged();
+    if (m_type == SetupSource)
+        return checkSourceNamesChanged();
+    if (m_type == SetupAudio)
+        return checkAudioNamesChanged();
+    return false;
+}
+
+void PluginSlobs::report()
+{
+    if (namesChanged())
+        sendPageUpdate();
+}
+
+void PluginSlobs::setComboboxNewIndexByName(QComboBox *combo, const QString &name)
+{
+    if (!combo)
+        return;
+    const QStringList &names = combo == m_comboCollection ? m_collectionNames
+        : combo == m_comboScene                           ? m_sceneNames
+                                                          : m_sourceNames;
+    const int last = qMin(combo->count(), names.size());
+    for (int i = 0; i < last; ++i)
+        if (names.at(i) == name) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+// Updates and renames ---------------------------------------------------------------------
+
+void PluginSlobs::buttonUpdate(QJsonObject &info)
+{
+    if (m_type == 0 || info.value("type").toInt(0) != m_type)
+        return;
+    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    const QString title = info.value("title").toString();
+    const QString titleOff = info.value("titleOff").toString();
+    const QJsonObject names = info.value(kPayload).toObject();
+    const QString imageOn = info.value("ImageOnFilename").toString();
+    const QString imageOff = info.value("ImageOffFilename").toString();
+    const int kind = kindOf(m_type);
+    auto readNames = [&set, &names, kind] {
+        if (kind == 1 || kind == 4 || kind == 5)
+            set.collection = names.value(kCollectionName).toString();
+        if (kind == 1 || kind == 4)
+            set.scene = names.value(kSceneName).toString();
+        if (kind == 4)
+            set.source = names.value(kSourceName).toString();
+        if (kind == 5)
+            set.audio = names.value(kAudioName).toString();
+    };
+
+    if (isFaceType(m_type)) {
+        if (title != set.title || titleOff != set.titleOff) {
+            set.title = title;
+            set.titleOff = titleOff;
+            m_faceTitle->setText(set.state ? title : titleOff);
+            linkSetup(nullptr, m_type);
+        }
+        readNames();
+        if (imageOn != set.imageOn) {
+            set.imageOn = imageOn;
+            if (set.state)
+                updateLabelImage(m_faceImage, imageOn);
+        }
+        if (imageOff != set.imageOff) {
+            set.imageOff = imageOff;
+            if (!set.state)
+                updateLabelImage(m_faceImage, imageOff);
+        }
+        return;
+    }
+    if (!isPageType(m_type))
+        return;
+    if (title != set.title || titleOff != set.titleOff) {
+        set.title = title;
+        set.titleOff = titleOff;
+        m_editTitle->setText(m_showOnState ? title : titleOff);
+        m_previewTitle->setText(m_showOnState ? title : titleOff);
+    }
+    if (kind == 1 || kind == 4 || kind == 5) {
+        backupNames();
+        readNames();
+        if (namesChanged()) {
+            sendPageUpdate();
+            sendQuery(pageQuery());
+        }
+    }
+    if (imageOn != set.imageOn) {
+        set.imageOn = imageOn;
+        m_editImageOn = imageOn;
+    }
+    if (imageOff != set.imageOff) {
+        set.imageOff = imageOff;
+        m_editImageOff = imageOff;
+    }
+    if (m_showOnState)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+    if (m_type == SetupRecord || m_type == SetupStream) {
+        const bool led = names.value("LedUsing").toBool(false);
+        StreamFamilyState &state = slobsFamilyState();
+        (m_type == SetupRecord ? state.switchRecord : state.switchStream) = led;
+        if (m_type == SetupRecord)
+            onEventUpdateSwitch_Record();
+        else
+            onEventUpdateSwitch_Stream();
+    }
+}
+
+void PluginSlobs::buttonUpdate_Rename(QJsonObject &info)
+{
+    if (info.value("type").toInt(0) != m_type || !isPageType(m_type))
+        return;
+    SettingsSet &set = m_sets[m_type];
+    const QString title = info.value("title").toString();
+    const QString titleOff = info.value("titleOff").toString();
+    if (title != set.title || titleOff != set.titleOff) {
+        set.title = title;
+        set.titleOff = titleOff;
+        m_editTitle->setText(m_showOnState ? title : titleOff);
+        m_previewTitle->setText(m_showOnState ? title : titleOff);
+    }
+    const int kind = kindOf(m_type);
+    const QJsonObject names = info.value(kPayload).toObject();
+    auto select = [this](QComboBox *combo, Guard guard, const QString &name) {
+        m_guard[guard] = true;
+        setComboboxNewIndexByName(combo, name);
+        m_guard[guard] = false;
+    };
+    if (kind == 1 || kind == 4 || kind == 5) {
+        const QString collection = names.value(kCollectionName).toString();
+        if (collection != set.collection) {
+            set.collection = collection;
+            select(m_comboCollection, GuardCollection, collection);
+            // The scene and source still those of the old name: the answer settles them.
+            if (kind == 4)
+                sendQuery(pageQuery());
+        }
+        if (kind == 1 || kind == 4) {
+            const QString scene = names.value(kSceneName).toString();
+            if (scene != set.scene) {
+                set.scene = scene;
+                select(m_comboScene, GuardScene, scene);
+            }
+        }
+        if (kind == 4) {
+            const QString source = names.value(kSourceName).toString();
+            if (source != set.source) {
+                set.source = source;
+                select(m_comboSource, GuardSource, source);
+            }
+        }
+        if (kind == 5) {
+            const QString audio = names.value(kAudioName).toString();
+            if (audio != set.audio) {
+                set.audio = audio;
+                select(m_comboSource, GuardAudio, audio);
+            }
+        }
+    }
+    const QString imageOn = info.value("ImageOnFilename").toString();
+    const QString imageOff = info.value("ImageOffFilename").toString();
+    if (imageOn != set.imageOn) {
+        set.imageOn = imageOn;
+        m_editImageOn = imageOn;
+    }
+    if (imageOff != set.imageOff) {
+        set.imageOff = imageOff;
+        m_editImageOff = imageOff;
+    }
+    if (m_showOnState)
+        onShowOnImage(true);
+    else
+        onShowOffImage(true);
+    showMessage(QString(), true);
+}
+
+// Presence --------------------------------------------------------------------------------
+
+void PluginSlobs::onOpened()
+{
+    m_slobsClosed = false;
+    if (m_type == ButtonScene || m_type == ButtonSource || m_type == ButtonAudio) {
+        const QJsonObject payload = facePayload();
+        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
+    } else {
+        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, QString(), nullptr);
+    }
+    linkSetup(nullptr, m_type);
+    updateSetupUiDisplay(false);
+}
+
+void PluginSlobs::onClosed()
+{
+    m_slobsClosed = true;
+    updateSetupUiDisplay(false);
+}
+
+void PluginSlobs::GetCurrentObsState()
+{
+    if (m_type == ButtonRecord)
+        sendObsRequest(nullptr, kGetRecordButtonState, QStringLiteral("71"));
+    else if (m_type == ButtonStream)
+        sendObsRequest(nullptr, kGetStreamButtonState, QStringLiteral("71"));
+}
+
+void PluginSlobs::updateSetupUiDisplay(bool force)
+{
+    Q_UNUSED(force)
+    const bool unusable = m_connectionBroken || m_slobsClosed;
+    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (isFaceType(m_type)) {
+        if (unusable) {
+            m_stateReplySinceUnusable = false;
+            m_savedButtonState = set.state;
+            m_savedEnabledState = set.enabled;
+            set.state = false;
+            set.enabled = false;
+            updateLabelImage(m_faceImage, set.imageOff);
+            buttonDisable(nullptr);
+            return;
+        }
+        // A state reply since the outage began is newer than the copy saved then.
+        if (!m_stateReplySinceUnusable) {
+            set.state = m_savedButtonState;
+            if (m_type == ButtonSource || m_type == ButtonAudio)
+                set.enabled = m_savedEnabledState;
+        }
+        if (m_type == ButtonScene) {
+            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
+            m_faceTitle->setText(set.state ? set.title : set.titleOff);
+            buttonNormal(nullptr);
+        } else if (m_type == ButtonRecord || m_type == ButtonStream) {
+            buttonNormal(nullptr);
+            GetCurrentObsState();
+        } else {
+            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
+            if (set.enabled)
+                buttonNormal(nullptr);
+            else
+                buttonDisable(nullptr);
+        }
+        return;
+    }
+    if (!isPageType(m_type))
+        return;
+    const bool lists = m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio;
+    if (lists) {
+        m_comboCollection->setEnabled(!unusable);
+        m_comboScene->setEnabled(!unusable);
+        m_comboSource->setEnabled(!unusable);
+    }
+    if (unusable) {
+        if (m_slobsClosed)
+            m_message->setText(m_policy.text(kWaitText));
+        else
+            checkObsRunningUpdateWarning();
+        return;
+    }
+    showMessage(QString(), true);
+    // After a break the opening comes before the connection state: the first question met
+    // the gate still closed and goes out now.
+    if (m_firstQueryHeld)
+        m_firstQueryHeld = !sendFirstQuery();
+}
+
+void PluginSlobs::checkObsRunningUpdateWarning()
+{
+    const bool running = checkIsOBSPluginRunning(s_processName);
+    if (!isPageType(m_type))
+        return;
+    showMessage(m_policy.text("LAB_PLUGIN_LAUNCH_STLOBS"), !running);
+}
+
+void PluginSlobs::resetRunningCheckForTests()
+{
+    runningCheck() = RunningCheck();
+}
+
+qint64 PluginSlobs::nowMs()
+{
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return s_clock ? s_clock() : monotonic.elapsed();
+}
+
+bool PluginSlobs::checkIsOBSPluginRunning(const QString &text)
+{
+    // One scan of /proc serves every page for 3000 ms: a break reaches all of them at once.
+    RunningCheck &check = runningCheck();
+    const qint64 now = nowMs();
+    if (check.valid && now - check.lastCheckMs <= 3000)
+        return check.lastFindState;
+    check.valid = true;
+    check.lastCheckMs = now;
+    check.lastFindState = ProcessProbe::instance()->isRunning(text);
+    return check.lastFindState;
+}
+
+// Lights and the command hub -------------------------------------------------------------
+
+void PluginSlobs::rccResponse(const QJsonObject &frame)
+{
+    if (!frame.contains("task"))
+        return;
+    const QString task = frame.value("task").toString();
+    if (task == QLatin1String("remote.command.register.to.server")) {
+        m_delegate.subscribeSubject("remote.subject.functionkey.slot");
+        updateLED(false);
+        if (m_type == ButtonScene || m_type == ButtonSource || m_type == ButtonAudio)
+            m_delegate.subscribeSubject("remote.subject.property.display");
+    } else if (task == QLatin1String("remote.command.query.functionkey.slot")) {
+        updateLED(true);
+    } else if (task == QLatin1String("remote.command.query.property.display.item") && frame.value("id").isString()) {
+        const QString id = frame.value("id").toString();
+        if (id == m_uuid && m_locked) {
+            qDebug() << "[MSG] OBS UNlock item!";
+            unlock();
+        } else if ((id == QLatin1String("LEAVE_PROPERTY") || id != m_uuid) && !m_locked) {
+            qDebug() << "[MSG] OBS LEAVE_PROPERTY...";
+            lock();
+        }
+    }
+}
+
+void PluginSlobs::onSwitchClick(int state)
+{
+    if (m_type == SetupRecord)
+        qDebug().nospace() << "[onSwitchClick][Record]int=" << state << ",ID=" << m_uuid;
+    else if (m_type == SetupStream)
+        qDebug().nospace() << "[onSwitchClick][STREAM]int=" << state << ",ID=" << m_uuid;
+    StreamButtonView::onSwitchClick(state);
+}
+
+void PluginSlobs::onEventUpdateSwitch_Record()
+{
+    qDebug().nospace() << "[onEventUpdateSwitch_Record]int=" << (slobsFamilyState().switchRecord ? "true" : "false")
+                       << ",ID=" << m_uuid;
+    StreamButtonView::onEventUpdateSwitch_Record();
+}
+
+void PluginSlobs::onEventUpdateSwitch_Stream()
+{
+    qDebug().nospace() << "[onEventUpdateSwitch_Stream]int=" << (slobsFamilyState().switchStream ? "true" : "false")
+                       << ",ID=" << m_uuid;
+    StreamButtonView::onEventUpdateSwitch_Stream();
+}
+
+} // namespace QrvPluginSlobs

@@ -1,0 +1,302 @@
+// How a Streamlabs OBS button view follows its controller's replies.
+#include "plugins/Streamlabs/PluginSlobs.h"
+
+#include "plugins/OBS/CustomLabel.h"
+#include "plugins/streaming/ControllerProtocol.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+
+using namespace ControllerProtocol;
+
+namespace QrvPluginSlobs {
+
+namespace {
+QString displayName(const QString &entry)
+{
+    const int feed = entry.indexOf(QLatin1Char('\n'));
+    return feed < 0 ? entry : entry.left(feed);
+}
+} // namespace
+
+void PluginSlobs::onMessage(const QString &message)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(message.toUtf8()).object();
+    if (reply.isEmpty() || !reply.contains(kReply))
+        return;
+    const QString kind = reply.value(kReply).toString();
+    const bool scenePage = m_type == SetupScene, sourcePage = m_type == SetupSource, audioPage = m_type == SetupAudio;
+
+    if ((kind == kGetSceneCollectionList && (scenePage || sourcePage || audioPage))
+        || (kind == kGetSceneList && (sourcePage || scenePage)) || (kind == kGetSourceList && sourcePage)
+        || (kind == kGetAudioList && audioPage)) {
+        singleList(reply, kind);
+    } else if ((kind == kSceneListChangedSceneSetup && scenePage)
+        || (kind == kCollectionListChangedSceneSetup && scenePage)
+        || (kind == kCollectionListChangedSourceSetup && sourcePage)
+        || (kind == kCollectionListChangedAudioSetup && audioPage) || (kind == kSourceListChanged && sourcePage)
+        || (kind == kSceneListChangedSourceSetup && sourcePage) || (kind == kAudioListChanged && audioPage)) {
+        changeEvent(reply, kind);
+    } else if (kind == kEventCollectionRename || kind == kEventSceneRename || kind == kEventSourceRename) {
+        rename(reply, kind);
+    } else if ((kind == kGetScene2Lists && scenePage) || (kind == kGetAudio2Lists && audioPage)
+        || (kind == kGetSource3Lists && sourcePage)) {
+        combinedList(reply);
+    } else if (kind == kButtonSceneState || kind == kButtonRecordState || kind == kButtonStreamState
+        || kind == kButtonSourceState || kind == kButtonAudioState) {
+        faceState(reply, kind);
+    } else if (kind == kObsConnectionState) {
+        m_connectionBroken = reply.value(kConnectionState).toBool(false);
+        updateSetupUiDisplay(false);
+    } else if (kind == kOBSonOpen) {
+        onOpened();
+    }
+}
+
+void PluginSlobs::applyRule(Rule rule)
+{
+    switch (rule) {
+    case Warn:
+        showMessage(m_policy.text("LAB_INVALID_SELECTION"), true);
+        break;
+    case WarnUnlessCreated:
+        if (!m_created)
+            showMessage(m_policy.text("LAB_INVALID_SELECTION"), true);
+        break;
+    case WarnOrClear:
+        if (m_created) {
+            showMessage(QString(), true);
+            m_created = false;
+        } else {
+            showMessage(m_policy.text("LAB_INVALID_SELECTION"), true);
+        }
+        break;
+    case Silent:
+        break;
+    }
+}
+
+bool PluginSlobs::fillList(QComboBox *combo, QStringList &names, const QJsonArray &list, const QString &key,
+    QString &stored, Rule rule, Send send, int changedType)
+{
+    combo->clear();
+    names.clear();
+    int found = -1;
+    for (const QJsonValue &element : list) {
+        const QString entry = element.toObject().value(key).toString();
+        names.append(entry);
+        combo->addItem(displayName(entry));
+        if (entry == stored)
+            found = names.size() - 1; // the last equal entry wins
+    }
+    if (found >= 0) {
+        combo->setCurrentIndex(found);
+        return false;
+    }
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
+    applyRule(rule);
+    if (rule == Silent) {
+        stored = names.value(0);
+        return true;
+    }
+    stored = names.value(0);
+    if (send == Always || (send == IfNotEmpty && !stored.isEmpty()))
+        sendBackNewButtonSetting(changedType);
+    return true;
+}
+
+void PluginSlobs::singleList(const QJsonObject &reply, const QString &kind)
+{
+    // The controller answers a list it could not read with "error" and no list: read as an
+    // empty list it would empty and store the selection, so it changes nothing.
+    if (reply.contains(kError))
+        return;
+    SettingsSet &set = m_sets[m_type];
+    if (kind == kGetSceneCollectionList) {
+        m_guard[GuardCollection] = true;
+        backupNames();
+        const int code = m_type == SetupScene ? 2 : m_type == SetupSource ? 16 : 23;
+        fillList(m_comboCollection, m_collectionNames, reply.value(kCollectionList).toArray(), "sc-name",
+            set.collection, WarnUnlessCreated, IfNotEmpty, code);
+        report();
+        m_guard[GuardCollection] = false;
+        if (m_type == SetupScene && m_sceneListsStepwise)
+            sendObsRequest(nullptr, kGetSceneList, QStringLiteral("42"));
+        else if (m_type == SetupSource && m_sourceListsStepwise)
+            sendObsRequest(nullptr, kGetSceneList, QStringLiteral("42"));
+        else if (m_type == SetupAudio && m_audioListsStepwise)
+            sendObsRequest(nullptr, kGetAudioList, QStringLiteral("42"));
+    } else if (kind == kGetSceneList) {
+        m_guard[GuardScene] = true;
+        backupNames();
+        const bool source = m_type == SetupSource;
+        fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene,
+            source ? WarnUnlessCreated : WarnOrClear, IfNotEmpty, source ? 17 : 3);
+        report();
+        m_guard[GuardScene] = false;
+        if (source && m_sourceListsStepwise)
+            sendObsRequest(nullptr, kGetSourceList, QStringLiteral("44"));
+    } else if (kind == kGetSourceList) {
+        m_guard[GuardSource] = true;
+        backupNames();
+        fillList(m_comboSource, m_sourceNames, reply.value(kSourceList).toArray(), "name", set.source, WarnOrClear,
+            Always, 18);
+        report();
+        m_guard[GuardSource] = false;
+        m_sourceListsStepwise = false;
+    } else if (kind == kGetAudioList) {
+        m_guard[GuardAudio] = true;
+        backupNames();
+        fillList(m_comboSource, m_sourceNames, reply.value(kAudioList).toArray(), "name", set.audio, WarnOrClear,
+            Always, 24);
+        report();
+        m_guard[GuardAudio] = false;
+    }
+}
+
+void PluginSlobs::changeEvent(const QJsonObject &reply, const QString &kind)
+{
+    SettingsSet &set = m_sets[m_type];
+    if (kind == kCollectionListChangedSceneSetup || kind == kCollectionListChangedSourceSetup
+        || kind == kCollectionListChangedAudioSetup) {
+        m_guard[GuardCollection] = true;
+        backupNames();
+        const int code = m_type == SetupScene ? 2 : m_type == SetupSource ? 16 : 23;
+        fillList(m_comboCollection, m_collectionNames, reply.value(kCollectionList).toArray(), "sc-name",
+            set.collection, Warn, Always, code);
+        report();
+        m_guard[GuardCollection] = false;
+        setStepwise(false);
+        return;
+    }
+    if (reply.value(kCollectionName).toString() != set.collection)
+        return;
+    if (kind == kSceneListChangedSceneSetup || kind == kSceneListChangedSourceSetup) {
+        m_guard[GuardScene] = true;
+        fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, Silent, Never, 0);
+        m_guard[GuardScene] = false;
+        return;
+    }
+    if (kind == kSourceListChanged) {
+        if (reply.value(kSceneName).toString() != set.scene)
+            return;
+        m_guard[GuardSource] = true;
+        backupNames();
+        fillList(
+            m_comboSource, m_sourceNames, reply.value(kSourceList).toArray(), "name", set.source, Warn, Always, 18);
+        report();
+        m_guard[GuardSource] = false;
+        m_sourceListsStepwise = false;
+        return;
+    }
+    if (kind == kAudioListChanged) {
+        m_guard[GuardAudio] = true;
+        backupNames();
+        fillList(m_comboSource, m_sourceNames, reply.value(kAudioList).toArray(), "name", set.audio, Warn, Always, 24);
+        report();
+        m_guard[GuardAudio] = false;
+        m_audioListsStepwise = false;
+    }
+}
+
+void PluginSlobs::combinedList(const QJsonObject &reply)
+{
+    // An error, or no collection at all (the controller's mirror still empty), would empty and
+    // store every name of the page: such an answer changes nothing.
+    const QJsonArray collections = reply.value(kCollectionList).toArray();
+    if (reply.contains(kError) || collections.isEmpty())
+        return;
+    if (m_type == SetupAudio)
+        showMessage(QString(), true);
+    SettingsSet &set = m_sets[m_type];
+    backupNames();
+    set.collection = reply.value(kCollectionName).toString();
+    if (m_type == SetupScene || m_type == SetupSource)
+        set.scene = reply.value(kSceneName).toString();
+    if (m_type == SetupSource)
+        set.source = reply.value(kSourceName).toString();
+    if (m_type == SetupAudio)
+        set.audio = reply.value(kAudioName).toString();
+    for (bool &guard : m_guard)
+        guard = true;
+    if (m_type == SetupScene) {
+        fillList(m_comboCollection, m_collectionNames, collections, "name", set.collection, Warn, IfNotEmpty, 2);
+        fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, Warn, IfNotEmpty, 3);
+    } else if (m_type == SetupSource) {
+        fillList(
+            m_comboCollection, m_collectionNames, collections, "name", set.collection, WarnOrClear, IfNotEmpty, 16);
+        fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, WarnOrClear,
+            IfNotEmpty, 17);
+        fillList(
+            m_comboSource, m_sourceNames, reply.value(kSourceList).toArray(), "name", set.source, Warn, Always, 18);
+    } else {
+        fillList(m_comboCollection, m_collectionNames, collections, "name", set.collection, Warn, IfNotEmpty, 23);
+        fillList(m_comboSource, m_sourceNames, reply.value(kAudioList).toArray(), "name", set.audio, Warn, Always, 24);
+    }
+    for (bool &guard : m_guard)
+        guard = false;
+    if (namesChanged()) {
+        sendBackNewButtonSetting(m_type == SetupScene ? 6 : m_type == SetupSource ? 21 : 27);
+        applyRule(WarnOrClear);
+    }
+    sendPageUpdate();
+    m_created = false;
+}
+
+void PluginSlobs::faceState(const QJsonObject &reply, const QString &kind)
+{
+    const int expected = kind == kButtonSceneState ? ButtonScene
+        : kind == kButtonRecordState               ? ButtonRecord
+        : kind == kButtonStreamState               ? ButtonStream
+        : kind == kButtonSourceState               ? ButtonSource
+                                                   : ButtonAudio;
+    if (m_type != expected)
+        return;
+    static const char *const kMember[]
+        = { "", "SceneButtonState", "RecordButtonState", "StreamButtonState", "SourceButtonState", "AudioButtonState" };
+    SettingsSet &set = m_sets[m_type];
+    set.state = reply.value(QLatin1String(kMember[m_type])).toBool(false);
+    const bool withEnabled = m_type == ButtonSource || m_type == ButtonAudio;
+    if (withEnabled)
+        set.enabled = reply.value(kEnabled).toBool(false);
+    m_stateReplySinceUnusable = true;
+    updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
+    m_faceTitle->setText(set.state ? set.title : set.titleOff);
+    if (withEnabled) {
+        if (set.enabled)
+            buttonNormal(nullptr);
+        else
+            buttonDisable(nullptr);
+    }
+    updateLED(false);
+    if (m_type == ButtonRecord || m_type == ButtonStream)
+        updateLED_Flash();
+}
+
+void PluginSlobs::rename(const QJsonObject &reply, const QString &kind)
+{
+    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    if (kind == kEventCollectionRename) {
+        if (m_type != ButtonScene && m_type != ButtonSource && m_type != ButtonAudio)
+            return;
+        set.collection = reply.value(kNewCollectionName).toString();
+        sendBackNewButtonSetting(m_type == ButtonScene ? 35 : m_type == ButtonSource ? 38 : 41);
+    } else if (kind == kEventSceneRename) {
+        if (m_type != ButtonScene && m_type != ButtonSource)
+            return;
+        set.scene = reply.value(kNewSceneName).toString();
+        sendBackNewButtonSetting(m_type == ButtonScene ? 34 : 37);
+    } else if (kind == kEventSourceRename) {
+        if (m_type == ButtonAudio) {
+            set.audio = reply.value(kNewSourceName).toString();
+            sendBackNewButtonSetting(39);
+        } else if (m_type == ButtonSource) {
+            set.source = reply.value(kNewSourceName).toString();
+            sendBackNewButtonSetting(36);
+        }
+    }
+}
+
+} // namespace QrvPluginSlobs

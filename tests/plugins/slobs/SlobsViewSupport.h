@@ -1,0 +1,156 @@
+#pragma once
+
+#include "../obs/FakeStreamController.h"
+#include "hub/RemoteCommandController.h"
+#include "platform/ProcessProbe.h"
+#include "plugins/Streamlabs/PluginSlobs.h"
+
+#include <QJsonObject>
+#include <QUuid>
+#include <QWebSocket>
+
+#include <memory>
+
+namespace SlobsViewTest {
+
+using QrvPluginSlobs::PluginSlobs;
+
+// Whole list entries as the controller reports them: display name, line feed, identifier.
+inline QString entry(const QString &name, const QString &id)
+{
+    return name + "\n" + id;
+}
+
+// A view JSON as the plug-ins write it.
+inline QJsonObject buttonInfo(int type, const QString &uuid, const QString &widgetUuid, const QJsonObject &names = {},
+    const QString &title = "On", const QString &titleOff = "Off")
+{
+    QJsonObject payload = names;
+    if (type == 2 || type == 3 || type == 7 || type == 8)
+        payload = { { "LedUsing", true } };
+    static const char *const kOn[]
+        = { "", "scenes_on.gif", "record_on.gif", "stream_on.gif", "source_on.gif", "mixer_on.gif" };
+    static const char *const kOff[]
+        = { "", "scenes_off.png", "record_off.png", "stream_off.png", "source_off.png", "mute_on.png" };
+    const int kind = StreamButtonView::kindOf(type);
+    const QString on = kind ? QString(":/images/mainpage_btn_slobs_%1").arg(kOn[kind]) : QString();
+    const QString off = kind ? QString(":/images/mainpage_btn_slobs_%1").arg(kOff[kind]) : QString();
+    return { { "AppName", 1 }, { "SDKVersion", "1.0" }, { "AppVersion", "1.0.0.0" }, { "uuid", uuid }, { "x", 0 },
+        { "y", 0 }, { "title", title }, { "titleOff", titleOff }, { "type", type }, { "WidgetUuid", widgetUuid },
+        { "ImageOnFilename", on }, { "ImageOffFilename", off }, { "payload", payload } };
+}
+
+// The names a kind's payload carries.
+inline QJsonObject kindNames(int kind)
+{
+    switch (kind) {
+    case 1:
+        return { { "CollectionName", entry("Main", "c1") }, { "SceneName", entry("Intro", "s1") } };
+    case 4:
+        return { { "CollectionName", entry("Main", "c1") }, { "SceneName", entry("Intro", "s1") },
+            { "SourceName", entry("Camera", "i1") } };
+    case 5:
+        return { { "CollectionName", entry("Main", "c1") }, { "AudioName", entry("Mic", "a1") } };
+    default:
+        return {};
+    }
+}
+
+class CountingProbe : public ProcessProbe {
+public:
+    bool isRunning(const QString &name) override
+    {
+        ++scans;
+        return running.contains(name);
+    }
+    QStringList running;
+    int scans = 0;
+};
+
+// The fake controller in place of the real one, fresh family state, no real process scans.
+struct FakeFamily {
+    FakeFamily()
+    {
+        saved = QrvPluginSlobs::slobsFamily().makeController;
+        QrvPluginSlobs::slobsFamily().makeController
+            = [](QObject *parent, const QJsonObject *info) { return new FakeStreamController(parent, info); };
+        QrvPluginSlobs::slobsFamilyState().reset();
+        PluginSlobs::resetRunningCheckForTests();
+        ProcessProbe::setInstance(probe);
+    }
+    ~FakeFamily()
+    {
+        QrvPluginSlobs::slobsFamily().makeController = saved;
+        ProcessProbe::setInstance(nullptr);
+        PluginSlobs::s_clock = nullptr;
+    }
+    StreamFamilyPolicy::ControllerFactory saved;
+    std::shared_ptr<CountingProbe> probe = std::make_shared<CountingProbe>();
+};
+
+// A face and its page, made and initialised the way the plug-ins do.
+struct ViewPair {
+    std::unique_ptr<PluginSlobs> face;
+    std::unique_ptr<PluginSlobs> page;
+    QString id;
+
+    ViewPair(int kind, const QString &instance = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        const QJsonObject &names = QJsonObject(), bool withPage = true)
+        : id(instance)
+    {
+        const QJsonObject n = names.isEmpty() ? kindNames(kind) : names;
+        face.reset(new PluginSlobs);
+        face->init(buttonInfo(kind, id, "", n));
+        if (withPage)
+            makePage(kind, n);
+    }
+    void makePage(int kind, const QJsonObject &names)
+    {
+        page.reset(new PluginSlobs);
+        page->setController(face->controller());
+        page->init(buttonInfo(kind + 5, QUuid::createUuid().toString(QUuid::WithoutBraces), id, names));
+    }
+    FakeStreamController *controller() const { return qobject_cast<FakeStreamController *>(face->controller()); }
+    ~ViewPair()
+    {
+        face.reset();
+        page.reset();
+    }
+};
+
+// What the views' hub clients sent, by task.
+struct HubLog {
+    RemoteCommandController hub;
+    QList<QJsonObject> frames;
+    HubLog()
+    {
+        hub.init();
+        QObject::connect(&hub, &RemoteCommandController::eventDidDispatch,
+            [this](QWebSocket *, const QJsonObject &r) { frames.append(r); });
+    }
+    QList<QJsonObject> of(const QString &task, const QString &sender = QString()) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &f : frames)
+            if (f.value("task").toString() == task && (sender.isEmpty() || f.value("sender").toString() == sender))
+                out << f;
+        return out;
+    }
+    QList<int> levels(const QString &sender) const
+    {
+        QList<int> out;
+        for (const QJsonObject &f : of("remote.command.update.function.key.led.level", sender))
+            out << f.value("level").toInt();
+        return out;
+    }
+    QStringList tasks(const QString &sender) const
+    {
+        QStringList out;
+        for (const QJsonObject &f : frames)
+            if (f.value("sender").toString() == sender)
+                out << f.value("task").toString();
+        return out;
+    }
+};
+
+} // namespace SlobsViewTest
