@@ -157,7 +157,13 @@ void VidorraSettingsPage::finishForm()
         onTabClickArea->setToolTip(text("LAB_TIP_ON"));
         offTabClickArea->setToolTip(text("LAB_TIP_OFF"));
     }
-    QMetaObject::connectSlotsByName(this);
+    if (onTab) {
+        QMetaObject::connectSlotsByName(this);
+        return;
+    }
+    // One look: no off widgets to find by name.
+    connect(btnPluginImageEdit, &QPushButton::clicked, this, &VidorraSettingsPage::on_btnPluginImageEdit_clicked);
+    connect(txtEditPluginTitle, &QLineEdit::textEdited, this, &VidorraSettingsPage::on_txtEditPluginTitle_textEdited);
 }
 
 QString VidorraSettingsPage::text(const char *key) const
