@@ -112,7 +112,6 @@ const char *const kTitleDisabled
 const char *const kBkDisabled = "background-color:#00000000;background-image: url(:/images/mainpage_btn_disable.png);";
 const char *const kBkPressed = "background-color:#00000000;background-image: url(:/images/mainpage_btn_click.png);";
 const char *const kFaceImageName[] = { "", "scenes", "record", "stream", "source", "mixer" };
-const float kBoxRatio = 1.3888888f;
 // The page's tutorial link for setting up OBS Studio's WebSocket server.
 const char *const kTutorialUrl = "https://github.com/obsproject/obs-websocket";
 
@@ -1166,42 +1165,7 @@ void PluginObsStudio::drawIconUI(int kind)
 
 void PluginObsStudio::updateLabelImage(QLabel *label, QString path)
 {
-    if (!label)
-        return;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    label->setStyleSheet(kClear);
-    const QSize box = isPageType(m_type) ? QSize(75, 54) : QSize(150, 108);
-    label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), box)));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot < 0 ? QString() : path.mid(dot + 1);
-    if (suffix == QLatin1String("gif")) {
-        QSize size = box;
-        {
-            QMovie probe(path);
-            probe.start();
-            const QRect frame = probe.frameRect();
-            probe.stop();
-            if (frame.height() > 0 && frame.width() > 0) {
-                const float ratio = float(frame.width()) / float(frame.height());
-                if (ratio > kBoxRatio)
-                    size.setHeight(int(float(box.width()) * float(frame.height()) / float(frame.width())));
-                else if (ratio < kBoxRatio)
-                    size.setWidth(int(float(box.height()) * float(frame.width()) / float(frame.height())));
-            }
-        }
-        if (m_movie) {
-            m_movie->stop();
-            delete m_movie;
-        }
-        m_movie = new QMovie(path);
-        m_movie->setScaledSize(size);
-        label->setMovie(m_movie);
-        m_movie->start();
-    } else if (m_movie) {
-        m_movie->stop();
-        m_movie->deleteLater();
-        m_movie = nullptr;
-    }
+    showLabelImage(label, std::move(path), isPageType(m_type) ? QSize(75, 54) : QSize(150, 108), m_movie);
 }
 
 void PluginObsStudio::applyFaceLook(bool disabled)

@@ -2,14 +2,19 @@
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "plugins/streaming/ControllerProtocol.h"
+#include "plugins/base/ScaleImageToFill.h"
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QMovie>
 #include <QTimer>
 
 using namespace ControllerProtocol;
 
 namespace {
+const char *const kClearLabel = "border:0px;background-color:#00000000;";
+const float kBoxRatio = 1.3888888f; // a key's 150 x 108, a preview's 75 x 54
 const char *const kOperationMember[]
     = { "", "CreateWidgetButton", "RunWidgetButton", "UpdateWidgetButton", "DeleteWidgetButton", "ActiveSetup" };
 } // namespace
@@ -383,4 +388,43 @@ void StreamButtonView::onObsAuthenticationStateChanged(bool failed)
     m_authenticationFailed = failed;
     if (isPageType(m_type) || m_initCompleted)
         updateSetupUiDisplay(false);
+}
+
+void StreamButtonView::showLabelImage(QLabel *label, QString path, QSize box, QMovie *&movie)
+{
+    if (!label)
+        return;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    label->setStyleSheet(kClearLabel);
+    label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), box)));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : path.mid(dot + 1);
+    if (suffix == QLatin1String("gif")) {
+        QSize size = box;
+        {
+            QMovie probe(path);
+            probe.start();
+            const QRect frame = probe.frameRect();
+            probe.stop();
+            if (frame.height() > 0 && frame.width() > 0) {
+                const float ratio = float(frame.width()) / float(frame.height());
+                if (ratio > kBoxRatio)
+                    size.setHeight(int(float(box.width()) * float(frame.height()) / float(frame.width())));
+                else if (ratio < kBoxRatio)
+                    size.setWidth(int(float(box.height()) * float(frame.width()) / float(frame.height())));
+            }
+        }
+        if (movie) {
+            movie->stop();
+            delete movie;
+        }
+        movie = new QMovie(path);
+        movie->setScaledSize(size);
+        label->setMovie(movie);
+        movie->start();
+    } else if (movie) {
+        movie->stop();
+        movie->deleteLater();
+        movie = nullptr;
+    }
 }

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+class QMovie;
+
 class DelegateGoogleAnalytics;
 class QWebSocket;
 
@@ -106,6 +109,10 @@ public slots:
     void onObsAuthenticationStateChanged(bool failed);
 
 protected:
+    // Shows a still or an animated picture on a face or preview label fitted into box; the
+    // animation, when there is one, is held in movie (the previous one is released).
+    static void showLabelImage(QLabel *label, QString path, QSize box, QMovie *&movie);
+
     // Family hooks.
     virtual void updateSetupUiDisplay(bool force) = 0;
     // The payload of "ActiveSetup" for the view's type.
