@@ -529,10 +529,13 @@ void WidgetMixer::onUpdateKnobAudioVolume()
 
 const QImage &WidgetMixer::renderReplica(bool showPicture)
 {
+    // The label shares the replica's pixels; letting go of them first spares a full copy
+    // when the replica is drawn into again.
+    ui->bgWidgets->clear();
     // The replica's own top-left 1552 x 764 area.
     const QImage &replica = m_virtualPanel->renderReplica(QSize(RenderWidth, RenderHeight));
-    // The half-size picture costs a full copy: only where someone sees it, or when the
-    // function-key pictures are cut from it.
+    // The half-size picture is kept only where someone sees it, or when the function-key
+    // pictures are cut from it.
     if (showPicture || (isVisible() && !window()->isMinimized())) {
         ui->bgWidgets->setScaledContents(true);
         ui->bgWidgets->setPixmap(QPixmap::fromImage(replica));
