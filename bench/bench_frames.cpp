@@ -286,6 +286,7 @@ void BM_PageRender(benchmark::State &state)
         }
     }
     page.showDisconnectMask(false);
+    page.show(); // the half-size picture is only kept up to date while the page is seen
     QImage frame;
     QObject::connect(&page, &WidgetMixer::eventDidDispatch, [&frame](QObject *, int code, QVariant value) {
         if (code == 265)

@@ -21,13 +21,13 @@ WidgetLoading::WidgetLoading(QWidget *parent)
     device->setGeometry(460, 306, 160, 160);
     auto *deviceMovie = new QMovie(QStringLiteral(":/images/img_device_loading.gif"), QByteArray(), this);
     device->setMovie(deviceMovie);
-    deviceMovie->start();
     auto *loadingBar = new QLabel(this);
     loadingBar->setObjectName(QStringLiteral("imgLoadingBar"));
     loadingBar->setGeometry(436, 490, 204, 3);
     auto *barMovie = new QMovie(QStringLiteral(":/images/img_loading_bar.gif"), QByteArray(), this);
     loadingBar->setMovie(barMovie);
-    barMovie->start();
+    // Decoding runs on a timer whether seen or not: the animations play only while shown.
+    m_movies = { deviceMovie, barMovie };
     lblMessage = new QLabel(tr("LAB_DEVICE_LOADING"), this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setGeometry(0, 514, 1080, 30);
@@ -66,6 +66,20 @@ void WidgetLoading::updateFwProgress(int percent)
 {
     sliderProgress->show();
     sliderProgress->setValue(percent);
+}
+
+void WidgetLoading::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    for (QMovie *movie : qAsConst(m_movies))
+        movie->start();
+}
+
+void WidgetLoading::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    for (QMovie *movie : qAsConst(m_movies))
+        movie->stop();
 }
 
 QString WidgetLoading::message() const

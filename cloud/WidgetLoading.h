@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -23,7 +24,12 @@ public slots:
     void setMessage(const QString &message, const QString &subMessage);
     void updateFwProgress(int percent);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    QList<QMovie *> m_movies;
     QLabel *lblMessage = nullptr;
     QLabel *lblSubMessage = nullptr;
     QSlider *sliderProgress = nullptr;

@@ -205,6 +205,10 @@ QVector<QVector<float>> FakeAudioSystem::takePlayed(AudioObjectID id)
     QVector<QVector<float>> played = device->played;
     for (auto &channel : device->played)
         channel.clear();
+    for (auto &channel : played) {
+        if (channel.size() > kPlayedCap)
+            channel.remove(0, channel.size() - kPlayedCap);
+    }
     return played;
 }
 
@@ -517,7 +521,9 @@ void FakeAudioSystem::runCycle(Device &device)
             } else {
                 QVector<float> &played = device.played[channel];
                 played += samples;
-                if (played.size() > kPlayedCap)
+                // Trimmed in batches: moving the whole kept span on every cycle cost more
+                // than all the rest of the fake's work together.
+                if (played.size() > 2 * kPlayedCap)
                     played.remove(0, played.size() - kPlayedCap);
             }
             if (device.spec.loopback && channel < device.loop.size()) {

@@ -527,20 +527,25 @@ void WidgetMixer::onUpdateKnobAudioVolume()
 
 // Rendering ----------------------------------------------------------------------------
 
-void WidgetMixer::renderReplica()
+const QImage &WidgetMixer::renderReplica(bool showPicture)
 {
-    if (m_renderPixmap.isNull())
-        m_renderPixmap = QPixmap(RenderWidth, RenderHeight);
+    // The label shares the replica's pixels; letting go of them first spares a full copy
+    // when the replica is drawn into again.
+    ui->bgWidgets->clear();
     // The replica's own top-left 1552 x 764 area.
-    m_virtualPanel->render(&m_renderPixmap, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), m_renderPixmap.size())),
-        QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    ui->bgWidgets->setScaledContents(true);
-    ui->bgWidgets->setPixmap(m_renderPixmap);
+    const QImage &replica = m_virtualPanel->renderReplica(QSize(RenderWidth, RenderHeight));
+    // The half-size picture is kept only where someone sees it, or when the function-key
+    // pictures are cut from it.
+    if (showPicture || (isVisible() && !window()->isMinimized())) {
+        ui->bgWidgets->setScaledContents(true);
+        ui->bgWidgets->setPixmap(QPixmap::fromImage(replica));
+    }
+    return replica;
 }
 
 void WidgetMixer::onTouchPanelRender()
 {
-    renderReplica();
+    const QImage &replica = renderReplica(false);
     // Read once at start rather than parsing the settings file on every tick.
     if (m_engineeringMode) {
         ++m_frameCount;
@@ -555,7 +560,7 @@ void WidgetMixer::onTouchPanelRender()
 
     if (m_dragging || !m_connected)
         return;
-    const QImage frame = m_renderPixmap.copy(ScreenX, ScreenY, ScreenWidth, ScreenHeight).toImage();
+    const QImage frame = replica.copy(ScreenX, ScreenY, ScreenWidth, ScreenHeight);
     emit eventDidDispatch(this, CodeTouchPanelRendered, frame);
 }
 
@@ -577,7 +582,7 @@ QMap<int, QString> WidgetMixer::getFunctionKeyPluginsId() const
 void WidgetMixer::onFunctionKeyLedRender()
 {
     // Cut the keys from a fresh picture, not one up to a tick old.
-    renderReplica();
+    renderReplica(true);
     const QMap<int, QString> keys = getFunctionKeyPluginsId();
     for (int i = 0; i < keys.size() && i < 4; ++i) {
         QImage image;
@@ -2023,6 +2028,14 @@ void WidgetMixer::updatePlugin()
         scheduleFunctionKeyRender();
     sendUpdate(selected->objectName(), c, r);
     m_virtualPanel->setupPluginPos(m_selectedFace, c, r);
+}
+
+void WidgetMixer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The picture is not kept up to date while nobody sees it.
+    if (m_virtualPanel)
+        renderReplica(true);
 }
 
 void WidgetMixer::keyPressEvent(QKeyEvent *event)

@@ -175,6 +175,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void passOn(int code, const QVariant &value);
@@ -194,7 +195,7 @@ private:
     void sendUpdate(const QString &id, int col, int row);
     bool isMultiCellPlugin(const QWidget *overlay) const;
     void switchHotkeyModeStyle();
-    void renderReplica();
+    const QImage &renderReplica(bool showPicture);
     void scheduleFunctionKeyRender();
     void goToDefaultPage();
     void removeFace(QWidget *face);
@@ -255,7 +256,6 @@ private:
     WidgetVirtualPanel *m_virtualPanel = nullptr;
     QTimer *m_renderTimer = nullptr;
     // Reused every tick; a member so it is gone before the application object.
-    QPixmap m_renderPixmap;
     int m_functionKeyLedMode = 0;
     QColor m_functionKeyAppColor;
     QColor m_functionKeySettingColor;

@@ -6,9 +6,12 @@
 #include "ui/UiImages.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 bool isRgb(const QColor &c, int r, int g, int b)
@@ -58,12 +61,21 @@ WidgetVirtualPanel::WidgetVirtualPanel(QWidget *parent)
     m_pageGroup->setExclusive(true);
     for (int i = 0; i < 5; ++i)
         m_pageGroup->addButton(ui->btnIndicatorPage[i], i);
+    // Everything the form made is background; whatever is placed later is a key face.
+    for (QObject *child : children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            m_formWidgets.append(widget);
+            widget->installEventFilter(this);
+        }
+    }
+    std::sort(m_formWidgets.begin(), m_formWidgets.end());
 }
 
 WidgetVirtualPanel::~WidgetVirtualPanel() = default;
 
 void WidgetVirtualPanel::setIndicatorPage(int page)
 {
+    invalidateBackground();
     if (QAbstractButton *button = m_pageGroup->button(page))
         button->setChecked(true);
 }
@@ -94,11 +106,13 @@ void WidgetVirtualPanel::removePluginPos(QWidget *face)
 void WidgetVirtualPanel::setPanelBg(const QPixmap &pixmap)
 {
     ui->bgPanel->setPixmap(pixmap);
+    invalidateBackground();
 }
 
 void WidgetVirtualPanel::setHotkeyWidgetsBg(const QPixmap &pixmap)
 {
     ui->bgPanelWidgets->setPixmap(pixmap);
+    invalidateBackground();
 }
 
 void WidgetVirtualPanel::setBorderTransparency(int percent)
@@ -115,6 +129,7 @@ void WidgetVirtualPanel::execBorderTransparency(bool show)
 {
     const int percent = !m_borderAutoHide ? m_borderTransparency : (show ? 50 : 0);
     const QString style = WidgetVirtualPanelForm::slotStyle(percent);
+    invalidateBackground();
     for (int column = 0; column < 5; ++column)
         for (int row = 0; row < 4; ++row)
             ui->imgFK[column][row]->setStyleSheet(style);
@@ -125,6 +140,7 @@ void WidgetVirtualPanel::setFunctionKeyColor(
 {
     if (key < 0 || key > 3)
         return;
+    invalidateBackground();
     QLabel *background = ui->bgFunctionkey[key];
     QLabel *mask = ui->imgFunctionkeyMask[key];
 
@@ -203,4 +219,103 @@ QLabel *WidgetVirtualPanel::functionKeyBackground(int key) const
 QLabel *WidgetVirtualPanel::functionKeyMask(int key) const
 {
     return key >= 0 && key < 4 ? ui->imgFunctionkeyMask[key] : nullptr;
+}
+
+bool WidgetVirtualPanel::isFormWidget(const QObject *object) const
+{
+    return std::binary_search(m_formWidgets.cbegin(), m_formWidgets.cend(), object);
+}
+
+bool WidgetVirtualPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // What changes a form widget's look without going through this class's setters.
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+    case QEvent::LayoutDirectionChange:
+        invalidateBackground();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WidgetVirtualPanel::changeEvent(QEvent *event)
+{
+    invalidateBackground();
+    QWidget::changeEvent(event);
+}
+
+void WidgetVirtualPanel::renderBackground(const QSize &size)
+{
+    m_background = QImage(size, QImage::Format_RGB32);
+    QPainter painter(&m_background);
+    // The panel's own background, then its form widgets in stacking order, as a full
+    // render draws them.
+    render(&painter, QPoint(), QRegion(QRect(QPoint(), size)), DrawWindowBackground);
+    for (QObject *child : children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && isFormWidget(widget) && !widget->isHidden() && !widget->isWindow())
+            widget->render(&painter, widget->pos(), QRegion(), DrawChildren);
+    }
+    m_backgroundValid = true;
+}
+
+const QImage &WidgetVirtualPanel::renderReplica(const QSize &size)
+{
+    const QRect area(QPoint(), size);
+    QVector<QWidget *> faces;
+    bool facesOnTop = true;
+    for (QObject *child : children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || widget->isHidden() || widget->isWindow())
+            continue;
+        if (isFormWidget(widget))
+            facesOnTop = facesOnTop && faces.isEmpty();
+        else if (widget->geometry().intersects(area))
+            faces.append(widget);
+    }
+    if (m_replica.size() != size) {
+        m_replica = QImage(size, QImage::Format_RGB32);
+        m_backgroundValid = false;
+    }
+    if (!facesOnTop) {
+        // A form widget stacked over a face: no layers to keep apart, draw it all.
+        render(&m_replica, QPoint(), QRegion(area), DrawWindowBackground | DrawChildren);
+        m_backgroundValid = false;
+        m_faceRects.clear();
+        return m_replica;
+    }
+
+    QPainter painter(&m_replica);
+    if (!m_backgroundValid || m_background.size() != size) {
+        renderBackground(size);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, m_background);
+    } else {
+        // Where faces were or are now, the background comes back before they are drawn.
+        QRegion restore;
+        for (const QRect &rect : qAsConst(m_faceRects))
+            restore += rect;
+        for (QWidget *face : qAsConst(faces))
+            restore += face->geometry();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : restore & area)
+            painter.drawImage(rect.topLeft(), m_background, rect);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_faceRects.clear();
+    for (QWidget *face : qAsConst(faces)) {
+        face->render(&painter, face->pos(), QRegion(), DrawChildren);
+        m_faceRects.append(face->geometry());
+    }
+    return m_replica;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -37,9 +39,28 @@ public:
     QLabel *functionKeyBackground(int key) const;
     QLabel *functionKeyMask(int key) const;
 
+    // The replica's top-left `size` area, as a full render would draw it. The form's own
+    // widgets change seldom: they are drawn once into a kept background, and each call only
+    // restores it under the key faces (every other child) and draws those again. Whoever
+    // changes a form widget outside this class's setters calls invalidateBackground().
+    const QImage &renderReplica(const QSize &size);
+    void invalidateBackground() { m_backgroundValid = false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    bool isFormWidget(const QObject *object) const;
+    void renderBackground(const QSize &size);
+
     std::unique_ptr<WidgetVirtualPanelForm> ui;
     QButtonGroup *m_pageGroup = nullptr;
     int m_borderTransparency = 40;
     bool m_borderAutoHide = false;
+    QVector<QObject *> m_formWidgets; // sorted, for lookup
+    QImage m_background;
+    QImage m_replica;
+    bool m_backgroundValid = false;
+    QVector<QRect> m_faceRects; // where faces were drawn last time
 };

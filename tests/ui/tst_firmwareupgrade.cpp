@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +114,22 @@ private slots:
         QVERIFY(page.isProgressShown());
         QCOMPARE(page.message(), QStringLiteral("Writing"));
         QCOMPARE(page.subMessage(), QStringLiteral("Do not unplug"));
+    }
+
+    // The loading page lives for the whole run: its animations must not decode while unseen.
+    void loadingAnimationsPlayOnlyWhileShown()
+    {
+        WidgetLoading page;
+        const QList<QMovie *> movies = page.findChildren<QMovie *>();
+        QCOMPARE(movies.size(), 2);
+        for (QMovie *movie : movies)
+            QCOMPARE(movie->state(), QMovie::NotRunning);
+        page.show();
+        for (QMovie *movie : movies)
+            QCOMPARE(movie->state(), QMovie::Running);
+        page.hide();
+        for (QMovie *movie : movies)
+            QCOMPARE(movie->state(), QMovie::NotRunning);
     }
 
     void retrySendsTwelveEveryTime()

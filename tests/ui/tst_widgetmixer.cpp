@@ -74,6 +74,7 @@ private slots:
     void deleteMixerProfileKeepsTheStoredList();
 
     void frameIsTheScreenAreaOfTheReplica();
+    void keptBackgroundDrawsWhatAFullRenderDraws();
     void noFrameWhileDisconnected();
     void disconnectInMixerDrawerReturnsToPlugins();
     void functionKeysWithoutPluginsAreNullAndBlack();
@@ -424,10 +425,69 @@ void TestWidgetMixer::frameIsTheScreenAreaOfTheReplica()
     const QImage expected = whole.copy(126, 182, 800, 480).toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(frame, expected);
 
-    // The page shows the same picture at half size.
-    QCOMPARE(m_page->form()->bgWidgets->pixmap(Qt::ReturnByValue).size(), QSize(1552, 764));
+    // The page shows the same picture at half size once it is seen.
+    m_page->show();
+    m_page->onTouchPanelRender();
+    QCOMPARE(m_page->form()->bgWidgets->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32),
+        whole.toImage().convertToFormat(QImage::Format_RGB32));
     QVERIFY(m_page->form()->bgWidgets->hasScaledContents());
     QCOMPARE(m_page->form()->bgWidgets->size(), QSize(776, 382));
+}
+
+// The replica is drawn from a kept background with the faces over it; after any change of
+// faces or of the panel's own look, the picture must be the one a full render gives.
+void TestWidgetMixer::keptBackgroundDrawsWhatAFullRenderDraws()
+{
+    WidgetVirtualPanel *panel = m_page->virtualPanel();
+    const QSize size(WidgetMixer::RenderWidth, WidgetMixer::RenderHeight);
+    int step = 0;
+    auto same = [&]() {
+        ++step;
+        const QImage kept = panel->renderReplica(size).convertToFormat(QImage::Format_RGB32);
+        QImage full(size, QImage::Format_RGB32);
+        panel->render(&full, QPoint(), QRegion(QRect(QPoint(), size)),
+            QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        if (kept != full)
+            qWarning() << "differs after step" << step;
+        return kept == full;
+    };
+    QVERIFY(same());
+    QWidget *red = place("red", 0, 0, Qt::red);
+    QWidget *green = place("green", 2, 1, Qt::green);
+    auto *glass = makeFace("glass", QColor(0, 0, 255, 90)); // half see-through, over two slots
+    m_faces.append(glass);
+    glass->setStyleSheet(QStringLiteral("background-color:rgba(0,0,255,90);border-radius:20px;"));
+    m_page->setupPluginPos(glass, m_page->currentPage(), 3, 2);
+    glass->resize(230, 150);
+    QWidget *key = place("key-a", 100, 100, Qt::yellow);
+    QVERIFY(same());
+    QVERIFY(same()); // nothing changed: only the faces drawn again
+    red->move(red->pos() + QPoint(37, 21)); // moved: its old place shows the slot again
+    QVERIFY(same());
+    green->hide();
+    QVERIFY(same());
+    green->show();
+    green->setStyleSheet(QStringLiteral("background-color:#804020;"));
+    QVERIFY(same());
+    panel->removePluginPos(key); // taken off the panel: its key shows the empty slot again
+    QVERIFY(same());
+    panel->execBorderTransparency(true);
+    QVERIFY(same());
+    panel->setIndicatorPage(3);
+    QVERIFY(same());
+    panel->setFunctionKeyColor(2, QColor(200, 30, 30), 1, QColor(0, 200, 0), QColor(0, 200, 0));
+    QVERIFY(same());
+    panel->setHotkeyWidgetsBg(QPixmap(QStringLiteral(":/images/img_mixer_cover_bg_2x.png")));
+    QVERIFY(same());
+    panel->setPanelBg(QPixmap(QStringLiteral(":/images/img_mixer_cover_bg_2x.png")));
+    QVERIFY(same());
+    panel->slotLabel(1, 1)->raise(); // a slot over the faces: still what a full render draws
+    panel->slotLabel(1, 1)->move(panel->slotLabel(0, 0)->pos() + QPoint(20, 10));
+    QVERIFY(same());
+    panel->slotLabel(1, 1)->lower();
+    QVERIFY(same());
+    delete red;
+    QVERIFY(same());
 }
 
 void TestWidgetMixer::noFrameWhileDisconnected()

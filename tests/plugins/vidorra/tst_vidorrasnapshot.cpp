@@ -111,6 +111,8 @@ void TestVidorraSnapshot::keysWhileNotConnected()
     }
     QVERIFY(reports("ExecuteWidget").isEmpty());
     QVERIFY(s.plugin->page()->findChild<QLabel *>("lblUnconnectWarning")->isVisibleTo(s.plugin->page()));
+    // The hub's greeting is answered with a level of its own; it must be in before the count starts.
+    QTRY_COMPARE(hub.levels("snap"), QList<int> { 0 });
     hub.frames.clear();
     s.plugin->face()->response({ { "task", "remote.command.query.functionkey.slot" } });
     QTRY_COMPARE(hub.levels("snap"), QList<int> { 0 });
