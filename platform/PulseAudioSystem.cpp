@@ -34,7 +34,6 @@ struct PulseAudioSystem::Unit {
     AudioBufferList blocks;
     std::vector<float> interleaved;
     double sampleTime = 0;
-    bool underflow = false;
 };
 
 struct OperationState {
@@ -939,18 +938,12 @@ void writeCallback(pa_stream *stream, size_t bytes, void *data)
             for (quint32 f = 0; f < unit->frames; ++f)
                 unit->interleaved[f * channels + c] = from[f];
         }
-        // After an underrun the next block goes where the server reads next, not behind it:
-        // late samples are played late rather than skipped.
-        pa_stream_write(stream, unit->interleaved.data(), block, nullptr, 0,
-            unit->underflow ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE);
-        unit->underflow = false;
+        // Always right after the last block: through an underrun the server holds its read
+        // position and fills up again before it plays on, so nothing written is skipped,
+        // while a seek to the read position would overwrite the blocks written since.
+        pa_stream_write(stream, unit->interleaved.data(), block, nullptr, 0, PA_SEEK_RELATIVE);
         unit->sampleTime += unit->frames;
     }
-}
-
-void underflowCallback(pa_stream *, void *data)
-{
-    static_cast<PulseAudioSystem::Unit *>(data)->underflow = true;
 }
 
 void readCallback(pa_stream *stream, size_t, void *data)
@@ -1037,7 +1030,7 @@ int PulseAudioSystem::startUnit(AudioUnitID id)
     const quint32 block = unit->frames * quint32(pa_frame_size(&spec));
     pa_buffer_attr attributes;
     attributes.maxlength = quint32(-1);
-    attributes.prebuf = quint32(-1);
+    attributes.prebuf = quint32(-1); // after an underrun the server waits for a full queue again
     // Four blocks queued for playback (two run dry on a busy machine), one block per record fragment.
     attributes.tlength = 4 * block;
     attributes.minreq = block;
@@ -1052,9 +1045,7 @@ int PulseAudioSystem::startUnit(AudioUnitID id)
             pa_stream_set_read_callback(stream, readCallback, unit.get());
             rc = pa_stream_connect_record(stream, endpoint.constData(), &attributes, flags);
         } else {
-            unit->underflow = false;
             pa_stream_set_write_callback(stream, writeCallback, unit.get());
-            pa_stream_set_underflow_callback(stream, underflowCallback, unit.get());
             rc = pa_stream_connect_playback(stream, endpoint.constData(), &attributes, flags, nullptr, nullptr);
         }
     }
@@ -1091,7 +1082,6 @@ void PulseAudioSystem::stopStream(Unit &unit)
     if (unit.stream) {
         pa_stream_set_read_callback(unit.stream, nullptr, nullptr);
         pa_stream_set_write_callback(unit.stream, nullptr, nullptr);
-        pa_stream_set_underflow_callback(unit.stream, nullptr, nullptr);
         pa_stream_disconnect(unit.stream);
         pa_stream_unref(unit.stream);
         unit.stream = nullptr;

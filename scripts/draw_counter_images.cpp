@@ -2,6 +2,8 @@
 // application's dark style into resources/images. Run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC scripts/draw_counter_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw
 //   QT_QPA_PLATFORM=offscreen /tmp/draw resources/images
+#include "DrawKit.h"
+
 #include <QDir>
 #include <functional>
 #include <QGuiApplication>
@@ -10,16 +12,11 @@
 #include <QPainterPath>
 
 namespace {
+using namespace drawkit;
 const QColor kOrange(255, 153, 0);
 const QColor kGrey(161, 161, 161);
 const QColor kTwitch(145, 70, 255);
 const QColor kYoutube(230, 33, 23);
-QString g_out;
-
-void save(const QImage &img, const char *name)
-{
-    img.save(g_out + QLatin1Char('/') + QLatin1String(name));
-}
 
 // The Twitch mark: a speech box with a notch and two bars, in a square of side s at (x, y).
 void twitchMark(QPainter &p, qreal x, qreal y, qreal s, const QColor &colour)
@@ -239,8 +236,8 @@ void linkedCounterPictures()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
-    QDir().mkpath(g_out);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
+    QDir().mkpath(outDir);
     faces();
     pagePictures();
     linkedCounterPictures();

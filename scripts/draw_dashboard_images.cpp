@@ -2,6 +2,8 @@
 // Build and run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC draw_dashboard_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw
 //   QT_QPA_PLATFORM=offscreen /tmp/draw plugins/QrvMixer/MixerDashboard/images
+#include "DrawKit.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -12,21 +14,9 @@
 #include <cmath>
 
 namespace {
+using namespace drawkit;
 const QColor kAccent(255, 153, 0);
 const QColor kSecondary(0xA1, 0xA1, 0xA1);
-QString g_dir;
-
-QImage canvas(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void save(const QImage &image, const char *name)
-{
-    image.save(g_dir + QLatin1Char('/') + QLatin1String(name));
-}
 
 void background()
 {
@@ -252,8 +242,8 @@ void radio(const char *name, bool checked, const QColor &rim, const QColor &dot)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(g_dir);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(outDir);
     background();
     divider();
     knob();

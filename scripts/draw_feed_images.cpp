@@ -1,5 +1,7 @@
 // Draws the streaming feeds' pictures (chat banner states, refresh hint) in the application's
 // dark style into resources/images. Run by hand when a picture changes (see README.md here).
+#include "DrawKit.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -7,9 +9,9 @@
 #include <QtMath>
 
 namespace {
+using namespace drawkit;
 const QColor kOrange(255, 153, 0);
 const QColor kGrey(161, 161, 161);
-QString g_out;
 
 QImage banner()
 {
@@ -44,7 +46,7 @@ void states()
         p.drawLine(QPointF(154, 110), QPointF(154, 136)); // a clock: waiting
         p.drawLine(QPointF(154, 136), QPointF(172, 146));
         p.end();
-        img.save(g_out + "/img_widget_chatroom_wait.png");
+        save(img, "img_widget_chatroom_wait.png");
     }
     {
         QImage img = banner();
@@ -57,7 +59,7 @@ void states()
             p.drawEllipse(QPointF(126 + i * 28, 134), 8, 8);
         }
         p.end();
-        img.save(g_out + "/img_widget_chatroom_connect.png");
+        save(img, "img_widget_chatroom_connect.png");
     }
     {
         QImage img = banner();
@@ -69,7 +71,7 @@ void states()
         p.drawEllipse(QPointF(154, 120), 13, 13); // a person: choose an account
         p.drawPie(QRectF(128, 136, 52, 44), 0, 180 * 16);
         p.end();
-        img.save(g_out + "/img_widget_chatroom_account.png");
+        save(img, "img_widget_chatroom_account.png");
     }
     {
         QImage img = banner();
@@ -80,7 +82,7 @@ void states()
         p.drawLine(QPointF(122, 122), QPointF(186, 122));
         p.drawLine(QPointF(122, 144), QPointF(168, 144));
         p.end();
-        img.save(g_out + "/img_widget_chatroom_start.png");
+        save(img, "img_widget_chatroom_start.png");
     }
     {
         QImage img(50, 50, QImage::Format_ARGB32_Premultiplied);
@@ -98,7 +100,7 @@ void states()
         p.setBrush(kOrange);
         p.drawPath(head);
         p.end();
-        img.save(g_out + "/img_refresh.png");
+        save(img, "img_refresh.png");
     }
 }
 // The chat faces' frame, the chooser pages' widget cards and the sign-in button.
@@ -113,7 +115,7 @@ void faces()
         p.setBrush(QColor(16, 16, 16));
         p.drawRoundedRect(QRectF(1, 1, 306, 454), 8, 8);
         p.end();
-        img.save(g_out + "/mainpage_widget_chatbox_bg.png");
+        save(img, "mainpage_widget_chatbox_bg.png");
     }
     const struct {
         const char *name;
@@ -144,7 +146,7 @@ void faces()
         for (int i = 0; i < 3; ++i)
             p.drawEllipse(QPointF(65 + i * 8, 48), 2.2, 2.2);
         p.end();
-        img.save(g_out + "/" + card.name);
+        save(img, card.name);
     }
     const struct {
         const char *suffix;
@@ -164,7 +166,7 @@ void faces()
         p.drawLine(QPointF(11, 6), QPointF(11, 16));
         p.drawLine(QPointF(6, 11), QPointF(16, 11));
         p.end();
-        img.save(g_out + QString("/component_btn_addnew_block_b_%1.png").arg(look.suffix));
+        save(img, QString("component_btn_addnew_block_b_%1.png").arg(look.suffix));
     }
 }
 } // namespace
@@ -172,8 +174,8 @@ void faces()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
-    QDir().mkpath(g_out);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
+    QDir().mkpath(outDir);
     states();
     faces();
     return 0;

@@ -3,43 +3,16 @@
 // They double as the plug-in drawer's pictures. Build and run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC scripts/draw_mixer_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw_mixer_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_mixer_images resources/images
+#include "DrawKit.h"
+
 #include <QFont>
 #include <QGuiApplication>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <functional>
 
 namespace {
+using namespace drawkit;
 const QColor accent(255, 153, 0);
 const QColor grey(161, 161, 161);
 const QColor dim(90, 90, 94);
-QString outDir;
-
-// The glyph sits in the upper part: the title covers y 72 to 102.
-void key(const QString &name, const std::function<void(QPainter &)> &glyph)
-{
-    QImage image(150, 108, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 108);
-    g.setColorAt(0, QColor(44, 44, 48));
-    g.setColorAt(1, QColor(22, 22, 24));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(0, 0, 150, 108), 6, 6);
-    p.translate(75, 38);
-    glyph(p);
-    p.end();
-    image.save(outDir + "/" + name, "PNG");
-}
-
-QPen stroke(const QColor &c, qreal w)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
 
 // Two arrows chasing each other round: "switch to another".
 void cycleArrows(QPainter &p, const QPointF &c, qreal r, const QColor &colour)
@@ -119,7 +92,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     outDir = argc > 1 ? argv[1] : ".";
 
-    key("mainpage_btn_kd_hkswitch.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_kd_hkswitch.png", [](QPainter &p) {
         // A page of keys with the switch arrows.
         p.setPen(stroke(grey, 2.5));
         p.setBrush(QColor(30, 30, 33));
@@ -129,7 +102,7 @@ int main(int argc, char **argv)
                 p.fillRect(QRectF(-34 + c * 19, -16 + r * 19, 13, 13), r == 0 && c == 0 ? accent : dim);
         cycleArrows(p, QPointF(24, 0), 15, accent);
     });
-    key("mainpage_btn_kd_mxswitch.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_kd_mxswitch.png", [](QPainter &p) {
         // Mixer faders with the switch arrows.
         p.setPen(stroke(grey, 2.5));
         p.setBrush(QColor(30, 30, 33));
@@ -137,12 +110,12 @@ int main(int argc, char **argv)
         faders(p, QPointF(-30, 0), grey, accent);
         cycleArrows(p, QPointF(26, 0), 15, accent);
     });
-    key("mainpage_btn_kd_monitor_off.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_kd_monitor_off.png", [](QPainter &p) {
         headphones(p, grey, grey);
         p.setPen(stroke(QColor(200, 60, 50), 4));
         p.drawLine(QPointF(-30, -26), QPointF(30, 22));
     });
-    key("mainpage_btn_kd_monitor_on.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_kd_monitor_on.png", [](QPainter &p) {
         headphones(p, accent, accent);
         p.setPen(stroke(accent, 2.5));
         p.setBrush(Qt::NoBrush);
@@ -151,7 +124,7 @@ int main(int argc, char **argv)
     });
     // The mix on the headphone output: 1 Creator Mix, 2 Audience Mix.
     for (int mix = 1; mix <= 2; ++mix) {
-        key(QString("mainpage_btn_kd_switchmx_m%1.png").arg(mix), [mix](QPainter &p) {
+        saveGradientKey(QString("mainpage_btn_kd_switchmx_m%1.png").arg(mix), [mix](QPainter &p) {
             p.scale(0.8, 0.8);
             p.translate(-22, 0);
             headphones(p, grey, grey);
@@ -170,7 +143,7 @@ int main(int argc, char **argv)
             }
         });
     }
-    key("mainpage_btn_kd_soundboard_play.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_kd_soundboard_play.png", [](QPainter &p) {
         pad(p, grey);
         QPainterPath play;
         play.moveTo(20, -16);
@@ -179,12 +152,12 @@ int main(int argc, char **argv)
         play.closeSubpath();
         p.fillPath(play, accent);
     });
-    key("mainpage_btn_kd_soundboard_stop.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_kd_soundboard_stop.png", [](QPainter &p) {
         pad(p, grey);
         p.fillRect(QRectF(20, -14, 28, 28), accent);
     });
     // A still picture of the mute button for the drawer (the face itself animates).
-    key("mainpage_btn_kd_mute_off.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_kd_mute_off.png", [](QPainter &p) {
         speakerBody(p, QPointF(-4, 0), QColor(200, 200, 200));
         p.setPen(stroke(QColor(200, 200, 200), 4));
         p.setBrush(Qt::NoBrush);

@@ -2,38 +2,16 @@
 // settings-page components they use) into resources/images/ in the one dark style.
 //   g++ -std=c++17 -fPIC scripts/draw_obs_images.cpp -o /tmp/draw_obs_images $(pkg-config --cflags --libs
 //   Qt5Gui) QT_QPA_PLATFORM=offscreen /tmp/draw_obs_images resources/images
-#include "GifWriter.h"
+#include "DrawKit.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
-
-#include <cmath>
-#include <functional>
 
 namespace {
+using namespace drawkit;
 const QColor accent(255, 153, 0);
 const QColor grey(161, 161, 161);
-QString outDir;
-
-QImage canvas(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void save(const QImage &image, const QString &name)
-{
-    image.save(outDir + "/" + name, "PNG");
-}
 
 // The symbol of each kind, drawn in a 150 x 108 key above the title band.
-using Symbol = std::function<void(QPainter &, const QColor &)>;
-
 void scenes(QPainter &p, const QColor &c)
 {
     p.setPen(QPen(c, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -42,43 +20,6 @@ void scenes(QPainter &p, const QColor &c)
     p.drawRoundedRect(QRectF(60, 15, 44, 30), 4, 4);
     p.setBrush(c);
     p.drawEllipse(QPointF(75, 37), 4, 4);
-}
-
-void record(QPainter &p, const QColor &c)
-{
-    p.setPen(QPen(c, 4));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(75, 34), 20, 20);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QPointF(75, 34), 11, 11);
-}
-
-void stream(QPainter &p, const QColor &c)
-{
-    p.setPen(QPen(c, 4, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    for (int r : { 12, 22 }) {
-        p.drawArc(QRectF(75 - r, 34 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
-        p.drawArc(QRectF(75 - r, 34 - r, 2 * r, 2 * r), 135 * 16, 90 * 16);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QPointF(75, 34), 5, 5);
-}
-
-void source(QPainter &p, const QColor &c)
-{
-    QPainterPath eye;
-    eye.moveTo(49, 34);
-    eye.quadTo(75, 8, 101, 34);
-    eye.quadTo(75, 60, 49, 34);
-    p.setPen(QPen(c, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(eye);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QPointF(75, 34), 8, 8);
 }
 
 void mixer(QPainter &p, const QColor &c)
@@ -99,37 +40,12 @@ void mixer(QPainter &p, const QColor &c)
     p.drawLine(QPointF(98, 26), QPointF(86, 42));
 }
 
-QImage key(const Symbol &symbol, bool on, qreal glow)
-{
-    QImage img = canvas(150, 108);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(on ? accent.darker(170) : QColor(58, 58, 62), 2));
-    p.setBrush(QColor(30, 30, 32));
-    p.drawRoundedRect(QRectF(1, 1, 148, 106), 10, 10);
-    if (on && glow > 0) {
-        QRadialGradient g(QPointF(75, 34), 40);
-        QColor a = accent;
-        a.setAlphaF(0.35 * glow);
-        g.setColorAt(0, a);
-        g.setColorAt(1, Qt::transparent);
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawEllipse(QPointF(75, 34), 40, 40);
-    }
-    symbol(p, on ? accent : grey);
-    return img;
-}
+// Key faces: dark, with an orange glow behind the symbol when on.
+const GlowKey key { accent, QColor(30, 30, 32), QPointF(75, 34), 40 };
 
 void keyPair(const QString &name, const Symbol &symbol)
 {
-    save(key(symbol, false, 0), "mainpage_btn_obs_" + name + "_off.png");
-    QList<QImage> frames;
-    for (int i = 0; i < 8; ++i)
-        frames << key(symbol, true, 0.5 + 0.5 * std::sin(i * M_PI / 4));
-    QFile f(outDir + "/mainpage_btn_obs_" + name + "_on.gif");
-    f.open(QIODevice::WriteOnly);
-    f.write(GifWriter::encode(frames, 120));
+    key.savePair(symbol, "mainpage_btn_obs_" + name);
 }
 
 // Small 22 x 22 components in their normal, hover, pressed and disabled looks.
@@ -154,9 +70,9 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     outDir = argc > 1 ? argv[1] : ".";
     keyPair("scenes", scenes);
-    keyPair("record", record);
-    keyPair("stream", stream);
-    keyPair("source", source);
+    keyPair("record", recordSymbol);
+    keyPair("stream", streamSymbol);
+    keyPair("source", sourceSymbol);
     keyPair("mixer", mixer);
 
     // The disabled mask: black at 70 % with softened corners.

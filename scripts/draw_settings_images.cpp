@@ -3,7 +3,7 @@
 // in the same dark style as the other windows. Build and run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC -Iscripts scripts/draw_settings_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o
 //   /tmp/draw_settings_images QT_QPA_PLATFORM=offscreen /tmp/draw_settings_images resources/images
-#include "GifWriter.h"
+#include "DrawKit.h"
 
 #include <QConicalGradient>
 #include <QFile>
@@ -15,21 +15,9 @@
 #include <cmath>
 
 namespace {
+using namespace drawkit;
 const QColor accent(255, 153, 0);
 const QColor grey(161, 161, 161);
-QString outDir;
-
-QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(fill);
-    return image;
-}
-
-void save(const QImage &image, const QString &name)
-{
-    image.save(outDir + "/" + name, "PNG");
-}
 
 QImage tile(bool add)
 {
@@ -357,13 +345,6 @@ QImage inputError()
     p.drawLine(QPointF(8, 4.5), QPointF(8, 9));
     p.drawPoint(QPointF(8, 12));
     return image;
-}
-
-void saveGif(const QList<QImage> &frames, const QString &name, int delay)
-{
-    QFile f(outDir + "/" + name);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(GifWriter::encode(frames, delay));
 }
 
 // An orange arc turning around a chip: firmware being written.

@@ -3,36 +3,13 @@
 // "on" pictures glow in the family's green, the "off" ones are grey.
 //   g++ -std=c++17 -fPIC scripts/draw_slobs_images.cpp -o /tmp/draw_slobs_images $(pkg-config --cflags --libs
 //   Qt5Gui) && QT_QPA_PLATFORM=offscreen /tmp/draw_slobs_images resources/images
-#include "GifWriter.h"
+#include "DrawKit.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
-
-#include <cmath>
-#include <functional>
 
 namespace {
+using namespace drawkit;
 const QColor accent(49, 195, 162);
-const QColor grey(161, 161, 161);
-QString outDir;
-
-QImage canvas(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void save(const QImage &image, const QString &name)
-{
-    image.save(outDir + "/" + name, "PNG");
-}
-
-using Symbol = std::function<void(QPainter &, const QColor &)>;
 
 void scenes(QPainter &p, const QColor &c)
 {
@@ -112,36 +89,12 @@ void mute(QPainter &p, const QColor &c)
     p.drawLine(QPointF(98, 28), QPointF(84, 44));
 }
 
-QImage key(const Symbol &symbol, bool on, qreal glow)
-{
-    QImage img = canvas(150, 108);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(on ? accent.darker(170) : QColor(58, 58, 62), 2));
-    p.setBrush(QColor(28, 30, 31));
-    p.drawRoundedRect(QRectF(1, 1, 148, 106), 10, 10);
-    if (on && glow > 0) {
-        QRadialGradient g(QPointF(75, 36), 42);
-        QColor a = accent;
-        a.setAlphaF(0.35 * glow);
-        g.setColorAt(0, a);
-        g.setColorAt(1, Qt::transparent);
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawEllipse(QPointF(75, 36), 42, 42);
-    }
-    symbol(p, on ? accent : grey);
-    return img;
-}
+// Key faces: dark, with a glow in the family's green behind the symbol when on.
+const GlowKey key { accent, QColor(28, 30, 31), QPointF(75, 36), 42 };
 
 void animated(const QString &name, const Symbol &symbol)
 {
-    QList<QImage> frames;
-    for (int i = 0; i < 8; ++i)
-        frames << key(symbol, true, 0.5 + 0.5 * std::sin(i * M_PI / 4));
-    QFile f(outDir + "/mainpage_btn_slobs_" + name + "_on.gif");
-    f.open(QIODevice::WriteOnly);
-    f.write(GifWriter::encode(frames, 120));
+    key.saveBreathing(symbol, "mainpage_btn_slobs_" + name + "_on.gif");
 }
 } // namespace
 
@@ -152,12 +105,12 @@ int main(int argc, char **argv)
     const QList<QPair<QString, Symbol>> kinds
         = { { "scenes", scenes }, { "record", record }, { "stream", stream }, { "source", source } };
     for (const auto &kind : kinds) {
-        save(key(kind.second, false, 0), "mainpage_btn_slobs_" + kind.first + "_off.png");
+        save(key.draw(kind.second, false, 0), "mainpage_btn_slobs_" + kind.first + "_off.png");
         animated(kind.first, kind.second);
     }
     animated("mixer", mixer);
     // The audio button's off picture: the muted speaker.
-    save(key(mute, false, 0), "mainpage_btn_slobs_mute_on.png");
+    save(key.draw(mute, false, 0), "mainpage_btn_slobs_mute_on.png");
 
     // Background of the settings pages' key-image block.
     QImage block = canvas(221, 188);

@@ -1,39 +1,19 @@
 // Draws the Spotify buttons' and widget's pictures in the application's dark style into
 // resources/images. Run by hand when a picture changes (see README.md here).
-#include "GifWriter.h"
+#include "DrawKit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 
 namespace {
+using namespace drawkit;
 const QColor kOrange(255, 153, 0);
 const QColor kGrey(161, 161, 161);
 const QColor kLight(200, 200, 200);
 const QColor kKey(30, 30, 30);
-QString g_out;
-
-QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(fill);
-    return img;
-}
-
-void save(const QImage &img, const QString &name)
-{
-    img.save(g_out + "/" + name);
-}
-
-void saveGif(const QList<QImage> &frames, const QString &name, int delay)
-{
-    QFile f(g_out + "/" + name);
-    f.open(QIODevice::WriteOnly);
-    f.write(GifWriter::encode(frames, delay));
-}
 
 QPainterPath triangle(const QPointF &a, const QPointF &b, const QPointF &c)
 {
@@ -305,8 +285,8 @@ void nowPlaying()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
-    QDir().mkpath(g_out);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
+    QDir().mkpath(outDir);
     transportKeys();
     gotoButtons();
     nowPlaying();

@@ -3,42 +3,15 @@
 // Build and run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC scripts/draw_system_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw_system_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_system_images resources/images
+#include "DrawKit.h"
+
 #include <QFont>
 #include <QGuiApplication>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <functional>
 
 namespace {
+using namespace drawkit;
 const QColor accent(255, 153, 0);
 const QColor grey(161, 161, 161);
-QString outDir;
-
-// The glyph sits in the upper part: the title covers y 72 to 102.
-void key(const QString &name, const std::function<void(QPainter &)> &glyph)
-{
-    QImage image(150, 108, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 108);
-    g.setColorAt(0, QColor(44, 44, 48));
-    g.setColorAt(1, QColor(22, 22, 24));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(0, 0, 150, 108), 6, 6);
-    p.translate(75, 38);
-    glyph(p);
-    p.end();
-    image.save(outDir + "/" + name, "PNG");
-}
-
-QPen stroke(const QColor &c, qreal w)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
 
 void triangle(QPainter &p, qreal x, qreal y, qreal w, qreal h, bool right)
 {
@@ -75,7 +48,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     outDir = argc > 1 ? argv[1] : ".";
 
-    key("mainpage_btn_hotkey.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_hotkey.png", [](QPainter &p) {
         // Two key caps: a modifier and a letter.
         p.setPen(stroke(grey, 2.5));
         p.setBrush(QColor(30, 30, 33));
@@ -89,7 +62,7 @@ int main(int argc, char **argv)
         p.setPen(accent);
         p.drawText(QRectF(4, -18, 40, 36), Qt::AlignCenter, "K");
     });
-    key("mainpage_btn_app.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_app.png", [](QPainter &p) {
         // A window with a launch arrow.
         p.setPen(stroke(grey, 2.5));
         p.setBrush(QColor(30, 30, 33));
@@ -100,7 +73,7 @@ int main(int argc, char **argv)
         p.drawLine(QPointF(12, -6), QPointF(0, -6));
         p.drawLine(QPointF(12, -6), QPointF(12, 6));
     });
-    key("mainpage_btn_text.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_text.png", [](QPainter &p) {
         QFont f("DejaVu Sans", 30, QFont::Bold);
         p.setFont(f);
         p.setPen(accent);
@@ -110,7 +83,7 @@ int main(int argc, char **argv)
         p.drawLine(QPointF(16, -18), QPointF(28, -18));
         p.drawLine(QPointF(16, 18), QPointF(28, 18));
     });
-    key("mainpage_btn_url.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_url.png", [](QPainter &p) {
         // A globe.
         p.setPen(stroke(accent, 3));
         p.setBrush(Qt::NoBrush);
@@ -121,35 +94,36 @@ int main(int argc, char **argv)
         p.drawLine(QPointF(-20, -12), QPointF(20, -12));
         p.drawLine(QPointF(-20, 12), QPointF(20, 12));
     });
-    key("mainpage_btn_multimedia.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_multimedia.png", [](QPainter &p) {
         triangle(p, -26, 0, 26, 34, true);
         p.fillRect(QRectF(8, -17, 8, 34), accent);
         p.fillRect(QRectF(22, -17, 8, 34), accent);
     });
-    key("mainpage_btn_multimedia_stop.png", [](QPainter &p) { p.fillRect(QRectF(-17, -17, 34, 34), accent); });
-    key("mainpage_btn_multimedia_previoustrack.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_multimedia_stop.png",
+        [](QPainter &p) { p.fillRect(QRectF(-17, -17, 34, 34), accent); });
+    saveGradientKey("mainpage_btn_multimedia_previoustrack.png", [](QPainter &p) {
         p.fillRect(QRectF(-30, -17, 7, 34), accent);
         triangle(p, -23, 0, 24, 34, false);
         triangle(p, 1, 0, 24, 34, false);
     });
-    key("mainpage_btn_multimedia_nexttrack.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_multimedia_nexttrack.png", [](QPainter &p) {
         triangle(p, -25, 0, 24, 34, true);
         triangle(p, -1, 0, 24, 34, true);
         p.fillRect(QRectF(23, -17, 7, 34), accent);
     });
-    key("mainpage_btn_multimedia_mute.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_multimedia_mute.png", [](QPainter &p) {
         speaker(p);
         p.setPen(stroke(grey, 4));
         p.drawLine(QPointF(6, -10), QPointF(26, 10));
         p.drawLine(QPointF(26, -10), QPointF(6, 10));
     });
-    key("mainpage_btn_multimedia_increasevolume.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_multimedia_increasevolume.png", [](QPainter &p) {
         speaker(p);
         p.setPen(stroke(grey, 4));
         p.drawLine(QPointF(8, 0), QPointF(28, 0));
         p.drawLine(QPointF(18, -10), QPointF(18, 10));
     });
-    key("mainpage_btn_multimedia_decreasevolume.png", [](QPainter &p) {
+    saveGradientKey("mainpage_btn_multimedia_decreasevolume.png", [](QPainter &p) {
         speaker(p);
         p.setPen(stroke(grey, 4));
         p.drawLine(QPointF(8, 0), QPointF(28, 0));

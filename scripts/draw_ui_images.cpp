@@ -2,7 +2,7 @@
 // (orange accent, grey secondary text, dark backgrounds). Build and run by hand when a picture changes:
 //   g++ -std=c++17 -fPIC draw_ui_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/draw_ui_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_ui_images resources/images
-#include "GifWriter.h"
+#include "DrawKit.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,23 +17,11 @@
 #include <cmath>
 
 namespace {
+using namespace drawkit;
 const QColor accent(255, 153, 0);
 const QColor grey(161, 161, 161);
 const QColor body(24, 24, 26);
 const QColor bodyEdge(46, 46, 50);
-QString outDir;
-
-QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(fill);
-    return image;
-}
-
-void save(const QImage &image, const QString &name)
-{
-    image.save(outDir + "/" + name, "PNG");
-}
 
 void roundRect(QPainter &p, const QRectF &r, qreal radius, const QBrush &fill, const QPen &pen = Qt::NoPen)
 {
@@ -640,31 +628,12 @@ void knobPanelImages()
 
 // The dialogs' pictures and animations (GIF through GifWriter.h, as Qt cannot write GIF).
 namespace dialogs {
+using namespace drawkit;
 const QColor kOrange(255, 153, 0);
 const QColor kGrey(161, 161, 161);
 const QColor kDark(41, 41, 41);
 const QColor kDarker(30, 30, 30);
 const QColor kPanel(51, 51, 51);
-QString g_out;
-
-QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(fill);
-    return img;
-}
-
-void save(const QImage &img, const QString &name)
-{
-    img.save(g_out + "/" + name);
-}
-
-void saveGif(const QList<QImage> &frames, const QString &name, int delay)
-{
-    QFile f(g_out + "/" + name);
-    f.open(QIODevice::WriteOnly);
-    f.write(GifWriter::encode(frames, delay));
-}
 
 // A round badge on which the pictures stand.
 void badge(QPainter &p, const QRectF &r)
@@ -1328,7 +1297,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
     QDir().mkpath(outDir);
-    dialogs::g_out = outDir;
     dialogs::warningDelete();
     dialogs::warningResume();
     dialogs::warningRemoveDevice();

@@ -2,24 +2,13 @@
 // into resources/images/ in the one dark style.
 //   g++ -std=c++17 -fPIC scripts/draw_vidorra_images.cpp -o /tmp/draw_vidorra_images $(pkg-config --cflags --libs
 //   Qt5Gui) && QT_QPA_PLATFORM=offscreen /tmp/draw_vidorra_images resources/images
-#include "GifWriter.h"
+#include "DrawKit.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
-
-#include <cmath>
-#include <functional>
 
 namespace {
+using namespace drawkit;
 const QColor accent(255, 153, 0);
-const QColor grey(161, 161, 161);
-QString outDir;
-
-using Symbol = std::function<void(QPainter &, const QColor &)>;
 
 // A dot in a ring, as on a recorder's record key.
 void record(QPainter &p, const QColor &c)
@@ -82,48 +71,17 @@ void snapshot(QPainter &p, const QColor &c)
     p.drawEllipse(QPointF(75, 40), 9, 9);
 }
 
-QImage key(const Symbol &symbol, bool on, qreal glow)
-{
-    QImage img(150, 108, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(on ? accent.darker(170) : QColor(58, 58, 62), 2));
-    p.setBrush(QColor(30, 30, 32));
-    p.drawRoundedRect(QRectF(1, 1, 148, 106), 10, 10);
-    if (on && glow > 0) {
-        QRadialGradient g(QPointF(75, 36), 42);
-        QColor a = accent;
-        a.setAlphaF(0.35 * glow);
-        g.setColorAt(0, a);
-        g.setColorAt(1, Qt::transparent);
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawEllipse(QPointF(75, 36), 42, 42);
-    }
-    symbol(p, on ? accent : grey);
-    return img;
-}
-
-void keyPair(const QString &name, const Symbol &symbol)
-{
-    key(symbol, false, 0).save(outDir + "/mainpage_btn_vd4_" + name + "_off.png", "PNG");
-    QList<QImage> frames;
-    for (int i = 0; i < 8; ++i)
-        frames << key(symbol, true, 0.5 + 0.5 * std::sin(i * M_PI / 4));
-    QFile f(outDir + "/mainpage_btn_vd4_" + name + "_on.gif");
-    f.open(QIODevice::WriteOnly);
-    f.write(GifWriter::encode(frames, 120));
-}
+// Key faces: dark, with an orange glow behind the symbol when on.
+const GlowKey key { accent, QColor(30, 30, 32), QPointF(75, 36), 42 };
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     outDir = argc > 1 ? argv[1] : "resources/images";
-    keyPair("record", record);
-    keyPair("stream", stream);
-    keyPair("scenes", scenes);
-    key(snapshot, true, 0.6).save(outDir + "/mainpage_btn_vd4_screenshot.png", "PNG");
+    key.savePair(record, "mainpage_btn_vd4_record");
+    key.savePair(stream, "mainpage_btn_vd4_stream");
+    key.savePair(scenes, "mainpage_btn_vd4_scenes");
+    save(key.draw(snapshot, true, 0.6), "mainpage_btn_vd4_screenshot.png");
     return 0;
 }

@@ -111,19 +111,29 @@ void AudioStream::storeProcess(int channel, char *data, int length)
         if (ring->currentSize() >= half) {
             binding.started = true;
             binding.timerNs = now;
+            binding.heldSum = 0;
+            binding.heldCount = 0;
         }
         ring->store(data, length);
         return;
     }
+    // The level seen by one store swings by whole blocks as the two devices' callbacks
+    // interleave (a sound server delivers and asks in uneven bursts), with no drift at all.
+    // Only the mean level of the interval, a block or more away from half, is drift.
+    binding.heldSum += ring->currentSize();
+    ++binding.heldCount;
     if (now - binding.timerNs <= kCorrectionIntervalNs) {
         ring->store(data, length);
         return;
     }
     const int sample = int(m_format.mBytesPerFrame);
-    const int held = ring->currentSize();
-    if (held > half && sample > 0 && length > sample) {
+    const qint64 offset = binding.heldSum - qint64(half) * binding.heldCount;
+    const qint64 band = qint64(length) * binding.heldCount;
+    binding.heldSum = 0;
+    binding.heldCount = 0;
+    if (offset >= band && sample > 0 && length > sample) {
         ring->store(data, length - sample);
-    } else if (held < half && sample > 0 && length >= sample) {
+    } else if (offset <= -band && sample > 0 && length >= sample) {
         // Repeat the block's last sample; the scratch block grows only when blocks do.
         if (m_scratch.size() < length + sample)
             m_scratch.resize(length + sample);

@@ -14,13 +14,16 @@ class AudioRingBuffer;
 // A device whose I/O callback moves one block per channel between the device and
 // a list of ring buffers (one ring per channel, in channel order). The capture side
 // keeps each ring near half full by dropping or repeating at most one sample per
-// 200 ms; the playback side plays silence until its ring is half full.
+// 200 ms, when the ring's mean level over that time is a block or more away from
+// half; the playback side plays silence until its ring is half full.
 class AudioStream : public AudioDevice {
 public:
     struct StreamBuffer {
         AudioRingBuffer *ring = nullptr; // not owned
         qint64 timerNs = 0; // last (re)start of the correction timer
         bool started = false;
+        qint64 heldSum = 0; // ring levels seen by the stores since the timer's restart
+        int heldCount = 0;
     };
 
     static constexpr qint64 kCorrectionIntervalNs = 200 * 1000000LL;

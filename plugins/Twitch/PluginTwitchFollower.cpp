@@ -4,7 +4,6 @@
 #include "plugins/Twitch/WidgetIconPluginTwitchFollower.h"
 #include "plugins/Twitch/WidgetPluginTwitchFollower.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
@@ -15,23 +14,17 @@ Q_LOGGING_CATEGORY(lcFollower, "orvel.feeds.twitch.follower")
 
 LinkedAccountPlugin::Member twitchFollower()
 {
-    LinkedAccountPlugin::Member member;
-    member.logName = QStringLiteral("[PluginTwitchFollower]");
-    member.provider = QStringLiteral("TWITCH");
-    member.platform = QStringLiteral("twitch");
-    member.createAction = QStringLiteral("PluginTwitch");
-    member.createLabel = QStringLiteral("Chat");
-    member.executeAction = QStringLiteral("PluginTwitchChat");
+    // The chat box's words.
+    LinkedAccountPlugin::Member member = LinkedAccountPlugin::Member::twitch(QStringLiteral("[PluginTwitchFollower]"));
     member.replyTimeoutMs = PluginTwitchFollower::kRequestTimeoutMs;
     return member;
 }
 } // namespace
 
 PluginTwitchFollower::PluginTwitchFollower(QObject *parent)
-    : LinkedAccountPlugin(twitchFollower(), new WidgetIconPluginTwitchFollower, new WidgetPluginTwitchFollower)
+    : LinkedAccountWidgets(twitchFollower())
 {
     setParent(parent);
-    face()->setAllowedOrigins(allowedOrigins(m_member.platform));
     face()->setPluginTitle(m_title);
     // The face's title follows every save.
     connect(this, &KDPlugin::eventSent, this, [this](const QJsonObject &event) {
@@ -56,33 +49,6 @@ bool PluginTwitchFollower::init(const QString &id, const QJsonObject &initData)
     return ok;
 }
 
-WidgetIconPluginTwitchFollower *PluginTwitchFollower::face() const
-{
-    return static_cast<WidgetIconPluginTwitchFollower *>(m_face.data());
-}
-
-WidgetPluginTwitchFollower *PluginTwitchFollower::page() const
-{
-    return static_cast<WidgetPluginTwitchFollower *>(m_page.data());
-}
-
-void PluginTwitchFollower::setFaceState(int state)
-{
-    if (face())
-        face()->setState(WidgetIconPluginTwitchFollower::State(state));
-}
-
-int PluginTwitchFollower::faceState() const
-{
-    return face() ? int(face()->currentState()) : -1;
-}
-
-void PluginTwitchFollower::loadFacePage(const QUrl &url)
-{
-    if (face())
-        face()->loadUrl(url);
-}
-
 void PluginTwitchFollower::parseFaceContent(const QString &sessionToken, int port)
 {
     if (face())
@@ -97,37 +63,10 @@ void PluginTwitchFollower::updateFaceContent(const QJsonValue &value)
         face()->updateChatboxContent(value.isString() ? value.toString() : QString());
 }
 
-void PluginTwitchFollower::onlineEntry()
-{
-    setFaceState(3);
-    setPageState(3);
-    if (m_page)
-        m_page->setEnabled(true);
-    if (m_face)
-        m_face->setEnabled(true);
-}
-
 void PluginTwitchFollower::pageUrlReplied(const QJsonObject &body)
 {
-    const QJsonArray streams = body.value(QLatin1String("streams")).toArray();
-    if (streams.isEmpty()) {
-        enterState(TOKEN_INVALID);
-        return;
-    }
     // The follower page does not need a live stream: "status" is not read.
-    const QJsonObject stream = streams.at(streams.size() >= 2 ? 1 : 0).toObject();
-    QUrl url(stream.value(QLatin1String("follower_url")).toString());
-    qCDebug(lcFollower).noquote() << "Follower URL" << url.toString();
-    // Only the platform's own pages get our script; anything else is no page at all.
-    if (!url.isEmpty() && !isAllowedPage(m_member.platform, url)) {
-        qCWarning(lcFollower).noquote() << "[PluginTwitchFollower] not a page of the platform:"
-                                        << url.scheme() + "://" + url.host();
-        url = QUrl();
-    }
-    m_chatUrl = url.toString();
-    loadFacePage(url);
-    emit online(this, m_id);
-    enterState(ONLINE);
+    showListedStreamPage(body, QStringLiteral("follower_url"), "Follower URL", lcFollower());
 }
 
 void PluginTwitchFollower::receivedSettings(const QJsonObject &event, QJsonObject &)
@@ -146,9 +85,6 @@ void PluginTwitchFollower::tokenPushWithoutSuccess(const QJsonObject &)
 void PluginTwitchFollower::accountChosen(const QString &id)
 {
     report(QStringLiteral("ExecuteWidget"), m_member.executeAction, id.isEmpty() ? m_accountId : id);
-    if (id.isEmpty())
-        return;
-    m_accountId = id;
-    updatePayload();
-    enterState(QUERY_CHAT_URL);
+    if (!id.isEmpty())
+        useAccount(id);
 }

@@ -7,7 +7,7 @@ class WidgetPluginTwitchFollower;
 
 // The Twitch follower counter (2 x 2): the follower page the cloud names for the chosen
 // account, read in the face's hidden view; the figure is shown as the page shows it.
-class PluginTwitchFollower : public LinkedAccountPlugin {
+class PluginTwitchFollower : public LinkedAccountWidgets<WidgetIconPluginTwitchFollower, WidgetPluginTwitchFollower> {
     Q_OBJECT
 public:
     enum TWITCH_FOLLOWER_API {
@@ -25,18 +25,13 @@ public:
     bool init(const QString &id, const QJsonObject &initData) override;
     using LinkedAccountPlugin::init;
 
-    WidgetIconPluginTwitchFollower *face() const;
-    WidgetPluginTwitchFollower *page() const;
     QString followerUrl() const { return m_chatUrl; }
 
 protected:
-    void setFaceState(int state) override;
-    int faceState() const override;
-    void loadFacePage(const QUrl &url) override;
     void parseFaceContent(const QString &sessionToken, int port) override;
     void updateFaceContent(const QJsonValue &value) override;
 
-    void onlineEntry() override;
+    int onlineState() const override { return 3; }
     void pageUrlReplied(const QJsonObject &body) override;
     void pageUrlFailed() override { enterState(TOKEN_INVALID); }
     bool sendsWithoutToken() const override { return true; }

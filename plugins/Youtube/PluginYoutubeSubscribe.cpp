@@ -1,40 +1,23 @@
 #include "plugins/Youtube/PluginYoutubeSubscribe.h"
 
 #include "cloud/KdCloudAccount.h"
-#include "cloud/QReplyTimeout.h"
 #include "device/KdStrings.h"
 #include "device/LogRedactor.h"
 #include "plugins/Youtube/WidgetSubscribeIcon.h"
 #include "plugins/Youtube/WidgetSubscribeProperty.h"
 
 #include <QLoggingCategory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 const QString PluginYoutubeSubscribe::kCategory = QStringLiteral("com.quorvex.youtube.subscribe");
 
 namespace {
 Q_LOGGING_CATEGORY(lcSubscribe, "orvel.feeds.youtube.subscribe")
-
-LinkedAccountPlugin::Member youtubeSubscribe()
-{
-    LinkedAccountPlugin::Member member;
-    member.logName = QStringLiteral("[YouTubeSubscribe]");
-    member.provider = QStringLiteral("GOOGLE");
-    member.platform = QStringLiteral("youtube");
-    // The chat box's words.
-    member.createAction = QStringLiteral("PluginYoutube");
-    member.createLabel = QStringLiteral("Chat");
-    member.executeAction = QStringLiteral("PluginYoutubeChat");
-    return member;
-}
 } // namespace
 
 PluginYoutubeSubscribe::PluginYoutubeSubscribe(QObject *parent)
-    : LinkedAccountPlugin(youtubeSubscribe(), new WidgetSubscribeIcon, new WidgetSubscribeProperty)
+    : LinkedAccountWidgets(Member::youtube(QStringLiteral("[YouTubeSubscribe]"))) // the chat box's words
 {
     setParent(parent);
-    face()->setAllowedOrigins(allowedOrigins(m_member.platform));
     qCDebug(lcSubscribe).noquote() << "Plugin Title" << m_title;
     // The answer holds both tokens: logged through the redactor only.
     const auto tokenHandler = m_hubHandlers.value(KdRemoteCommands::kUpdateCDNAccessToken);
@@ -52,32 +35,7 @@ PluginYoutubeSubscribe::PluginYoutubeSubscribe(QObject *parent)
     });
 }
 
-WidgetSubscribeIcon *PluginYoutubeSubscribe::face() const
-{
-    return static_cast<WidgetSubscribeIcon *>(m_face.data());
-}
-
-WidgetSubscribeProperty *PluginYoutubeSubscribe::page() const
-{
-    return static_cast<WidgetSubscribeProperty *>(m_page.data());
-}
-
-void PluginYoutubeSubscribe::setFaceState(int state)
-{
-    if (face())
-        face()->setState(WidgetSubscribeIcon::State(state));
-}
-
-int PluginYoutubeSubscribe::faceState() const
-{
-    return face() ? int(face()->currentState()) : -1;
-}
-
-void PluginYoutubeSubscribe::loadFacePage(const QUrl &url)
-{
-    if (face())
-        face()->loadUrl(url);
-}
+PluginYoutubeSubscribe::~PluginYoutubeSubscribe() = default;
 
 void PluginYoutubeSubscribe::parseFaceContent(const QString &sessionToken, int port)
 {
@@ -106,40 +64,16 @@ void PluginYoutubeSubscribe::sendChannelRequest()
 {
     const QString address = QStringLiteral("%1%2/").arg(KdCloudAccount::kChannelApi(), m_accountId);
     qCDebug(lcSubscribe).noquote() << "[Plugin][YouTube Subscribe][Query Channel URL]" << address;
-    QNetworkRequest request { QUrl(address) };
-    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(m_accessToken).toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::User, int(REQUEST_PAGE_URL));
-    QNetworkReply *reply = m_network.get(request);
-    if (m_replyTimeout > 0)
-        new QReplyTimeout(reply, m_replyTimeout);
-}
-
-void PluginYoutubeSubscribe::onlineEntry()
-{
-    setFaceState(4);
-    setPageState(4);
-    if (m_page)
-        m_page->setEnabled(true);
-    if (m_face)
-        m_face->setEnabled(true);
+    sendCloudRequest(address, REQUEST_PAGE_URL);
 }
 
 void PluginYoutubeSubscribe::pageUrlReplied(const QJsonObject &body)
 {
     QUrl url(body.value(QLatin1String("channel_url")).toString());
     qCDebug(lcSubscribe).noquote() << "[Plugin][YouTube Subscribe][Query Channel URL][Channel Url]" << url.toString();
-    // Only the platform's own pages get our script; anything else is no page at all.
-    if (!url.isEmpty() && !isAllowedPage(m_member.platform, url)) {
-        qCWarning(lcSubscribe).noquote() << "[Plugin][YouTube Subscribe] not a page of the platform:"
-                                         << url.scheme() + "://" + url.host();
-        url = QUrl();
-    }
+    url = platformPageOrNone(url, QStringLiteral("[Plugin][YouTube Subscribe]"), lcSubscribe());
     if (!url.isEmpty()) {
-        m_chatUrl = url.toString();
-        loadFacePage(url);
-        emit online(this, m_id);
-        enterState(ONLINE);
+        showPage(url);
     } else if (body.contains(QLatin1String("id"))) {
         qCWarning(lcSubscribe).noquote() << "[Plugin][YouTube Subscribe][Account Info]"
                                          << body.value(QLatin1String("id")).toInt()

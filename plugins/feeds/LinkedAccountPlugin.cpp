@@ -26,6 +26,18 @@ QHash<QString, QStringList> &originOverrides()
 const QString kNoSuchEvent = QStringLiteral("No such event or event is invalid");
 } // namespace
 
+LinkedAccountPlugin::Member LinkedAccountPlugin::Member::youtube(const QString &logName)
+{
+    return { logName, QStringLiteral("GOOGLE"), QStringLiteral("youtube"), QStringLiteral("PluginYoutube"),
+        QStringLiteral("Chat"), QStringLiteral("PluginYoutubeChat") };
+}
+
+LinkedAccountPlugin::Member LinkedAccountPlugin::Member::twitch(const QString &logName)
+{
+    return { logName, QStringLiteral("TWITCH"), QStringLiteral("twitch"), QStringLiteral("PluginTwitch"),
+        QStringLiteral("Chat"), QStringLiteral("PluginTwitchChat") };
+}
+
 QStringList LinkedAccountPlugin::allowedOrigins(const QString &platform)
 {
     QStringList origins;
@@ -232,8 +244,8 @@ void LinkedAccountPlugin::entryAction(State state)
 
 void LinkedAccountPlugin::onlineEntry()
 {
-    setFaceState(m_waitingForStream ? 3 : 4);
-    setPageState(m_waitingForStream ? 3 : 4);
+    setFaceState(onlineState());
+    setPageState(onlineState());
     if (m_page)
         m_page->setEnabled(true);
     if (m_face)
@@ -252,23 +264,21 @@ void LinkedAccountPlugin::sendAccountListRequest()
     // The token itself never reaches the log.
     qCDebug(lcLinked).noquote() << m_member.logName + "[Query Accounts with Token]"
                                 << (m_accessToken.isEmpty() ? "none" : "present");
-    QNetworkRequest request { QUrl(KdCloudAccount::kPlatformAccountsApi()) };
-    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(m_accessToken).toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::User, int(REQUEST_ACCOUNT_LIST));
-    QNetworkReply *reply = m_network.get(request);
-    if (m_replyTimeout > 0)
-        new QReplyTimeout(reply, m_replyTimeout);
+    sendCloudRequest(KdCloudAccount::kPlatformAccountsApi(), REQUEST_ACCOUNT_LIST);
 }
 
 void LinkedAccountPlugin::sendPageUrlRequest()
 {
     qCDebug(lcLinked).noquote() << m_member.logName + "[Query Chat Url with account Id]" << m_accountId;
-    const QString address = QStringLiteral("%1%2/").arg(KdCloudAccount::kRelatedUrlsApi(), m_accountId);
+    sendCloudRequest(QStringLiteral("%1%2/").arg(KdCloudAccount::kRelatedUrlsApi(), m_accountId), REQUEST_PAGE_URL);
+}
+
+void LinkedAccountPlugin::sendCloudRequest(const QString &address, RequestKind kind)
+{
     QNetworkRequest request { QUrl(address) };
     request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(m_accessToken).toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::User, int(REQUEST_PAGE_URL));
+    request.setAttribute(QNetworkRequest::User, int(kind));
     QNetworkReply *reply = m_network.get(request);
     if (m_replyTimeout > 0)
         new QReplyTimeout(reply, m_replyTimeout);
@@ -344,6 +354,36 @@ void LinkedAccountPlugin::pageUrlReplied(const QJsonObject &body)
     enterState(ONLINE);
 }
 
+QUrl LinkedAccountPlugin::platformPageOrNone(const QUrl &url, const QString &who, const QLoggingCategory &log) const
+{
+    if (url.isEmpty() || isAllowedPage(m_member.platform, url))
+        return url;
+    qCWarning(log).noquote() << who + " not a page of the platform:" << url.scheme() + "://" + url.host();
+    return QUrl();
+}
+
+void LinkedAccountPlugin::showPage(const QUrl &url)
+{
+    m_chatUrl = url.toString();
+    loadFacePage(url);
+    emit online(this, m_id);
+    enterState(ONLINE);
+}
+
+void LinkedAccountPlugin::showListedStreamPage(
+    const QJsonObject &body, const QString &field, const char *what, const QLoggingCategory &log)
+{
+    const QJsonArray streams = body.value(QLatin1String("streams")).toArray();
+    if (streams.isEmpty()) {
+        enterState(TOKEN_INVALID);
+        return;
+    }
+    const QJsonObject stream = streams.at(streams.size() >= 2 ? 1 : 0).toObject();
+    const QUrl url(stream.value(field).toString());
+    qCDebug(log).noquote() << what << url.toString();
+    showPage(platformPageOrNone(url, m_member.logName, log));
+}
+
 void LinkedAccountPlugin::checkAccountInfo()
 {
     State next = NO_ACCOUNT;
@@ -391,19 +431,22 @@ void LinkedAccountPlugin::accountIdSelected(const QString &id)
 {
     qCDebug(lcLinked).noquote() << m_member.logName + "[Receive Preset][Coming Id]" << id;
     qCDebug(lcLinked).noquote() << m_member.logName + "[Query Chat Url with account Id]" << id;
-    m_accountId = id;
-    updatePayload();
-    enterState(QUERY_CHAT_URL);
+    useAccount(id);
 }
 
 void LinkedAccountPlugin::accountChosen(const QString &id)
 {
     if (id.isEmpty())
         return;
+    useAccount(id);
+    report(QStringLiteral("ExecuteWidget"), m_member.executeAction, m_accountId);
+}
+
+void LinkedAccountPlugin::useAccount(const QString &id)
+{
     m_accountId = id;
     updatePayload();
     enterState(QUERY_CHAT_URL);
-    report(QStringLiteral("ExecuteWidget"), m_member.executeAction, m_accountId);
 }
 
 void LinkedAccountPlugin::keyUp()

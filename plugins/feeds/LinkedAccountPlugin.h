@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
@@ -53,6 +54,10 @@ public:
         QString createLabel;
         QString executeAction; // usage report of a restored widget or a chosen account
         int replyTimeoutMs = kReplyTimeoutMs;
+
+        // A member of a platform, with the usage words of its chat box.
+        static Member youtube(const QString &logName);
+        static Member twitch(const QString &logName);
     };
 
     // Takes ownership of face and page (both without a parent).
@@ -108,6 +113,8 @@ protected:
 
     // Member rules.
     virtual void onlineEntry();
+    // The face's and page's state once online.
+    virtual int onlineState() const { return m_waitingForStream ? 3 : 4; }
     virtual void pageUrlReplied(const QJsonObject &body);
     virtual void pageUrlFailed() { enterState(RESET); }
     // No usable account list (refused, failed, or a body without "accounts").
@@ -117,9 +124,22 @@ protected:
     virtual void receivedSettings(const QJsonObject &event, QJsonObject &reply);
     virtual void tokenPushWithoutSuccess(const QJsonObject &frame) { Q_UNUSED(frame) }
     virtual void accountChosen(const QString &id);
+    // Follows the account id: saved, then its page is asked for.
+    void useAccount(const QString &id);
 
     void sendAccountListRequest();
     void sendPageUrlRequest();
+    // A GET of the cloud with the access token; the reply comes back to onReply as kind.
+    void sendCloudRequest(const QString &address, RequestKind kind);
+    // Only the platform's own pages get our script; anything else is no page at all (logged
+    // with who).
+    QUrl platformPageOrNone(const QUrl &url, const QString &who, const QLoggingCategory &log) const;
+    // Loads the face's page and goes online.
+    void showPage(const QUrl &url);
+    // The Twitch members' page: the field of the second entry of "streams" (the first when
+    // alone), live or not. No entry: the token no longer serves.
+    void showListedStreamPage(
+        const QJsonObject &body, const QString &field, const char *what, const QLoggingCategory &log);
     void onReply(QNetworkReply *reply);
     void checkAccountInfo();
     void updatePayload();
@@ -145,4 +165,33 @@ protected:
     bool m_waitingForStream = false;
     DelegateGoogleAnalytics *m_analytics = nullptr;
     QHash<QString, std::function<void(const QJsonObject &)>> m_hubHandlers;
+};
+
+// A member with its own face and page: the face's state and page pass straight through.
+// Face needs setAllowedOrigins(QStringList), setState(Face::State), currentState() and
+// loadUrl(QUrl); Page is an AccountChooserPage. A member defines its constructor and
+// destructor where Face is complete.
+template <class Face, class Page> class LinkedAccountWidgets : public LinkedAccountPlugin {
+public:
+    explicit LinkedAccountWidgets(const Member &member)
+        : LinkedAccountPlugin(member, new Face, new Page)
+    {
+        face()->setAllowedOrigins(allowedOrigins(m_member.platform));
+    }
+
+    Face *face() const { return static_cast<Face *>(m_face.data()); }
+    Page *page() const { return static_cast<Page *>(m_page.data()); }
+
+protected:
+    void setFaceState(int state) override
+    {
+        if (face())
+            face()->setState(typename Face::State(state));
+    }
+    int faceState() const override { return face() ? int(face()->currentState()) : -1; }
+    void loadFacePage(const QUrl &url) override
+    {
+        if (face())
+            face()->loadUrl(url);
+    }
 };

@@ -6,7 +6,7 @@ class WidgetTwitchChatboxIcon;
 class WidgetTwitchChatboxProperty;
 
 // The Twitch chat widget (2 x 4): the chat page the cloud names for the chosen account.
-class PluginTwitchChatBox : public LinkedAccountPlugin {
+class PluginTwitchChatBox : public LinkedAccountWidgets<WidgetTwitchChatboxIcon, WidgetTwitchChatboxProperty> {
     Q_OBJECT
 public:
     enum TWITCH_CHATBOX_API {
@@ -18,18 +18,13 @@ public:
 
     static const QString kCategory;
     explicit PluginTwitchChatBox(QObject *parent = nullptr);
-
-    WidgetTwitchChatboxIcon *face() const;
-    WidgetTwitchChatboxProperty *page() const;
+    ~PluginTwitchChatBox() override;
 
 protected:
-    void setFaceState(int state) override;
-    int faceState() const override;
-    void loadFacePage(const QUrl &url) override;
     void parseFaceContent(const QString &sessionToken, int port) override;
     void updateFaceContent(const QJsonValue &value) override;
 
-    void onlineEntry() override;
+    int onlineState() const override { return 3; }
     void pageUrlReplied(const QJsonObject &body) override;
     void pageUrlFailed() override { enterState(TOKEN_INVALID); }
     bool sendsWithoutToken() const override { return true; }

@@ -161,6 +161,47 @@ private slots:
             QCOMPARE(all.right(4), QByteArray("dddd"));
     }
 
+    // One clock on both sides, blocks leaving two at a time: a single store sees the ring
+    // at half or a block above it, yet no sample may be dropped or repeated.
+    void unevenCallbacksWithoutDriftKeepEverySample()
+    {
+        auto stream = startedStream(AudioDevice::INPUT, addDevice(1, 0));
+        QVERIFY(stream);
+        AudioRingBuffer ring(kRing);
+        stream->bindRingBuffer(&ring);
+        constexpr int kFrames = kBlock / 4;
+        float next = 1;
+        auto store = [&] {
+            QVector<float> samples(kFrames);
+            for (float &sample : samples)
+                sample = next++;
+            stream->storeProcess(0, reinterpret_cast<char *>(samples.data()), kBlock);
+        };
+        for (int i = 0; i < 6; ++i)
+            store(); // the sixth finds the ring half full and starts the correction timer
+        float expected = 1;
+        int wrong = 0;
+        auto fetch = [&] {
+            QVector<float> samples(kFrames);
+            if (ring.fetch(reinterpret_cast<char *>(samples.data()), kBlock) != kBlock)
+                samples.fill(0);
+            for (float sample : samples) {
+                wrong += sample == expected ? 0 : 1; // a dropped or repeated sample, a gap
+                expected = sample + 1;
+            }
+        };
+        for (int pair = 0; pair < 1000; ++pair) { // about 21 s
+            store();
+            m_clock->advanceNs(kFrames * 1000000000LL / 48000);
+            fetch();
+            fetch();
+            store();
+            m_clock->advanceNs(kFrames * 1000000000LL / 48000);
+        }
+        QCOMPARE(wrong, 0);
+        QCOMPARE(ring.currentSize(), 6 * kBlock);
+    }
+
     void newBlockLengthReallocatesRenderBuffers()
     {
         const AudioObjectID id = addDevice(1, 0);

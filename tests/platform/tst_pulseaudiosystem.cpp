@@ -197,6 +197,7 @@ private slots:
     void routesThroughTheMixer();
     void keepsOneRateAndSettles();
     void removedDeviceIsReported();
+    void playbackStallsLoseNothing();
     void unitRefusesWhatItCannotStream_data();
     void unitRefusesWhatItCannotStream();
     void noServerIsUnavailable();
@@ -372,6 +373,66 @@ void TestPulseAudioSystem::removedDeviceIsReported()
     QCOMPARE(m_system.deviceList(devices), 0);
     QVERIFY(!devices.contains(device));
     QCOMPARE(m_system.removePropertyListener(device, { kSelectorIsAlive, kScopeGlobal, 0 }, listener, &calls), 0);
+}
+
+// Numbered frames rendered into "Game"; every 40th block stalls the server's loop for
+// longer than the queue lasts, as a busy machine does, so the server runs dry. Whatever
+// was written afterwards must still arrive whole and in order at the device's monitor.
+void TestPulseAudioSystem::playbackStallsLoseNothing()
+{
+    struct Feed {
+        qint64 frame = 0;
+        int blocks = 0;
+    } feed;
+    auto render = [](void *context, quint32 *, const AudioTimeStamp *, quint32, quint32 frames, AudioBufferList *data) {
+        auto *feed = static_cast<Feed *>(context);
+        auto *a = static_cast<float *>(data->mBuffers[0].mData);
+        auto *b = static_cast<float *>(data->mBuffers[1].mData);
+        for (quint32 f = 0; f < frames; ++f, ++feed->frame) {
+            qint16 first = 0;
+            qint16 second = 0;
+            encode(feed->frame, &first, &second);
+            a[f] = float(first) / 32767.0f;
+            b[f] = float(second) / 32767.0f;
+        }
+        if (++feed->blocks % 40 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        return 0;
+    };
+    const QString game = virtualName(4);
+    QCOMPARE(m_driver.createDevice(
+                 QStringLiteral("Game (KD520 Console)"), AudioMixer::virtualDeviceUid(kVendor, kProduct, QString(), 4)),
+        0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_system.findDevice(game) != kAudioObjectUnknown, 5000);
+    AudioUnitID unit = 0;
+    QCOMPARE(m_system.newUnit(unit), 0);
+    QCOMPARE(m_system.setUnitEnableIO(unit, kScopeInput, 1, false), 0);
+    QCOMPARE(m_system.setUnitEnableIO(unit, kScopeOutput, 0, true), 0);
+    QCOMPARE(m_system.setUnitDevice(unit, m_system.findDevice(game)), 0);
+    QCOMPARE(m_system.initializeUnit(unit), 0);
+    AudioStreamBasicDescription format;
+    format.mFormatFlags = kFormatIsFloat | kFormatIsNonInterleaved;
+    format.mBitsPerChannel = 32;
+    format.mBytesPerFrame = 4;
+    format.mChannelsPerFrame = 2;
+    format.mSampleRate = 48000;
+    QCOMPARE(m_system.setUnitFormat(unit, kScopeInput, 0, format), 0);
+    QCOMPARE(m_system.setUnitRenderCallback(unit, render, &feed), 0);
+    int started = -1;
+    const int wanted = 2 * 48000;
+    const Received got
+        = record(game + QStringLiteral(".monitor"), 2, 0, wanted, [&] { started = m_system.startUnit(unit); });
+    QCOMPARE(m_system.stopUnit(unit), 0);
+    QCOMPARE(m_system.disposeUnit(unit), 0);
+    QCOMPARE(started, 0);
+    QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
+    QVERIFY2(got.frames.size() >= wanted, qPrintable(QString::number(got.frames.size())));
+    QStringList gaps;
+    for (int i = 1; i < got.frames.size(); ++i) {
+        if (got.frames[i] != got.frames[i - 1] + 1)
+            gaps << QStringLiteral("%1 after %2").arg(got.frames[i]).arg(got.frames[i - 1]);
+    }
+    QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QStringLiteral(", "))));
 }
 
 void TestPulseAudioSystem::unitRefusesWhatItCannotStream_data()
