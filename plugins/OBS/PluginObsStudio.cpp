@@ -1,7 +1,6 @@
 #include "plugins/OBS/PluginObsStudio.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "platform/ProcessProbe.h"
 #include "plugins/OBS/COBSController.h"
 #include "plugins/OBS/CustomLabel.h"
 #include "plugins/base/ButtonResources.h"
@@ -569,10 +568,7 @@ void PluginObsStudio::combinedRefresh(const QJsonObject &reply)
 
 qint64 PluginObsStudio::nowMs()
 {
-    static QElapsedTimer monotonic;
-    if (!monotonic.isValid())
-        monotonic.start();
-    return s_clock ? s_clock() : monotonic.elapsed();
+    return monotonicMs(s_clock);
 }
 
 void PluginObsStudio::liveStatistics(bool live)
@@ -966,14 +962,9 @@ void PluginObsStudio::checkObsRunningUpdateWarning(bool force)
 }
 
 namespace {
-struct RunningCheck {
-    bool valid = false;
-    qint64 lastCheckMs = 0;
-    bool lastFindState = false;
-};
-RunningCheck &runningCheck()
+ProcessRunningCheck &runningCheck()
 {
-    static RunningCheck check;
+    static ProcessRunningCheck check;
     return check;
 }
 } // namespace
@@ -982,22 +973,12 @@ std::function<qint64()> PluginObsStudio::s_clock;
 
 void PluginObsStudio::resetRunningCheckForTests()
 {
-    runningCheck() = RunningCheck();
+    runningCheck() = ProcessRunningCheck();
 }
 
 bool PluginObsStudio::checkIsOBSPluginRunning(const QString &text)
 {
-    RunningCheck &check = runningCheck();
-    const qint64 now = nowMs();
-    if (check.valid && now - check.lastCheckMs <= 3000) {
-        qDebug() << "don't need check if OBS running!";
-        return check.lastFindState;
-    }
-    qDebug() << "update new state!";
-    check.valid = true;
-    check.lastCheckMs = now;
-    check.lastFindState = ProcessProbe::instance()->isRunning(text);
-    return check.lastFindState;
+    return runningCheck().running(text, nowMs(), true);
 }
 
 } // namespace QrvPluginObsStudio

@@ -1,6 +1,5 @@
 #include "plugins/Streamlabs/PluginSlobs.h"
 
-#include "platform/ProcessProbe.h"
 #include "plugins/OBS/CustomLabel.h"
 #include "plugins/Streamlabs/CSLOBSController.h"
 #include "plugins/base/ButtonResources.h"
@@ -11,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -89,14 +87,9 @@ QString barStyle(bool selected)
         + QLatin1String(kTooltip);
 }
 
-struct RunningCheck {
-    bool valid = false;
-    qint64 lastCheckMs = 0;
-    bool lastFindState = false;
-};
-RunningCheck &runningCheck()
+ProcessRunningCheck &runningCheck()
 {
-    static RunningCheck check;
+    static ProcessRunningCheck check;
     return check;
 }
 } // namespace
@@ -718,28 +711,17 @@ void PluginSlobs::checkObsRunningUpdateWarning()
 
 void PluginSlobs::resetRunningCheckForTests()
 {
-    runningCheck() = RunningCheck();
+    runningCheck() = ProcessRunningCheck();
 }
 
 qint64 PluginSlobs::nowMs()
 {
-    static QElapsedTimer monotonic;
-    if (!monotonic.isValid())
-        monotonic.start();
-    return s_clock ? s_clock() : monotonic.elapsed();
+    return monotonicMs(s_clock);
 }
 
 bool PluginSlobs::checkIsOBSPluginRunning(const QString &text)
 {
-    // One scan of /proc serves every page for 3000 ms: a break reaches all of them at once.
-    RunningCheck &check = runningCheck();
-    const qint64 now = nowMs();
-    if (check.valid && now - check.lastCheckMs <= 3000)
-        return check.lastFindState;
-    check.valid = true;
-    check.lastCheckMs = now;
-    check.lastFindState = ProcessProbe::instance()->isRunning(text);
-    return check.lastFindState;
+    return runningCheck().running(text, nowMs(), false);
 }
 
 // Lights and the command hub -------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -22,6 +24,16 @@ class QSpacerItem;
 
 class DelegateGoogleAnalytics;
 class QWebSocket;
+
+// A cached answer to whether a process runs: one scan serves every view of a family for
+// 3000 ms, so a break reaches all of them at once.
+struct ProcessRunningCheck {
+    bool valid = false;
+    qint64 lastCheckMs = 0;
+    bool lastFindState = false;
+    // The answer at now (monotonic milliseconds); log tells in the log which one it gave.
+    bool running(const QString &name, qint64 now, bool log);
+};
 
 // The part of a streaming button's view that both streaming families share: identity and
 // type, the guarded controller, the view's own command-hub client, the button operations
@@ -209,6 +221,8 @@ protected:
     // A Record or Stream face's live state came in.
     virtual void liveChanged(bool live) { Q_UNUSED(live) }
 
+    // Milliseconds of a monotonic clock, or of clock when a test put one in place.
+    static qint64 monotonicMs(const std::function<qint64()> &clock);
     // A hidden child of the deck or property widget, named as in the form tables.
     template <class W> static W *hiddenChild(QWidget *parent, const char *name)
     {

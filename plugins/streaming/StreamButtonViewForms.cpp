@@ -3,10 +3,13 @@
 #include "plugins/streaming/StreamButtonView.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
+#include "platform/ProcessProbe.h"
 #include "plugins/streaming/ControllerProtocol.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -26,6 +29,31 @@ const char *const kTitleNormal
 const char *const kTitleDisabled
     = "color: rgb(102,102,102);     font-size: 25px;     border:0px;     background-color:#00000000;";
 } // namespace
+
+// Running check and clock ---------------------------------------------------------------
+
+bool ProcessRunningCheck::running(const QString &name, qint64 now, bool log)
+{
+    if (valid && now - lastCheckMs <= 3000) {
+        if (log)
+            qDebug() << "don't need check if OBS running!";
+        return lastFindState;
+    }
+    if (log)
+        qDebug() << "update new state!";
+    valid = true;
+    lastCheckMs = now;
+    lastFindState = ProcessProbe::instance()->isRunning(name);
+    return lastFindState;
+}
+
+qint64 StreamButtonView::monotonicMs(const std::function<qint64()> &clock)
+{
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return clock ? clock() : monotonic.elapsed();
+}
 
 // Set-up ----------------------------------------------------------------------------------
 
