@@ -57,6 +57,8 @@ StreamFamilyPolicy &obsFamily()
             return new COBSController(parent, info);
         };
         p.makeView = []() -> StreamButtonView * { return new PluginObsStudio; };
+        p.facePressedLook = "background-color:#00000000;background-image: url(:/images/mainpage_btn_click.png);";
+        p.faceDisabledLook = "background-color:#00000000;background-image: url(:/images/mainpage_btn_disable.png);";
         const QVector<const char *> title { "title", "titleOff" };
         const QVector<const char *> on { "ImageOnFilename" };
         const QVector<const char *> off { "ImageOffFilename" };
@@ -105,21 +107,9 @@ StreamFamilyPolicy &obsFamily()
 
 namespace {
 const char *const kClear = "border:0px;background-color:#00000000;";
-const char *const kTitleNormal
-    = "color: rgb(255,255,255);     font-size: 25px;     border:0px;     background-color:#00000000;";
-const char *const kTitleDisabled
-    = "color: rgb(102,102,102);     font-size: 25px;     border:0px;     background-color:#00000000;";
-const char *const kBkDisabled = "background-color:#00000000;background-image: url(:/images/mainpage_btn_disable.png);";
-const char *const kBkPressed = "background-color:#00000000;background-image: url(:/images/mainpage_btn_click.png);";
 const char *const kFaceImageName[] = { "", "scenes", "record", "stream", "source", "mixer" };
 // The page's tutorial link for setting up OBS Studio's WebSocket server.
 const char *const kTutorialUrl = "https://github.com/obsproject/obs-websocket";
-
-QString faceOffStyle(int kind)
-{
-    return QStringLiteral("border:0px;background-color:#00000000; image: url(:/images/mainpage_btn_obs_%1_off.png);")
-        .arg(QLatin1String(kFaceImageName[kind]));
-}
 
 const char *const kCaptionStyle = "color: rgb(161,161,161); font-weight: bold; font-size: 12px; "
                                   "background-color:#00000000; border:0px;";
@@ -267,78 +257,21 @@ PluginObsStudio::~PluginObsStudio()
 
 bool PluginObsStudio::init(const QJsonObject &info)
 {
-    m_faceImage->setText(QString());
-    m_pageBase->setText(QString());
-    readIdentity(info);
-    const QJsonObject payload = info.value(kPayload).toObject();
-    const int kind = kindOf(m_type);
-
-    auto readNames = [&payload, kind](SettingsSet &set) {
-        if (kind == 1 || kind == 4) {
-            set.collection = payload.value(kCollectionName).toString();
-            set.scene = payload.value(kSceneName).toString();
-        }
-        if (kind == 4)
-            set.source = payload.value(kSourceName).toString();
-        if (kind == 5) {
-            set.collection = payload.value(kCollectionName).toString();
-            set.audio = payload.value(kAudioName).toString();
-        }
-    };
-
-    if (isPageType(m_type)) {
-        drawSetupUI(m_type);
-        SettingsSet &set = m_sets[m_type];
-        set.title = info.value("title").toString();
-        set.titleOff = info.value("titleOff").toString();
-        readNames(set);
-        connectPageHandlers();
-        m_editTitle->setText(set.title);
-        m_previewTitle->setText(set.title);
-        connect(m_messageButton, &QPushButton::released, this, &PluginObsStudio::onSwitchRefBtn_OpenSetup);
-        set.imageOn = info.value("ImageOnFilename").toString();
-        set.imageOff = info.value("ImageOffFilename").toString();
-        connect(m_onTab, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOnImage));
-        connect(m_onTabArea, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOnImage));
-        connect(m_offTab, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOffImage));
-        connect(m_offTabArea, &QPushButton::released, this, qOverload<>(&PluginObsStudio::onShowOffImage));
-        connect(m_editImage, &QPushButton::released, this, &PluginObsStudio::onDialogboxImageEdit);
-        if (m_type == SetupRecord || m_type == SetupStream) {
-            connect(m_switchPoint, &QPushButton::released, this, &PluginObsStudio::onSwitchRefBtn_LedOpenSetup);
-            connect(m_switchLed, &QCheckBox::stateChanged, this, &PluginObsStudio::onSwitchClick);
-            enterRegistry();
-            m_switchLed->setCheckable(true);
-            const StreamFamilyState &state = obsFamilyState();
-            m_switchLed->setChecked(m_type == SetupRecord ? state.switchRecord : state.switchStream);
-        }
-        if (m_controller) {
-            connect(m_controller, &StreamButtonController::eventSentToSetup, this, &PluginObsStudio::onMessage);
-            m_controller->ReconnectToObs();
-        }
-    } else if (isFaceType(m_type)) {
-        StreamButtonController *controller = m_policy.makeController(this, &info);
-        m_controller = controller;
-        if (controller)
-            connect(
-                controller, &StreamButtonController::eventInitCompleted, this, &PluginObsStudio::onEventInitCompleted);
-        drawIconUI(m_type);
-        SettingsSet &set = m_sets[m_type];
-        set.title = info.value("title").toString();
-        set.titleOff = info.value("titleOff").toString();
-        m_faceTitle->setText(set.titleOff);
-        readNames(set);
-        set.imageOn = info.value("ImageOnFilename").toString();
-        set.imageOff = info.value("ImageOffFilename").toString();
-        if (controller)
-            connect(controller, &StreamButtonController::eventSentToIconButton, this, &PluginObsStudio::onMessage);
-    }
-
+    initView(info);
     m_delegate.connectToServer();
     connect(&m_delegate, &KdMixerPluginDelegate::response, this, &PluginObsStudio::rccResponse);
     if (m_controller)
         connect(m_controller, &StreamButtonController::NotifyObsAuthenticationFail, this,
             &PluginObsStudio::onObsAuthenticationStateChanged);
     return true;
+}
+
+void PluginObsStudio::connectPageButtons()
+{
+    connect(m_messageButton, &QPushButton::released, this, &PluginObsStudio::onSwitchRefBtn_OpenSetup);
+    connect(m_editImage, &QPushButton::released, this, &PluginObsStudio::onDialogboxImageEdit);
+    if (m_type == SetupRecord || m_type == SetupStream)
+        connect(m_switchPoint, &QPushButton::released, this, &PluginObsStudio::onSwitchRefBtn_LedOpenSetup);
 }
 
 void PluginObsStudio::connectPageHandlers()
@@ -373,139 +306,39 @@ void PluginObsStudio::connectPageHandlers()
     }
 }
 
-// Payloads ------------------------------------------------------------------------------
+// Family looks and hooks ----------------------------------------------------------------
 
-QJsonObject PluginObsStudio::facePayload() const
+QString PluginObsStudio::faceOffLook(int kind) const
 {
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    switch (m_type) {
-    case ButtonScene:
-        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
-    case ButtonSource:
-        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
-            { kSourceInfoSource, set.source } };
-    case ButtonAudio:
-        return { { kAudioInfoCollection, set.collection }, { kAudioInfoSource, set.audio } };
-    default:
-        return {};
-    }
+    return QStringLiteral("border:0px;background-color:#00000000; image: url(:/images/mainpage_btn_obs_%1_off.png);")
+        .arg(QLatin1String(kFaceImageName[kind]));
 }
 
-QJsonObject PluginObsStudio::setupPayload() const
+QString PluginObsStudio::tabLook(bool selected) const
 {
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    switch (m_type) {
-    case SetupScene:
-        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
-    case SetupSource:
-        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
-            { kSourceInfoSource, set.source } };
-    case SetupAudio:
-        return { { kAudioInfoCollection, set.collection }, { QStringLiteral("AudioButtonInfo_AudioName"), set.audio } };
-    default:
-        return {};
-    }
+    return QString::fromLatin1(selected ? kTabSelected : kTabUnselected) + kTooltip;
 }
 
-void PluginObsStudio::addQueryNames(const QString &requestType, QJsonObject &query) const
+void PluginObsStudio::ledUsingUpdated(bool led)
 {
-    if (requestType == kGetSceneList) {
-        if (m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio)
-            query.insert(kCollectionName, m_sets[m_type].collection);
-    } else if (requestType == kGetSourceList) {
-        query.insert(kCollectionName, m_sets[SetupSource].collection);
-        query.insert(kSceneName, m_sets[SetupSource].scene);
-    } else if (requestType == kGetAudioList) {
-        query.insert(kCollectionName, m_sets[SetupAudio].collection);
-    }
+    m_switchLed->setChecked(led);
+    sendBackNewButtonSetting(m_type == SetupRecord ? 10 : 14);
 }
 
-bool PluginObsStudio::recordingOrStreaming() const
+void PluginObsStudio::collectionRenamed(int kind, const QString &collection)
 {
-    return (m_type == ButtonRecord || m_type == ButtonStream) && m_sets[m_type].state;
+    Q_UNUSED(kind)
+    Q_UNUSED(collection)
+    sendObsRequest(nullptr, kGetSceneCollectionList, QStringLiteral("30"));
 }
 
-void PluginObsStudio::showSwitch(bool on)
+void PluginObsStudio::renameShown(int kind)
 {
-    if (m_switchLed)
-        m_switchLed->setChecked(on);
+    if (kind == 1 || kind == 4 || kind == 5)
+        updatePropertyMessageData(4, false);
 }
 
-QJsonValue PluginObsStudio::changeValue(const QString &member) const
-{
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    if (member == QLatin1String("title"))
-        return set.title;
-    if (member == QLatin1String("titleOff"))
-        return set.titleOff;
-    if (member == QLatin1String("CollectionName"))
-        return set.collection;
-    if (member == QLatin1String("SceneName"))
-        return set.scene;
-    if (member == QLatin1String("SourceName"))
-        return set.source;
-    if (member == QLatin1String("AudioName"))
-        return set.audio;
-    // The image pair holds what the page last took on.
-    if (member == QLatin1String("ImageOnFilename"))
-        return m_editImageOn;
-    if (member == QLatin1String("ImageOffFilename"))
-        return m_editImageOff;
-    if (member == QLatin1String("State"))
-        return set.state;
-    if (member == QLatin1String("Enabled"))
-        return set.enabled;
-    return QString();
-}
-
-void PluginObsStudio::onTitleEdited(const QString &text)
-{
-    static const int kTitleChange[] = { 0, 1, 7, 11, 15, 22 };
-    if (!isPageType(m_type))
-        return;
-    SettingsSet &set = m_sets[m_type];
-    (m_onImage ? set.title : set.titleOff) = text;
-    sendBackNewButtonSetting(kTitleChange[kindOf(m_type)]);
-    m_previewTitle->setText(text);
-}
-
-QJsonObject PluginObsStudio::pageNames() const
-{
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    switch (kindOf(m_type)) {
-    case 1:
-        return { { kCollectionName, set.collection }, { kSceneName, set.scene } };
-    case 4:
-        return { { kCollectionName, set.collection }, { kSceneName, set.scene }, { kSourceName, set.source } };
-    case 5:
-        return { { kCollectionName, set.collection }, { kAudioName, set.audio } };
-    default:
-        return {};
-    }
-}
-
-// The kind's combined query with all its names.
-QJsonObject PluginObsStudio::pageQuery() const
-{
-    QJsonObject query = pageNames();
-    switch (kindOf(m_type)) {
-    case 1:
-        query.insert(kRequestType, kGetScene2Lists);
-        query.insert(kMessageId, "91");
-        break;
-    case 4:
-        query.insert(kRequestType, kGetSource3Lists);
-        query.insert(kMessageId, "92");
-        break;
-    case 5:
-        query.insert(kRequestType, kGetAudio2Lists);
-        query.insert(kMessageId, "93");
-        break;
-    default:
-        return {};
-    }
-    return query;
-}
+// Selectors -------------------------------------------------------------------------------
 
 void PluginObsStudio::listChanged(
     QComboBox *combo, int index, QString &stored, bool lastList, int changedType, bool reportEmpty)
@@ -559,46 +392,6 @@ void PluginObsStudio::onCombolistChanged_SourceAudio(int index)
     listChanged(m_comboSource, index, m_sets[SetupAudio].audio, true, 24, true);
 }
 
-void PluginObsStudio::backupOldScceneCollectionData()
-{
-    SettingsSet &set = m_sets[SetupScene];
-    set.backupScene = set.scene;
-    set.backupCollection = set.collection;
-}
-
-bool PluginObsStudio::checkSceneNamesChanged() const
-{
-    const SettingsSet &set = m_sets[SetupScene];
-    return set.scene != set.backupScene || set.collection != set.backupCollection;
-}
-
-void PluginObsStudio::backupOldSourceNamesData()
-{
-    SettingsSet &set = m_sets[SetupSource];
-    set.backupCollection = set.collection;
-    set.backupScene = set.scene;
-    set.backupSource = set.source;
-}
-
-bool PluginObsStudio::checkSourceNamesChanged() const
-{
-    const SettingsSet &set = m_sets[SetupSource];
-    return set.collection != set.backupCollection || set.scene != set.backupScene || set.source != set.backupSource;
-}
-
-void PluginObsStudio::backupOldAudioNamesData()
-{
-    SettingsSet &set = m_sets[SetupAudio];
-    set.backupCollection = set.collection;
-    set.backupAudio = set.audio;
-}
-
-bool PluginObsStudio::checkAudioNamesChanged() const
-{
-    const SettingsSet &set = m_sets[SetupAudio];
-    return set.collection != set.backupCollection || set.audio != set.backupAudio;
-}
-
 void PluginObsStudio::setComboboxNewIndexByName(QComboBox *combo, const QString &name)
 {
     if (!combo)
@@ -610,221 +403,11 @@ void PluginObsStudio::setComboboxNewIndexByName(QComboBox *combo, const QString 
         }
 }
 
-// Run, update, rename -------------------------------------------------------------------
-
-void PluginObsStudio::buttonRun(QJsonObject &info)
-{
-    if (m_connectionBroken || m_authenticationFailed || !isFaceType(m_type))
-        return;
-    SettingsSet &set = m_sets[m_type];
-    if ((m_type == ButtonSource || m_type == ButtonAudio) && !set.enabled)
-        return;
-    if (info.contains(kPayload)) {
-        const QJsonObject names = info.value(kPayload).toObject();
-        if (m_type == ButtonScene || m_type == ButtonSource) {
-            set.collection = names.value(kCollectionName).toString();
-            set.scene = names.value(kSceneName).toString();
-        }
-        if (m_type == ButtonSource)
-            set.source = names.value(kSourceName).toString();
-        if (m_type == ButtonAudio) {
-            set.collection = names.value(kCollectionName).toString();
-            set.audio = names.value(kAudioName).toString();
-        }
-    }
-    m_faceBk->setStyleSheet(kClear);
-    if (m_type == ButtonRecord || m_type == ButtonStream) {
-        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, QString(), nullptr);
-    } else {
-        const QJsonObject payload = facePayload();
-        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
-    }
-    if (m_type == ButtonScene && m_analytics)
-        m_analytics->updateTrackingData("ExecuteWidget", m_policy.analyticsAction, "Scene", 0);
-}
-
-void PluginObsStudio::buttonUpdate(QJsonObject &info)
-{
-    if (info.value("type").toInt(0) != m_type || m_type == 0)
-        return;
-    const QString title = info.value("title").toString();
-    const QString titleOff = info.value("titleOff").toString();
-    const QJsonObject names = info.value(kPayload).toObject();
-    const QString imageOn = info.value("ImageOnFilename").toString();
-    const QString imageOff = info.value("ImageOffFilename").toString();
-    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    const int kind = kindOf(m_type);
-    auto readNames = [&set, &names, kind] {
-        if (kind == 1 || kind == 4) {
-            set.collection = names.value(kCollectionName).toString();
-            set.scene = names.value(kSceneName).toString();
-        }
-        if (kind == 4)
-            set.source = names.value(kSourceName).toString();
-        if (kind == 5) {
-            set.collection = names.value(kCollectionName).toString();
-            set.audio = names.value(kAudioName).toString();
-        }
-    };
-
-    if (isFaceType(m_type)) {
-        if (title != set.title || titleOff != set.titleOff) {
-            set.title = title;
-            set.titleOff = titleOff;
-            m_faceTitle->setText(set.state ? title : titleOff);
-            linkSetup(nullptr, m_type);
-        }
-        readNames();
-        if (imageOn != set.imageOn) {
-            set.imageOn = imageOn;
-            if (set.state)
-                updateLabelImage(m_faceImage, imageOn);
-        }
-        if (imageOff != set.imageOff) {
-            set.imageOff = imageOff;
-            if (!set.state)
-                updateLabelImage(m_faceImage, imageOff);
-        }
-        return;
-    }
-    if (!isPageType(m_type))
-        return;
-    if (title != set.title || titleOff != set.titleOff) {
-        set.title = title;
-        set.titleOff = titleOff;
-        m_editTitle->setText(m_onImage ? title : titleOff);
-        m_previewTitle->setText(m_onImage ? title : titleOff);
-    }
-    if (kind == 1 || kind == 4 || kind == 5) {
-        if (kind == 1)
-            backupOldScceneCollectionData();
-        else if (kind == 4)
-            backupOldSourceNamesData();
-        else
-            backupOldAudioNamesData();
-        readNames();
-        const bool changed = kind == 1 ? checkSceneNamesChanged()
-            : kind == 4                ? checkSourceNamesChanged()
-                                       : checkAudioNamesChanged();
-        if (changed) {
-            const QJsonObject update = pageNames();
-            sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &update);
-            sendQuery(pageQuery());
-        }
-    }
-    if (imageOn != set.imageOn) {
-        set.imageOn = imageOn;
-        m_editImageOn = imageOn;
-    }
-    if (imageOff != set.imageOff) {
-        set.imageOff = imageOff;
-        m_editImageOff = imageOff;
-    }
-    if (m_onImage)
-        onShowOnImage(true);
-    else
-        onShowOffImage(true);
-    if (m_type == SetupRecord || m_type == SetupStream) {
-        const bool led = names.value("LedUsing").toBool(false);
-        StreamFamilyState &state = obsFamilyState();
-        // The switch first: the box's own handler then finds nothing to do.
-        (m_type == SetupRecord ? state.switchRecord : state.switchStream) = led;
-        m_switchLed->setChecked(led);
-        sendBackNewButtonSetting(m_type == SetupRecord ? 10 : 14);
-    }
-}
-
-void PluginObsStudio::buttonUpdate_Rename(QJsonObject &info)
-{
-    if (info.value("type").toInt(0) != m_type || !isPageType(m_type))
-        return;
-    const QString title = info.value("title").toString();
-    const QString titleOff = info.value("titleOff").toString();
-    SettingsSet &set = m_sets[m_type];
-    if (title != set.title || titleOff != set.titleOff) {
-        set.title = title;
-        set.titleOff = titleOff;
-        m_editTitle->setText(m_onImage ? title : titleOff);
-        m_previewTitle->setText(m_onImage ? title : titleOff);
-    }
-    const int kind = kindOf(m_type);
-    const QJsonObject names = info.value(kPayload).toObject();
-    auto select = [this](QComboBox *combo, Guard guard, const QString &name) {
-        m_guard[guard] = true;
-        setComboboxNewIndexByName(combo, name);
-        m_guard[guard] = false;
-    };
-    if (kind == 1 || kind == 4 || kind == 5) {
-        const QString collection = names.value(kCollectionName).toString();
-        if (collection != set.collection) {
-            set.collection = collection;
-            sendObsRequest(nullptr, kGetSceneCollectionList, QStringLiteral("30"));
-        }
-        if (kind == 1 || kind == 4) {
-            const QString scene = names.value(kSceneName).toString();
-            if (scene != set.scene) {
-                set.scene = scene;
-                select(m_comboScene, GuardScene, scene);
-            }
-        }
-        if (kind == 4) {
-            const QString source = names.value(kSourceName).toString();
-            if (source != set.source) {
-                set.source = source;
-                select(m_comboSource, GuardSource, source);
-            }
-        }
-        if (kind == 5) {
-            const QString audio = names.value(kAudioName).toString();
-            if (audio != set.audio) {
-                set.audio = audio;
-                select(m_comboSource, GuardAudio, audio);
-            }
-        }
-    }
-    const QString imageOn = info.value("ImageOnFilename").toString();
-    const QString imageOff = info.value("ImageOffFilename").toString();
-    if (imageOn != set.imageOn) {
-        set.imageOn = imageOn;
-        m_editImageOn = imageOn;
-    }
-    if (imageOff != set.imageOff) {
-        set.imageOff = imageOff;
-        m_editImageOff = imageOff;
-    }
-    if (m_onImage)
-        onShowOnImage(true);
-    else
-        onShowOffImage(true);
-    if (kind == 1 || kind == 4 || kind == 5)
-        updatePropertyMessageData(4, false);
-}
-
 // Lifecycle -----------------------------------------------------------------------------
-
-void PluginObsStudio::onOpened()
-{
-    if (m_type == ButtonScene || m_type == ButtonSource || m_type == ButtonAudio) {
-        const QJsonObject payload = facePayload();
-        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
-    } else {
-        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, QString(), nullptr);
-    }
-    linkSetup(nullptr, m_type);
-    updateSetupUiDisplay(false);
-}
 
 void PluginObsStudio::onClosed()
 {
     updateSetupUiDisplay(false);
-}
-
-void PluginObsStudio::GetCurrentObsState()
-{
-    if (m_type == ButtonRecord)
-        sendObsRequest(nullptr, kGetRecordButtonState, QStringLiteral("71"));
-    else if (m_type == ButtonStream)
-        sendObsRequest(nullptr, kGetStreamButtonState, QStringLiteral("71"));
 }
 
 void PluginObsStudio::removeBackupImage(int type)
@@ -961,33 +544,6 @@ bool PluginObsStudio::fillList(
     return true;
 }
 
-void PluginObsStudio::backupNames()
-{
-    if (m_type == SetupScene)
-        backupOldScceneCollectionData();
-    else if (m_type == SetupSource)
-        backupOldSourceNamesData();
-    else if (m_type == SetupAudio)
-        backupOldAudioNamesData();
-}
-
-bool PluginObsStudio::namesChanged() const
-{
-    if (m_type == SetupScene)
-        return checkSceneNamesChanged();
-    if (m_type == SetupSource)
-        return checkSourceNamesChanged();
-    if (m_type == SetupAudio)
-        return checkAudioNamesChanged();
-    return false;
-}
-
-void PluginObsStudio::sendPageUpdate()
-{
-    const QJsonObject names = pageNames();
-    sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &names);
-}
-
 void PluginObsStudio::singleListRefresh(const QJsonObject &reply, const QString &kind)
 {
     const bool scenePage = m_type == SetupScene, sourcePage = m_type == SetupSource, audioPage = m_type == SetupAudio;
@@ -1081,37 +637,6 @@ void PluginObsStudio::combinedRefresh(const QJsonObject &reply)
     m_created = false;
 }
 
-void PluginObsStudio::faceState(const QJsonObject &reply, const QString &kind)
-{
-    const int expected = kind == kButtonSceneState ? ButtonScene
-        : kind == kButtonRecordState               ? ButtonRecord
-        : kind == kButtonStreamState               ? ButtonStream
-        : kind == kButtonSourceState               ? ButtonSource
-                                                   : ButtonAudio;
-    if (m_type != expected)
-        return;
-    static const char *const kMember[]
-        = { "", "SceneButtonState", "RecordButtonState", "StreamButtonState", "SourceButtonState", "AudioButtonState" };
-    SettingsSet &set = m_sets[m_type];
-    set.state = reply.value(QLatin1String(kMember[m_type])).toBool();
-    m_stateReplySinceUnusable = true;
-    if (m_type == ButtonSource || m_type == ButtonAudio)
-        set.enabled = reply.value(kEnabled).toBool();
-    updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
-    m_faceTitle->setText(set.state ? set.title : set.titleOff);
-    if (m_type == ButtonSource || m_type == ButtonAudio) {
-        if (set.enabled)
-            buttonNormal(nullptr);
-        else
-            buttonDisable(nullptr);
-    }
-    if (m_type == ButtonRecord || m_type == ButtonStream)
-        liveStatistics(set.state);
-    updateLED(false);
-    if (m_type == ButtonRecord || m_type == ButtonStream)
-        updateLED_Flash();
-}
-
 qint64 PluginObsStudio::nowMs()
 {
     static QElapsedTimer monotonic;
@@ -1141,73 +666,6 @@ void PluginObsStudio::liveStatistics(bool live)
     if (m_analytics)
         m_analytics->updateTrackingData(record ? "RecordTime" : "StreamTime", m_policy.analyticsAction,
             record ? "RecordDuration" : "StreamDuration", uint(seconds));
-}
-
-// Faces ---------------------------------------------------------------------------------
-
-void PluginObsStudio::drawIconUI(int kind)
-{
-    m_table.clear();
-    m_table.insert(m_faceImage, "base", 0, 0, 149, 107);
-    m_table.insert(m_faceBk, "baseBk", 0, 0, 149, 107);
-    m_table.insert(m_faceTitle, "labelTitle", 0, 71, 149, 100);
-    m_faceBk->setStyleSheet(kClear);
-    m_faceImage->setStyleSheet(faceOffStyle(kind));
-    m_faceImage->setAlignment(Qt::AlignCenter);
-    m_faceTitle->setStyleSheet(kTitleNormal);
-    m_faceTitle->setText(QString());
-    m_faceTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    // Titles come from the profile: shown as text, never as markup that could load files.
-    m_faceTitle->setTextFormat(Qt::PlainText);
-    if (kind == 1)
-        updateLabelImage(m_faceImage, m_sets[6].imageOn);
-}
-
-void PluginObsStudio::updateLabelImage(QLabel *label, QString path)
-{
-    showLabelImage(label, std::move(path), isPageType(m_type) ? QSize(75, 54) : QSize(150, 108), m_movie);
-}
-
-void PluginObsStudio::applyFaceLook(bool disabled)
-{
-    m_faceBk->setStyleSheet(disabled ? kBkDisabled : kClear);
-    m_faceTitle->setStyleSheet(disabled ? kTitleDisabled : kTitleNormal);
-}
-
-void PluginObsStudio::buttonDisable(QJsonObject *info)
-{
-    Q_UNUSED(info)
-    if (isFaceType(m_type))
-        applyFaceLook(true);
-    m_lightState = 3;
-    updateLED(false);
-    if (isFaceType(m_type))
-        clearFlash();
-}
-
-void PluginObsStudio::buttonNormal(QJsonObject *info)
-{
-    Q_UNUSED(info)
-    if (m_connectionBroken || m_authenticationFailed)
-        return;
-    if (m_type == ButtonScene || m_type == ButtonRecord || m_type == ButtonStream)
-        applyFaceLook(false);
-    else if ((m_type == ButtonSource || m_type == ButtonAudio) && m_sets[m_type].enabled)
-        applyFaceLook(false);
-    m_lightState = 1;
-    updateLED(false);
-}
-
-void PluginObsStudio::buttonClicked(QJsonObject &info)
-{
-    Q_UNUSED(info)
-    if (m_connectionBroken || m_authenticationFailed)
-        return;
-    if ((m_type == ButtonSource || m_type == ButtonAudio) && !m_sets[m_type].enabled)
-        return;
-    if (isFaceType(m_type))
-        m_faceBk->setStyleSheet(kBkPressed);
-    updateLED(false);
 }
 
 // Pages ---------------------------------------------------------------------------------
@@ -1370,36 +828,6 @@ void PluginObsStudio::drawSetupUI(int type)
     m_offTabArea->setToolTip(m_policy.text("LAB_TIP_OFF"));
 }
 
-void PluginObsStudio::onShowOnImage(bool force)
-{
-    if (m_onImage && !force)
-        return;
-    m_onTab->setStyleSheet(QString::fromLatin1(kTabSelected) + kTooltip);
-    m_offTab->setStyleSheet(QString::fromLatin1(kTabUnselected) + kTooltip);
-    m_onImage = true;
-    if (!isPageType(m_type))
-        return;
-    const SettingsSet &set = m_sets[m_type];
-    updateLabelImage(m_preview, set.imageOn);
-    m_editTitle->setText(set.title);
-    m_previewTitle->setText(set.title);
-}
-
-void PluginObsStudio::onShowOffImage(bool force)
-{
-    if (!m_onImage && !force)
-        return;
-    m_offTab->setStyleSheet(QString::fromLatin1(kTabSelected) + kTooltip);
-    m_onTab->setStyleSheet(QString::fromLatin1(kTabUnselected) + kTooltip);
-    m_onImage = false;
-    if (!isPageType(m_type))
-        return;
-    const SettingsSet &set = m_sets[m_type];
-    updateLabelImage(m_preview, set.imageOff);
-    m_editTitle->setText(set.titleOff);
-    m_previewTitle->setText(set.titleOff);
-}
-
 void PluginObsStudio::linkSetup(QWidget *host, int kind)
 {
     Q_UNUSED(host)
@@ -1485,55 +913,16 @@ bool PluginObsStudio::sendFirstQuery()
 void PluginObsStudio::updateSetupUiDisplay(bool force)
 {
     const bool unusable = m_connectionBroken || m_authenticationFailed;
-    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
     if (isFaceType(m_type)) {
-        if (unusable) {
-            m_stateReplySinceUnusable = false;
-            m_savedState = set.state;
-            m_savedEnabled = set.enabled;
-            set.state = false;
-            set.enabled = false;
-            updateLabelImage(m_faceImage, set.imageOff);
-            buttonDisable(nullptr);
-            return;
-        }
-        // A state reply after the outage is newer than the copy saved when it began.
-        if (!m_stateReplySinceUnusable) {
-            set.state = m_savedState;
-            set.enabled = m_savedEnabled;
-        }
-        if (m_type == ButtonScene) {
-            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
-            m_faceTitle->setText(set.state ? set.title : set.titleOff);
-            buttonNormal(nullptr);
-        } else if (m_type == ButtonRecord || m_type == ButtonStream) {
-            buttonNormal(nullptr);
-            GetCurrentObsState();
-        } else {
-            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
-            if (set.enabled)
-                buttonNormal(nullptr);
-            else
-                buttonDisable(nullptr);
-        }
+        updateFaceDisplay(unusable);
         return;
     }
     if (!isPageType(m_type))
         return;
-    const bool lists = m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio;
+    enableSelectors(!unusable);
     if (unusable) {
-        if (lists) {
-            m_comboCollection->setEnabled(false);
-            m_comboScene->setEnabled(false);
-            m_comboSource->setEnabled(false);
-        }
         checkObsRunningUpdateWarning(force);
     } else {
-        if (lists) {
-            m_comboCollection->setEnabled(true);
-            m_comboScene->setEnabled(true);
-            m_comboSource->setEnabled(true);
-        }
         updatePropertyMessageData(4, false);
         // A reconnection announces the opening before the connection state: the first
         // query met the gate still closed and goes out now.

@@ -54,6 +54,8 @@ StreamFamilyPolicy &slobsFamily()
             return new CSLOBSController(parent, info);
         };
         p.makeView = []() -> StreamButtonView * { return new PluginSlobs; };
+        p.facePressedLook = "image: url(:/images/mainpage_btn_click.png);";
+        p.faceDisabledLook = "image: url(:/images/mainpage_btn_disable.png);";
         const QVector<const char *> title { "title", "titleOff" };
         const QVector<const char *> on { "ImageOnFilename" };
         const QVector<const char *> off { "ImageOffFilename" };
@@ -99,13 +101,6 @@ StreamFamilyPolicy &slobsFamily()
 }
 
 namespace {
-const char *const kClear = "border:0px;background-color:#00000000;";
-const char *const kTitleNormal
-    = "color: rgb(255,255,255);     font-size: 25px;     border:0px;     background-color:#00000000;";
-const char *const kTitleDisabled
-    = "color: rgb(102,102,102);     font-size: 25px;     border:0px;     background-color:#00000000;";
-const char *const kBkDisabled = "image: url(:/images/mainpage_btn_disable.png);";
-const char *const kBkPressed = "image: url(:/images/mainpage_btn_click.png);";
 const char *const kFaceOffImage[] = { "", "scenes_off", "record_off", "stream_off", "source_off", "mute_on" };
 const char *const kTooltip
     = "QToolTip {     color:rgb(161,161,161);     background-color:rgb(30,30,30);     font-size:12px;     border:0px "
@@ -251,69 +246,8 @@ PluginSlobs::~PluginSlobs()
 
 bool PluginSlobs::init(const QJsonObject &info)
 {
-    m_faceImage->setText(QString());
-    m_pageBase->setText(QString());
     m_appName = info.value("AppName").toInt(0);
-    readIdentity(info);
-    const QJsonObject payload = info.value(kPayload).toObject();
-    const int kind = kindOf(m_type);
-    auto readNames = [&payload, kind](SettingsSet &set) {
-        if (kind == 1 || kind == 4 || kind == 5)
-            set.collection = payload.value(kCollectionName).toString();
-        if (kind == 1 || kind == 4)
-            set.scene = payload.value(kSceneName).toString();
-        if (kind == 4)
-            set.source = payload.value(kSourceName).toString();
-        if (kind == 5)
-            set.audio = payload.value(kAudioName).toString();
-    };
-
-    if (isPageType(m_type)) {
-        drawSetupUI(m_type);
-        SettingsSet &set = m_sets[m_type];
-        set.title = info.value("title").toString();
-        set.titleOff = info.value("titleOff").toString();
-        readNames(set);
-        connectPageHandlers();
-        m_editTitle->setText(set.title);
-        m_previewTitle->setText(set.title);
-        set.imageOn = info.value("ImageOnFilename").toString();
-        set.imageOff = info.value("ImageOffFilename").toString();
-        m_editImageOn = set.imageOn;
-        m_editImageOff = set.imageOff;
-        connect(m_onTabArea, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOnImage));
-        connect(m_onTab, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOnImage));
-        connect(m_offTabArea, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOffImage));
-        connect(m_offTab, &QPushButton::released, this, qOverload<>(&PluginSlobs::onShowOffImage));
-        connect(m_editImage, &QPushButton::released, this, &PluginSlobs::onDialogboxImageEdit);
-        if (m_type == SetupRecord || m_type == SetupStream) {
-            connect(m_goSetting, &QPushButton::released, this, &PluginSlobs::onSwitchRefBtn_OpenSetup);
-            connect(m_switchLed, &QCheckBox::stateChanged, this, &PluginSlobs::onSwitchClick);
-            enterRegistry();
-            m_switchLed->setCheckable(true);
-            const StreamFamilyState &state = slobsFamilyState();
-            m_switchLed->setChecked(m_type == SetupRecord ? state.switchRecord : state.switchStream);
-        }
-        if (m_controller) {
-            connect(m_controller, &StreamButtonController::eventSentToSetup, this, &PluginSlobs::onMessage);
-            m_controller->ReconnectToObs();
-        }
-    } else if (isFaceType(m_type)) {
-        StreamButtonController *controller = m_policy.makeController(this, &info);
-        m_controller = controller;
-        if (controller)
-            connect(controller, &StreamButtonController::eventInitCompleted, this, &PluginSlobs::onEventInitCompleted);
-        drawIconUI(m_type);
-        SettingsSet &set = m_sets[m_type];
-        set.title = info.value("title").toString();
-        set.titleOff = info.value("titleOff").toString();
-        m_faceTitle->setText(set.titleOff);
-        readNames(set);
-        set.imageOn = info.value("ImageOnFilename").toString();
-        set.imageOff = info.value("ImageOffFilename").toString();
-        if (controller)
-            connect(controller, &StreamButtonController::eventSentToIconButton, this, &PluginSlobs::onMessage);
-    }
+    initView(info);
 
     // Pages without a light of their own never talk to the command hub.
     if (isFaceType(m_type) || m_type == SetupRecord || m_type == SetupStream) {
@@ -321,6 +255,15 @@ bool PluginSlobs::init(const QJsonObject &info)
         connect(&m_delegate, &KdMixerPluginDelegate::response, this, &PluginSlobs::rccResponse);
     }
     return true;
+}
+
+void PluginSlobs::connectPageButtons()
+{
+    m_editImageOn = m_sets[m_type].imageOn;
+    m_editImageOff = m_sets[m_type].imageOff;
+    connect(m_editImage, &QPushButton::released, this, &PluginSlobs::onDialogboxImageEdit);
+    if (m_type == SetupRecord || m_type == SetupStream)
+        connect(m_goSetting, &QPushButton::released, this, &PluginSlobs::onSwitchRefBtn_OpenSetup);
 }
 
 void PluginSlobs::connectPageHandlers()
@@ -387,258 +330,54 @@ bool PluginSlobs::sendGateOpen() const
     return m_controller && !m_connectionBroken && !m_slobsClosed;
 }
 
-QJsonObject PluginSlobs::facePayload() const
-{
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    switch (m_type) {
-    case ButtonScene:
-        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
-    case ButtonSource:
-        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
-            { kSourceInfoSource, set.source } };
-    case ButtonAudio:
-        return { { kAudioInfoCollection, set.collection }, { kAudioInfoSource, set.audio } };
-    default:
-        return {};
-    }
-}
-
-QJsonObject PluginSlobs::setupPayload() const
-{
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    switch (m_type) {
-    case SetupScene:
-        return { { kSceneInfoCollection, set.collection }, { kSceneInfoScene, set.scene } };
-    case SetupSource:
-        return { { kSourceInfoCollection, set.collection }, { kSourceInfoScene, set.scene },
-            { kSourceInfoSource, set.source } };
-    case SetupAudio:
-        return { { kAudioInfoCollection, set.collection }, { QStringLiteral("AudioButtonInfo_AudioName"), set.audio } };
-    default:
-        return {};
-    }
-}
-
-void PluginSlobs::addQueryNames(const QString &requestType, QJsonObject &query) const
-{
-    if (requestType == kGetSceneList) {
-        if (m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio)
-            query.insert(kCollectionName, m_sets[m_type].collection);
-    } else if (requestType == kGetSourceList) {
-        query.insert(kCollectionName, m_sets[SetupSource].collection);
-        query.insert(kSceneName, m_sets[SetupSource].scene);
-    } else if (requestType == kGetAudioList) {
-        query.insert(kCollectionName, m_sets[SetupAudio].collection);
-    }
-}
-
-bool PluginSlobs::recordingOrStreaming() const
-{
-    return (m_type == ButtonRecord || m_type == ButtonStream) && m_sets[m_type].state;
-}
-
-void PluginSlobs::showSwitch(bool on)
-{
-    m_switchLed->setChecked(on);
-}
-
-QJsonValue PluginSlobs::changeValue(const QString &member) const
-{
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    if (member == QLatin1String("title"))
-        return set.title;
-    if (member == QLatin1String("titleOff"))
-        return set.titleOff;
-    if (member == QLatin1String("CollectionName"))
-        return set.collection;
-    if (member == QLatin1String("SceneName"))
-        return set.scene;
-    if (member == QLatin1String("SourceName"))
-        return set.source;
-    if (member == QLatin1String("AudioName"))
-        return set.audio;
-    if (member == QLatin1String("ImageOnFilename"))
-        return m_editImageOn;
-    if (member == QLatin1String("ImageOffFilename"))
-        return m_editImageOff;
-    return QString();
-}
-
-QJsonObject PluginSlobs::pageNames() const
-{
-    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    switch (m_type) {
-    case SetupScene:
-        return { { kCollectionName, set.collection }, { kSceneName, set.scene } };
-    case SetupSource:
-        return { { kCollectionName, set.collection }, { kSceneName, set.scene }, { kSourceName, set.source } };
-    case SetupAudio:
-        return { { kCollectionName, set.collection }, { kAudioName, set.audio } };
-    default:
-        return {};
-    }
-}
-
-QJsonObject PluginSlobs::pageQuery() const
-{
-    QJsonObject query = pageNames();
-    switch (m_type) {
-    case SetupScene:
-        query.insert(kRequestType, kGetScene2Lists);
-        query.insert(kMessageId, "91");
-        break;
-    case SetupSource:
-        query.insert(kRequestType, kGetSource3Lists);
-        query.insert(kMessageId, "92");
-        break;
-    case SetupAudio:
-        query.insert(kRequestType, kGetAudio2Lists);
-        query.insert(kMessageId, "93");
-        break;
-    default:
-        return {};
-    }
-    return query;
-}
-
-void PluginSlobs::sendPageUpdate()
-{
-    const QJsonObject names = pageNames();
-    sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &names);
-}
-
 // Actions -------------------------------------------------------------------------------
-
-void PluginSlobs::buttonClicked(QJsonObject &info)
-{
-    Q_UNUSED(info)
-    if (m_connectionBroken)
-        return;
-    if ((m_type == ButtonSource && !m_sets[ButtonSource].enabled)
-        || (m_type == ButtonAudio && !m_sets[ButtonAudio].enabled))
-        return;
-    if (isFaceType(m_type))
-        m_faceBk->setStyleSheet(kBkPressed);
-    updateLED(false);
-}
 
 void PluginSlobs::buttonRun(QJsonObject &info)
 {
-    if (m_connectionBroken || m_slobsClosed || !isFaceType(m_type))
+    if (m_slobsClosed)
         return;
-    SettingsSet &set = m_sets[m_type];
-    if ((m_type == ButtonSource || m_type == ButtonAudio) && !set.enabled)
-        return;
-    if (info.contains(kPayload)) {
-        const QJsonObject names = info.value(kPayload).toObject();
-        if (m_type == ButtonScene || m_type == ButtonSource) {
-            set.collection = names.value(kCollectionName).toString();
-            set.scene = names.value(kSceneName).toString();
-        }
-        if (m_type == ButtonSource)
-            set.source = names.value(kSourceName).toString();
-        if (m_type == ButtonAudio) {
-            set.collection = names.value(kCollectionName).toString();
-            set.audio = names.value(kAudioName).toString();
-        }
-    }
-    m_faceBk->setStyleSheet(kClear);
-    if (m_type == ButtonRecord || m_type == ButtonStream) {
-        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, QString(), nullptr);
-    } else {
-        const QJsonObject payload = facePayload();
-        sendObsButtonInfo(nullptr, RunWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
-    }
+    StreamButtonView::buttonRun(info);
+}
+
+// Family looks and hooks ----------------------------------------------------------------
+
+QString PluginSlobs::faceOffLook(int kind) const
+{
+    return QStringLiteral("border:0px;background-color:#00000000; image: url(:/images/mainpage_btn_slobs_%1.png);")
+        .arg(QLatin1String(kFaceOffImage[qBound(0, kind, 5)]));
+}
+
+QString PluginSlobs::tabLook(bool selected) const
+{
+    return barStyle(selected);
+}
+
+void PluginSlobs::ledUsingUpdated(bool led)
+{
+    Q_UNUSED(led)
+    if (m_type == SetupRecord)
+        onEventUpdateSwitch_Record();
+    else
+        onEventUpdateSwitch_Stream();
+}
+
+void PluginSlobs::collectionRenamed(int kind, const QString &collection)
+{
+    m_guard[GuardCollection] = true;
+    setComboboxNewIndexByName(m_comboCollection, collection);
+    m_guard[GuardCollection] = false;
+    // The scene and source still those of the old name: the answer settles them.
+    if (kind == 4)
+        sendQuery(pageQuery());
+}
+
+void PluginSlobs::renameShown(int kind)
+{
+    Q_UNUSED(kind)
+    showMessage(QString(), true);
 }
 
 // Faces ---------------------------------------------------------------------------------
-
-void PluginSlobs::drawIconUI(int kind)
-{
-    m_table.clear();
-    m_table.insert(m_faceImage, "base", 0, 0, 149, 107);
-    m_table.insert(m_faceBk, "baseBk", 0, 0, 149, 107);
-    m_table.insert(m_faceTitle, "labelTitle", 0, 71, 149, 100);
-    m_faceBk->setStyleSheet(kClear);
-    m_faceImage->setStyleSheet(
-        QStringLiteral("border:0px;background-color:#00000000; image: url(:/images/mainpage_btn_slobs_%1.png);")
-            .arg(QLatin1String(kFaceOffImage[qBound(0, kind, 5)])));
-    m_faceImage->setAlignment(Qt::AlignCenter);
-    m_faceTitle->setStyleSheet(kTitleNormal);
-    m_faceTitle->setText(QString());
-    m_faceTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    // Titles come from the profile: shown as text, never as markup that could load files.
-    m_faceTitle->setTextFormat(Qt::PlainText);
-    const QString pageOn = m_sets[qBound(0, kind + 5, 10)].imageOn;
-    if (!pageOn.isEmpty())
-        updateLabelImage(m_faceImage, pageOn);
-}
-
-void PluginSlobs::updateLabelImage(QLabel *label, QString path)
-{
-    showLabelImage(label, std::move(path), isPageType(m_type) ? QSize(75, 54) : QSize(150, 108), m_movie);
-}
-
-void PluginSlobs::applyFaceLook(bool disabled)
-{
-    m_faceBk->setStyleSheet(disabled ? kBkDisabled : kClear);
-    m_faceTitle->setStyleSheet(disabled ? kTitleDisabled : kTitleNormal);
-}
-
-void PluginSlobs::buttonDisable(QJsonObject *info)
-{
-    Q_UNUSED(info)
-    if (isFaceType(m_type))
-        applyFaceLook(true);
-    m_lightState = 3;
-    updateLED(false);
-    // An unusable Record or Stream face no longer keeps the surround lights on.
-    if (isFaceType(m_type))
-        clearFlash();
-}
-
-void PluginSlobs::buttonNormal(QJsonObject *info)
-{
-    Q_UNUSED(info)
-    if (m_connectionBroken)
-        return;
-    if (m_type == ButtonScene || m_type == ButtonRecord || m_type == ButtonStream
-        || (m_type == ButtonSource && m_sets[ButtonSource].enabled)
-        || (m_type == ButtonAudio && m_sets[ButtonAudio].enabled))
-        applyFaceLook(false);
-    m_lightState = 1;
-    updateLED(false);
-}
-
-void PluginSlobs::onShowOnImage(bool force)
-{
-    if (m_showOnState && !force)
-        return;
-    m_onTab->setStyleSheet(barStyle(true));
-    m_offTab->setStyleSheet(barStyle(false));
-    m_showOnState = true;
-    if (!isPageType(m_type))
-        return;
-    const SettingsSet &set = m_sets[m_type];
-    updateLabelImage(m_preview, set.imageOn);
-    m_editTitle->setText(set.title);
-    m_previewTitle->setText(set.title);
-}
-
-void PluginSlobs::onShowOffImage(bool force)
-{
-    if (!m_showOnState && !force)
-        return;
-    m_offTab->setStyleSheet(barStyle(true));
-    m_onTab->setStyleSheet(barStyle(false));
-    m_showOnState = false;
-    if (!isPageType(m_type))
-        return;
-    const SettingsSet &set = m_sets[m_type];
-    updateLabelImage(m_preview, set.imageOff);
-    m_editTitle->setText(set.titleOff);
-    m_previewTitle->setText(set.titleOff);
-}
 
 void PluginSlobs::onDialogboxImageEdit()
 {
@@ -652,17 +391,17 @@ void PluginSlobs::onDialogboxImageEdit()
     if (chosen.isEmpty())
         return;
     SettingsSet &set = m_sets[m_type];
-    QString &current = m_showOnState ? set.imageOn : set.imageOff;
+    QString &current = m_onImage ? set.imageOn : set.imageOff;
     if (chosen == current)
         return;
     current = chosen;
-    if (m_showOnState)
+    if (m_onImage)
         onShowOnImage(true);
     else
         onShowOffImage(true);
-    (m_showOnState ? m_editImageOn : m_editImageOff) = chosen;
+    (m_onImage ? m_editImageOn : m_editImageOff) = chosen;
     const int kind = kindOf(m_type);
-    sendBackNewButtonSetting(m_showOnState ? kOnCode[kind] : kOffCode[kind]);
+    sendBackNewButtonSetting(m_onImage ? kOnCode[kind] : kOffCode[kind]);
 }
 
 // Pages ---------------------------------------------------------------------------------
@@ -883,7 +622,7 @@ void PluginSlobs::linkSetup(QWidget *host, int kind)
         m_switchWindow->show();
     }
     m_firstQueryHeld = !sendFirstQuery();
-    if (m_showOnState)
+    if (m_onImage)
         onShowOnImage(true);
     else
         onShowOffImage(true);
@@ -926,17 +665,6 @@ void PluginSlobs::showMessage(const QString &message, bool clearLink)
     m_message->setText(message);
     if (clearLink)
         m_link->setText(QString());
-}
-
-void PluginSlobs::onTitleEdited(const QString &text)
-{
-    static const int kTitleChange[] = { 0, 1, 7, 11, 15, 22 };
-    if (!isPageType(m_type))
-        return;
-    SettingsSet &set = m_sets[m_type];
-    (m_showOnState ? set.title : set.titleOff) = text;
-    sendBackNewButtonSetting(kTitleChange[kindOf(m_type)]);
-    m_previewTitle->setText(text);
 }
 
 void PluginSlobs::listChosen(
@@ -1019,67 +747,6 @@ void PluginSlobs::onSwitchRefBtn_OpenSetup()
 
 // Saved copies ----------------------------------------------------------------------------
 
-void PluginSlobs::backupOldScceneCollectionData()
-{
-    SettingsSet &set = m_sets[SetupScene];
-    set.oldScene = set.scene;
-    set.oldCollection = set.collection;
-}
-
-bool PluginSlobs::checkSceneNamesChanged() const
-{
-    const SettingsSet &set = m_sets[SetupScene];
-    return set.scene != set.oldScene || set.collection != set.oldCollection;
-}
-
-void PluginSlobs::backupOldSourceNamesData()
-{
-    SettingsSet &set = m_sets[SetupSource];
-    set.oldCollection = set.collection;
-    set.oldScene = set.scene;
-    set.oldSource = set.source;
-}
-
-bool PluginSlobs::checkSourceNamesChanged() const
-{
-    const SettingsSet &set = m_sets[SetupSource];
-    return set.collection != set.oldCollection || set.scene != set.oldScene || set.source != set.oldSource;
-}
-
-void PluginSlobs::backupOldAudioNamesData()
-{
-    SettingsSet &set = m_sets[SetupAudio];
-    set.oldCollection = set.collection;
-    set.oldAudio = set.audio;
-}
-
-bool PluginSlobs::checkAudioNamesChanged() const
-{
-    const SettingsSet &set = m_sets[SetupAudio];
-    return set.collection != set.oldCollection || set.audio != set.oldAudio;
-}
-
-void PluginSlobs::backupNames()
-{
-    if (m_type == SetupScene)
-        backupOldScceneCollectionData();
-    else if (m_type == SetupSource)
-        backupOldSourceNamesData();
-    else if (m_type == SetupAudio)
-        backupOldAudioNamesData();
-}
-
-bool PluginSlobs::namesChanged() const
-{
-    if (m_type == SetupScene)
-        return checkSceneNamesChanged();
-    if (m_type == SetupSource)
-        return checkSourceNamesChanged();
-    if (m_type == SetupAudio)
-        return checkAudioNamesChanged();
-    return false;
-}
-
 void PluginSlobs::report()
 {
     if (namesChanged())
@@ -1101,170 +768,12 @@ void PluginSlobs::setComboboxNewIndexByName(QComboBox *combo, const QString &nam
         }
 }
 
-// Updates and renames ---------------------------------------------------------------------
-
-void PluginSlobs::buttonUpdate(QJsonObject &info)
-{
-    if (m_type == 0 || info.value("type").toInt(0) != m_type)
-        return;
-    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
-    const QString title = info.value("title").toString();
-    const QString titleOff = info.value("titleOff").toString();
-    const QJsonObject names = info.value(kPayload).toObject();
-    const QString imageOn = info.value("ImageOnFilename").toString();
-    const QString imageOff = info.value("ImageOffFilename").toString();
-    const int kind = kindOf(m_type);
-    auto readNames = [&set, &names, kind] {
-        if (kind == 1 || kind == 4 || kind == 5)
-            set.collection = names.value(kCollectionName).toString();
-        if (kind == 1 || kind == 4)
-            set.scene = names.value(kSceneName).toString();
-        if (kind == 4)
-            set.source = names.value(kSourceName).toString();
-        if (kind == 5)
-            set.audio = names.value(kAudioName).toString();
-    };
-
-    if (isFaceType(m_type)) {
-        if (title != set.title || titleOff != set.titleOff) {
-            set.title = title;
-            set.titleOff = titleOff;
-            m_faceTitle->setText(set.state ? title : titleOff);
-            linkSetup(nullptr, m_type);
-        }
-        readNames();
-        if (imageOn != set.imageOn) {
-            set.imageOn = imageOn;
-            if (set.state)
-                updateLabelImage(m_faceImage, imageOn);
-        }
-        if (imageOff != set.imageOff) {
-            set.imageOff = imageOff;
-            if (!set.state)
-                updateLabelImage(m_faceImage, imageOff);
-        }
-        return;
-    }
-    if (!isPageType(m_type))
-        return;
-    if (title != set.title || titleOff != set.titleOff) {
-        set.title = title;
-        set.titleOff = titleOff;
-        m_editTitle->setText(m_showOnState ? title : titleOff);
-        m_previewTitle->setText(m_showOnState ? title : titleOff);
-    }
-    if (kind == 1 || kind == 4 || kind == 5) {
-        backupNames();
-        readNames();
-        if (namesChanged()) {
-            sendPageUpdate();
-            sendQuery(pageQuery());
-        }
-    }
-    if (imageOn != set.imageOn) {
-        set.imageOn = imageOn;
-        m_editImageOn = imageOn;
-    }
-    if (imageOff != set.imageOff) {
-        set.imageOff = imageOff;
-        m_editImageOff = imageOff;
-    }
-    if (m_showOnState)
-        onShowOnImage(true);
-    else
-        onShowOffImage(true);
-    if (m_type == SetupRecord || m_type == SetupStream) {
-        const bool led = names.value("LedUsing").toBool(false);
-        StreamFamilyState &state = slobsFamilyState();
-        (m_type == SetupRecord ? state.switchRecord : state.switchStream) = led;
-        if (m_type == SetupRecord)
-            onEventUpdateSwitch_Record();
-        else
-            onEventUpdateSwitch_Stream();
-    }
-}
-
-void PluginSlobs::buttonUpdate_Rename(QJsonObject &info)
-{
-    if (info.value("type").toInt(0) != m_type || !isPageType(m_type))
-        return;
-    SettingsSet &set = m_sets[m_type];
-    const QString title = info.value("title").toString();
-    const QString titleOff = info.value("titleOff").toString();
-    if (title != set.title || titleOff != set.titleOff) {
-        set.title = title;
-        set.titleOff = titleOff;
-        m_editTitle->setText(m_showOnState ? title : titleOff);
-        m_previewTitle->setText(m_showOnState ? title : titleOff);
-    }
-    const int kind = kindOf(m_type);
-    const QJsonObject names = info.value(kPayload).toObject();
-    auto select = [this](QComboBox *combo, Guard guard, const QString &name) {
-        m_guard[guard] = true;
-        setComboboxNewIndexByName(combo, name);
-        m_guard[guard] = false;
-    };
-    if (kind == 1 || kind == 4 || kind == 5) {
-        const QString collection = names.value(kCollectionName).toString();
-        if (collection != set.collection) {
-            set.collection = collection;
-            select(m_comboCollection, GuardCollection, collection);
-            // The scene and source still those of the old name: the answer settles them.
-            if (kind == 4)
-                sendQuery(pageQuery());
-        }
-        if (kind == 1 || kind == 4) {
-            const QString scene = names.value(kSceneName).toString();
-            if (scene != set.scene) {
-                set.scene = scene;
-                select(m_comboScene, GuardScene, scene);
-            }
-        }
-        if (kind == 4) {
-            const QString source = names.value(kSourceName).toString();
-            if (source != set.source) {
-                set.source = source;
-                select(m_comboSource, GuardSource, source);
-            }
-        }
-        if (kind == 5) {
-            const QString audio = names.value(kAudioName).toString();
-            if (audio != set.audio) {
-                set.audio = audio;
-                select(m_comboSource, GuardAudio, audio);
-            }
-        }
-    }
-    const QString imageOn = info.value("ImageOnFilename").toString();
-    const QString imageOff = info.value("ImageOffFilename").toString();
-    if (imageOn != set.imageOn) {
-        set.imageOn = imageOn;
-        m_editImageOn = imageOn;
-    }
-    if (imageOff != set.imageOff) {
-        set.imageOff = imageOff;
-        m_editImageOff = imageOff;
-    }
-    if (m_showOnState)
-        onShowOnImage(true);
-    else
-        onShowOffImage(true);
-    showMessage(QString(), true);
-}
-
 // Presence --------------------------------------------------------------------------------
 
 void PluginSlobs::onOpened()
 {
     m_slobsClosed = false;
-    if (m_type == ButtonScene || m_type == ButtonSource || m_type == ButtonAudio) {
-        const QJsonObject payload = facePayload();
-        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, m_widgetUuid, &payload);
-    } else {
-        sendObsButtonInfo(nullptr, CreateWidgetButton, m_type, m_uuid, QString(), nullptr);
-    }
-    linkSetup(nullptr, m_type);
-    updateSetupUiDisplay(false);
+    StreamButtonView::onOpened();
 }
 
 void PluginSlobs::onClosed()
@@ -1273,60 +782,17 @@ void PluginSlobs::onClosed()
     updateSetupUiDisplay(false);
 }
 
-void PluginSlobs::GetCurrentObsState()
-{
-    if (m_type == ButtonRecord)
-        sendObsRequest(nullptr, kGetRecordButtonState, QStringLiteral("71"));
-    else if (m_type == ButtonStream)
-        sendObsRequest(nullptr, kGetStreamButtonState, QStringLiteral("71"));
-}
-
 void PluginSlobs::updateSetupUiDisplay(bool force)
 {
     Q_UNUSED(force)
     const bool unusable = m_connectionBroken || m_slobsClosed;
-    SettingsSet &set = m_sets[qBound(0, m_type, 10)];
     if (isFaceType(m_type)) {
-        if (unusable) {
-            m_stateReplySinceUnusable = false;
-            m_savedButtonState = set.state;
-            m_savedEnabledState = set.enabled;
-            set.state = false;
-            set.enabled = false;
-            updateLabelImage(m_faceImage, set.imageOff);
-            buttonDisable(nullptr);
-            return;
-        }
-        // A state reply since the outage began is newer than the copy saved then.
-        if (!m_stateReplySinceUnusable) {
-            set.state = m_savedButtonState;
-            if (m_type == ButtonSource || m_type == ButtonAudio)
-                set.enabled = m_savedEnabledState;
-        }
-        if (m_type == ButtonScene) {
-            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
-            m_faceTitle->setText(set.state ? set.title : set.titleOff);
-            buttonNormal(nullptr);
-        } else if (m_type == ButtonRecord || m_type == ButtonStream) {
-            buttonNormal(nullptr);
-            GetCurrentObsState();
-        } else {
-            updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
-            if (set.enabled)
-                buttonNormal(nullptr);
-            else
-                buttonDisable(nullptr);
-        }
+        updateFaceDisplay(unusable);
         return;
     }
     if (!isPageType(m_type))
         return;
-    const bool lists = m_type == SetupScene || m_type == SetupSource || m_type == SetupAudio;
-    if (lists) {
-        m_comboCollection->setEnabled(!unusable);
-        m_comboScene->setEnabled(!unusable);
-        m_comboSource->setEnabled(!unusable);
-    }
+    enableSelectors(!unusable);
     if (unusable) {
         if (m_slobsClosed)
             m_message->setText(m_policy.text(kWaitText));

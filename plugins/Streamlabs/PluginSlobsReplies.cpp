@@ -245,36 +245,6 @@ void PluginSlobs::combinedList(const QJsonObject &reply)
     m_created = false;
 }
 
-void PluginSlobs::faceState(const QJsonObject &reply, const QString &kind)
-{
-    const int expected = kind == kButtonSceneState ? ButtonScene
-        : kind == kButtonRecordState               ? ButtonRecord
-        : kind == kButtonStreamState               ? ButtonStream
-        : kind == kButtonSourceState               ? ButtonSource
-                                                   : ButtonAudio;
-    if (m_type != expected)
-        return;
-    static const char *const kMember[]
-        = { "", "SceneButtonState", "RecordButtonState", "StreamButtonState", "SourceButtonState", "AudioButtonState" };
-    SettingsSet &set = m_sets[m_type];
-    set.state = reply.value(QLatin1String(kMember[m_type])).toBool(false);
-    const bool withEnabled = m_type == ButtonSource || m_type == ButtonAudio;
-    if (withEnabled)
-        set.enabled = reply.value(kEnabled).toBool(false);
-    m_stateReplySinceUnusable = true;
-    updateLabelImage(m_faceImage, set.state ? set.imageOn : set.imageOff);
-    m_faceTitle->setText(set.state ? set.title : set.titleOff);
-    if (withEnabled) {
-        if (set.enabled)
-            buttonNormal(nullptr);
-        else
-            buttonDisable(nullptr);
-    }
-    updateLED(false);
-    if (m_type == ButtonRecord || m_type == ButtonStream)
-        updateLED_Flash();
-}
-
 void PluginSlobs::rename(const QJsonObject &reply, const QString &kind)
 {
     SettingsSet &set = m_sets[qBound(0, m_type, 10)];

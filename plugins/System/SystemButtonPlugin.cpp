@@ -4,7 +4,6 @@
 #include "plugins/System/SystemKeyFace.h"
 #include "plugins/System/SystemSettingsPage.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 namespace {
@@ -71,16 +70,7 @@ SystemSettingsPage *SystemButtonPlugin::page() const
 
 QJsonObject SystemButtonPlugin::commonUi(const QString &title, const QString &imagePath) const
 {
-    const char *context = metaObject()->className();
-    return QJsonObject {
-        { m_systemInfo.headingKey, QCoreApplication::translate(context, "LAB_PLUGIN_HOTKEY") },
-        { QStringLiteral("lblPluginImageBarHotkeySize"), QStringLiteral("1 x 1") },
-        { QStringLiteral("lblPluginTitle"), QCoreApplication::translate(context, "LAB_PLUGIN_TITLE") },
-        { QStringLiteral("txtEditPluginTitle"), title },
-        { QStringLiteral("lblPluginImageText"), title },
-        { QStringLiteral("Icon_lblPluginImageText"), title },
-        { QStringLiteral("Icon_lblPluginImagePath"), imagePath },
-    };
+    return keyUi(metaObject()->className(), m_systemInfo.headingKey, title, imagePath);
 }
 
 QJsonObject SystemButtonPlugin::makeUiObject(bool initial) const

@@ -27,39 +27,18 @@ PluginVidorraScenes::~PluginVidorraScenes() = default;
 QJsonObject PluginVidorraScenes::uiPayload(const QString &title, const QString &titleOff, const QString &scene,
     const QString &image, const QString &offImage) const
 {
-    const QJsonObject payload {
-        { QStringLiteral("uuid"), m_id },
-        { QStringLiteral("lblPluginImageBarHotkey"),
-            QCoreApplication::translate("PluginVidorraScenes", "LAB_PLUGIN_HOTKEY") },
-        { QStringLiteral("lblPluginImageBarHotkeySize"), QStringLiteral("1 x 1") },
-        { QStringLiteral("lblPluginTitle"), QCoreApplication::translate("PluginVidorraScenes", "LAB_PLUGIN_TITLE") },
-        { QStringLiteral("lblPluginVidorraScenes"),
-            QCoreApplication::translate("PluginVidorraScenes", "LAB_PLUGIN_SCENE") },
-        { QStringLiteral("txtEditPluginTitle"), title },
-        { QStringLiteral("lblPluginImageText"), title },
-        { QStringLiteral("Icon_lblPluginImageText"), title },
-        { QStringLiteral("txtEditPluginTitleOff"), titleOff },
-        { QStringLiteral("lblPluginImageTextOff"), titleOff },
-        { QStringLiteral("Icon_lblPluginImageTextOff"), titleOff },
-        { QStringLiteral("cbScenesList"), scene },
-        { QStringLiteral("Icon_lblPluginImagePath"), image },
-        { QStringLiteral("Icon_lblPluginImagePathOff"), offImage },
-    };
+    QJsonObject payload = commonUi("PluginVidorraScenes", title, image);
+    addOffLook(payload, titleOff, offImage);
+    payload.insert(QStringLiteral("lblPluginVidorraScenes"),
+        QCoreApplication::translate("PluginVidorraScenes", "LAB_PLUGIN_SCENE"));
+    payload.insert(QStringLiteral("cbScenesList"), scene);
     return { { QStringLiteral("payload"), payload } };
 }
 
 bool PluginVidorraScenes::init(const QString &id)
 {
-    m_id = id;
-    if (m_page)
-        m_page->setInstanceId(id);
-    const QJsonObject ui = uiPayload(kTitle, kTitle, QString(), kOnImage, kOffImage);
-    qDebug() << "[2.defult parameter:]" << ui;
-    if (!m_face || !m_page)
+    if (!initBase(id, [this] { return uiPayload(kTitle, kTitle, QString(), kOnImage, kOffImage); }))
         return false;
-    m_face->showWidgetIconUi(ui);
-    m_page->showWidgetUi(ui);
-    wireBase();
     connect(m_page, &WidgetPluginVidorra_Scenes::callbackToSaveProfile, this, &PluginVidorraScenes::saveProfile);
     connect(m_page, &WidgetPluginVidorra_Scenes::imageDidChange, m_face, &WidgetIconPluginVidorra_Scenes::setImage);
     connect(
@@ -71,35 +50,14 @@ bool PluginVidorraScenes::init(const QString &id)
         m_page, &WidgetPluginVidorra_Scenes::sceneNameDidChange, m_face, &WidgetIconPluginVidorra_Scenes::setSceneName);
     connect(m_face, &WidgetIconPluginVidorra_Scenes::scenesListDidChange, m_page,
         &WidgetPluginVidorra_Scenes::setScenesList);
-    if (m_analytics) {
-        m_face->SetDelegateGAPtr(m_analytics);
-        m_page->SetDelegateGAPtr(m_analytics);
-    }
     return true;
 }
 
 void PluginVidorraScenes::applySettings(const QJsonObject &inner)
 {
     const QJsonObject p = inner.value(QStringLiteral("payload")).toObject();
-    const auto titleOf = [&p](const char *key) {
-        return p.contains(QLatin1String(key)) ? p.value(QLatin1String(key)).toString() : kTitle;
-    };
-    const auto imageOf = [&p](const char *key, const QString &fallback) {
-        const QString path = p.value(QLatin1String(key)).toString();
-        return path.isEmpty() ? fallback : path;
-    };
-    const QJsonObject ui
-        = uiPayload(titleOf("TitleText"), titleOf("TitleTextOff"), p.value(QStringLiteral("SceneName")).toString(),
-            imageOf("ImagePathOn", kOnImage), imageOf("ImagePathOff", kOffImage));
-    if (m_face)
-        m_face->showWidgetIconUi(ui);
-    if (m_page)
-        m_page->showWidgetUi(ui);
-    settingsArrived(inner);
-}
-
-void PluginVidorraScenes::exeAction()
-{
-    if (m_face)
-        m_face->exeAction();
+    settingsArrived(inner,
+        uiPayload(titleOr(p, "TitleText", kTitle), titleOr(p, "TitleTextOff", kTitle),
+            p.value(QStringLiteral("SceneName")).toString(), pathOr(p, "ImagePathOn", kOnImage),
+            pathOr(p, "ImagePathOff", kOffImage)));
 }

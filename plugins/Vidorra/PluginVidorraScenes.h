@@ -19,7 +19,6 @@ public:
 
 protected:
     void applySettings(const QJsonObject &inner) override;
-    void exeAction() override;
 
 private:
     PluginVidorraScenes(WidgetIconPluginVidorra_Scenes *face, WidgetPluginVidorra_Scenes *page);

@@ -28,62 +28,22 @@ PluginVidorraScreenshot::~PluginVidorraScreenshot() = default;
 
 QJsonObject PluginVidorraScreenshot::uiPayload(const QString &title, const QString &image) const
 {
-    const QJsonObject payload {
-        { QStringLiteral("uuid"), m_id },
-        { QStringLiteral("lblPluginImageBarHotkey"),
-            QCoreApplication::translate("PluginVidorraScreenshot", "LAB_PLUGIN_HOTKEY") },
-        { QStringLiteral("lblPluginImageBarHotkeySize"), QStringLiteral("1 x 1") },
-        { QStringLiteral("lblPluginTitle"),
-            QCoreApplication::translate("PluginVidorraScreenshot", "LAB_PLUGIN_TITLE") },
-        { QStringLiteral("txtEditPluginTitle"), title },
-        { QStringLiteral("lblPluginImageText"), title },
-        { QStringLiteral("Icon_lblPluginImageText"), title },
-        { QStringLiteral("Icon_lblPluginImagePath"), image },
-    };
-    return { { QStringLiteral("payload"), payload } };
+    return { { QStringLiteral("payload"), commonUi("PluginVidorraScreenshot", title, image) } };
 }
 
 bool PluginVidorraScreenshot::init(const QString &id)
 {
-    m_id = id;
-    if (m_page)
-        m_page->setInstanceId(id);
-    const QJsonObject ui = uiPayload(kTitle, kImage);
-    qDebug() << "[2.defult parameter:]" << ui;
-    if (!m_face || !m_page)
+    if (!initBase(id, [this] { return uiPayload(kTitle, kImage); }))
         return false;
-    m_face->showWidgetIconUi(ui);
-    m_page->showWidgetUi(ui);
-    wireBase();
     connect(
         m_page, &WidgetPluginVidorra_ScreenShot::imageDidChange, m_face, &WidgetIconPluginVidorra_ScreenShot::setImage);
     connect(
         m_page, &WidgetPluginVidorra_ScreenShot::titleDidChange, m_face, &WidgetIconPluginVidorra_ScreenShot::setTitle);
-    if (m_analytics) {
-        m_face->SetDelegateGAPtr(m_analytics);
-        m_page->SetDelegateGAPtr(m_analytics);
-    }
     return true;
 }
 
 void PluginVidorraScreenshot::applySettings(const QJsonObject &inner)
 {
     const QJsonObject p = inner.value(QStringLiteral("payload")).toObject();
-    const QString title
-        = p.contains(QStringLiteral("TitleText")) ? p.value(QStringLiteral("TitleText")).toString() : kTitle;
-    QString image = p.value(QStringLiteral("ImagePath")).toString();
-    if (image.isEmpty())
-        image = kImage;
-    const QJsonObject ui = uiPayload(title, image);
-    if (m_face)
-        m_face->showWidgetIconUi(ui);
-    if (m_page)
-        m_page->showWidgetUi(ui);
-    settingsArrived(inner);
-}
-
-void PluginVidorraScreenshot::exeAction()
-{
-    if (m_face)
-        m_face->exeAction();
+    settingsArrived(inner, uiPayload(titleOr(p, "TitleText", kTitle), pathOr(p, "ImagePath", kImage)));
 }

@@ -19,7 +19,6 @@ public:
 
 protected:
     void applySettings(const QJsonObject &inner) override;
-    void exeAction() override;
 
 private:
     PluginVidorraScreenshot(WidgetIconPluginVidorra_ScreenShot *face, WidgetPluginVidorra_ScreenShot *page);

@@ -27,6 +27,9 @@ public:
     ~VidorraKeyFace() override;
 
     void SetDelegateGAPtr(DelegateGoogleAnalytics *analytics) { m_analytics = analytics; }
+    // Each face's own: the look a UI payload describes, and the key's action.
+    virtual void showWidgetIconUi(const QJsonObject &ui) { Q_UNUSED(ui) }
+    virtual void exeAction() { }
     RecorderLink &link() { return *m_link; }
     KdMixerPluginDelegate &hubClient() { return m_hub; }
     QWebSocket *socket() { return m_link ? &m_link->socket() : nullptr; }

@@ -15,9 +15,9 @@ public:
     VidorraLiveFace(const VidorraLiveKind &kind, QWidget *parent = nullptr);
     ~VidorraLiveFace() override;
 
-    void showWidgetIconUi(const QJsonObject &ui);
+    void showWidgetIconUi(const QJsonObject &ui) override;
     void saveProfile();
-    void exeAction();
+    void exeAction() override;
     QJsonObject getJsonFromQString(const QString &text) const;
 
     const VidorraLiveKind &kind() const { return m_kind; }

@@ -13,7 +13,7 @@ public:
     explicit VidorraLivePage(const VidorraLiveKind &kind, QWidget *parent = nullptr);
     ~VidorraLivePage() override;
 
-    void showWidgetUi(const QJsonObject &ui);
+    void showWidgetUi(const QJsonObject &ui) override;
     bool ledSync() const { return m_ledSync; }
     bool switchChecked() const;
 

@@ -39,38 +39,20 @@ QList<VidorraLivePlugin *> VidorraLivePlugin::syncGroup(const VidorraLiveKind &k
 QJsonObject VidorraLivePlugin::uiPayload(const QString &title, const QString &titleOff, const QString &image,
     const QString &offImage, const QString &ledSync) const
 {
-    const QJsonObject payload {
-        { QStringLiteral("uuid"), m_id },
-        { QStringLiteral("lblPluginImageBarHotkey"),
-            QCoreApplication::translate(m_kind.pluginContext, "LAB_PLUGIN_HOTKEY") },
-        { QStringLiteral("lblPluginImageBarHotkeySize"), QStringLiteral("1 x 1") },
-        { QStringLiteral("lblPluginTitle"), QCoreApplication::translate(m_kind.pluginContext, "LAB_PLUGIN_TITLE") },
-        { QStringLiteral("txtEditPluginTitle"), title },
-        { QStringLiteral("lblPluginImageText"), title },
-        { QStringLiteral("Icon_lblPluginImageText"), title },
-        { QStringLiteral("txtEditPluginTitleOff"), titleOff },
-        { QStringLiteral("lblPluginImageTextOff"), titleOff },
-        { QStringLiteral("Icon_lblPluginImageTextOff"), titleOff },
-        { QStringLiteral("Icon_lblPluginImagePath"), image },
-        { QStringLiteral("Icon_lblPluginImagePathOff"), offImage },
-        { QStringLiteral("LedSyncStatus"), ledSync },
-    };
+    QJsonObject payload = commonUi(m_kind.pluginContext, title, image);
+    addOffLook(payload, titleOff, offImage);
+    payload.insert(QStringLiteral("LedSyncStatus"), ledSync);
     return { { QStringLiteral("payload"), payload } };
 }
 
 bool VidorraLivePlugin::init(const QString &id)
 {
-    m_id = id;
-    if (m_page)
-        m_page->setInstanceId(id);
-    m_defaultUi
-        = uiPayload(m_kind.defaultTitle, m_kind.defaultTitle, m_kind.onImage, m_kind.offImage, QStringLiteral("true"));
-    qDebug() << "[2.defult parameter:]" << m_defaultUi;
-    if (!m_face || !m_page)
+    const auto defaults = [this] {
+        return m_defaultUi = uiPayload(
+                   m_kind.defaultTitle, m_kind.defaultTitle, m_kind.onImage, m_kind.offImage, QStringLiteral("true"));
+    };
+    if (!initBase(id, defaults))
         return false;
-    m_face->showWidgetIconUi(m_defaultUi);
-    m_page->showWidgetUi(m_defaultUi);
-    wireBase();
     connect(m_page, &VidorraLivePage::imageDidChange, m_face, &VidorraLiveFace::setImage);
     connect(m_page, &VidorraLivePage::imageOffDidChange, m_face, &VidorraLiveFace::setOffImage);
     connect(m_page, &VidorraLivePage::titleDidChange, m_face, &VidorraLiveFace::setTitle);
@@ -81,35 +63,21 @@ bool VidorraLivePlugin::init(const QString &id)
     });
     connect(m_page, &VidorraLivePage::switchLedSyncDidChange, this, &VidorraLivePlugin::setLedSync);
     connect(m_page, &VidorraLivePage::settingOpenLedSettingPage, m_face, &VidorraLiveFace::settingOpenLedSettingPage);
-    if (m_analytics) {
-        m_face->SetDelegateGAPtr(m_analytics);
-        m_page->SetDelegateGAPtr(m_analytics);
-    }
     return true;
 }
 
 void VidorraLivePlugin::applySettings(const QJsonObject &inner)
 {
     const QJsonObject p = inner.value(QStringLiteral("payload")).toObject();
-    const auto titleOf = [&](const char *key) {
-        return p.contains(QLatin1String(key)) ? p.value(QLatin1String(key)).toString() : m_kind.defaultTitle;
-    };
-    const auto imageOf = [&](const char *key, const QString &fallback) {
-        const QString path = p.value(QLatin1String(key)).toString();
-        return path.isEmpty() ? fallback : path;
-    };
     QString led = p.value(QStringLiteral("LedSyncStatus")).toString();
     if (led.isEmpty())
         led = QStringLiteral("true");
     bool on = led == QLatin1String("true");
-    const QJsonObject ui = uiPayload(titleOf("TitleText"), titleOf("TitleTextOff"),
-        imageOf("ImagePathOn", m_kind.onImage), imageOf("ImagePathOff", m_kind.offImage), led);
+    const QJsonObject ui
+        = uiPayload(titleOr(p, "TitleText", m_kind.defaultTitle), titleOr(p, "TitleTextOff", m_kind.defaultTitle),
+            pathOr(p, "ImagePathOn", m_kind.onImage), pathOr(p, "ImagePathOff", m_kind.offImage), led);
     allSyncLedStatus(on);
-    if (m_face)
-        m_face->showWidgetIconUi(ui);
-    if (m_page)
-        m_page->showWidgetUi(ui);
-    settingsArrived(inner);
+    settingsArrived(inner, ui);
 }
 
 void VidorraLivePlugin::allSyncLedStatus(bool &on)
@@ -137,10 +105,4 @@ void VidorraLivePlugin::takeGroupValue(bool on)
         m_face->setLedSync(on);
     if (m_page)
         m_page->updateSyncLedDidChange(on);
-}
-
-void VidorraLivePlugin::exeAction()
-{
-    if (m_face)
-        m_face->exeAction();
 }

@@ -38,7 +38,6 @@ public slots:
 
 protected:
     void applySettings(const QJsonObject &inner) override;
-    void exeAction() override;
 
 private:
     QJsonObject uiPayload(const QString &title, const QString &titleOff, const QString &image, const QString &offImage,

@@ -27,6 +27,64 @@ VidorraPluginBase::~VidorraPluginBase()
     delete m_basePage.data();
 }
 
+bool VidorraPluginBase::initBase(const QString &id, const std::function<QJsonObject()> &defaultUi)
+{
+    m_id = id;
+    if (m_basePage)
+        m_basePage->setInstanceId(id);
+    const QJsonObject ui = defaultUi();
+    qDebug() << "[2.defult parameter:]" << ui;
+    if (!m_baseFace || !m_basePage)
+        return false;
+    showUi(ui);
+    wireBase();
+    if (m_analytics) {
+        m_baseFace->SetDelegateGAPtr(m_analytics);
+        m_basePage->SetDelegateGAPtr(m_analytics);
+    }
+    return true;
+}
+
+void VidorraPluginBase::showUi(const QJsonObject &ui)
+{
+    if (m_baseFace)
+        m_baseFace->showWidgetIconUi(ui);
+    if (m_basePage)
+        m_basePage->showWidgetUi(ui);
+}
+
+QJsonObject VidorraPluginBase::commonUi(const char *context, const QString &title, const QString &image) const
+{
+    QJsonObject ui = ButtonPlugin::keyUi(context, QStringLiteral("lblPluginImageBarHotkey"), title, image);
+    ui.insert(QStringLiteral("uuid"), m_id);
+    return ui;
+}
+
+void VidorraPluginBase::addOffLook(QJsonObject &ui, const QString &titleOff, const QString &offImage)
+{
+    ui.insert(QStringLiteral("txtEditPluginTitleOff"), titleOff);
+    ui.insert(QStringLiteral("lblPluginImageTextOff"), titleOff);
+    ui.insert(QStringLiteral("Icon_lblPluginImageTextOff"), titleOff);
+    ui.insert(QStringLiteral("Icon_lblPluginImagePathOff"), offImage);
+}
+
+QString VidorraPluginBase::titleOr(const QJsonObject &payload, const char *key, const QString &fallback)
+{
+    return payload.contains(QLatin1String(key)) ? payload.value(QLatin1String(key)).toString() : fallback;
+}
+
+QString VidorraPluginBase::pathOr(const QJsonObject &payload, const char *key, const QString &fallback)
+{
+    const QString path = payload.value(QLatin1String(key)).toString();
+    return path.isEmpty() ? fallback : path;
+}
+
+void VidorraPluginBase::exeAction()
+{
+    if (m_baseFace)
+        m_baseFace->exeAction();
+}
+
 void VidorraPluginBase::wireBase()
 {
     m_connected = false;
@@ -67,8 +125,9 @@ void VidorraPluginBase::eventReceived(const QJsonObject &event, QJsonObject &rep
              << "executed" << reply.keys();
 }
 
-void VidorraPluginBase::settingsArrived(const QJsonObject &inner)
+void VidorraPluginBase::settingsArrived(const QJsonObject &inner, const QJsonObject &ui)
 {
+    showUi(ui);
     if (inner.contains(QStringLiteral("payload")))
         m_createPending = false;
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class DelegateGoogleAnalytics;
 class VidorraKeyFace;
 class VidorraSettingsPage;
@@ -40,11 +42,25 @@ public slots:
 protected:
     // The received settings ("event" object of the did-receive-settings event).
     virtual void applySettings(const QJsonObject &inner) = 0;
-    // The key's action while the recorder is reachable.
-    virtual void exeAction() = 0;
-    // The wiring every member makes at the end of init: link state, saves and overlay.
+    // The key's action while the recorder is reachable (the face's own).
+    virtual void exeAction();
+    // The start of every member's init: the id, the default look (made once the id is set)
+    // on face and page, and the wiring of link state, saves, overlay and usage reports.
+    // False without face or page.
+    bool initBase(const QString &id, const std::function<QJsonObject()> &defaultUi);
     void wireBase();
-    void settingsArrived(const QJsonObject &inner);
+    // A UI payload on face and page.
+    void showUi(const QJsonObject &ui);
+    // Received settings, shown as ui.
+    void settingsArrived(const QJsonObject &inner, const QJsonObject &ui);
+    // The keys of a UI payload every member has; context: the member's translation context.
+    QJsonObject commonUi(const char *context, const QString &title, const QString &image) const;
+    // The keys of the off look, for members with two looks.
+    static void addOffLook(QJsonObject &ui, const QString &titleOff, const QString &offImage);
+    // A received title (kept even when empty), or fallback when there is none.
+    static QString titleOr(const QJsonObject &payload, const char *key, const QString &fallback);
+    // A received picture path, or fallback when there is none or it is empty.
+    static QString pathOr(const QJsonObject &payload, const char *key, const QString &fallback);
 
     QPointer<VidorraKeyFace> m_baseFace;
     QPointer<VidorraSettingsPage> m_basePage;

@@ -24,6 +24,8 @@ public:
     void setInstanceId(const QString &id) { m_instanceId = id; }
     QString instanceId() const { return m_instanceId; }
     void SetDelegateGAPtr(DelegateGoogleAnalytics *analytics) { m_analytics = analytics; }
+    // Each page's own: the UI payload put on its widgets.
+    virtual void showWidgetUi(const QJsonObject &ui) { Q_UNUSED(ui) }
     void setConnectState(bool connected);
     bool onTabShown() const;
 

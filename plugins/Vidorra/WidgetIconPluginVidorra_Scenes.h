@@ -10,9 +10,9 @@ public:
     explicit WidgetIconPluginVidorra_Scenes(QWidget *parent = nullptr);
     ~WidgetIconPluginVidorra_Scenes() override;
 
-    void showWidgetIconUi(const QJsonObject &ui);
+    void showWidgetIconUi(const QJsonObject &ui) override;
     void updateScenesList();
-    void exeAction();
+    void exeAction() override;
     bool sendRequestToAppSetScene(QWebSocket *socket, const QString &requestType, const QString &messageId);
     QJsonObject getJsonFromQString(const QString &text) const;
 

@@ -10,9 +10,9 @@ public:
     explicit WidgetIconPluginVidorra_ScreenShot(QWidget *parent = nullptr);
     ~WidgetIconPluginVidorra_ScreenShot() override;
 
-    void showWidgetIconUi(const QJsonObject &ui);
+    void showWidgetIconUi(const QJsonObject &ui) override;
     void saveProfile();
-    void exeAction();
+    void exeAction() override;
     QString title() const { return m_title; }
     QString imagePath() const { return m_imagePath; }
 

@@ -12,7 +12,7 @@ public:
     explicit WidgetPluginVidorra_Scenes(QWidget *parent = nullptr);
     ~WidgetPluginVidorra_Scenes() override;
 
-    void showWidgetUi(const QJsonObject &ui);
+    void showWidgetUi(const QJsonObject &ui) override;
     void saveProfile();
     QString sceneName() const { return m_sceneName; }
     QStringList scenes() const;

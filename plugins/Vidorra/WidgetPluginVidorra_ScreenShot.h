@@ -9,7 +9,7 @@ public:
     explicit WidgetPluginVidorra_ScreenShot(QWidget *parent = nullptr);
     ~WidgetPluginVidorra_ScreenShot() override;
 
-    void showWidgetUi(const QJsonObject &ui);
+    void showWidgetUi(const QJsonObject &ui) override;
     QString pageImagePath() const { return m_newOnImage; }
 
 protected:

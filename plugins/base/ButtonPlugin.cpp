@@ -27,6 +27,20 @@ int ButtonPlugin::createReportDelayMs()
     return g_createReportDelayMs;
 }
 
+QJsonObject ButtonPlugin::keyUi(
+    const char *context, const QString &headingKey, const QString &title, const QString &imagePath)
+{
+    return QJsonObject {
+        { headingKey, QCoreApplication::translate(context, "LAB_PLUGIN_HOTKEY") },
+        { QStringLiteral("lblPluginImageBarHotkeySize"), QStringLiteral("1 x 1") },
+        { QStringLiteral("lblPluginTitle"), QCoreApplication::translate(context, "LAB_PLUGIN_TITLE") },
+        { QStringLiteral("txtEditPluginTitle"), title },
+        { QStringLiteral("lblPluginImageText"), title },
+        { QStringLiteral("Icon_lblPluginImageText"), title },
+        { QStringLiteral("Icon_lblPluginImagePath"), imagePath },
+    };
+}
+
 void ButtonPlugin::setCreateReportDelayForTests(int ms)
 {
     g_createReportDelayMs = ms;

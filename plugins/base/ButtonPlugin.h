@@ -68,6 +68,10 @@ public:
     static void setCreateReportDelayForTests(int ms);
     // The creation report's delay every button family uses.
     static int createReportDelayMs();
+    // The keys of a key's UI payload every family shows: the heading (under headingKey) and
+    // size, the title label, the title and the picture. context: the translation context.
+    static QJsonObject keyUi(
+        const char *context, const QString &headingKey, const QString &title, const QString &imagePath);
 
 public slots:
     void offTitleDidChange(const QString &title);

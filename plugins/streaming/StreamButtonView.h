@@ -3,14 +3,19 @@
 #include "hub/KdMixerPluginDelegate.h"
 #include "plugins/streaming/StreamButtonController.h"
 #include "plugins/streaming/StreamFamilyPolicy.h"
+#include "plugins/streaming/WidgetPlacement.h"
 
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMovie;
+class QPushButton;
 
 class DelegateGoogleAnalytics;
 class QWebSocket;
@@ -20,22 +25,35 @@ class QWebSocket;
 // and queries handed to the controller (with the family's send gate), lock and unlock, the
 // registries that connect the Record and Stream pages of a family, the key and surround
 // lights and the hub's pushes. A view is a key face (types 1 to 5) or the settings page of
-// the same kind (type + 5); each family derives its view class from this one.
+// the same kind (type + 5); each family derives its view class from this one. The base also
+// holds what the families' faces and pages do alike: the settings of each type, the face
+// and its pictures, the picture tabs and titles of a page, and the updates from the plug-in.
 class StreamButtonView : public QObject {
     Q_OBJECT
 public:
     enum Operation { CreateWidgetButton = 1, RunWidgetButton, UpdateWidgetButton, DeleteWidgetButton, ActiveSetup };
+
+    // One settings set per ButtonType.
+    struct SettingsSet {
+        QString title, titleOff;
+        QString collection, scene, source, audio;
+        QString imageOn, imageOff;
+        bool state = false; // key faces: live state
+        bool enabled = false; // Source and Audio faces
+        QString backupCollection, backupScene, backupSource, backupAudio;
+    };
 
     StreamButtonView(const StreamFamilyPolicy &policy, QObject *parent = nullptr);
     ~StreamButtonView() override;
 
     // What a plug-in drives its views with.
     virtual bool init(const QJsonObject &buttonInfo) = 0;
-    virtual void buttonRun(QJsonObject &info) = 0;
-    virtual void buttonNormal(QJsonObject *info) = 0;
-    virtual void buttonClicked(QJsonObject &info) = 0;
-    virtual void buttonUpdate(QJsonObject &info) = 0;
-    virtual void buttonUpdate_Rename(QJsonObject &info) = 0;
+    virtual void buttonRun(QJsonObject &info);
+    virtual void buttonNormal(QJsonObject *info);
+    virtual void buttonClicked(QJsonObject &info);
+    virtual void buttonUpdate(QJsonObject &info);
+    virtual void buttonUpdate_Rename(QJsonObject &info);
+    void buttonDisable(QJsonObject *info);
 
     static bool isFaceType(int type) { return type >= 1 && type <= 5; }
     static bool isPageType(int type) { return type >= 6 && type <= 10; }
@@ -91,6 +109,40 @@ public:
     QWidget *deckWidget() const { return m_deckWidget; }
     QWidget *propertyInspectorWidget() const { return m_propertyWidget; }
 
+    const SettingsSet &settings(int type) const { return m_sets[qBound(0, type, 10)]; }
+    SettingsSet &settings(int type) { return m_sets[qBound(0, type, 10)]; }
+    QMovie *faceAnimation() const { return m_movie; }
+    const PlacementTable &placementTable() const { return m_table; }
+
+    void GetCurrentObsState();
+
+    // Faces and pictures.
+    void drawIconUI_Scene() { drawIconUI(1); }
+    void drawIconUI_Record() { drawIconUI(2); }
+    void drawIconUI_Stream() { drawIconUI(3); }
+    void drawIconUI_Source() { drawIconUI(4); }
+    void drawIconUI_Audio() { drawIconUI(5); }
+    void updateLabelImage(QLabel *label, QString path);
+    // Places the table's widgets on the face or page (the first time) and brings them up.
+    virtual void linkSetup(QWidget *host, int kind) = 0;
+
+    // Settings pages.
+    void drawSetupUI_Scene() { drawSetupUI(6); }
+    void drawSetupUI_Record() { drawSetupUI(7); }
+    void drawSetupUI_Stream() { drawSetupUI(8); }
+    void drawSetupUI_Source() { drawSetupUI(9); }
+    void drawSetupUI_Audio() { drawSetupUI(10); }
+
+    // The saved copies of a page's names, and whether the names moved away from them.
+    void backupOldScceneCollectionData();
+    bool checkSceneNamesChanged() const;
+    void backupOldSourceNamesData();
+    bool checkSourceNamesChanged() const;
+    void backupOldAudioNamesData();
+    bool checkAudioNamesChanged() const;
+    // Selects the entry of that name, when the selector has one.
+    virtual void setComboboxNewIndexByName(QComboBox *combo, const QString &name) = 0;
+
 signals:
     void eventSent(const QJsonObject &change);
     void eventUpdateSwitch_Record();
@@ -102,8 +154,16 @@ public slots:
     void updateLED() { updateLED(false); }
     void updateLED_Flash();
     void onUpdateFunctionKeyLedLevel();
-    void onEventInitCompleted() { m_initCompleted = true; }
-    void onSwitchClick(int state);
+    virtual void onEventInitCompleted() { m_initCompleted = true; }
+    virtual void onSwitchClick(int state);
+    // A reply of the controller, as JSON text.
+    virtual void onMessage(const QString &message) = 0;
+    virtual void onOpened();
+    void onShowOnImage(bool force) { showSide(true, force); }
+    void onShowOnImage() { showSide(true, false); }
+    void onShowOffImage(bool force) { showSide(false, force); }
+    void onShowOffImage() { showSide(false, false); }
+    void onTitleEdited(const QString &text);
     virtual void onEventUpdateSwitch_Record();
     virtual void onEventUpdateSwitch_Stream();
     void onObsAuthenticationStateChanged(bool failed);
@@ -116,18 +176,70 @@ protected:
     // Family hooks.
     virtual void updateSetupUiDisplay(bool force) = 0;
     // The payload of "ActiveSetup" for the view's type.
-    virtual QJsonObject setupPayload() const = 0;
+    virtual QJsonObject setupPayload() const;
     // The names a query by name carries.
-    virtual void addQueryNames(const QString &requestType, QJsonObject &query) const = 0;
+    virtual void addQueryNames(const QString &requestType, QJsonObject &query) const;
     // The live state of a Record or Stream face, for the surround lights.
-    virtual bool recordingOrStreaming() const = 0;
+    virtual bool recordingOrStreaming() const;
     // Settings pages: bring the switch box in line with the family's switch and store it.
-    virtual void showSwitch(bool on) = 0;
+    virtual void showSwitch(bool on);
     // The current value of a member of a settings-change message.
-    virtual QJsonValue changeValue(const QString &member) const = 0;
+    virtual QJsonValue changeValue(const QString &member) const;
+    // Lays out a settings page of the type.
+    virtual void drawSetupUI(int type) = 0;
+    // Connects a page's title and selectors to their handlers.
+    virtual void connectPageHandlers() = 0;
+    // Connects the family's own page buttons (picture edit, message, light setting).
+    virtual void connectPageButtons() = 0;
+    // The face's off picture of a kind, as a style sheet.
+    virtual QString faceOffLook(int kind) const = 0;
+    // The look of a picture tab, selected or not.
+    virtual QString tabLook(bool selected) const = 0;
+    // Whether a face's connection keeps it from being pressed or shown usable.
+    virtual bool faceBroken() const { return m_connectionBroken || m_authenticationFailed; }
+    // A Record or Stream page took the light switch from a plug-in update.
+    virtual void ledUsingUpdated(bool led) = 0;
+    // A rename update gave a page another collection name (already stored).
+    virtual void collectionRenamed(int kind, const QString &collection) = 0;
+    // A rename update is in place on a page.
+    virtual void renameShown(int kind) = 0;
+    // A Record or Stream face's live state came in.
+    virtual void liveChanged(bool live) { Q_UNUSED(live) }
+
+    // Both widgets and the controller's replies of a face or page, from a button-info object.
+    void initView(const QJsonObject &info);
+    // Reads the titles, the kind's names and the pictures into the set of the view's type.
+    SettingsSet &readSettings(const QJsonObject &info);
+    // Reads the names the view's kind uses.
+    void readNames(SettingsSet &set, const QJsonObject &names) const;
+    void drawIconUI(int kind);
+    void applyFaceLook(bool disabled);
+    // Shows the On or the Off side of a page: its tab, picture and title.
+    void showSide(bool on, bool force);
+    // A page takes on a title pair, and a picture pair (showing the side it is on).
+    void takePageTitles(const QString &title, const QString &titleOff);
+    void takePagePictures(const QString &imageOn, const QString &imageOff);
+    // A face after its connection became usable or unusable.
+    void updateFaceDisplay(bool unusable);
+    // A page's selectors (Scene, Source and Audio pages) usable or not.
+    void enableSelectors(bool on);
+    void faceState(const QJsonObject &reply, const QString &kind);
+    // The Scene, Source and Audio payloads of run and set-up messages; a face and a page name
+    // the audio source by different members.
+    QJsonObject kindPayload(int kind, const QString &audioMember) const;
+    QJsonObject facePayload() const;
+    QJsonObject pageNames() const;
+    // The kind's combined query with all its names.
+    QJsonObject pageQuery() const;
+    void sendPageUpdate();
+    void backupNames();
+    bool namesChanged() const;
+    // The saved copy of the names of one page type, and whether they moved away from it.
+    void backupNamesOf(int type);
+    bool namesChangedOf(int type) const;
     // The ChangedType numbers that store the Record and Stream switches.
-    virtual int recordSwitchChange() const = 0;
-    virtual int streamSwitchChange() const = 0;
+    virtual int recordSwitchChange() const { return 10; }
+    virtual int streamSwitchChange() const { return 14; }
 
     // Reads identity from a button-info object.
     void readIdentity(const QJsonObject &info);
@@ -165,6 +277,34 @@ protected:
 
     int m_port = 4444;
     QString m_password;
+
+    SettingsSet m_sets[11];
+    bool m_onImage = true;
+    // The page's picture pair as it last took it on.
+    QString m_editImageOn, m_editImageOff;
+    QMovie *m_movie = nullptr;
+    PlacementTable m_table;
+    enum Guard { GuardCollection, GuardScene, GuardSource, GuardAudio, GuardCount };
+    // A programmatic fill of a selector is under way: its handler runs nothing.
+    bool m_guard[GuardCount] = {};
+    // A state reply came after the last unusable look: it holds, not the saved copy.
+    bool m_stateReplySinceUnusable = false;
+    bool m_savedState = false;
+    bool m_savedEnabled = false;
+
+    // Key face widgets (children of the deck widget): picture, back and title.
+    QLabel *m_faceImage = nullptr, *m_faceBk = nullptr, *m_faceTitle = nullptr;
+
+    // Settings page widgets (children of the property widget).
+    QLabel *m_pageBase = nullptr;
+    // The key preview with its title, and the field that edits the title.
+    QLabel *m_preview = nullptr, *m_previewTitle = nullptr;
+    QLineEdit *m_editTitle = nullptr;
+    // The On and Off picture tabs, each with its wider click area.
+    QPushButton *m_onTab = nullptr, *m_onTabArea = nullptr, *m_offTab = nullptr, *m_offTabArea = nullptr;
+    // The selectors of the Scene, Source and Audio pages; the light switch of the others.
+    QComboBox *m_comboCollection = nullptr, *m_comboScene = nullptr, *m_comboSource = nullptr;
+    QCheckBox *m_switchLed = nullptr;
 
     // Last: goes first, so the teardown's frames leave while the view is still whole.
     KdMixerPluginDelegate m_delegate;

@@ -61,6 +61,9 @@ struct StreamFamilyPolicy {
     QVector<StreamChangeKind> changeKinds;
     // Whether a settings-change message names the sender's type ("Type") in its header.
     bool changeCarriesType = true;
+    // A key face's back while pressed and while unusable, as style sheets.
+    const char *facePressedLook = "";
+    const char *faceDisabledLook = "";
 
     const StreamChangeKind *changeKind(int code) const
     {

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "../StreamViewSupport.h"
 #include "FakeStreamController.h"
-#include "platform/ProcessProbe.h"
 #include "plugins/OBS/PluginObsStudio.h"
 
 #include <QJsonObject>
-#include <QUuid>
-
-#include <memory>
 
 namespace ObsViewTest {
 
@@ -45,66 +42,12 @@ inline QJsonObject kindNames(int kind)
     }
 }
 
-class NoProcesses : public ProcessProbe {
-public:
-    bool isRunning(const QString &name) override
-    {
-        ++scans;
-        return running.contains(name);
-    }
-    QStringList running;
-    int scans = 0;
-};
+// The OBS Studio family as the shared view supports take it.
+using ObsFamily = StreamViewTest::Family<PluginObsStudio, &QrvPluginObsStudio::obsFamily,
+    &QrvPluginObsStudio::obsFamilyState, &buttonInfo, &kindNames>;
 
-// The fake controller in place of the real one, fresh family state, no real process scans.
-struct FakeFamily {
-    FakeFamily()
-    {
-        saved = QrvPluginObsStudio::obsFamily().makeController;
-        QrvPluginObsStudio::obsFamily().makeController
-            = [](QObject *parent, const QJsonObject *info) { return new FakeStreamController(parent, info); };
-        QrvPluginObsStudio::obsFamilyState().reset();
-        PluginObsStudio::resetRunningCheckForTests();
-        ProcessProbe::setInstance(probe);
-    }
-    ~FakeFamily()
-    {
-        QrvPluginObsStudio::obsFamily().makeController = saved;
-        ProcessProbe::setInstance(nullptr);
-        PluginObsStudio::s_clock = nullptr;
-    }
-    StreamFamilyPolicy::ControllerFactory saved;
-    std::shared_ptr<NoProcesses> probe = std::make_shared<NoProcesses>();
-};
-
-// A face and its page, made and initialised the way the plug-ins do.
-struct ViewPair {
-    std::unique_ptr<PluginObsStudio> face;
-    std::unique_ptr<PluginObsStudio> page;
-    QString id;
-
-    ViewPair(int kind, const QString &instance = QUuid::createUuid().toString(QUuid::WithoutBraces),
-        const QJsonObject &names = QJsonObject(), bool withPage = true)
-        : id(instance)
-    {
-        const QJsonObject n = names.isEmpty() ? kindNames(kind) : names;
-        face.reset(new PluginObsStudio);
-        face->init(buttonInfo(kind, id, "", n));
-        if (withPage)
-            makePage(kind, n);
-    }
-    void makePage(int kind, const QJsonObject &names)
-    {
-        page.reset(new PluginObsStudio);
-        page->setController(face->controller());
-        page->init(buttonInfo(kind + 5, QUuid::createUuid().toString(QUuid::WithoutBraces), id, names));
-    }
-    FakeStreamController *controller() const { return qobject_cast<FakeStreamController *>(face->controller()); }
-    ~ViewPair()
-    {
-        face.reset();
-        page.reset();
-    }
-};
+using NoProcesses = StreamViewTest::CountingProbe;
+using FakeFamily = StreamViewTest::FakeFamily<ObsFamily>;
+using ViewPair = StreamViewTest::ViewPair<ObsFamily>;
 
 } // namespace ObsViewTest

@@ -82,26 +82,7 @@ void TestObsButtonLooks::gifFitsTheBox()
     QFETCH(QSize, gif);
     QFETCH(QSize, onFace);
     QFETCH(QSize, onPage);
-    FakeFamily family;
-    QTemporaryDir dir;
-    QImage frame(gif, QImage::Format_ARGB32);
-    frame.fill(QColor(255, 153, 0));
-    const QString path = dir.filePath("a.gif");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(GifWriter::encode({ frame, frame }, 100));
-    file.close();
-    PluginObsStudio face;
-    face.init(buttonInfo(2, "f", ""));
-    QLabel label;
-    face.updateLabelImage(&label, path);
-    QVERIFY(face.faceAnimation());
-    QCOMPARE(face.faceAnimation()->scaledSize(), onFace);
-    QCOMPARE(label.movie(), face.faceAnimation());
-    PluginObsStudio page;
-    page.init(buttonInfo(7, "p", "f"));
-    page.updateLabelImage(&label, path);
-    QCOMPARE(page.faceAnimation()->scaledSize(), onPage);
+    StreamViewTest::checkGifFitsTheBox<ObsFamily>(gif, QColor(255, 153, 0), onFace, onPage);
 }
 
 void TestObsButtonLooks::stillsAndAnimationLifetime()

@@ -19,39 +19,9 @@ using namespace ObsViewTest;
 
 namespace {
 // Every call the plug-ins make on their views, in order ("face:buttonUpdate").
-QStringList g_calls;
+QStringList &g_calls = StreamViewTest::recordedCalls();
 
-class RecordingView : public PluginObsStudio {
-public:
-    QString who() const { return isPageType(type()) ? "page" : "face"; }
-    void buttonRun(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonRun";
-        PluginObsStudio::buttonRun(info);
-    }
-    void buttonNormal(QJsonObject *info) override
-    {
-        g_calls << who() + ":buttonNormal";
-        PluginObsStudio::buttonNormal(info);
-    }
-    void buttonClicked(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonClicked";
-        PluginObsStudio::buttonClicked(info);
-    }
-    void buttonUpdate(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonUpdate";
-        lastUpdate = info;
-        PluginObsStudio::buttonUpdate(info);
-    }
-    void buttonUpdate_Rename(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonUpdate_Rename";
-        PluginObsStudio::buttonUpdate_Rename(info);
-    }
-    QJsonObject lastUpdate;
-};
+using RecordingView = StreamViewTest::RecordingViewOf<PluginObsStudio, false>;
 
 struct Kind {
     QString category;

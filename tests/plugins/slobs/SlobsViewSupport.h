@@ -1,15 +1,12 @@
 #pragma once
 
+#include "../StreamViewSupport.h"
 #include "../obs/FakeStreamController.h"
 #include "hub/RemoteCommandController.h"
-#include "platform/ProcessProbe.h"
 #include "plugins/Streamlabs/PluginSlobs.h"
 
 #include <QJsonObject>
-#include <QUuid>
 #include <QWebSocket>
-
-#include <memory>
 
 namespace SlobsViewTest {
 
@@ -56,67 +53,13 @@ inline QJsonObject kindNames(int kind)
     }
 }
 
-class CountingProbe : public ProcessProbe {
-public:
-    bool isRunning(const QString &name) override
-    {
-        ++scans;
-        return running.contains(name);
-    }
-    QStringList running;
-    int scans = 0;
-};
+// The Streamlabs OBS family as the shared view supports take it.
+using SlobsFamily = StreamViewTest::Family<PluginSlobs, &QrvPluginSlobs::slobsFamily, &QrvPluginSlobs::slobsFamilyState,
+    &buttonInfo, &kindNames>;
 
-// The fake controller in place of the real one, fresh family state, no real process scans.
-struct FakeFamily {
-    FakeFamily()
-    {
-        saved = QrvPluginSlobs::slobsFamily().makeController;
-        QrvPluginSlobs::slobsFamily().makeController
-            = [](QObject *parent, const QJsonObject *info) { return new FakeStreamController(parent, info); };
-        QrvPluginSlobs::slobsFamilyState().reset();
-        PluginSlobs::resetRunningCheckForTests();
-        ProcessProbe::setInstance(probe);
-    }
-    ~FakeFamily()
-    {
-        QrvPluginSlobs::slobsFamily().makeController = saved;
-        ProcessProbe::setInstance(nullptr);
-        PluginSlobs::s_clock = nullptr;
-    }
-    StreamFamilyPolicy::ControllerFactory saved;
-    std::shared_ptr<CountingProbe> probe = std::make_shared<CountingProbe>();
-};
-
-// A face and its page, made and initialised the way the plug-ins do.
-struct ViewPair {
-    std::unique_ptr<PluginSlobs> face;
-    std::unique_ptr<PluginSlobs> page;
-    QString id;
-
-    ViewPair(int kind, const QString &instance = QUuid::createUuid().toString(QUuid::WithoutBraces),
-        const QJsonObject &names = QJsonObject(), bool withPage = true)
-        : id(instance)
-    {
-        const QJsonObject n = names.isEmpty() ? kindNames(kind) : names;
-        face.reset(new PluginSlobs);
-        face->init(buttonInfo(kind, id, "", n));
-        if (withPage)
-            makePage(kind, n);
-    }
-    void makePage(int kind, const QJsonObject &names)
-    {
-        page.reset(new PluginSlobs);
-        page->setController(face->controller());
-        page->init(buttonInfo(kind + 5, QUuid::createUuid().toString(QUuid::WithoutBraces), id, names));
-    }
-    FakeStreamController *controller() const { return qobject_cast<FakeStreamController *>(face->controller()); }
-    ~ViewPair()
-    {
-        face.reset();
-        page.reset();
-    }
-};
+using CountingProbe = StreamViewTest::CountingProbe;
+using FakeFamily = StreamViewTest::FakeFamily<SlobsFamily>;
+using ViewPair = StreamViewTest::ViewPair<SlobsFamily>;
 
 // What the views' hub clients sent, by task.
 struct HubLog {

@@ -17,40 +17,9 @@ using namespace SlobsViewTest;
 
 namespace {
 // Every call the plug-ins make on their views, in order ("face:buttonUpdate").
-QStringList g_calls;
+QStringList &g_calls = StreamViewTest::recordedCalls();
 
-class RecordingView : public PluginSlobs {
-public:
-    QString who() const { return isPageType(type()) ? "page" : "face"; }
-    void buttonRun(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonRun";
-        PluginSlobs::buttonRun(info);
-    }
-    void buttonNormal(QJsonObject *info) override
-    {
-        g_calls << who() + ":buttonNormal";
-        PluginSlobs::buttonNormal(info);
-    }
-    void buttonClicked(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonClicked";
-        PluginSlobs::buttonClicked(info);
-    }
-    void buttonUpdate(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonUpdate";
-        lastUpdate = info;
-        PluginSlobs::buttonUpdate(info);
-    }
-    void buttonUpdate_Rename(QJsonObject &info) override
-    {
-        g_calls << who() + ":buttonUpdate_Rename";
-        lastUpdate = info;
-        PluginSlobs::buttonUpdate_Rename(info);
-    }
-    QJsonObject lastUpdate;
-};
+using RecordingView = StreamViewTest::RecordingViewOf<PluginSlobs, true>;
 
 struct Kind {
     QString category;

@@ -1,0 +1,177 @@
+#pragma once
+
+// What the OBS Studio and Streamlabs OBS view tests share, for a family described by Family<>.
+
+#include "obs/FakeStreamController.h"
+#include "platform/ProcessProbe.h"
+#include "plugins/streaming/StreamFamilyPolicy.h"
+
+#include "../../scripts/GifWriter.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMovie>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+namespace StreamViewTest {
+
+// A button-info object: type, uuid, widget uuid, names, title and off title.
+using ButtonInfoMaker
+    = QJsonObject (*)(int, const QString &, const QString &, const QJsonObject &, const QString &, const QString &);
+
+// One family: its view class, policy and state, and how its tests write button infos and names.
+template <class V, StreamFamilyPolicy &(*Policy)(), StreamFamilyState &(*State)(), ButtonInfoMaker Info,
+    QJsonObject (*Names)(int)>
+struct Family {
+    using View = V;
+    static StreamFamilyPolicy &policy() { return Policy(); }
+    static StreamFamilyState &state() { return State(); }
+    static QJsonObject buttonInfo(int type, const QString &uuid, const QString &widgetUuid, const QJsonObject &names)
+    {
+        return Info(type, uuid, widgetUuid, names, "On", "Off");
+    }
+    static QJsonObject kindNames(int kind) { return Names(kind); }
+};
+
+// A process probe that finds only the names listed, and counts its scans.
+class CountingProbe : public ProcessProbe {
+public:
+    bool isRunning(const QString &name) override
+    {
+        ++scans;
+        return running.contains(name);
+    }
+    QStringList running;
+    int scans = 0;
+};
+
+// The fake controller in place of the real one, fresh family state, no real process scans.
+template <class Family> struct FakeFamily {
+    FakeFamily()
+    {
+        saved = Family::policy().makeController;
+        Family::policy().makeController
+            = [](QObject *parent, const QJsonObject *info) { return new FakeStreamController(parent, info); };
+        Family::state().reset();
+        Family::View::resetRunningCheckForTests();
+        ProcessProbe::setInstance(probe);
+    }
+    ~FakeFamily()
+    {
+        Family::policy().makeController = saved;
+        ProcessProbe::setInstance(nullptr);
+        Family::View::s_clock = nullptr;
+    }
+    StreamFamilyPolicy::ControllerFactory saved;
+    std::shared_ptr<CountingProbe> probe = std::make_shared<CountingProbe>();
+};
+
+// A face and its page, made and initialised the way the plug-ins do.
+template <class Family> struct ViewPair {
+    using View = typename Family::View;
+    std::unique_ptr<View> face;
+    std::unique_ptr<View> page;
+    QString id;
+
+    ViewPair(int kind, const QString &instance = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        const QJsonObject &names = QJsonObject(), bool withPage = true)
+        : id(instance)
+    {
+        const QJsonObject n = names.isEmpty() ? Family::kindNames(kind) : names;
+        face.reset(new View);
+        face->init(Family::buttonInfo(kind, id, "", n));
+        if (withPage)
+            makePage(kind, n);
+    }
+    void makePage(int kind, const QJsonObject &names)
+    {
+        page.reset(new View);
+        page->setController(face->controller());
+        page->init(Family::buttonInfo(kind + 5, QUuid::createUuid().toString(QUuid::WithoutBraces), id, names));
+    }
+    FakeStreamController *controller() const { return qobject_cast<FakeStreamController *>(face->controller()); }
+    ~ViewPair()
+    {
+        face.reset();
+        page.reset();
+    }
+};
+
+// Every call the plug-ins make on their views, in order ("face:buttonUpdate").
+inline QStringList &recordedCalls()
+{
+    static QStringList calls;
+    return calls;
+}
+
+// A view that records the calls its plug-in makes and the last update it was given (and,
+// with keepRename, the last rename too) before doing what the view does.
+template <class View, bool keepRename> class RecordingViewOf : public View {
+public:
+    QString who() const { return View::isPageType(View::type()) ? "page" : "face"; }
+    void buttonRun(QJsonObject &info) override
+    {
+        recordedCalls() << who() + ":buttonRun";
+        View::buttonRun(info);
+    }
+    void buttonNormal(QJsonObject *info) override
+    {
+        recordedCalls() << who() + ":buttonNormal";
+        View::buttonNormal(info);
+    }
+    void buttonClicked(QJsonObject &info) override
+    {
+        recordedCalls() << who() + ":buttonClicked";
+        View::buttonClicked(info);
+    }
+    void buttonUpdate(QJsonObject &info) override
+    {
+        recordedCalls() << who() + ":buttonUpdate";
+        lastUpdate = info;
+        View::buttonUpdate(info);
+    }
+    void buttonUpdate_Rename(QJsonObject &info) override
+    {
+        recordedCalls() << who() + ":buttonUpdate_Rename";
+        if (keepRename)
+            lastUpdate = info;
+        View::buttonUpdate_Rename(info);
+    }
+    QJsonObject lastUpdate;
+};
+
+// A two-frame animation of that size shown on a Record face and on its page: each scaled to
+// fit its box (150 x 108 and 75 x 54), the face's label running the face's animation.
+template <class Family> void checkGifFitsTheBox(QSize gif, QColor colour, QSize onFace, QSize onPage)
+{
+    using View = typename Family::View;
+    FakeFamily<Family> family;
+    QTemporaryDir dir;
+    QImage frame(gif, QImage::Format_ARGB32);
+    frame.fill(colour);
+    const QString path = dir.filePath("a.gif");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(GifWriter::encode({ frame, frame }, 100));
+    file.close();
+    View face;
+    face.init(Family::buttonInfo(2, "f", "", QJsonObject()));
+    QLabel label;
+    face.updateLabelImage(&label, path);
+    QVERIFY(face.faceAnimation());
+    QCOMPARE(face.faceAnimation()->scaledSize(), onFace);
+    QCOMPARE(label.movie(), face.faceAnimation());
+    View page;
+    page.init(Family::buttonInfo(7, "p", "f", QJsonObject()));
+    page.updateLabelImage(&label, path);
+    QCOMPARE(page.faceAnimation()->scaledSize(), onPage);
+}
+
+} // namespace StreamViewTest
