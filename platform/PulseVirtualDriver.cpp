@@ -189,13 +189,7 @@ qint32 PulseVirtualDriver::createDevice(const QString &name, const QString &uid)
     const QString feedName = capture ? sinkName + QStringLiteral("_feed") : sinkName;
     const QString sinkArgument = QStringLiteral("sink_name=%1 rate=48000 channels=2 sink_properties=%2")
                                      .arg(feedName, properties(name, published));
-    // No rewinds: programs record these sinks through their monitors, which cannot take back
-    // what they already handed out, so audio rewritten after an underrun would never arrive.
-    // A server too old for the option still gets the device.
-    qint64 sink
-        = m_client->loadModule(QStringLiteral("module-null-sink"), sinkArgument + QStringLiteral(" norewinds=1"));
-    if (sink < 0)
-        sink = m_client->loadModule(QStringLiteral("module-null-sink"), sinkArgument);
+    const qint64 sink = m_client->loadModule(QStringLiteral("module-null-sink"), sinkArgument);
     if (sink < 0) {
         qWarning() << "[PulseVirtualDriver] cannot create" << name << ":" << m_client->lastError();
         return 1;

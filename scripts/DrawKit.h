@@ -46,6 +46,30 @@ inline QPen stroke(const QColor &c, qreal w)
     return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// A small 22 x 22 control in its four looks: normal, hovered, pressed and disabled.
+struct SmallLook {
+    const char *suffix;
+    QColor fg;
+};
+const SmallLook kSmallLooks[]
+    = { { "n", QColor(161, 161, 161) }, { "m", Qt::white }, { "c", QColor(255, 153, 0) }, { "d", QColor(80, 80, 80) } };
+
+// Draws a small control once per look, the painter's pen already the look's colour at 1.5 px,
+// and saves it as name with %1 the look's suffix.
+inline void saveSmallControl(const QString &name, const std::function<void(QPainter &, const SmallLook &)> &draw)
+{
+    for (const SmallLook &look : kSmallLooks) {
+        QImage img = canvas(22, 22);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(look.fg, 1.5));
+        p.setBrush(Qt::NoBrush);
+        draw(p, look);
+        p.end();
+        save(img, name.arg(look.suffix));
+    }
+}
+
 // A key's symbol, drawn in the colour of the key's state.
 using Symbol = std::function<void(QPainter &, const QColor &)>;
 

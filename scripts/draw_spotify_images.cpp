@@ -179,38 +179,22 @@ void transportKeys()
 
 void gotoButtons()
 {
-    const struct {
-        const char *suffix;
-        QColor fg;
-    } looks[] = { { "n", kGrey }, { "m", Qt::white }, { "c", kOrange }, { "d", QColor(80, 80, 80) } };
-    for (const auto &look : looks) {
-        QImage img = canvas(22, 22);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(look.fg, 1.5));
-        p.setBrush(Qt::NoBrush);
+    saveSmallControl("component_btn_goto_block_b_%1.png", [](QPainter &p, const SmallLook &look) {
         p.drawRoundedRect(QRectF(3, 3, 16, 16), 3, 3);
         p.setPen(QPen(look.fg, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawLine(QPointF(8, 11), QPointF(14, 11));
         p.drawLine(QPointF(11.5, 8), QPointF(14.5, 11));
         p.drawLine(QPointF(11.5, 14), QPointF(14.5, 11));
-        save(img, QString("component_btn_goto_block_b_%1.png").arg(look.suffix));
-
-        // Reload: a circular arrow in the same box.
-        QImage reload = canvas(22, 22);
-        QPainter r(&reload);
-        r.setRenderHint(QPainter::Antialiasing);
-        r.setPen(QPen(look.fg, 1.5));
-        r.setBrush(Qt::NoBrush);
+    });
+    // Reload: a circular arrow in the same box.
+    saveSmallControl("component_btn_refresh_block_b_%1.png", [](QPainter &r, const SmallLook &look) {
         r.drawRoundedRect(QRectF(3, 3, 16, 16), 3, 3);
         r.setPen(QPen(look.fg, 1.8, Qt::SolidLine, Qt::RoundCap));
         r.drawArc(QRectF(7, 7, 8, 8), 60 * 16, 270 * 16);
         r.setPen(Qt::NoPen);
         r.setBrush(look.fg);
         r.drawPath(triangle(QPointF(13.5, 5.5), QPointF(16.5, 8.5), QPointF(12.5, 9.5)));
-        r.end();
-        save(reload, QString("component_btn_refresh_block_b_%1.png").arg(look.suffix));
-    }
+    });
 }
 
 // The now-playing widget: artwork behind the texts, the cover placeholders, the menu icon.

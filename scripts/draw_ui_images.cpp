@@ -1239,25 +1239,15 @@ void muteFaces()
 
 void smallControls()
 {
-    const struct {
-        const char *suffix;
-        QColor fg;
-    } looks[] = { { "n", kGrey }, { "m", Qt::white }, { "c", kOrange }, { "d", QColor(80, 80, 80) } };
-    for (const auto &look : looks) {
-        // Info button.
-        {
-            QImage img = canvas(22, 22);
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(look.fg, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(3, 3, 16, 16));
-            p.setPen(Qt::NoPen);
-            p.setBrush(look.fg);
-            p.drawEllipse(QPointF(11, 7.5), 1.3, 1.3);
-            p.drawRoundedRect(QRectF(10, 9.5, 2, 6), 1, 1);
-            save(img, QString("component_btn_infor_block_b_%1.png").arg(look.suffix));
-        }
+    // Info button.
+    saveSmallControl("component_btn_infor_block_b_%1.png", [](QPainter &p, const SmallLook &look) {
+        p.drawEllipse(QRectF(3, 3, 16, 16));
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.fg);
+        p.drawEllipse(QPointF(11, 7.5), 1.3, 1.3);
+        p.drawRoundedRect(QRectF(10, 9.5, 2, 6), 1, 1);
+    });
+    for (const SmallLook &look : kSmallLooks) {
         // Radio buttons.
         for (bool checked : { false, true }) {
             QImage img = canvas(22, 22);

@@ -1,52 +1,25 @@
 #include "plugins/Twitch/WidgetIconPluginTwitchFollower.h"
 
-#include "plugins/feeds/FeedResources.h"
 #include "plugins/feeds/FeedWebView.h"
 #include "plugins/feeds/ViewerCounterFace.h"
 #include "plugins/feeds/WidgetChatboxStatus.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
 
 namespace {
 Q_LOGGING_CATEGORY(lcFollowerFace, "orvel.feeds.twitch.follower")
-
-QString readResource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 } // namespace
 
 WidgetIconPluginTwitchFollower::WidgetIconPluginTwitchFollower(QWidget *parent)
     : QWidget(parent)
 {
-    initFeedResources();
-    ViewerCounterFace::initResources();
-    setObjectName(QStringLiteral("WidgetIconPluginTwitchFollower"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(308, 224);
-    setMinimumSize(154, 112);
-
-    widgetPluginImageBar = new QWidget(this);
-    widgetPluginImageBar->setObjectName(QStringLiteral("widgetPluginImageBar"));
-    widgetPluginImageBar->setGeometry(0, 0, 308, 224);
-    widgetPluginImageBar->setMinimumSize(154, 112);
-
-    imgPluginImage = new QLabel(widgetPluginImageBar);
-    imgPluginImage->setObjectName(QStringLiteral("imgPluginImage"));
-    imgPluginImage->setGeometry(0, 0, 308, 224);
-    imgPluginImage->setMinimumSize(154, 112);
-    imgPluginImage->setStyleSheet(QStringLiteral(
-        "border:0px;background-color:#00000000;\nbackground-image: url(:/images/mainpage_widget_tw_follower_bg.png);"));
-
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setWeight(75);
-    font.setItalic(true);
+    const ViewerCounterFace::WebForm form
+        = ViewerCounterFace::buildWebForm(this, QStringLiteral("WidgetIconPluginTwitchFollower"),
+            QStringLiteral(":/images/mainpage_widget_tw_follower_bg.png"));
+    widgetPluginImageBar = form.imageBar;
+    imgPluginImage = form.image;
+    const QFont &font = form.font;
     lblTitle = new QLabel(widgetPluginImageBar);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setGeometry(40, 8, 252, 26);
@@ -76,12 +49,10 @@ WidgetIconPluginTwitchFollower::WidgetIconPluginTwitchFollower(QWidget *parent)
     lblCounter->setIndent(-1);
     lblCounter->setText(QStringLiteral("--"));
 
-    if (FeedWebView::isEnabled()) {
-        m_webView = new FeedWebView(this);
-        m_webView->resize(1, 1);
-        m_webView->show();
+    m_webView = FeedWebView::createFor(this, QSize(1, 1));
+    if (m_webView) {
         connect(m_webView, &QWebEngineView::loadFinished, this, &WidgetIconPluginTwitchFollower::onLoadFinished);
-        const QString css = readResource(QStringLiteral(":/Resources/twitch.css"));
+        const QString css = FeedWebView::readResource(QStringLiteral(":/Resources/twitch.css"));
         if (!css.isEmpty())
             m_webView->injectStyle(QStringLiteral("twitch_chat"), css);
     }
@@ -105,11 +76,7 @@ WidgetIconPluginTwitchFollower::~WidgetIconPluginTwitchFollower()
 {
     m_bannerTimer.stop();
     m_reloadTimer.stop();
-    if (m_webView) {
-        m_webView->stop();
-        m_webView->hide();
-        delete m_webView.data();
-    }
+    FeedWebView::discard(m_webView);
 }
 
 void WidgetIconPluginTwitchFollower::setPluginTitle(const QString &title)
@@ -163,7 +130,7 @@ void WidgetIconPluginTwitchFollower::onLoadFinished()
     // Without a session the script would report to whatever the port holds: not injected.
     if (m_sessionId.isEmpty() || !m_webView)
         return;
-    const QString script = readResource(QStringLiteral(":/Resources/follower_twitch.js"));
+    const QString script = FeedWebView::readResource(QStringLiteral(":/Resources/follower_twitch.js"));
     if (script.isEmpty())
         return;
     qCDebug(lcFollowerFace) << "[Twitch Follower][Connect Chatbox]" << m_sessionPort;

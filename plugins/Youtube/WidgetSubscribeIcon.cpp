@@ -1,6 +1,5 @@
 #include "plugins/Youtube/WidgetSubscribeIcon.h"
 
-#include "plugins/feeds/FeedResources.h"
 #include "plugins/feeds/FeedWebView.h"
 #include "plugins/feeds/ViewerCounterFace.h"
 #include "plugins/feeds/WidgetSubscribeStatus.h"
@@ -19,30 +18,11 @@ const QString kNoCount = QStringLiteral("--");
 WidgetSubscribeIcon::WidgetSubscribeIcon(QWidget *parent)
     : QWidget(parent)
 {
-    initFeedResources();
-    ViewerCounterFace::initResources();
-    setObjectName(QStringLiteral("WidgetSubscribeIcon"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(308, 224);
-    setMinimumSize(154, 112);
-    setStyleSheet(QStringLiteral("background-color:#00000000;"));
-
-    widgetPluginImageBar = new QWidget(this);
-    widgetPluginImageBar->setObjectName(QStringLiteral("widgetPluginImageBar"));
-    widgetPluginImageBar->setGeometry(0, 0, 308, 224);
-    widgetPluginImageBar->setMinimumSize(154, 112);
-
-    imgPluginImage = new QLabel(widgetPluginImageBar);
-    imgPluginImage->setObjectName(QStringLiteral("imgPluginImage"));
-    imgPluginImage->setGeometry(0, 0, 308, 224);
-    imgPluginImage->setMinimumSize(154, 112);
-    imgPluginImage->setStyleSheet(QStringLiteral(
-        "border:0px;background-color:#00000000;\nbackground-image: url(:/images/mainpage_widget_yt_follower_bg.png);"));
-
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setWeight(75);
-    font.setItalic(true);
+    const ViewerCounterFace::WebForm form = ViewerCounterFace::buildWebForm(this, QStringLiteral("WidgetSubscribeIcon"),
+        QStringLiteral(":/images/mainpage_widget_yt_follower_bg.png"), QStringLiteral("background-color:#00000000;"));
+    widgetPluginImageBar = form.imageBar;
+    imgPluginImage = form.image;
+    const QFont &font = form.font;
     lblPluginImageText = new QLabel(widgetPluginImageBar);
     lblPluginImageText->setObjectName(QStringLiteral("lblPluginImageText"));
     lblPluginImageText->setGeometry(40, 8, 252, 26);
@@ -70,12 +50,9 @@ WidgetSubscribeIcon::WidgetSubscribeIcon(QWidget *parent)
     lblPluginSubscribeCount->setIndent(-1);
     lblPluginSubscribeCount->setText(QCoreApplication::translate("WidgetSubscribeIcon", "--"));
 
-    if (FeedWebView::isEnabled()) {
-        m_webView = new FeedWebView(widgetPluginImageBar);
-        m_webView->resize(1, 1);
-        m_webView->show();
+    m_webView = FeedWebView::createFor(widgetPluginImageBar, QSize(1, 1));
+    if (m_webView)
         connect(m_webView, &QWebEngineView::loadFinished, this, &WidgetSubscribeIcon::onLoadFinished);
-    }
     // Kept at 0 x 0 and never raised: the counter is never covered.
     m_banner = new WidgetSubscribeStatus(widgetPluginImageBar);
     m_banner->hide();
@@ -85,11 +62,7 @@ WidgetSubscribeIcon::WidgetSubscribeIcon(QWidget *parent)
 
 WidgetSubscribeIcon::~WidgetSubscribeIcon()
 {
-    if (m_webView) {
-        m_webView->stop();
-        m_webView->hide();
-        delete m_webView.data();
-    }
+    FeedWebView::discard(m_webView);
 }
 
 QString WidgetSubscribeIcon::counterText() const

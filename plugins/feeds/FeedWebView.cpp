@@ -4,6 +4,7 @@
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -154,6 +155,33 @@ QWebEngineProfile *FeedWebView::feedProfile()
             [](QWebEngineDownloadItem *download) { download->cancel(); });
     }
     return profile;
+}
+
+FeedWebView *FeedWebView::createFor(QWidget *parent, const QSize &size)
+{
+    if (!isEnabled())
+        return nullptr;
+    auto *view = new FeedWebView(parent);
+    view->resize(size);
+    view->show();
+    return view;
+}
+
+void FeedWebView::discard(FeedWebView *view)
+{
+    if (!view)
+        return;
+    view->stop();
+    view->hide();
+    delete view;
+}
+
+QString FeedWebView::readResource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
 }
 
 FeedWebView::FeedWebView(QWidget *parent)

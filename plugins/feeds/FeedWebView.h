@@ -72,6 +72,12 @@ public:
     // Faces make no view while this is false: tests of rendering run without a web engine.
     static bool isEnabled();
     static void setEnabledForTests(bool enabled);
+    // A face's view under parent, at size and shown; none while views are off.
+    static FeedWebView *createFor(QWidget *parent, const QSize &size);
+    // Stops, hides and deletes a face's view (nothing when there is none).
+    static void discard(FeedWebView *view);
+    // A page script or style sheet from the resources (empty when it cannot be read).
+    static QString readResource(const QString &path);
 
 signals:
     void rendererRestarted();

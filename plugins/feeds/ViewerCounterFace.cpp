@@ -1,5 +1,7 @@
 #include "plugins/feeds/ViewerCounterFace.h"
 
+#include "plugins/feeds/FeedResources.h"
+
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -43,6 +45,38 @@ QHash<QByteArray, BadgeRandom> &badgeRandoms()
     return randoms;
 }
 } // namespace
+
+ViewerCounterFace::WebForm ViewerCounterFace::buildWebForm(
+    QWidget *face, const QString &objectName, const QString &background, const QString &faceStyle)
+{
+    initFeedResources();
+    initResources();
+    face->setObjectName(objectName);
+    face->setWindowTitle(QStringLiteral("Form"));
+    face->resize(kWidth, kHeight);
+    face->setMinimumSize(kWidth / 2, kHeight / 2);
+    if (!faceStyle.isEmpty())
+        face->setStyleSheet(faceStyle);
+
+    WebForm form;
+    form.imageBar = new QWidget(face);
+    form.imageBar->setObjectName(QStringLiteral("widgetPluginImageBar"));
+    form.imageBar->setGeometry(0, 0, kWidth, kHeight);
+    form.imageBar->setMinimumSize(kWidth / 2, kHeight / 2);
+
+    form.image = new QLabel(form.imageBar);
+    form.image->setObjectName(QStringLiteral("imgPluginImage"));
+    form.image->setGeometry(0, 0, kWidth, kHeight);
+    form.image->setMinimumSize(kWidth / 2, kHeight / 2);
+    form.image->setStyleSheet(
+        QStringLiteral("border:0px;background-color:#00000000;\nbackground-image: url(%1);").arg(background));
+
+    form.font = QFont(QStringLiteral("Arial"));
+    form.font.setBold(true);
+    form.font.setWeight(75);
+    form.font.setItalic(true);
+    return form;
+}
 
 ViewerCounterFace::ViewerCounterFace(const Look &look, QWidget *parent)
     : QWidget(parent)

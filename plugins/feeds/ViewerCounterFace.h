@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,6 +33,18 @@ public:
 
     // Registers the counters' pictures and page scripts (resources of the static library).
     static void initResources();
+
+    // The start of the two counters read from a web page (Twitch followers, YouTube
+    // subscribers): the face's name and 2 x 2 size, its image bar with the background picture
+    // (a resource path), and the bold italic font of their texts. faceStyle: the face's own
+    // style sheet, if any.
+    struct WebForm {
+        QWidget *imageBar = nullptr;
+        QLabel *image = nullptr;
+        QFont font;
+    };
+    static WebForm buildWebForm(
+        QWidget *face, const QString &objectName, const QString &background, const QString &faceStyle = QString());
 
     void lblPluginImageText(const QString &text);
     QString caption() const;

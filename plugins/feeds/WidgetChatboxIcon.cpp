@@ -6,7 +6,6 @@
 #include "plugins/feeds/FeedWebView.h"
 #include "plugins/feeds/WidgetChatboxStatus.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -19,14 +18,6 @@ Q_LOGGING_CATEGORY(lcYtFace, "orvel.feeds.youtube.face")
 
 const QString kOpening = QStringLiteral("<html><body style=\"background-color: #101010\">");
 const QString kClosing = QStringLiteral("</body></html>");
-
-QString readResource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 } // namespace
 
 const QString WidgetChatboxIcon::kEmptyDocument = kOpening + kClosing;
@@ -76,12 +67,9 @@ void WidgetChatboxIcon::build()
     widgetIcon->setMinimumSize(50, 50);
     widgetIcon->raise();
 
-    if (FeedWebView::isEnabled()) {
-        m_webView = new FeedWebView(widgetIcon);
-        m_webView->resize(m_look.viewSize);
-        m_webView->show();
+    m_webView = FeedWebView::createFor(widgetIcon, m_look.viewSize);
+    if (m_webView)
         connect(m_webView, &QWebEngineView::loadFinished, this, &WidgetChatboxIcon::onLoadFinished);
-    }
     m_display = new QTextEdit(widgetIcon);
     m_display->setObjectName(QStringLiteral("textDisplay"));
     m_display->setReadOnly(true);
@@ -150,7 +138,7 @@ void WidgetChatboxIcon::setAllowedOrigins(const QStringList &origins)
 
 void WidgetChatboxIcon::loadStyleSheet()
 {
-    const QString css = readResource(m_look.stylePath);
+    const QString css = FeedWebView::readResource(m_look.stylePath);
     if (css.isEmpty() || !m_webView)
         return;
     m_webView->injectStyle(m_look.styleName, css);
@@ -189,7 +177,7 @@ void WidgetChatboxIcon::onLoadFinished()
 {
     if (m_sessionId.isEmpty() || !m_webView)
         return;
-    const QString script = readResource(m_look.scriptPath);
+    const QString script = FeedWebView::readResource(m_look.scriptPath);
     if (script.isEmpty())
         return;
     m_webView->runInWorld(script, QStringLiteral("connectChatBox"), { m_sessionPort, m_sessionId });

@@ -375,9 +375,10 @@ void TestPulseAudioSystem::removedDeviceIsReported()
     QCOMPARE(m_system.removePropertyListener(device, { kSelectorIsAlive, kScopeGlobal, 0 }, listener, &calls), 0);
 }
 
-// Numbered frames rendered into "Game"; every 40th block stalls the server's loop for
+// Numbered frames rendered into a sink; every 40th block stalls the server's loop for
 // longer than the queue lasts, as a busy machine does, so the server runs dry. Whatever
-// was written afterwards must still arrive whole and in order at the device's monitor.
+// was written afterwards must still play whole and in order. The sink never rewinds, so
+// its monitor hears exactly what was played.
 void TestPulseAudioSystem::playbackStallsLoseNothing()
 {
     struct Feed {
@@ -399,16 +400,22 @@ void TestPulseAudioSystem::playbackStallsLoseNothing()
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
         return 0;
     };
-    const QString game = virtualName(4);
-    QCOMPARE(m_driver.createDevice(
-                 QStringLiteral("Game (KD520 Console)"), AudioMixer::virtualDeviceUid(kVendor, kProduct, QString(), 4)),
-        0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_system.findDevice(game) != kAudioObjectUnknown, 5000);
+    PulseClient client(QStringLiteral("test"));
+    const qint64 module = client.loadModule(QStringLiteral("module-null-sink"),
+        QStringLiteral("sink_name=orvel_test_stalls rate=48000 channels=2 norewinds=1"));
+    QVERIFY2(module >= 0, qPrintable(client.lastError()));
+    struct Unload {
+        PulseClient &client;
+        quint32 module;
+        ~Unload() { client.unloadModule(module); }
+    } unload { client, quint32(module) };
+    const QString sink = QStringLiteral("orvel_test_stalls");
+    QTRY_VERIFY_WITH_TIMEOUT(m_system.findDevice(sink) != kAudioObjectUnknown, 5000);
     AudioUnitID unit = 0;
     QCOMPARE(m_system.newUnit(unit), 0);
     QCOMPARE(m_system.setUnitEnableIO(unit, kScopeInput, 1, false), 0);
     QCOMPARE(m_system.setUnitEnableIO(unit, kScopeOutput, 0, true), 0);
-    QCOMPARE(m_system.setUnitDevice(unit, m_system.findDevice(game)), 0);
+    QCOMPARE(m_system.setUnitDevice(unit, m_system.findDevice(sink)), 0);
     QCOMPARE(m_system.initializeUnit(unit), 0);
     AudioStreamBasicDescription format;
     format.mFormatFlags = kFormatIsFloat | kFormatIsNonInterleaved;
@@ -421,7 +428,7 @@ void TestPulseAudioSystem::playbackStallsLoseNothing()
     int started = -1;
     const int wanted = 2 * 48000;
     const Received got
-        = record(game + QStringLiteral(".monitor"), 2, 0, wanted, [&] { started = m_system.startUnit(unit); });
+        = record(sink + QStringLiteral(".monitor"), 2, 0, wanted, [&] { started = m_system.startUnit(unit); });
     QCOMPARE(m_system.stopUnit(unit), 0);
     QCOMPARE(m_system.disposeUnit(unit), 0);
     QCOMPARE(started, 0);
