@@ -8,6 +8,7 @@
 
 #include "../../scripts/GifWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -146,6 +147,24 @@ public:
     }
     QJsonObject lastUpdate;
 };
+
+// Saves what a test grabbed when the environment variable names a folder, for a person to look at.
+inline void keepGrab(const char *variable, const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable(variable);
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name + ".png"));
+}
+
+// A still picture of that size and format, filled red, in dir; its path.
+inline QString writeImage(const QTemporaryDir &dir, const QString &name, int w, int h, const char *format)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 40));
+    const QString path = dir.filePath(name);
+    image.save(path, format);
+    return path;
+}
 
 // A two-frame animation of that size shown on a Record face and on its page: each scaled to
 // fit its box (150 x 108 and 75 x 54), the face's label running the face's animation.

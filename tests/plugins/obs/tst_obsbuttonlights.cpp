@@ -1,7 +1,7 @@
 #include "ObsViewSupport.h"
 
+#include "../StreamHubLog.h"
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "hub/RemoteCommandController.h"
 
 #include <QCheckBox>
 #include <QLoggingCategory>
@@ -12,39 +12,7 @@
 using namespace ObsViewTest;
 
 namespace {
-// What the views' hub clients sent, by task.
-struct HubLog {
-    RemoteCommandController hub;
-    QList<QJsonObject> frames;
-    HubLog()
-    {
-        hub.init();
-        QObject::connect(&hub, &RemoteCommandController::eventDidDispatch,
-            [this](QWebSocket *, const QJsonObject &r) { frames.append(r); });
-    }
-    QList<QJsonObject> of(const QString &task, const QString &sender = QString()) const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &f : frames)
-            if (f.value("task").toString() == task && (sender.isEmpty() || f.value("sender").toString() == sender))
-                out << f;
-        return out;
-    }
-    QList<int> levels(const QString &sender) const
-    {
-        QList<int> out;
-        for (const QJsonObject &f : of("remote.command.update.function.key.led.level", sender))
-            out << f.value("level").toInt();
-        return out;
-    }
-    QList<bool> surround(const QString &sender) const
-    {
-        QList<bool> out;
-        for (const QJsonObject &f : of("remote.command.update.function.key.led.App.Control", sender))
-            out << f.value("status").toBool();
-        return out;
-    }
-};
+using HubLog = StreamViewTest::HubLog;
 const QString kLevel = "remote.command.update.function.key.led.level";
 const QString kColour = "remote.command.update.function.key.Image.Color";
 } // namespace

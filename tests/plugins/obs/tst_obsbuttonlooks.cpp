@@ -29,19 +29,10 @@ namespace {
 // Saves what a test grabbed when OBS_GRAB_DIR names a folder, for a person to look at.
 void keep(const QImage &image, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("OBS_GRAB_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + ".png"));
+    StreamViewTest::keepGrab("OBS_GRAB_DIR", image, name);
 }
 
-QString writeImage(const QTemporaryDir &dir, const QString &name, int w, int h, const char *format)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 40));
-    const QString path = dir.filePath(name);
-    image.save(path, format);
-    return path;
-}
+using StreamViewTest::writeImage;
 } // namespace
 
 class TestObsButtonLooks : public QObject {

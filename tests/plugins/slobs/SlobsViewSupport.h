@@ -1,12 +1,11 @@
 #pragma once
 
+#include "../StreamHubLog.h"
 #include "../StreamViewSupport.h"
 #include "../obs/FakeStreamController.h"
-#include "hub/RemoteCommandController.h"
 #include "plugins/Streamlabs/PluginSlobs.h"
 
 #include <QJsonObject>
-#include <QWebSocket>
 
 namespace SlobsViewTest {
 
@@ -61,39 +60,6 @@ using CountingProbe = StreamViewTest::CountingProbe;
 using FakeFamily = StreamViewTest::FakeFamily<SlobsFamily>;
 using ViewPair = StreamViewTest::ViewPair<SlobsFamily>;
 
-// What the views' hub clients sent, by task.
-struct HubLog {
-    RemoteCommandController hub;
-    QList<QJsonObject> frames;
-    HubLog()
-    {
-        hub.init();
-        QObject::connect(&hub, &RemoteCommandController::eventDidDispatch,
-            [this](QWebSocket *, const QJsonObject &r) { frames.append(r); });
-    }
-    QList<QJsonObject> of(const QString &task, const QString &sender = QString()) const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &f : frames)
-            if (f.value("task").toString() == task && (sender.isEmpty() || f.value("sender").toString() == sender))
-                out << f;
-        return out;
-    }
-    QList<int> levels(const QString &sender) const
-    {
-        QList<int> out;
-        for (const QJsonObject &f : of("remote.command.update.function.key.led.level", sender))
-            out << f.value("level").toInt();
-        return out;
-    }
-    QStringList tasks(const QString &sender) const
-    {
-        QStringList out;
-        for (const QJsonObject &f : frames)
-            if (f.value("sender").toString() == sender)
-                out << f.value("task").toString();
-        return out;
-    }
-};
+using HubLog = StreamViewTest::HubLog;
 
 } // namespace SlobsViewTest
