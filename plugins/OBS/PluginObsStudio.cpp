@@ -1,7 +1,6 @@
 #include "plugins/OBS/PluginObsStudio.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "platform/ProcessProbe.h"
 #include "plugins/OBS/COBSController.h"
 #include "plugins/OBS/CustomLabel.h"
 #include "plugins/base/ButtonResources.h"
@@ -59,37 +58,8 @@ StreamFamilyPolicy &obsFamily()
         p.makeView = []() -> StreamButtonView * { return new PluginObsStudio; };
         p.facePressedLook = "background-color:#00000000;background-image: url(:/images/mainpage_btn_click.png);";
         p.faceDisabledLook = "background-color:#00000000;background-image: url(:/images/mainpage_btn_disable.png);";
-        const QVector<const char *> title { "title", "titleOff" };
-        const QVector<const char *> on { "ImageOnFilename" };
-        const QVector<const char *> off { "ImageOffFilename" };
-        p.changeKinds = {
-            { 1, "SETTINGS_SCENE_TITLE", true, title },
-            { 2, "Settings_Scene_Collectioname", false, { "CollectionName" } },
-            { 3, "SETTINGS_SCENE_SCENENAME", false, { "SceneName" } },
-            { 4, "SETTINGS_SCENE_IMAGEONFILENAME", true, on },
-            { 5, "SETTINGS_SCENE_IMAGEOFFFILENAME", true, off },
-            { 6, "SETTINGS_SCENE_2COMBOLIST", false, { "CollectionName", "SceneName" } },
-            { 7, "SETTINGS_RECORD_TITLE", true, title },
-            { 8, "SETTINGS_RECORD_IMAGEONFILENAME", true, on },
-            { 9, "SETTINGS_RECORD_IMAGEOFFFILENAME", true, off },
-            { 10, "SETTINGS_RECORD_LEDUSING", false, { "LedUsing" } },
-            { 11, "SETTINGS_STREAM_TITLE", true, title },
-            { 12, "SETTINGS_STREAM_IMAGEONFILENAME", true, on },
-            { 13, "SETTINGS_STREAM_IMAGEOFFFILENAME", true, off },
-            { 14, "SETTINGS_STREAM_LEDUSING", false, { "LedUsing" } },
-            { 15, "SETTINGS_SOURCE_TITLE", true, title },
-            { 16, "Settings_Source_Collectioname", false, { "CollectionName" } },
-            { 17, "SETTINGS_SOURCE_SCENENAME", false, { "SceneName" } },
-            { 18, "SETTINGS_SOURCE_SOURCENAME", false, { "SourceName" } },
-            { 19, "SETTINGS_SOURCE_IMAGEONFILENAME", true, on },
-            { 20, "SETTINGS_SOURCE_IMAGEOFFFILENAME", true, off },
-            { 21, "SETTINGS_SOURCE_3COMBOLIST", false, { "CollectionName", "SceneName", "SourceName" } },
-            { 22, "SETTINGS_AUDIO_TITLE", true, title },
-            { 23, "Settings_Audio_Collectioname", false, { "CollectionName" } },
-            { 24, "SETTINGS_AUDIO_SOURCENAME", false, { "AudioName" } },
-            { 25, "SETTINGS_AUDIO_IMAGEONFILENAME", true, on },
-            { 26, "SETTINGS_AUDIO_IMAGEOFFFILENAME", true, off },
-            { 27, "SETTINGS_AUDIO_2COMBOLIST", false, { "CollectionName", "AudioName" } },
+        p.changeKinds = StreamFamilyPolicy::settingsChangeKinds();
+        p.changeKinds += {
             { 28, "State_Button_Scene", false, { "State" } },
             { 29, "State_Button_Record", false, { "State" } },
             { 30, "State_Button_Stream", false, { "State" } },
@@ -160,68 +130,27 @@ PluginObsStudio::PluginObsStudio(QObject *parent)
     m_spacer = new QSpacerItem(372, 22, QSizePolicy::Expanding, QSizePolicy::Minimum);
 
     // Face widgets.
-    m_faceImage = new QLabel(m_deckWidget);
-    m_faceImage->setObjectName("base");
-    m_faceBk = new QLabel(m_deckWidget);
-    m_faceBk->setObjectName("baseBk");
-    m_faceTitle = new QLabel(m_deckWidget);
-    m_faceTitle->setObjectName("labelTitle");
-    for (QWidget *w :
-        { static_cast<QWidget *>(m_faceImage), static_cast<QWidget *>(m_faceBk), static_cast<QWidget *>(m_faceTitle) })
-        w->hide();
+    m_faceImage = hiddenChild<QLabel>(m_deckWidget, "base");
+    m_faceBk = hiddenChild<QLabel>(m_deckWidget, "baseBk");
+    m_faceTitle = hiddenChild<QLabel>(m_deckWidget, "labelTitle");
 
     // Page widgets; the drawing places and shows what its kind uses.
     QWidget *page = m_propertyWidget;
-    auto label = [page](const char *name) {
-        auto *l = new QLabel(page);
-        l->setObjectName(name);
-        l->hide();
-        return l;
-    };
-    auto button = [page](const char *name) {
-        auto *b = new QPushButton(page);
-        b->setObjectName(name);
-        b->hide();
-        return b;
-    };
-    auto combo = [page](const char *name) {
-        auto *c = new QComboBox(page);
-        c->setObjectName(name);
-        c->hide();
-        return c;
-    };
-    m_pageBase = label("base");
-    m_imageBar = label("labelImageBar");
-    m_imageBarCaption = label("labelBtnImageBarLabelScene");
-    m_imageBarSize = label("labelBtnImageBarSizeScene");
-    m_preview = label("labelBtnImageScene");
-    m_previewTitle = label("labelBtnTitleScene");
-    m_editImage = button("pushBtnEditScene");
-    m_onTab = button("pushBtnSetOnImageScene");
-    m_onTabArea = button("pushBtnSetOnImageBaseScene");
-    m_offTab = button("pushBtnSetOffImageScene");
-    m_offTabArea = button("pushBtnSetOffImageBaseScene");
-    m_titleCaption = label("labelTitle");
-    m_editTitle = new QLineEdit(page);
-    m_editTitle->setObjectName("EditTitle");
-    m_editTitle->hide();
-    m_collectionCaption = label("labelCollection");
-    m_comboCollection = combo("ComboCollection");
-    m_sceneCaption = label("labelScene");
-    m_comboScene = combo("ComboScene");
-    m_sourceCaption = label("labelSource");
-    m_comboSource = combo("ComboSource");
-    m_message = label("labelMessage");
-    m_link = new CustomLabel(page);
-    m_link->setObjectName("labelMessage");
-    m_link->hide();
-    m_messageButton = button("buttonMessage");
-    m_switchLed = new QCheckBox(page);
-    m_switchLed->setObjectName("swicthLed");
-    m_switchLed->hide();
-    m_switchWindow = new QGroupBox(page);
-    m_switchWindow->setObjectName("swicthWindow");
-    m_switchWindow->hide();
+    m_pageBase = hiddenChild<QLabel>(page, "base");
+    makePictureBlock(page);
+    m_titleCaption = hiddenChild<QLabel>(page, "labelTitle");
+    m_editTitle = hiddenChild<QLineEdit>(page, "EditTitle");
+    m_collectionCaption = hiddenChild<QLabel>(page, "labelCollection");
+    m_comboCollection = hiddenChild<QComboBox>(page, "ComboCollection");
+    m_sceneCaption = hiddenChild<QLabel>(page, "labelScene");
+    m_comboScene = hiddenChild<QComboBox>(page, "ComboScene");
+    m_sourceCaption = hiddenChild<QLabel>(page, "labelSource");
+    m_comboSource = hiddenChild<QComboBox>(page, "ComboSource");
+    m_message = hiddenChild<QLabel>(page, "labelMessage");
+    m_link = hiddenChild<CustomLabel>(page, "labelMessage");
+    m_messageButton = hiddenChild<QPushButton>(page, "buttonMessage");
+    m_switchLed = hiddenChild<QCheckBox>(page, "swicthLed");
+    m_switchWindow = hiddenChild<QGroupBox>(page, "swicthWindow");
     m_switchLayout = new QHBoxLayout;
     m_switchCaption = new QLabel(m_switchWindow);
     m_switchCaption->setObjectName("labelSwitchCaption");
@@ -639,10 +568,7 @@ void PluginObsStudio::combinedRefresh(const QJsonObject &reply)
 
 qint64 PluginObsStudio::nowMs()
 {
-    static QElapsedTimer monotonic;
-    if (!monotonic.isValid())
-        monotonic.start();
-    return s_clock ? s_clock() : monotonic.elapsed();
+    return monotonicMs(s_clock);
 }
 
 void PluginObsStudio::liveStatistics(bool live)
@@ -837,45 +763,16 @@ void PluginObsStudio::linkSetup(QWidget *host, int kind)
     if (!isFaceType(kind) && !page)
         return;
     QWidget *target = page ? m_propertyWidget.data() : m_deckWidget.data();
-    bool placed = false;
-    if (!m_table.isEmpty() && !m_placed) {
-        m_placed = true;
-        placed = true;
-        for (const PlacementTable::Entry &entry : m_table.entries()) {
-            if (!entry.widget)
-                continue;
-            entry.widget->setParent(target);
-            entry.widget->setGeometry(entry.placement.rect);
-            entry.widget->show();
-        }
-    } else {
-        for (const PlacementTable::Entry &entry : m_table.entries())
-            if (entry.widget)
-                entry.widget->raise();
-    }
+    const bool placed = placeWidgets(target, false);
     if (!page)
         return;
     if (placed) {
         m_messageButton->setMinimumSize(22, 22);
         m_messageButton->hide();
-        if ((kind == SetupRecord || kind == SetupStream) && !m_switchRowBuilt) {
-            m_switchRowBuilt = true;
-            m_switchPoint->setMinimumSize(22, 22);
-            m_switchLayout->addWidget(m_switchCaption);
-            m_switchLayout->addWidget(m_switchPoint);
-            m_switchLayout->addItem(m_spacer);
-            m_switchWindow->setLayout(m_switchLayout);
-            m_switchLed->show();
-            m_switchCaption->show();
-            m_switchPoint->show();
-            m_switchWindow->show();
-        }
+        buildSwitchRow(kind, m_switchPoint);
     }
     m_firstQueryHeld = !sendFirstQuery();
-    if (m_onImage)
-        onShowOnImage(true);
-    else
-        onShowOffImage(true);
+    showSide(m_onImage, true);
     updateSetupUiDisplay(true);
 }
 
@@ -1065,14 +962,9 @@ void PluginObsStudio::checkObsRunningUpdateWarning(bool force)
 }
 
 namespace {
-struct RunningCheck {
-    bool valid = false;
-    qint64 lastCheckMs = 0;
-    bool lastFindState = false;
-};
-RunningCheck &runningCheck()
+ProcessRunningCheck &runningCheck()
 {
-    static RunningCheck check;
+    static ProcessRunningCheck check;
     return check;
 }
 } // namespace
@@ -1081,22 +973,12 @@ std::function<qint64()> PluginObsStudio::s_clock;
 
 void PluginObsStudio::resetRunningCheckForTests()
 {
-    runningCheck() = RunningCheck();
+    runningCheck() = ProcessRunningCheck();
 }
 
 bool PluginObsStudio::checkIsOBSPluginRunning(const QString &text)
 {
-    RunningCheck &check = runningCheck();
-    const qint64 now = nowMs();
-    if (check.valid && now - check.lastCheckMs <= 3000) {
-        qDebug() << "don't need check if OBS running!";
-        return check.lastFindState;
-    }
-    qDebug() << "update new state!";
-    check.valid = true;
-    check.lastCheckMs = now;
-    check.lastFindState = ProcessProbe::instance()->isRunning(text);
-    return check.lastFindState;
+    return runningCheck().running(text, nowMs(), true);
 }
 
 } // namespace QrvPluginObsStudio

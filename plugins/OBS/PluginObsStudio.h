@@ -112,15 +112,8 @@ private:
 
     bool m_firstFill[6] = {};
     int m_messageNumber = 4;
-    bool m_placed = false;
-    bool m_switchRowBuilt = false;
-    QSpacerItem *m_spacer = nullptr;
 
     // Settings page widgets (children of the property widget).
-    QLabel *m_imageBar = nullptr;
-    QLabel *m_imageBarCaption = nullptr;
-    QLabel *m_imageBarSize = nullptr;
-    QPushButton *m_editImage = nullptr;
     QLabel *m_titleCaption = nullptr;
     QLabel *m_collectionCaption = nullptr;
     QLabel *m_sceneCaption = nullptr;
@@ -128,9 +121,6 @@ private:
     QLabel *m_message = nullptr;
     CustomLabel *m_link = nullptr;
     QPushButton *m_messageButton = nullptr;
-    QGroupBox *m_switchWindow = nullptr;
-    QHBoxLayout *m_switchLayout = nullptr;
-    QLabel *m_switchCaption = nullptr;
     QPushButton *m_switchPoint = nullptr;
 };
 

@@ -241,6 +241,11 @@ private:
     void requestItems(const QString &sceneId, bool addedScene);
     bool requestAudioState(const QString &audioSource);
     void runListRequest();
+    // The audio face's collection is the active one: its state asked for.
+    void requestAudioHere();
+    // The audio or source face's collection is not the active one: its state is off and unusable.
+    void replyAudioElsewhere();
+    void replySourceElsewhere();
     void onAnswerStatus(const QJsonObject &result);
     void onAnswerCollections(const QJsonArray &result);
     void onAnswerActiveCollection(const QJsonObject &result);

@@ -137,46 +137,31 @@ void CSLOBSController::onAnswerActiveCollection(const QJsonObject &result)
         RenameInfo.CollectionName = active;
         sendSLObsRequest(QStringLiteral("activeScene"), 14, QStringLiteral("ScenesService"), {});
     }
-    if (bCollectionListChangedScene) {
-        bCollectionListChangedScene = false;
+    // A list change a page of the kind waits for: the lists again and the face's state, or,
+    // while locked, a note that an update was missed (and nothing further now).
+    auto listsChanged = [this](bool &pending, void (CSLOBSController::*reply)()) {
+        if (!pending)
+            return true;
+        pending = false;
         if (bIsLock) {
             bHasMissedUpdate = true;
-            return;
+            return false;
         }
         runListRequest();
-        replySceneButtonState();
-    }
-    if (bCollectionListChangedSource) {
-        bCollectionListChangedSource = false;
-        if (bIsLock) {
-            bHasMissedUpdate = true;
-            return;
-        }
-        runListRequest();
-        replySourceButtonStateFrJsonFile();
-    }
-    if (bCollectionListChangedAudio) {
-        bCollectionListChangedAudio = false;
-        if (bIsLock) {
-            bHasMissedUpdate = true;
-            return;
-        }
-        runListRequest();
-        replyAudioButtonStateFrJsonFile();
-    }
+        (this->*reply)();
+        return true;
+    };
+    if (!listsChanged(bCollectionListChangedScene, &CSLOBSController::replySceneButtonState)
+        || !listsChanged(bCollectionListChangedSource, &CSLOBSController::replySourceButtonStateFrJsonFile)
+        || !listsChanged(bCollectionListChangedAudio, &CSLOBSController::replyAudioButtonStateFrJsonFile))
+        return;
     if (bAudioStateUnresolved) {
         if (AudioButtonInfo.CollectionName == strCurrentCollection) {
             if (!AudioButtonInfo.CollectionName.isEmpty() && !AudioButtonInfo.SourceName.isEmpty()) {
-                strStateCollection = strCurrentCollection;
-                strStateAudioSource = AudioButtonInfo.SourceName;
-                requestAudioState(AudioButtonInfo.SourceName);
+                requestAudioHere();
             }
         } else {
-            strStateCollection = AudioButtonInfo.CollectionName;
-            strStateAudioSource = AudioButtonInfo.SourceName;
-            bAudioMuted = true;
-            bAudioEnabled = false;
-            replyAudioButtonState();
+            replyAudioElsewhere();
         }
     }
     if (bSourceStateUnresolved) {
@@ -185,12 +170,7 @@ void CSLOBSController::onAnswerActiveCollection(const QJsonObject &result)
                 && !SourceButtonInfo.SourceName.isEmpty())
                 readSourceItemState();
         } else {
-            strStateCollection = SourceButtonInfo.CollectionName;
-            strStateScene = SourceButtonInfo.SceneName;
-            strStateSource = SourceButtonInfo.SourceName;
-            bSourceVisible = false;
-            bSourceEnabled = false;
-            replySourceButtonState();
+            replySourceElsewhere();
         }
     }
 }
@@ -376,6 +356,32 @@ void CSLOBSController::handleEvent(const QJsonObject &message)
     }
 }
 
+void CSLOBSController::requestAudioHere()
+{
+    strStateCollection = strCurrentCollection;
+    strStateAudioSource = AudioButtonInfo.SourceName;
+    requestAudioState(AudioButtonInfo.SourceName);
+}
+
+void CSLOBSController::replyAudioElsewhere()
+{
+    strStateCollection = AudioButtonInfo.CollectionName;
+    strStateAudioSource = AudioButtonInfo.SourceName;
+    bAudioMuted = true;
+    bAudioEnabled = false;
+    replyAudioButtonState();
+}
+
+void CSLOBSController::replySourceElsewhere()
+{
+    strStateCollection = SourceButtonInfo.CollectionName;
+    strStateScene = SourceButtonInfo.SceneName;
+    strStateSource = SourceButtonInfo.SourceName;
+    bSourceVisible = false;
+    bSourceEnabled = false;
+    replySourceButtonState();
+}
+
 void CSLOBSController::onEventCollectionSwitched(const QString &collection)
 {
     if (collection == strCurrentCollection)
@@ -383,15 +389,9 @@ void CSLOBSController::onEventCollectionSwitched(const QString &collection)
     strCurrentCollection = collection;
     if (nType == 5) {
         if (AudioButtonInfo.CollectionName == strCurrentCollection) {
-            strStateCollection = strCurrentCollection;
-            strStateAudioSource = AudioButtonInfo.SourceName;
-            requestAudioState(AudioButtonInfo.SourceName);
+            requestAudioHere();
         } else {
-            strStateCollection = AudioButtonInfo.CollectionName;
-            strStateAudioSource = AudioButtonInfo.SourceName;
-            bAudioMuted = true;
-            bAudioEnabled = false;
-            replyAudioButtonState();
+            replyAudioElsewhere();
         }
     } else if (nType == 4) {
         // A face left enabled after its collection went would promise a press that does nothing.
@@ -399,12 +399,7 @@ void CSLOBSController::onEventCollectionSwitched(const QString &collection)
             if (!SourceButtonInfo.SceneName.isEmpty() && !SourceButtonInfo.SourceName.isEmpty())
                 readSourceItemState();
         } else {
-            strStateCollection = SourceButtonInfo.CollectionName;
-            strStateScene = SourceButtonInfo.SceneName;
-            strStateSource = SourceButtonInfo.SourceName;
-            bSourceVisible = false;
-            bSourceEnabled = false;
-            replySourceButtonState();
+            replySourceElsewhere();
         }
     } else if (nType == 1) {
         // Only the collection our own "load" asked for completes the waiting scene switch.

@@ -305,12 +305,7 @@ void CSLOBSController::updateWidgetButton(const QJsonObject &request)
                 && !SourceButtonInfo.SourceName.isEmpty())
                 readSourceItemState();
         } else {
-            strStateCollection = SourceButtonInfo.CollectionName;
-            strStateScene = SourceButtonInfo.SceneName;
-            strStateSource = SourceButtonInfo.SourceName;
-            bSourceVisible = false;
-            bSourceEnabled = false;
-            replySourceButtonState();
+            replySourceElsewhere();
         }
         break;
     case 5:
@@ -318,16 +313,10 @@ void CSLOBSController::updateWidgetButton(const QJsonObject &request)
         AudioButtonInfo = { widgetUuid, text(payload, "CollectionName"), text(payload, "AudioName") };
         if (AudioButtonInfo.CollectionName == strCurrentCollection) {
             if (!AudioButtonInfo.SourceName.isEmpty()) {
-                strStateCollection = strCurrentCollection;
-                strStateAudioSource = AudioButtonInfo.SourceName;
-                requestAudioState(AudioButtonInfo.SourceName);
+                requestAudioHere();
             }
         } else {
-            strStateCollection = AudioButtonInfo.CollectionName;
-            strStateAudioSource = AudioButtonInfo.SourceName;
-            bAudioMuted = true;
-            bAudioEnabled = false;
-            replyAudioButtonState();
+            replyAudioElsewhere();
         }
         break;
     default:

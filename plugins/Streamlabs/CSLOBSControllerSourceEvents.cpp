@@ -203,12 +203,7 @@ void CSLOBSController::handleSourceEvent(int number, const QJsonObject &data)
         if (bIsLock) {
             bHasMissedUpdate = true;
             if (buttonsScene && SourceButtonInfo.SourceName == removed) {
-                strStateCollection = SourceButtonInfo.CollectionName;
-                strStateScene = SourceButtonInfo.SceneName;
-                strStateSource = SourceButtonInfo.SourceName;
-                bSourceVisible = false;
-                bSourceEnabled = false;
-                replySourceButtonState();
+                replySourceElsewhere();
             }
         } else if (buttonsScene) {
             replyObsEvent_SourceListChanged(strCurrentCollection, scene, kept);

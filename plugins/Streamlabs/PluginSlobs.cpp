@@ -1,6 +1,5 @@
 #include "plugins/Streamlabs/PluginSlobs.h"
 
-#include "platform/ProcessProbe.h"
 #include "plugins/OBS/CustomLabel.h"
 #include "plugins/Streamlabs/CSLOBSController.h"
 #include "plugins/base/ButtonResources.h"
@@ -11,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -56,37 +54,8 @@ StreamFamilyPolicy &slobsFamily()
         p.makeView = []() -> StreamButtonView * { return new PluginSlobs; };
         p.facePressedLook = "image: url(:/images/mainpage_btn_click.png);";
         p.faceDisabledLook = "image: url(:/images/mainpage_btn_disable.png);";
-        const QVector<const char *> title { "title", "titleOff" };
-        const QVector<const char *> on { "ImageOnFilename" };
-        const QVector<const char *> off { "ImageOffFilename" };
-        p.changeKinds = {
-            { 1, "SETTINGS_SCENE_TITLE", true, title },
-            { 2, "Settings_Scene_Collectioname", false, { "CollectionName" } },
-            { 3, "SETTINGS_SCENE_SCENENAME", false, { "SceneName" } },
-            { 4, "SETTINGS_SCENE_IMAGEONFILENAME", true, on },
-            { 5, "SETTINGS_SCENE_IMAGEOFFFILENAME", true, off },
-            { 6, "SETTINGS_SCENE_2COMBOLIST", false, { "CollectionName", "SceneName" } },
-            { 7, "SETTINGS_RECORD_TITLE", true, title },
-            { 8, "SETTINGS_RECORD_IMAGEONFILENAME", true, on },
-            { 9, "SETTINGS_RECORD_IMAGEOFFFILENAME", true, off },
-            { 10, "SETTINGS_RECORD_LEDUSING", false, { "LedUsing" } },
-            { 11, "SETTINGS_STREAM_TITLE", true, title },
-            { 12, "SETTINGS_STREAM_IMAGEONFILENAME", true, on },
-            { 13, "SETTINGS_STREAM_IMAGEOFFFILENAME", true, off },
-            { 14, "SETTINGS_STREAM_LEDUSING", false, { "LedUsing" } },
-            { 15, "SETTINGS_SOURCE_TITLE", true, title },
-            { 16, "Settings_Source_Collectioname", false, { "CollectionName" } },
-            { 17, "SETTINGS_SOURCE_SCENENAME", false, { "SceneName" } },
-            { 18, "SETTINGS_SOURCE_SOURCENAME", false, { "SourceName" } },
-            { 19, "SETTINGS_SOURCE_IMAGEONFILENAME", true, on },
-            { 20, "SETTINGS_SOURCE_IMAGEOFFFILENAME", true, off },
-            { 21, "SETTINGS_SOURCE_3COMBOLIST", false, { "CollectionName", "SceneName", "SourceName" } },
-            { 22, "SETTINGS_AUDIO_TITLE", true, title },
-            { 23, "Settings_Audio_Collectioname", false, { "CollectionName" } },
-            { 24, "SETTINGS_AUDIO_SOURCENAME", false, { "AudioName" } },
-            { 25, "SETTINGS_AUDIO_IMAGEONFILENAME", true, on },
-            { 26, "SETTINGS_AUDIO_IMAGEOFFFILENAME", true, off },
-            { 27, "SETTINGS_AUDIO_2COMBOLIST", false, { "CollectionName", "AudioName" } },
+        p.changeKinds = StreamFamilyPolicy::settingsChangeKinds();
+        p.changeKinds += {
             { 34, "RENAME_SCENE_SCENE", false, { "SceneName" } },
             { 35, "RENAME_SCENE_COLLECTION", false, { "CollectionName" } },
             { 36, "RENAME_SOURCE_SOURCE", false, { "SourceName" } },
@@ -118,14 +87,9 @@ QString barStyle(bool selected)
         + QLatin1String(kTooltip);
 }
 
-struct RunningCheck {
-    bool valid = false;
-    qint64 lastCheckMs = 0;
-    bool lastFindState = false;
-};
-RunningCheck &runningCheck()
+ProcessRunningCheck &runningCheck()
 {
-    static RunningCheck check;
+    static ProcessRunningCheck check;
     return check;
 }
 } // namespace
@@ -143,33 +107,13 @@ PluginSlobs::PluginSlobs(QObject *parent)
     m_sets[6].imageOff = QStringLiteral(":/images/mainpage_btn_slobs_scenes_off.png");
 
     // Face widgets: hidden children until linkSetup places them.
-    auto faceLabel = [this](const char *name) {
-        auto *l = new QLabel(m_deckWidget);
-        l->setObjectName(name);
-        l->hide();
-        return l;
-    };
-    m_faceImage = faceLabel("base");
-    m_faceBk = faceLabel("baseBk");
-    m_faceTitle = faceLabel("labelTitle");
+    m_faceImage = hiddenChild<QLabel>(m_deckWidget, "base");
+    m_faceBk = hiddenChild<QLabel>(m_deckWidget, "baseBk");
+    m_faceTitle = hiddenChild<QLabel>(m_deckWidget, "labelTitle");
 
     QWidget *page = m_propertyWidget;
-    auto label = [page](const char *name) {
-        auto *l = new QLabel(page);
-        l->setObjectName(name);
-        l->hide();
-        return l;
-    };
-    auto button = [page](const char *name) {
-        auto *b = new QPushButton(page);
-        b->setObjectName(name);
-        b->hide();
-        return b;
-    };
     auto combo = [page](const char *name) {
-        auto *c = new QComboBox(page);
-        c->setObjectName(name);
-        c->hide();
+        auto *c = hiddenChild<QComboBox>(page, name);
         // Owned by its combo box: setItemDelegate does not take the delegate over.
         c->setItemDelegate(new QStyledItemDelegate(c));
         return c;
@@ -179,45 +123,24 @@ PluginSlobs::PluginSlobs(QObject *parent)
     m_backdrop->setReadOnly(true);
     m_backdrop->setFocusPolicy(Qt::NoFocus);
     m_backdrop->hide();
-    m_pageBase = label("base");
-    m_titleCaption = label("labelTitle");
-    m_collectionCaption = label("labelCollection");
-    m_sceneCaption = label("labelScene");
-    m_sourceCaption = label("labelSource");
-    m_message = label("labelMessage");
-    m_editTitle = new QLineEdit(page);
-    m_editTitle->setObjectName("EditTitle");
-    m_editTitle->hide();
+    m_pageBase = hiddenChild<QLabel>(page, "base");
+    m_titleCaption = hiddenChild<QLabel>(page, "labelTitle");
+    m_collectionCaption = hiddenChild<QLabel>(page, "labelCollection");
+    m_sceneCaption = hiddenChild<QLabel>(page, "labelScene");
+    m_sourceCaption = hiddenChild<QLabel>(page, "labelSource");
+    m_message = hiddenChild<QLabel>(page, "labelMessage");
+    m_editTitle = hiddenChild<QLineEdit>(page, "EditTitle");
     m_comboCollection = combo("ComboCollection");
     m_comboScene = combo("ComboScene");
     m_comboSource = combo("ComboSource");
-    m_switchLed = new QCheckBox(page);
-    m_switchLed->setObjectName("swicthLed");
-    m_switchLed->hide();
-    m_switchWindow = new QGroupBox(page);
-    m_switchWindow->setObjectName("swicthWindow");
-    m_switchWindow->hide();
+    m_switchLed = hiddenChild<QCheckBox>(page, "swicthLed");
+    m_switchWindow = hiddenChild<QGroupBox>(page, "swicthWindow");
     m_switchLayout = new QHBoxLayout;
     m_switchLayout->setObjectName("layoutSwitch");
-    m_switchCaption = new QLabel(m_switchWindow);
-    m_switchCaption->setObjectName("labelLightSetting");
-    m_switchCaption->hide();
-    m_goSetting = new QPushButton(m_switchWindow);
-    m_goSetting->setObjectName("pushBtnGoSetting");
-    m_goSetting->hide();
-    m_imageBar = label("labelImageBar");
-    m_imageBarCaption = label("labelBtnImageBarLabelScene");
-    m_imageBarSize = label("labelBtnImageBarSizeScene");
-    m_preview = label("labelBtnImageScene");
-    m_previewTitle = label("labelBtnTitleScene");
-    m_editImage = button("pushBtnEditScene");
-    m_onTab = button("pushBtnSetOnImageScene");
-    m_onTabArea = button("pushBtnSetOnImageBaseScene");
-    m_offTab = button("pushBtnSetOffImageScene");
-    m_offTabArea = button("pushBtnSetOffImageBaseScene");
-    m_link = new CustomLabel(page);
-    m_link->setObjectName("labelLinkMessage");
-    m_link->hide();
+    m_switchCaption = hiddenChild<QLabel>(m_switchWindow, "labelLightSetting");
+    m_goSetting = hiddenChild<QPushButton>(m_switchWindow, "pushBtnGoSetting");
+    makePictureBlock(page);
+    m_link = hiddenChild<CustomLabel>(page, "labelLinkMessage");
     m_spacer = new QSpacerItem(372, 22, QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
@@ -589,43 +512,14 @@ void PluginSlobs::linkSetup(QWidget *host, int kind)
         }
         m_backdrop->raise();
     }
-    bool placed = false;
-    if (!m_table.isEmpty() && !m_placed) {
-        m_placed = true;
-        placed = true;
-        for (const PlacementTable::Entry &entry : m_table.entries()) {
-            if (!entry.widget)
-                continue;
-            entry.widget->setParent(target);
-            entry.widget->setGeometry(entry.placement.rect);
-            entry.widget->show();
-            // Each above the ones before it, the backdrop included.
-            entry.widget->raise();
-        }
-    } else {
-        for (const PlacementTable::Entry &entry : m_table.entries())
-            if (entry.widget)
-                entry.widget->raise();
-    }
+    // Each placed widget above the ones before it, the backdrop included.
+    const bool placed = placeWidgets(target, true);
     if (!page)
         return;
-    if (placed && (kind == SetupRecord || kind == SetupStream) && !m_switchRowBuilt) {
-        m_switchRowBuilt = true;
-        m_goSetting->setMinimumSize(22, 22);
-        m_switchLayout->addWidget(m_switchCaption);
-        m_switchLayout->addWidget(m_goSetting);
-        m_switchLayout->addItem(m_spacer);
-        m_switchWindow->setLayout(m_switchLayout);
-        m_switchLed->show();
-        m_switchCaption->show();
-        m_goSetting->show();
-        m_switchWindow->show();
-    }
+    if (placed)
+        buildSwitchRow(kind, m_goSetting);
     m_firstQueryHeld = !sendFirstQuery();
-    if (m_onImage)
-        onShowOnImage(true);
-    else
-        onShowOffImage(true);
+    showSide(m_onImage, true);
 }
 
 // The page's first question; false when the send gate held it back.
@@ -817,28 +711,17 @@ void PluginSlobs::checkObsRunningUpdateWarning()
 
 void PluginSlobs::resetRunningCheckForTests()
 {
-    runningCheck() = RunningCheck();
+    runningCheck() = ProcessRunningCheck();
 }
 
 qint64 PluginSlobs::nowMs()
 {
-    static QElapsedTimer monotonic;
-    if (!monotonic.isValid())
-        monotonic.start();
-    return s_clock ? s_clock() : monotonic.elapsed();
+    return monotonicMs(s_clock);
 }
 
 bool PluginSlobs::checkIsOBSPluginRunning(const QString &text)
 {
-    // One scan of /proc serves every page for 3000 ms: a break reaches all of them at once.
-    RunningCheck &check = runningCheck();
-    const qint64 now = nowMs();
-    if (check.valid && now - check.lastCheckMs <= 3000)
-        return check.lastFindState;
-    check.valid = true;
-    check.lastCheckMs = now;
-    check.lastFindState = ProcessProbe::instance()->isRunning(text);
-    return check.lastFindState;
+    return runningCheck().running(text, nowMs(), false);
 }
 
 // Lights and the command hub -------------------------------------------------------------

@@ -137,11 +137,8 @@ private:
     bool m_sourceListsStepwise = false;
     bool m_audioListsStepwise = false;
     bool m_slobsClosed = true;
-    bool m_placed = false;
-    bool m_switchRowBuilt = false;
     bool m_firstQueryHeld = false;
     QStringList m_collectionNames, m_sceneNames, m_sourceNames;
-    QSpacerItem *m_spacer = nullptr;
 
     // Settings page widgets.
     QLineEdit *m_backdrop = nullptr;
@@ -150,14 +147,7 @@ private:
     QLabel *m_sceneCaption = nullptr;
     QLabel *m_sourceCaption = nullptr;
     QLabel *m_message = nullptr;
-    QGroupBox *m_switchWindow = nullptr;
-    QHBoxLayout *m_switchLayout = nullptr;
-    QLabel *m_switchCaption = nullptr;
     QPushButton *m_goSetting = nullptr;
-    QLabel *m_imageBar = nullptr;
-    QLabel *m_imageBarCaption = nullptr;
-    QLabel *m_imageBarSize = nullptr;
-    QPushButton *m_editImage = nullptr;
     CustomLabel *m_link = nullptr;
 };
 

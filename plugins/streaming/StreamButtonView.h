@@ -10,15 +10,30 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMovie;
 class QPushButton;
+class QSpacerItem;
 
 class DelegateGoogleAnalytics;
 class QWebSocket;
+
+// A cached answer to whether a process runs: one scan serves every view of a family for
+// 3000 ms, so a break reaches all of them at once.
+struct ProcessRunningCheck {
+    bool valid = false;
+    qint64 lastCheckMs = 0;
+    bool lastFindState = false;
+    // The answer at now (monotonic milliseconds); log tells in the log which one it gave.
+    bool running(const QString &name, qint64 now, bool log);
+};
 
 // The part of a streaming button's view that both streaming families share: identity and
 // type, the guarded controller, the view's own command-hub client, the button operations
@@ -206,6 +221,24 @@ protected:
     // A Record or Stream face's live state came in.
     virtual void liveChanged(bool live) { Q_UNUSED(live) }
 
+    // Milliseconds of a monotonic clock, or of clock when a test put one in place.
+    static qint64 monotonicMs(const std::function<qint64()> &clock);
+    // A hidden child of the deck or property widget, named as in the form tables.
+    template <class W> static W *hiddenChild(QWidget *parent, const char *name)
+    {
+        W *widget = new W(parent);
+        widget->setObjectName(name);
+        widget->hide();
+        return widget;
+    }
+    // Makes the key-picture block's widgets on the page, in their stacking order.
+    void makePictureBlock(QWidget *page);
+    // Places the table's widgets on target the first time (each raised above the ones before
+    // it when raiseEach), later only brings them up again; true when it placed them.
+    bool placeWidgets(QWidget *target, bool raiseEach);
+    // Assembles the switch row of a Record or Stream page once: caption, the family's button
+    // and the spacer.
+    void buildSwitchRow(int kind, QPushButton *button);
     // Both widgets and the controller's replies of a face or page, from a button-info object.
     void initView(const QJsonObject &info);
     // Reads the titles, the kind's names and the pictures into the set of the view's type.
@@ -297,14 +330,24 @@ protected:
 
     // Settings page widgets (children of the property widget).
     QLabel *m_pageBase = nullptr;
-    // The key preview with its title, and the field that edits the title.
+    // The key-picture block: its bar with caption and size, the preview with its title, the
+    // picture edit button; and the field that edits the title.
+    QLabel *m_imageBar = nullptr, *m_imageBarCaption = nullptr, *m_imageBarSize = nullptr;
     QLabel *m_preview = nullptr, *m_previewTitle = nullptr;
+    QPushButton *m_editImage = nullptr;
     QLineEdit *m_editTitle = nullptr;
     // The On and Off picture tabs, each with its wider click area.
     QPushButton *m_onTab = nullptr, *m_onTabArea = nullptr, *m_offTab = nullptr, *m_offTabArea = nullptr;
     // The selectors of the Scene, Source and Audio pages; the light switch of the others.
     QComboBox *m_comboCollection = nullptr, *m_comboScene = nullptr, *m_comboSource = nullptr;
     QCheckBox *m_switchLed = nullptr;
+    // The switch row: a box holding the caption, the family's button and the spacer.
+    QGroupBox *m_switchWindow = nullptr;
+    QHBoxLayout *m_switchLayout = nullptr;
+    QLabel *m_switchCaption = nullptr;
+    QSpacerItem *m_spacer = nullptr;
+    bool m_placed = false;
+    bool m_switchRowBuilt = false;
 
     // Last: goes first, so the teardown's frames leave while the view is still whole.
     KdMixerPluginDelegate m_delegate;

@@ -3,14 +3,20 @@
 #include "plugins/streaming/StreamButtonView.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
+#include "platform/ProcessProbe.h"
 #include "plugins/streaming/ControllerProtocol.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <utility>
 
@@ -23,6 +29,31 @@ const char *const kTitleNormal
 const char *const kTitleDisabled
     = "color: rgb(102,102,102);     font-size: 25px;     border:0px;     background-color:#00000000;";
 } // namespace
+
+// Running check and clock ---------------------------------------------------------------
+
+bool ProcessRunningCheck::running(const QString &name, qint64 now, bool log)
+{
+    if (valid && now - lastCheckMs <= 3000) {
+        if (log)
+            qDebug() << "don't need check if OBS running!";
+        return lastFindState;
+    }
+    if (log)
+        qDebug() << "update new state!";
+    valid = true;
+    lastCheckMs = now;
+    lastFindState = ProcessProbe::instance()->isRunning(name);
+    return lastFindState;
+}
+
+qint64 StreamButtonView::monotonicMs(const std::function<qint64()> &clock)
+{
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return clock ? clock() : monotonic.elapsed();
+}
 
 // Set-up ----------------------------------------------------------------------------------
 
@@ -452,6 +483,57 @@ void StreamButtonView::faceState(const QJsonObject &reply, const QString &kind)
 }
 
 // Pages -----------------------------------------------------------------------------------
+
+void StreamButtonView::makePictureBlock(QWidget *page)
+{
+    m_imageBar = hiddenChild<QLabel>(page, "labelImageBar");
+    m_imageBarCaption = hiddenChild<QLabel>(page, "labelBtnImageBarLabelScene");
+    m_imageBarSize = hiddenChild<QLabel>(page, "labelBtnImageBarSizeScene");
+    m_preview = hiddenChild<QLabel>(page, "labelBtnImageScene");
+    m_previewTitle = hiddenChild<QLabel>(page, "labelBtnTitleScene");
+    m_editImage = hiddenChild<QPushButton>(page, "pushBtnEditScene");
+    m_onTab = hiddenChild<QPushButton>(page, "pushBtnSetOnImageScene");
+    m_onTabArea = hiddenChild<QPushButton>(page, "pushBtnSetOnImageBaseScene");
+    m_offTab = hiddenChild<QPushButton>(page, "pushBtnSetOffImageScene");
+    m_offTabArea = hiddenChild<QPushButton>(page, "pushBtnSetOffImageBaseScene");
+}
+
+bool StreamButtonView::placeWidgets(QWidget *target, bool raiseEach)
+{
+    if (m_table.isEmpty() || m_placed) {
+        for (const PlacementTable::Entry &entry : m_table.entries())
+            if (entry.widget)
+                entry.widget->raise();
+        return false;
+    }
+    m_placed = true;
+    for (const PlacementTable::Entry &entry : m_table.entries()) {
+        if (!entry.widget)
+            continue;
+        entry.widget->setParent(target);
+        entry.widget->setGeometry(entry.placement.rect);
+        entry.widget->show();
+        if (raiseEach)
+            entry.widget->raise();
+    }
+    return true;
+}
+
+void StreamButtonView::buildSwitchRow(int kind, QPushButton *button)
+{
+    if ((kind != SetupRecord && kind != SetupStream) || m_switchRowBuilt)
+        return;
+    m_switchRowBuilt = true;
+    button->setMinimumSize(22, 22);
+    m_switchLayout->addWidget(m_switchCaption);
+    m_switchLayout->addWidget(button);
+    m_switchLayout->addItem(m_spacer);
+    m_switchWindow->setLayout(m_switchLayout);
+    m_switchLed->show();
+    m_switchCaption->show();
+    button->show();
+    m_switchWindow->show();
+}
 
 void StreamButtonView::showSide(bool on, bool force)
 {

@@ -74,4 +74,42 @@ struct StreamFamilyPolicy {
     }
 
     QString text(const char *key) const { return QCoreApplication::translate(translationContext, key); }
+
+    // The settings-change kinds both families have: titles, names and pictures of each page
+    // kind and the light switches (codes 1 to 27).
+    static QVector<StreamChangeKind> settingsChangeKinds()
+    {
+        const QVector<const char *> title { "title", "titleOff" };
+        const QVector<const char *> on { "ImageOnFilename" };
+        const QVector<const char *> off { "ImageOffFilename" };
+        return {
+            { 1, "SETTINGS_SCENE_TITLE", true, title },
+            { 2, "Settings_Scene_Collectioname", false, { "CollectionName" } },
+            { 3, "SETTINGS_SCENE_SCENENAME", false, { "SceneName" } },
+            { 4, "SETTINGS_SCENE_IMAGEONFILENAME", true, on },
+            { 5, "SETTINGS_SCENE_IMAGEOFFFILENAME", true, off },
+            { 6, "SETTINGS_SCENE_2COMBOLIST", false, { "CollectionName", "SceneName" } },
+            { 7, "SETTINGS_RECORD_TITLE", true, title },
+            { 8, "SETTINGS_RECORD_IMAGEONFILENAME", true, on },
+            { 9, "SETTINGS_RECORD_IMAGEOFFFILENAME", true, off },
+            { 10, "SETTINGS_RECORD_LEDUSING", false, { "LedUsing" } },
+            { 11, "SETTINGS_STREAM_TITLE", true, title },
+            { 12, "SETTINGS_STREAM_IMAGEONFILENAME", true, on },
+            { 13, "SETTINGS_STREAM_IMAGEOFFFILENAME", true, off },
+            { 14, "SETTINGS_STREAM_LEDUSING", false, { "LedUsing" } },
+            { 15, "SETTINGS_SOURCE_TITLE", true, title },
+            { 16, "Settings_Source_Collectioname", false, { "CollectionName" } },
+            { 17, "SETTINGS_SOURCE_SCENENAME", false, { "SceneName" } },
+            { 18, "SETTINGS_SOURCE_SOURCENAME", false, { "SourceName" } },
+            { 19, "SETTINGS_SOURCE_IMAGEONFILENAME", true, on },
+            { 20, "SETTINGS_SOURCE_IMAGEOFFFILENAME", true, off },
+            { 21, "SETTINGS_SOURCE_3COMBOLIST", false, { "CollectionName", "SceneName", "SourceName" } },
+            { 22, "SETTINGS_AUDIO_TITLE", true, title },
+            { 23, "Settings_Audio_Collectioname", false, { "CollectionName" } },
+            { 24, "SETTINGS_AUDIO_SOURCENAME", false, { "AudioName" } },
+            { 25, "SETTINGS_AUDIO_IMAGEONFILENAME", true, on },
+            { 26, "SETTINGS_AUDIO_IMAGEOFFFILENAME", true, off },
+            { 27, "SETTINGS_AUDIO_2COMBOLIST", false, { "CollectionName", "AudioName" } },
+        };
+    }
 };

@@ -1,3 +1,4 @@
+#include "../StreamHostSupport.h"
 #include "ObsViewSupport.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
@@ -58,74 +59,8 @@ QList<Kind> kinds()
 }
 
 // The real host with the built-in classes; recording views; what the buttons stored.
-struct Host {
-    FakeFamily family;
-    KdOrvelPluginSystem host;
-    QList<QJsonObject> sent;
-    std::function<void(const QJsonObject &)> onSent;
-    std::function<StreamButtonView *()> savedView;
-
-    Host()
-    {
-        savedView = QrvPluginObsStudio::obsFamily().makeView;
-        QrvPluginObsStudio::obsFamily().makeView = []() -> StreamButtonView * { return new RecordingView; };
-        host.init();
-        // The real classes, through the host; each instance remembered by the id it got.
-        track<PluginOBSScenes>();
-        track<PluginOBSRecord>();
-        track<PluginOBSStream>();
-        track<PluginOBSSource>();
-        track<PluginOBSMixerAudio>();
-        QObject::connect(&host, &KdInterfacePluginSystem::eventSent, [this](const QJsonObject &e) {
-            sent.append(e);
-            if (onSent)
-                onSent(e);
-        });
-        g_calls.clear();
-    }
-    ~Host() { QrvPluginObsStudio::obsFamily().makeView = savedView; }
-
-    template <class T> void track()
-    {
-        host.registerPluginClass(T::kCategory, [this](const QString &) -> std::unique_ptr<KDPlugin> {
-            auto plugin = std::make_unique<T>();
-            lastMade = plugin.get();
-            return plugin;
-        });
-    }
-    QPointer<StreamButtonPlugin> lastMade;
-
-    StreamButtonPlugin *create(
-        const QString &category, const QString &id, const QJsonValue &payload = QJsonValue::Undefined)
-    {
-        lastMade = nullptr;
-        QJsonObject request { { "category", category }, { "id", id } };
-        if (!payload.isUndefined())
-            request.insert("payload", payload);
-        QJsonObject reply;
-        host.createPluginInstance(request, reply);
-        if (reply.contains("error") || !lastMade)
-            return nullptr;
-        lookup.insert(id, lastMade);
-        return lastMade;
-    }
-    StreamButtonPlugin *plugin(const QString &id) { return lookup.value(id); }
-    QMap<QString, QPointer<StreamButtonPlugin>> lookup;
-    QJsonObject event(const QString &id, const QString &type, const QJsonValue &payload = QJsonValue::Undefined)
-    {
-        QJsonObject reply;
-        host.sentEvent(PluginEvent::make(id, type, payload), reply);
-        return reply;
-    }
-    QList<QJsonObject> stored() const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : sent)
-            if (e.value("event").toObject().value("type").toString() == "qrv.kd.plugin.event.set.settings")
-                out << e.value("event").toObject().value("payload").toObject();
-        return out;
-    }
-};
+using Host = StreamViewTest::PluginHost<ObsFamily, RecordingView, PluginOBSScenes, PluginOBSRecord, PluginOBSStream,
+    PluginOBSSource, PluginOBSMixerAudio>;
 
 QList<DelegateGoogleAnalytics::TrackingData> reports(const QString &category)
 {

@@ -1,3 +1,4 @@
+#include "../StreamHostSupport.h"
 #include "SlobsViewSupport.h"
 
 #include "pluginhost/KdOrvelPluginSystem.h"
@@ -58,73 +59,8 @@ QList<Kind> kinds()
 }
 
 // The real host with the five classes; recording views; what the buttons sent.
-struct Host {
-    FakeFamily family;
-    KdOrvelPluginSystem host;
-    QList<QJsonObject> sent;
-    std::function<void(const QJsonObject &)> onSent;
-    std::function<StreamButtonView *()> savedView;
-    QPointer<StreamButtonPlugin> lastMade;
-    QMap<QString, QPointer<StreamButtonPlugin>> lookup;
-
-    explicit Host(bool recording = true)
-    {
-        savedView = QrvPluginSlobs::slobsFamily().makeView;
-        if (recording)
-            QrvPluginSlobs::slobsFamily().makeView = []() -> StreamButtonView * { return new RecordingView; };
-        host.init();
-        track<PluginSLOBSScene>();
-        track<PluginSLOBSRecord>();
-        track<PluginSLOBSStream>();
-        track<PluginSLOBSSource>();
-        track<PluginSLOBSMixerAudio>();
-        QObject::connect(&host, &KdInterfacePluginSystem::eventSent, [this](const QJsonObject &e) {
-            sent.append(e);
-            if (onSent)
-                onSent(e);
-        });
-        g_calls.clear();
-    }
-    ~Host() { QrvPluginSlobs::slobsFamily().makeView = savedView; }
-
-    template <class T> void track()
-    {
-        host.registerPluginClass(T::kCategory, [this](const QString &) -> std::unique_ptr<KDPlugin> {
-            auto plugin = std::make_unique<T>();
-            lastMade = plugin.get();
-            return plugin;
-        });
-    }
-    StreamButtonPlugin *create(
-        const QString &category, const QString &id, const QJsonValue &payload = QJsonValue::Undefined)
-    {
-        lastMade = nullptr;
-        QJsonObject request { { "category", category }, { "id", id } };
-        if (!payload.isUndefined())
-            request.insert("payload", payload);
-        QJsonObject reply;
-        host.createPluginInstance(request, reply);
-        if (reply.contains("error") || !lastMade)
-            return nullptr;
-        lookup.insert(id, lastMade);
-        return lastMade;
-    }
-    StreamButtonPlugin *plugin(const QString &id) { return lookup.value(id); }
-    QJsonObject event(const QString &id, const QString &type, const QJsonValue &payload = QJsonValue::Undefined)
-    {
-        QJsonObject reply;
-        host.sentEvent(PluginEvent::make(id, type, payload), reply);
-        return reply;
-    }
-    QList<QJsonObject> stored() const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : sent)
-            if (e.value("event").toObject().value("type").toString() == "qrv.kd.plugin.event.set.settings")
-                out << e.value("event").toObject().value("payload").toObject();
-        return out;
-    }
-};
+using Host = StreamViewTest::PluginHost<SlobsFamily, RecordingView, PluginSLOBSScene, PluginSLOBSRecord,
+    PluginSLOBSStream, PluginSLOBSSource, PluginSLOBSMixerAudio>;
 
 RecordingView *recording(StreamButtonView *view)
 {
