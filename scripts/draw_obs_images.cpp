@@ -74,6 +74,12 @@ int main(int argc, char **argv)
     keyPair("stream", streamSymbol);
     keyPair("source", sourceSymbol);
     keyPair("mixer", mixer);
+    // The drawer's menu icons: the lit face at full glow, under the names the catalogue uses.
+    save(key.draw(scenes, true, 1), "mainpage_btn_obs_scenes_on.png");
+    save(key.draw(mixer, true, 1), "mainpage_btn_obs_mixer_on.png");
+    save(key.draw(recordSymbol, true, 1), "mainpage_btn_obs_record_n.png");
+    save(key.draw(streamSymbol, true, 1), "mainpage_btn_obs_stream_n.png");
+    save(key.draw(sourceSymbol, true, 1), "mainpage_btn_obs_source_n.png");
 
     // The disabled mask: black at 70 % with softened corners.
     QImage mask = canvas(150, 108);

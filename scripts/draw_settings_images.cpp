@@ -549,6 +549,7 @@ int main(int argc, char **argv)
     save(refresh(grey), "component_btn_refresh_n.png");
     save(refresh(Qt::white), "component_btn_refresh_m.png");
     save(appIcon(48), "Kd520_Appicon_48.png");
+    save(appIcon(128), "Kd520_Appicon_128.png"); // the drawer groups' icon in the catalogue
     save(facebookLogin(), "img_facebook_login_large.png");
     save(inputError(), "component_input_error.png");
     saveGif(updating(), "img_updating.gif", 80);

@@ -16,6 +16,7 @@
 #include "ui/WidgetMixerForm.h"
 
 #include <QDirIterator>
+#include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -49,6 +50,7 @@ public:
 private slots:
     void initTestCase();
     void dropOnACellCreatesAndShowsThePlugin();
+    void everyCataloguePictureLoads();
     void cleanupTestCase();
 
 private:
@@ -154,6 +156,29 @@ void TestDrawerDrop::dropOnACellCreatesAndShowsThePlugin()
     QCOMPARE(QColor(frame.pixel(240, 180)), QColor(255, 0, 0));
     QVERIFY(QColor(frame.pixel(80, 60)) != QColor(255, 0, 0));
     QVERIFY(QColor(frame.pixel(400, 180)) != QColor(255, 0, 0));
+}
+
+// The drawer shows each row's menu icon; a name without a picture leaves an empty square.
+void TestDrawerDrop::everyCataloguePictureLoads()
+{
+    QJsonObject catalogue;
+    m_host.queryAllPluginCategory(catalogue);
+    const QJsonArray groups = catalogue.value("built_in").toArray();
+    QVERIFY(!groups.isEmpty());
+    QStringList missing;
+    int pictures = 0;
+    for (const QJsonValue &group : groups) {
+        QStringList names { group.toObject().value("icon").toString() };
+        for (const QJsonValue &entry : group.toObject().value("subnode").toArray())
+            names << entry.toObject().value("menu_icon").toString();
+        for (const QString &name : qAsConst(names)) {
+            ++pictures;
+            if (QImage(name).isNull())
+                missing << name;
+        }
+    }
+    QVERIFY(pictures > 30);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
 }
 
 void TestDrawerDrop::cleanupTestCase()

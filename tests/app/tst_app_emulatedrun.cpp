@@ -7,20 +7,23 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-bool orvelHubStillRunning()
+// The OrvelHub processes of this build now running; a developer's own copy may be among them.
+QSet<QString> runningOrvelHubs()
 {
     const QByteArray path = QByteArrayLiteral(ORVELHUB_PATH);
+    QSet<QString> pids;
     for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
         QFile cmdline("/proc/" + pid + "/cmdline");
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(path))
-            return true;
+            pids.insert(pid);
     }
-    return false;
+    return pids;
 }
 
 } // namespace
@@ -44,6 +47,7 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+        const QSet<QString> before = runningOrvelHubs();
         QProcess console;
         console.setProcessEnvironment(env);
         console.setProcessChannelMode(QProcess::MergedChannels);
@@ -71,7 +75,7 @@ private slots:
         QVERIFY(console.waitForFinished(60000));
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QCOMPARE(console.exitCode(), 0);
-        QVERIFY(!orvelHubStillRunning());
+        QVERIFY((runningOrvelHubs() - before).isEmpty()); // the one the console started is gone
 
         QFile log(home.filePath("state/OrvelHub/QuorvexORVELApp.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
