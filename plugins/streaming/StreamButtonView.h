@@ -317,6 +317,9 @@ protected:
     QString m_editImageOn, m_editImageOff;
     QMovie *m_movie = nullptr;
     PlacementTable m_table;
+    // The table's widgets are placed; the switch row is assembled (its box then owns the layout).
+    bool m_placed = false;
+    bool m_switchRowBuilt = false;
     enum Guard { GuardCollection, GuardScene, GuardSource, GuardAudio, GuardCount };
     // A programmatic fill of a selector is under way: its handler runs nothing.
     bool m_guard[GuardCount] = {};
@@ -346,8 +349,6 @@ protected:
     QHBoxLayout *m_switchLayout = nullptr;
     QLabel *m_switchCaption = nullptr;
     QSpacerItem *m_spacer = nullptr;
-    bool m_placed = false;
-    bool m_switchRowBuilt = false;
 
     // Last: goes first, so the teardown's frames leave while the view is still whole.
     KdMixerPluginDelegate m_delegate;
