@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
@@ -222,6 +223,16 @@ private slots:
         QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::YOUTUBE), 1);
         window.removeMembershipAccount(account("7", "none", "N", AccountInfo::YOUTUBE));
         QCOMPARE(rowTexts(window).size(), 2);
+    }
+
+    void openingOnTheMembershipTabShowsTheStoredStatus()
+    {
+        WidgetAppSetting window;
+        EventRecorder<WidgetAppSetting> events(&window);
+        QCOMPARE(window.findChild<QTabWidget *>("tabWidget")->currentIndex(), 0);
+        window.show();
+        QCOMPARE(window.findChild<QStackedWidget *>("stackWidgetProfile")->currentIndex(), 0); // signed out
+        QCOMPARE(events.codes(), (QList<int> { 303, 304 }));
     }
 
     void statusAndSignOut()

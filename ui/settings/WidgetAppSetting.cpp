@@ -293,6 +293,15 @@ void WidgetAppSetting::onTabWidgetCurrentChanged(int index)
         setMembershipStatus(m_loginStatus);
 }
 
+void WidgetAppSetting::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Opening the window on the Membership tab is a visit too: without it the page kept its
+    // start-up look ("Log out" with empty fields) even when nobody is signed in.
+    if (tabWidget->currentIndex() == 0)
+        setMembershipStatus(m_loginStatus);
+}
+
 void WidgetAppSetting::mousePressEvent(QMouseEvent *event)
 {
     // Only a press inside the title bar starts a drag.
