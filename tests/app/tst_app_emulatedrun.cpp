@@ -13,14 +13,21 @@
 
 namespace {
 
-// The OrvelHub processes of this build now running; a developer's own copy may be among them.
-QSet<QString> runningOrvelHubs()
+// The OrvelHub processes of this build whose parent is `parent` (0: any parent). Other tests
+// and a developer's own copy may run one from the same folder at the same time.
+QSet<QString> orvelHubsOf(qint64 parent)
 {
     const QByteArray path = QByteArrayLiteral(ORVELHUB_PATH);
     QSet<QString> pids;
     for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
         QFile cmdline("/proc/" + pid + "/cmdline");
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(path))
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().startsWith(path))
+            continue;
+        QFile stat("/proc/" + pid + "/stat");
+        // "pid (comm) state ppid ...": the parent follows the closing bracket and the state.
+        const QByteArray fields = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (parent == 0 || (after.size() > 1 && after.at(1).toLongLong() == parent))
             pids.insert(pid);
     }
     return pids;
@@ -47,7 +54,6 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
-        const QSet<QString> before = runningOrvelHubs();
         QProcess console;
         console.setProcessEnvironment(env);
         console.setProcessChannelMode(QProcess::MergedChannels);
@@ -71,11 +77,13 @@ private slots:
         QVERIFY(frame.load(QDir(frames).filePath(saved.at(1)), "JPG"));
         QCOMPARE(frame.size(), QSize(800, 480));
 
+        const QSet<QString> ours = orvelHubsOf(console.processId());
+        QCOMPARE(ours.size(), 1);
         console.write("quit\n");
         QVERIFY(console.waitForFinished(60000));
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QCOMPARE(console.exitCode(), 0);
-        QVERIFY((runningOrvelHubs() - before).isEmpty()); // the one the console started is gone
+        QVERIFY(!orvelHubsOf(0).intersects(ours)); // the one the console started is gone
 
         QFile log(home.filePath("state/OrvelHub/QuorvexORVELApp.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
