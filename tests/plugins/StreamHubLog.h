@@ -1,6 +1,6 @@
 #pragma once
 
-// What the streaming views' hub clients sent, for the OBS Studio and Streamlabs OBS tests.
+// What the buttons' hub clients sent, for the streaming and recorder button tests.
 
 #include "hub/RemoteCommandController.h"
 
@@ -42,6 +42,10 @@ struct HubLog {
         for (const QJsonObject &f : of("remote.command.update.function.key.led.App.Control", sender))
             out << f.value("status").toBool();
         return out;
+    }
+    int colours(const QString &sender) const
+    {
+        return of("remote.command.update.function.key.Image.Color", sender).size();
     }
     QStringList tasks(const QString &sender) const
     {

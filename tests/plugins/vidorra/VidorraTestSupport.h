@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../StreamHubLog.h"
 #include "FakeRecorderServer.h"
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "hub/RemoteCommandController.h"
@@ -20,43 +21,7 @@
 
 namespace VidorraTest {
 
-// What the faces' hub clients sent, by task.
-struct HubLog {
-    RemoteCommandController hub;
-    QList<QJsonObject> frames;
-    HubLog()
-    {
-        hub.init();
-        QObject::connect(&hub, &RemoteCommandController::eventDidDispatch,
-            [this](QWebSocket *, const QJsonObject &r) { frames.append(r); });
-    }
-    QList<QJsonObject> of(const QString &task, const QString &sender = QString()) const
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &f : frames)
-            if (f.value("task").toString() == task && (sender.isEmpty() || f.value("sender").toString() == sender))
-                out << f;
-        return out;
-    }
-    QList<int> levels(const QString &sender) const
-    {
-        QList<int> out;
-        for (const QJsonObject &f : of("remote.command.update.function.key.led.level", sender))
-            out << f.value("level").toInt();
-        return out;
-    }
-    QList<bool> surround(const QString &sender) const
-    {
-        QList<bool> out;
-        for (const QJsonObject &f : of("remote.command.update.function.key.led.App.Control", sender))
-            out << f.value("status").toBool();
-        return out;
-    }
-    int colours(const QString &sender) const
-    {
-        return of("remote.command.update.function.key.Image.Color", sender).size();
-    }
-};
+using HubLog = StreamViewTest::HubLog;
 
 inline QList<DelegateGoogleAnalytics::TrackingData> reports(const QString &category)
 {
