@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QImage>
 #include <QList>
 #include <QVector>
+
+#include <algorithm>
 
 // A small animated-GIF writer for the drawn animations (Qt reads GIF but cannot write it):
 // one global palette of at most 256 colours chosen from the frames, LZW-coded frames.
@@ -74,7 +77,9 @@ private:
         struct Bucket {
             qint64 r = 0, g = 0, b = 0, n = 0;
         };
-        QHash<int, Bucket> buckets;
+        // Ordered buckets and a stable sort: equal counts keep colour order, so the same frames
+        // always give the same file (a hash's order changes from run to run).
+        QMap<int, Bucket> buckets;
         for (const QImage &frame : frames) {
             const QImage img = frame.convertToFormat(QImage::Format_RGB32);
             for (int y = 0; y < img.height(); ++y) {
@@ -91,7 +96,7 @@ private:
             }
         }
         QList<Bucket> sorted = buckets.values();
-        std::sort(sorted.begin(), sorted.end(), [](const Bucket &a, const Bucket &b) { return a.n > b.n; });
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Bucket &a, const Bucket &b) { return a.n > b.n; });
         QVector<QRgb> palette;
         for (const Bucket &b : sorted) {
             if (palette.size() == 256)
