@@ -296,7 +296,7 @@ const QImage &WidgetVirtualPanel::renderReplica(const QSize &size)
     }
 
     QPainter painter(&m_replica);
-    if (!m_backgroundValid || m_background.size() != size) {
+    if (!m_backgroundValid) { // a new size has invalidated it above
         renderBackground(size);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, m_background);
