@@ -1,11 +1,13 @@
 // The settings window as the running application has it: made with the window controller,
 // opened by the title bar's gear and closed by its own button, filled from the console and
 // the settings store when a console opens; and the knob dials' colour, which only a chosen
-// swatch changes.
+// swatch changes; and the usage-statistics switch, which the sender obeys at once.
+#include "../cloud/FakeCollector.h"
 #include "../device/DeviceBench.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
+#include "cloud/DelegateGoogleAnalytics.h"
 #include "device/KdDeviceInterface.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
@@ -15,6 +17,7 @@
 #include "ui/WidgetTitleBar.h"
 #include "ui/settings/WidgetAppSetting.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +41,8 @@ private slots:
     void signInAskedOnlyWithAService();
     void dialsKeepTheirColourWithoutASwatch_data();
     void dialsKeepTheirColourWithoutASwatch();
+    void usageStatisticsSwitchTakesEffectAtOnce_data();
+    void usageStatisticsSwitchTakesEffectAtOnce();
 
 private:
     WidgetAppSetting *window() const
@@ -160,6 +165,38 @@ void TestSettingsWindow::dialsKeepTheirColourWithoutASwatch()
     m_app->uiController()->setupMixerDashboardColor(offered);
     for (WidgetKnobCell *cell : cells)
         QCOMPARE(cell->getUsedColor(), taken ? offered : before);
+}
+
+void TestSettingsWindow::usageStatisticsSwitchTakesEffectAtOnce_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("unticked: the next report stays home") << true << false;
+    QTest::newRow("ticked: the next report goes out") << false << true;
+}
+
+void TestSettingsWindow::usageStatisticsSwitchTakesEffectAtOnce()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    FakeCollector collector;
+    m_app->settingController()->setGoogleAnalyticsCollectorUrl(collector.url().toString());
+    auto *box = window()->findChild<QCheckBox *>(QStringLiteral("cbUserGa"));
+    QVERIFY(box);
+    window()->initUserGa(before);
+    // The sender as a start with this consent makes it; a console has given it its client id.
+    DelegateGoogleAnalytics::deleteInstance();
+    DelegateGoogleAnalytics::getInstance()->setUserGa(before);
+    DelegateGoogleAnalytics::getInstance()->setClientId(QStringLiteral("KD520-0001"));
+
+    box->setChecked(after);
+    QCOMPARE(m_app->settingController()->getUserGa(), after);
+    DelegateGoogleAnalytics::getInstance()->updateTrackingData("Profile", "Marker", QString(), 0);
+    if (after)
+        QTRY_COMPARE(collector.requests().size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(collector.requests().size(), after ? 1 : 0);
+    DelegateGoogleAnalytics::deleteInstance();
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,9 @@
-// The login item as an XDG autostart entry, and the log folder's place and mode.
+// The login item as an XDG autostart entry (visible in the desktop's startup settings, a
+// user's "off" kept, never registered by a trial run), and the log folder's place and mode.
 #include "platform/LogFolder.h"
 #include "platform/LoginItems.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -49,6 +51,80 @@ private slots:
         QVERIFY(LoginItems::setLoginItemEnabled("com.quorvex.Quorvex-Orvel-Helper", false, launcher));
     }
 
+    void entryIsVisibleInTheStartupSettings()
+    {
+        const QString launcher = makeLauncher("Quorvex-Orvel-Helper");
+        QVERIFY(LoginItems::setLoginItemEnabled("com.quorvex.Quorvex-Orvel-Helper", true, launcher));
+        const QString text = entryText();
+        QVERIFY2(!text.contains("NoDisplay=true"), qPrintable(text));
+        QVERIFY2(!text.contains("Hidden=true"), qPrintable(text));
+    }
+
+    void usersChoiceInTheEntryIsKept_data()
+    {
+        QTest::addColumn<QString>("entry"); // %1 is the launcher's path
+        QTest::addColumn<bool>("rewritten");
+        const QString head = "[Desktop Entry]\nType=Application\nName=ORVEL Helper\nExec=\"%1\"\n";
+        QTest::newRow("hidden by the user") << head + "Hidden=true\n" << false;
+        QTest::newRow("switched off in GNOME") << head + "X-GNOME-Autostart-enabled=false\n" << false;
+        QTest::newRow("switched off, other spelling") << head + "Hidden=True\nX-GNOME-Autostart-enabled=true\n"
+                                                      << false;
+        QTest::newRow("as we wrote it, with extra keys of the user")
+            << head + "Terminal=false\nX-GNOME-Autostart-enabled=true\nX-GNOME-Autostart-Delay=10\n" << false;
+        QTest::newRow("an earlier version's entry, hidden from the settings")
+            << head + "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n" << true;
+        QTest::newRow("a launcher that moved") << QString("[Desktop Entry]\nType=Application\nExec=/gone/helper\n")
+                                               << true;
+        QTest::newRow("switched off in another group only")
+            << head + "NoDisplay=true\n[Desktop Action x]\nHidden=true\n" << true;
+    }
+    void usersChoiceInTheEntryIsKept()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, rewritten);
+        const QString launcher = makeLauncher("Quorvex-Orvel-Helper");
+        const QString before = entry.arg(launcher);
+        QVERIFY(QDir().mkpath(m_dir.filePath("config/autostart")));
+        QFile file(entryPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(before.toUtf8());
+        file.close();
+
+        QVERIFY(LoginItems::setLoginItemEnabled("com.quorvex.Quorvex-Orvel-Helper", true, launcher));
+        const QString after = entryText();
+        if (!rewritten) {
+            QCOMPARE(after, before);
+            return;
+        }
+        QVERIFY(after != before);
+        QVERIFY2(after.contains(QString("Exec=\"%1\"\n").arg(launcher)), qPrintable(after));
+        QVERIFY(!after.contains("NoDisplay=true"));
+        QVERIFY(after.contains("X-GNOME-Autostart-enabled=true\n"));
+    }
+
+    void trialRunsRegisterNothing_data()
+    {
+        QTest::addColumn<bool>("buildTree");
+        QTest::addColumn<bool>("emulatedConsole");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("installed") << false << false << true;
+        QTest::newRow("build tree") << true << false << false;
+        QTest::newRow("emulated console") << false << true << false;
+    }
+    void trialRunsRegisterNothing()
+    {
+        QFETCH(bool, buildTree);
+        QFETCH(bool, emulatedConsole);
+        QFETCH(bool, registered);
+        QTemporaryDir tree;
+        QVERIFY(QDir().mkpath(tree.filePath("bin")));
+        if (buildTree) {
+            QFile cache(tree.filePath("CMakeCache.txt"));
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(LoginItems::registrationRefusal(tree.filePath("bin"), emulatedConsole).isEmpty(), registered);
+    }
+
     void refusedWithoutLauncherOrWithAPathAsIdentifier()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to enabled helper"));
@@ -71,6 +147,14 @@ private slots:
     }
 
 private:
+    QString entryPath() const { return m_dir.filePath("config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop"); }
+    QString entryText() const
+    {
+        QFile file(entryPath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
     QString makeLauncher(const QString &name)
     {
         const QString path = m_dir.filePath(name);
