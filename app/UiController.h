@@ -69,6 +69,9 @@ public:
     void closeAppSetting();
     void showMultiDevWarningMessage();
     void showDialogTutorialHintMessage();
+    // Tells the user, without holding anything up, that the console keeps its firmware: no
+    // firmware image came with this build. One notice at a time.
+    void showFirmwareUnavailableMessage();
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and
@@ -196,5 +199,6 @@ private:
     QPointer<QDialog> m_connectionDialog;
     QPointer<DialogFirmwareUpgrade> m_firmwareDialog;
     QPointer<QWidget> m_loginWebView;
+    QPointer<QDialog> m_firmwareNotice;
     int m_currentPageId = 0;
 };

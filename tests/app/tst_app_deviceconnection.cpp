@@ -255,7 +255,7 @@ void TestDeviceConnection::oldFirmwareWithoutAnImageKeepsTheConsole()
     // No endless "do not remove the device": the console is set up and used as it is.
     QCOMPARE(m_app->firmwareUpgradeCount(), upgrades);
     QVERIFY(m_app->isDeviceOpened());
-    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_LOADING));
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_MIXER));
     QCOMPARE(count(EVENT_SET_LED), 3);
     QCOMPARE(plugin->events.size(), 1);
     QCOMPARE(plugin->events.first().value("event").toObject().value("type").toString(),

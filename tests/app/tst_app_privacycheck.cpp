@@ -239,10 +239,7 @@ int runDeniedStartUp(int argc, char **argv)
     PrivacyAccess::setProvider(provider);
     ModalRunner::ScopedDialogAnswerer answerer(
         [](QDialog *dialog) { dialog->findChild<QPushButton *>("btnCancel")->click(); });
-    const QList<int> codes { EVENT_INIT_MAIN_UI, EVENT_CHECK_PRIVACY, EVENT_CHECK_ACCOUNT_LOGIN };
-    for (const int code : codes)
-        app.eventReceived(&app, code, QVariant(0));
-    return app.exec();
+    return app.run({ EVENT_INIT_MAIN_UI, EVENT_CHECK_PRIVACY, EVENT_CHECK_ACCOUNT_LOGIN }, nullptr);
 }
 
 void TestPrivacyCheck::deniedMicrophoneEndsTheProcess()

@@ -1,7 +1,9 @@
 // The login item as an XDG autostart entry (visible in the desktop's startup settings, a
-// user's "off" kept, never registered by a trial run), and the log folder's place and mode.
+// user's "off" kept, never registered by a trial run), the log folder's place and mode, and
+// the single-instance guard's per-user folder and its one-byte message.
 #include "platform/LogFolder.h"
 #include "platform/LoginItems.h"
+#include "platform/SingleInstanceGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestLoginItem : public QObject {
     Q_OBJECT
@@ -144,6 +148,74 @@ private slots:
         qputenv("XDG_STATE_HOME", "relative/state");
         QVERIFY(LogFolder::folderPath().endsWith("/.local/state/OrvelHub"));
         QVERIFY(!LogFolder::folderPath().contains("relative"));
+    }
+
+    void guardFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("runtime"); // relative to the test folder; "-" unset
+        QTest::addColumn<bool>("othersFolder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the session's runtime folder") << "runtime" << false << "runtime";
+        QTest::newRow("unset: the user's cache folder") << "-" << false << "cache/OrvelHub";
+        QTest::newRow("relative: ignored") << "relative/runtime" << false << "cache/OrvelHub";
+        QTest::newRow("missing: ignored") << "gone" << false << "cache/OrvelHub";
+        QTest::newRow("another user's: ignored") << "runtime" << true << "cache/OrvelHub";
+    }
+    void guardFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(bool, othersFolder);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("runtime")));
+        QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (othersFolder) {
+            if (::geteuid() != 0)
+                QSKIP("only root can hand a folder to another user");
+            QCOMPARE(::chown(QFile::encodeName(dir.filePath("runtime")).constData(), 65534, 65534), 0);
+        }
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        if (runtime == "-")
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", (runtime.startsWith("relative") ? runtime : dir.filePath(runtime)).toUtf8());
+        qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+        const QString folder = SingleInstanceGuard::folderPath();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        QCOMPARE(folder, dir.filePath(expected));
+        QCOMPARE(QFile::permissions(folder) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    }
+
+    void guardKeepsOneCopyAndPassesTheRequest()
+    {
+        QTemporaryDir dir;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+        {
+            SingleInstanceGuard first("com.quorvex.ORVEL");
+            QVERIFY(first.isOwner());
+            QVERIFY(!first.otherInstanceRunning());
+            QVERIFY(!first.takeNotification());
+            SingleInstanceGuard second("com.quorvex.ORVEL");
+            QVERIFY(!second.isOwner());
+            QVERIFY(second.otherInstanceRunning());
+            QVERIFY(second.notifyOwner());
+            QVERIFY(first.takeNotification());
+            // Taken once: the byte is back to "nothing asked".
+            QVERIFY(!first.takeNotification());
+            // Another key is another program.
+            SingleInstanceGuard other("com.quorvex.Other");
+            QVERIFY(other.isOwner());
+            // Released (a restart), the guard is free for the next process.
+            first.release();
+            SingleInstanceGuard next("com.quorvex.ORVEL");
+            QVERIFY(next.isOwner());
+        }
+        // Nothing is left behind by the owners.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        qputenv("XDG_RUNTIME_DIR", saved);
     }
 
 private:
