@@ -3,6 +3,7 @@
 // the settings store when a console opens; and the knob dials' colour, which only a chosen
 // swatch changes; and the usage-statistics switch, which the sender obeys at once.
 #include "../cloud/FakeCollector.h"
+#include "../core/LogCapture.h"
 #include "../device/DeviceBench.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
@@ -191,11 +192,15 @@ void TestSettingsWindow::usageStatisticsSwitchTakesEffectAtOnce()
 
     box->setChecked(after);
     QCOMPARE(m_app->settingController()->getUserGa(), after);
+    LogCapture log;
     DelegateGoogleAnalytics::getInstance()->updateTrackingData("Profile", "Marker", QString(), 0);
+    // The sender posts on the spot or not at all; the collector sees what was posted.
+    int posted = 0;
+    for (const QString &line : log.lines())
+        posted += line.startsWith(QLatin1String("[GA][Prepare to Upload tracking data]")) ? 1 : 0;
+    QCOMPARE(posted, after ? 1 : 0);
     if (after)
         QTRY_COMPARE(collector.requests().size(), 1);
-    QTest::qWait(50);
-    QCOMPARE(collector.requests().size(), after ? 1 : 0);
     DelegateGoogleAnalytics::deleteInstance();
 }
 
