@@ -23,6 +23,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
         qputenv("XDG_STATE_HOME", m_dir.filePath("state").toUtf8());
+        QFile::remove(entryPath());
     }
 
     void entryStartsTheLauncher_data()
