@@ -41,7 +41,7 @@ void DialogPrivacy::setupUi()
     lblBrief->setFont(bold);
     lblBrief->setWordWrap(true);
     lblInfo
-        = DialogStyle::label(middle, "lblInfo", QRect(160, 70, 340, 76), QStringLiteral("color: rgb(161,161,161);"));
+        = DialogStyle::label(middle, "lblInfo", QRect(160, 56, 340, 100), QStringLiteral("color: rgb(161,161,161);"));
     QFont info = lblInfo->font();
     info.setPointSize(12);
     lblInfo->setFont(info);

@@ -698,7 +698,7 @@ on an empty slot on the illustrated screen.</translation>
     </message>
     <message>
         <source>LAB_KEY_INPUT_IFO</source>
-        <translation>The key buttons type through the XTest extension of the X server, which this display does not offer. Under Wayland, keys reach X applications only.</translation>
+        <translation>Key buttons type through the X server&apos;s XTest extension, which this display lacks. Under Wayland, keys reach X applications only.</translation>
     </message>
     <message>
         <source>LAB_OK</source>

@@ -698,7 +698,7 @@
     </message>
     <message>
         <source>LAB_KEY_INPUT_IFO</source>
-        <translation>キーボタンは X サーバーの XTest 拡張を通じてキーを入力しますが、このディスプレイでは使用できません。Wayland では、キーは X アプリケーションにのみ届きます。</translation>
+        <translation>キーボタンは X サーバーの XTest 拡張を使いますが、この画面にはありません。Wayland では X アプリにのみ届きます。</translation>
     </message>
     <message>
         <source>LAB_OK</source>
