@@ -9,6 +9,7 @@
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
+#include "ui/MainWindow.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -61,6 +62,8 @@ private slots:
     void languageTable_data();
     void languageTable();
     void connectFailureShowsTheDeviceStatusPage();
+    void closingTheWindowQuitsOnlyWithoutATray_data();
+    void closingTheWindowQuitsOnlyWithoutATray();
 
 private:
     MainController *m_app;
@@ -312,6 +315,28 @@ void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_ORVEL_INFO));
     QVERIFY(!m_app->core());
     QVERIFY(!m_app->isDeviceOpened());
+}
+
+void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("with a tray: minimised") << true;
+    QTest::newRow("without a tray: the tray's quit") << false;
+}
+
+void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray()
+{
+    QFETCH(bool, tray);
+    MainWindow *window = m_app->mainWindow();
+    QVERIFY(window);
+    window->setTrayProbe([tray] { return tray; });
+    window->showNormal();
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    window->close();
+    QTest::qWait(50);
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_messages.filter("EVENT_QUIT_AP").size(), tray ? 0 : 1);
 }
 
 int main(int argc, char **argv)
