@@ -9,7 +9,10 @@
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
+#include "ui/DialogPrivacy.h"
+#include "ui/DialogTutorial.h"
 #include "ui/MainWindow.h"
+#include "ui/ModalRunner.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -62,6 +65,7 @@ private slots:
     void languageTable_data();
     void languageTable();
     void connectFailureShowsTheDeviceStatusPage();
+    void firstRunGuideWaitsForAnOpenQuestion();
     void closingTheWindowQuitsOnlyWithoutATray_data();
     void closingTheWindowQuitsOnlyWithoutATray();
 
@@ -315,6 +319,36 @@ void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_ORVEL_INFO));
     QVERIFY(!m_app->core());
     QVERIFY(!m_app->isDeviceOpened());
+}
+
+void TestDispatcher::firstRunGuideWaitsForAnOpenQuestion()
+{
+    QVERIFY(m_app->uiController());
+    const auto guides = [] {
+        int shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += qobject_cast<DialogTutorial *>(window) && window->isVisible() ? 1 : 0;
+        return shown;
+    };
+    QCOMPARE(guides(), 0);
+    int whileAsked = -1;
+    {
+        // The console is found (and the guide asked for) while the start-up question is open.
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+            m_app->uiController()->showDialogTutorialHintMessage();
+            QTest::qWait(UiController::kTutorialWaitMs * 2);
+            whileAsked = guides();
+            dialog->done(0);
+        });
+        DialogPrivacy question;
+        question.setStyle(DialogPrivacy::Accessibility);
+        ModalRunner::exec(&question);
+    }
+    QCOMPARE(whileAsked, 0);
+    QTRY_COMPARE(guides(), 1);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<DialogTutorial *>(window))
+            window->close();
 }
 
 void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray_data()
