@@ -831,18 +831,20 @@ void TestDevicePage::reloadAfterADropLeavesTheInfoPanelEmpty()
     QVERIFY(m_page->getUiPluginById("capture"));
     QVERIFY(!m_page->selectedPlugin());
     for (const QPointer<QWidget> &settings : qAsConst(m_settingsPages))
-        QVERIFY2(!settings || !settings->isVisible(), qPrintable(settings->objectName()));
+        QVERIFY2(!settings || !settings->isVisible(), qPrintable(settings ? settings->objectName() : QString()));
     QVERIFY(m_page->emptyInfoPanel() && m_page->emptyInfoPanel()->isVisible());
     QVERIFY(!m_page->form()->btnDeletePlugin->isEnabled());
 }
 
 void TestDevicePage::draggedOutOfThePictureIsDeselected()
 {
+    runCore();
     place("button", 1, 1);
     press(slotCentre(1, 1));
     moveTo(slotCentre(2, 1));
     moveTo(QPoint(150, 300)); // over the drawer
     release(QPoint(150, 300));
+    QVERIFY(!m_settingsPages.isEmpty()); // it was selected, with its settings shown
     QVERIFY(m_events->ofCode(401).isEmpty());
     QCOMPARE(m_page->getUiPluginById("button")->pos(), QPoint(434, 210));
     QVERIFY(!m_page->selectedPlugin());
