@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,10 +114,11 @@ QStringList pageFacts(WidgetMixer *page)
     const QMap<int, QString> keys = page->getFunctionKeyPluginsId();
     for (int key = 0; key < 4; ++key) {
         const QImage picture = pictures.value(key);
-        const QString look = picture.isNull() ? QStringLiteral("none")
-            : QColor(picture.pixel(picture.width() / 2, picture.height() / 2)) == QColor(255, 0, 0)
-            ? QStringLiteral("red")
-            : QStringLiteral("other");
+        // The key's light tints the picture a little.
+        const QColor centre = picture.isNull() ? QColor() : QColor(picture.pixel(picture.width() / 2, picture.height() / 2));
+        const QString look = picture.isNull()   ? QStringLiteral("none")
+            : centre.red() > 200 && centre.green() < 80 && centre.blue() < 80 ? QStringLiteral("red")
+                                                                              : QStringLiteral("other");
         facts << QStringLiteral("key %1 %2 %3").arg(key).arg(keys.value(key), look);
     }
     facts << QStringLiteral("selected %1").arg(page->selectedPlugin() ? page->selectedPlugin()->objectName() : "none");
@@ -139,7 +141,8 @@ int readBack(int argc, char **argv)
     if (!page)
         return 3;
     page->show();
-    QTest::qWaitForWindowExposed(page->window());
+    if (!QTest::qWaitForWindowExposed(page->window()))
+        return 4;
     for (const QString &fact : pageFacts(page))
         printf("readback %s\n", qPrintable(fact));
     fflush(stdout);
@@ -198,10 +201,13 @@ void TestDrawerDrop::dropOnACellCreatesAndShowsThePlugin()
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page->window()));
     QImage lastFrame;
-    connect(page, &WidgetMixer::eventDidDispatch, this, [&lastFrame](QObject *, int code, const QVariant &value) {
-        if (code == 265)
-            lastFrame = value.value<QImage>();
-    });
+    const QMetaObject::Connection frames = connect(
+        page, &WidgetMixer::eventDidDispatch, this, [&lastFrame](QObject *, int code, const QVariant &value) {
+            if (code == 265)
+                lastFrame = value.value<QImage>();
+        });
+    // The frame is this function's own: later tests' frames must not reach it.
+    const auto stopListening = qScopeGuard([frames] { QObject::disconnect(frames); });
 
     // The drawer row of the Hotkey plug-in.
     QListWidget *drawer = page->form()->listWidgetComDrawer;
@@ -307,13 +313,16 @@ void TestDrawerDrop::restartShowsWhatTheLastRunLeft()
     WidgetMixer *mixer = page();
     QVERIFY(mixer);
     mixer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mixer->window()));
     // The profile chosen again from the selector: page 2 is shown, and kept.
     mixer->onProfileChanged(mixer->form()->cbProfileList->currentIndex());
     QCOMPARE(mixer->currentPage(), 2);
+    // Key A holds a button (the default profile's, or one placed here).
+    if (mixer->getFunctionKeyPluginsId().value(0).isEmpty())
+        m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(2, 100, 100));
+    const QString onKey = mixer->getFunctionKeyPluginsId().value(0);
     m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(2, 0, 0));
     const QString onCell = m_app->currentPluginId();
-    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(2, 100, 100));
-    const QString onKey = m_app->currentPluginId();
     m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(2, 3, 2));
     QVERIFY(!onCell.isEmpty() && !onKey.isEmpty() && !m_app->currentPluginId().isEmpty());
     // The cell's button dragged onto key A swaps with the key's.
