@@ -365,12 +365,21 @@ void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray()
     QVERIFY(window);
     window->setTrayProbe([tray] { return tray; });
     window->showNormal();
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    QSignalSpy events(m_app, &MainController::eventDidDispatch);
+    const auto quits = [&events] {
+        int count = 0;
+        for (const QList<QVariant> &event : qAsConst(events))
+            count += event.value(1).toInt() == EVENT_QUIT_AP ? 1 : 0;
+        return count;
+    };
     window->close();
-    QTest::qWait(50);
-    qInstallMessageHandler(previous);
-    QCOMPARE(g_messages.filter("EVENT_QUIT_AP").size(), tray ? 0 : 1);
+    if (tray) {
+        QTest::qWait(50);
+        QVERIFY(window->isMinimized());
+        QCOMPARE(quits(), 0);
+    } else {
+        QTRY_COMPARE(quits(), 1);
+    }
 }
 
 int main(int argc, char **argv)
