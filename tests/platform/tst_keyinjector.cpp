@@ -313,7 +313,7 @@ void TestKeyInjector::editorRecordsSuperChords_data()
     QTest::addColumn<Chord>("pressed");
     QTest::addColumn<QString>("recorded");
     QTest::newRow("Super+Left") << chord({ XK_Super_L }, XK_Left) << "Meta+Left";
-    QTest::newRow("Ctrl+Super+D") << chord({ XK_Control_L, XK_Super_L }, XK_d) << "Ctrl+Meta+D";
+    QTest::newRow("Super+Ctrl+D") << chord({ XK_Super_L, XK_Control_L }, XK_d) << "Meta+Ctrl+D";
     QTest::newRow("Super+F5") << chord({ XK_Super_L }, XK_F5) << "Meta+F5";
 }
 

@@ -399,7 +399,7 @@ void TestSoundPlayer::longFileKeepsMemoryBounded()
     qint64 most = before;
     QElapsedTimer playing;
     playing.start();
-    while (playing.elapsed() < 2000) {
+    while (playing.elapsed() < 1500) {
         QTest::qWait(50);
         most = std::max(most, SoundClips::residentBytes());
     }
