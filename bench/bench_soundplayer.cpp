@@ -14,9 +14,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -147,7 +149,9 @@ void BM_HourLongFileMemory(benchmark::State &state)
         QElapsedTimer playing;
         playing.start();
         while (playing.elapsed() < state.range(0) * 1000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QEventLoop wait;
+            QTimer::singleShot(50, &wait, &QEventLoop::quit);
+            wait.exec();
             most = std::max(most, SoundClips::residentBytes());
         }
         if (!player.isPlaying()) {

@@ -399,11 +399,12 @@ void TestSoundPlayer::longFileKeepsMemoryBounded()
     qint64 most = before;
     QElapsedTimer playing;
     playing.start();
-    while (playing.elapsed() < 1500) {
+    // Until it is heard (a null sink may take a while to start a stream) and for at least
+    // as long as decoding the whole file to memory would take to pass the bound.
+    while ((playing.elapsed() < 1500 || heard.peak() <= 0.3) && playing.elapsed() < 10000) {
         QTest::qWait(50);
         most = std::max(most, SoundClips::residentBytes());
     }
-    heard.settle(50);
     QVERIFY(failed.isEmpty());
     QVERIFY(player.isPlaying());
     QVERIFY2(heard.peak() > 0.3, qPrintable(QString::number(heard.peak())));
