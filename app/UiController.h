@@ -68,7 +68,9 @@ public:
     bool openAppSetting(int request);
     void closeAppSetting();
     void showMultiDevWarningMessage();
+    // The first-run guide; it waits while another dialog is open, looking again this often.
     void showDialogTutorialHintMessage();
+    static constexpr int kTutorialWaitMs = 250;
     // Tells the user, without holding anything up, that the console keeps its firmware: no
     // firmware image came with this build. One notice at a time.
     void showFirmwareUnavailableMessage();
