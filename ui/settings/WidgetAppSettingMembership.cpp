@@ -2,6 +2,7 @@
 #include "ui/settings/WidgetAppSetting.h"
 
 #include "cloud/MemberSetting.h"
+#include "cloud/SafeUrl.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogSpotifyWarning.h"
@@ -42,13 +43,23 @@ QString iconOf(int type)
 }
 } // namespace
 
+bool WidgetAppSetting::localAccountsOnly() const
+{
+    return m_loginStatus == LOGOUT
+        && !SafeUrl::isAllowed(QUrl(CommonSettingController::getInstance()->getCloudAccountUrl()));
+}
+
 void WidgetAppSetting::setMembershipStatus(int status)
 {
     stackWidgetProfile->setCurrentIndex(status);
     dispatch(CodeRequestMemberProfile);
-    stackWidgetAccountList->setCurrentIndex(status);
-    dispatch(CodeRequestPlatformAccounts);
     m_loginStatus = LOGIN_STATUS(status);
+    // Without a cloud service nobody signs in, yet OBS Studio and Streamlabs OBS need none.
+    const bool local = localAccountsOnly();
+    stackWidgetAccountList->setCurrentIndex(local ? int(LOGIN) : status);
+    dispatch(CodeRequestPlatformAccounts);
+    if (local)
+        setMembershipAccountList({}, QString());
 }
 
 void WidgetAppSetting::setMembershipToken(const AccessTokenInfo &info)
@@ -185,8 +196,10 @@ void WidgetAppSetting::onBtnAddAccountClicked()
               { AccountInfo::STREAMLABS_OBS, QStringLiteral("Streamlabs OBS") },
               { AccountInfo::SPOTIFY, QStringLiteral("Spotify") },
               { AccountInfo::OBS_WEBSOCKETS, QStringLiteral("OBS WebSockets") } };
+    const bool local = localAccountsOnly();
     for (const auto &entry : entries)
-        menu.addAction(QIcon(iconOf(entry.type)), entry.text);
+        if (!local || entry.type == AccountInfo::STREAMLABS_OBS || entry.type == AccountInfo::OBS_WEBSOCKETS)
+            menu.addAction(QIcon(iconOf(entry.type)), entry.text);
     QAction *chosen = ModalRunner::execMenu(&menu, btnAddAccount->mapToGlobal(QPoint(0, 0)));
     if (!chosen)
         return;
@@ -208,9 +221,12 @@ void WidgetAppSetting::onBtnAddAccountClicked()
     for (const auto &limit : limits) {
         if (text != limit.text)
             continue;
-        if (m_memberSetting->getAccountCount(limit.type) < limit.limit)
+        if (m_memberSetting->getAccountCount(limit.type) < limit.limit) {
             dispatch(CodeAddServiceAccount, int(limit.type));
-        else if (limit.notice >= 0)
+            // The dialog has run and stored its answer; no cloud reply rebuilds the list.
+            if (localAccountsOnly())
+                setMembershipAccountList({}, QString());
+        } else if (limit.notice >= 0)
             showAccountNotice(limit.notice);
         else
             showSpotifyLimit();
@@ -263,6 +279,8 @@ void WidgetAppSetting::onBtnRemoveAccountClicked()
         dispatch(CodeRemovePlatformAccount, QVariant::fromValue(account));
         break;
     }
+    if (localAccountsOnly())
+        setMembershipAccountList({}, QString());
 }
 
 void WidgetAppSetting::showSpotifyLimit()
