@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppSetting)
 
