@@ -112,9 +112,10 @@ void COBSConnector::ConnectToObs()
     if (!m_closed || m_deleting)
         return;
     m_reconnectTimer.stop();
-    // Whoever listens there gets the password and drives the buttons: only our own user.
-    if (!LoopbackListener::isOursNow(quint16(m_port))) {
-        qDebug().noquote() << "[COBSConnector] No listener of our own user on port" << m_port;
+    // Whoever listens there gets the password and drives the buttons: never another user.
+    // Nobody listening: the attempt is refused and retried like any other.
+    if (LoopbackListener::ownerNow(quint16(m_port)) == LoopbackListener::Owner::Someone) {
+        qDebug().noquote() << "[COBSConnector] Port" << m_port << "is another user's; not connecting";
         m_connecting = false;
         m_reconnectTimer.start(m_reconnectDelay);
         m_reconnectDelay = std::min(m_reconnectDelay * 2, currentTiming().reconnectMaxMs);

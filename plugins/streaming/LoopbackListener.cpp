@@ -23,7 +23,7 @@ bool acceptsLoopback(const QByteArray &address)
 }
 } // namespace
 
-bool isOurs(quint16 port, const QStringList &tables, uint uid)
+Owner ownerOf(quint16 port, const QStringList &tables, uint uid)
 {
     bool ours = false;
     for (const QString &table : tables) {
@@ -40,11 +40,16 @@ bool isOurs(quint16 port, const QStringList &tables, uint uid)
             if (local.size() != 2 || local.at(1).toUInt(&ok, 16) != port || !ok || !acceptsLoopback(local.at(0)))
                 continue;
             if (fields.at(7).toUInt(&ok) != uid || !ok)
-                return false; // someone else could answer our connection
+                return Owner::Someone; // someone else could answer our connection
             ours = true;
         }
     }
-    return ours;
+    return ours ? Owner::Us : Owner::Nobody;
+}
+
+bool isOurs(quint16 port, const QStringList &tables, uint uid)
+{
+    return ownerOf(port, tables, uid) == Owner::Us;
 }
 
 QStringList tables()
@@ -59,9 +64,9 @@ void setTables(const QStringList &tables)
     tablesOverride() = tables;
 }
 
-bool isOursNow(quint16 port)
+Owner ownerNow(quint16 port)
 {
-    return isOurs(port, tables(), uint(::getuid()));
+    return ownerOf(port, tables(), uint(::getuid()));
 }
 
 } // namespace LoopbackListener

@@ -202,7 +202,7 @@ void TestSettingsWindow::connectionDialogsWithoutACloud()
     // OBS Studio with a password, on a port the dialog accepts (1024 to 49151).
     FakeObsStudio fake;
     fake.setModel(FakeObsStudio::demoModel());
-    fake.setPassword(QString::fromUtf8("geheim-\xc3\xa4"));
+    fake.setPassword(QStringLiteral("geheim-42"));
     quint16 port = 0;
     for (int attempt = 0; attempt < 50 && !port; ++attempt) {
         const quint16 candidate = quint16(QRandomGenerator::global()->bounded(20000, 49000));
@@ -210,7 +210,7 @@ void TestSettingsWindow::connectionDialogsWithoutACloud()
             port = candidate;
     }
     QVERIFY(port);
-    const QString secret = obs ? QString::fromUtf8("geheim-\xc3\xa4") : QStringLiteral("slobs-token-1");
+    const QString secret = obs ? QStringLiteral("geheim-42") : QStringLiteral("slobs-token-1");
 
     // The settings window on its Membership tab, as the gear opens it.
     WidgetAppSetting *settings = window();

@@ -512,8 +512,11 @@ void TestObsButtonPages::dispatch_data()
     QTest::newRow("not an object") << 6 << "[1,2]" << false;
     QTest::newRow("empty") << 6 << "{}" << false;
     QTest::newRow("reply not text") << 6 << t({ { "reply", 5 } }) << false;
-    QTest::newRow("scene list on a scene page")
-        << 6 << t({ { "reply", "GetSceneList" }, { "SceneList", names({ "A" }) } }) << true;
+    QTest::newRow("scene lists on a scene page")
+        << 6
+        << t({ { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+               { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) } })
+        << true;
 }
 
 void TestObsButtonPages::dispatch()
