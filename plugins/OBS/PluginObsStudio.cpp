@@ -485,8 +485,11 @@ PluginObsStudio::Fill PluginObsStudio::fillList(
 
 void PluginObsStudio::noteUnreadable(const QJsonObject &reply)
 {
-    if (reply.value(kListsUnreadable).toBool())
+    m_listsUnreadable = reply.value(kListsUnreadable).toBool();
+    if (m_listsUnreadable)
         updatePropertyMessageData(8, false);
+    else if (m_messageNumber == 8)
+        updatePropertyMessageData(4, false);
 }
 
 void PluginObsStudio::singleListRefresh(const QJsonObject &reply, const QString &kind)
@@ -859,7 +862,8 @@ void PluginObsStudio::updateSetupUiDisplay(bool force)
     if (unusable) {
         checkObsRunningUpdateWarning(force);
     } else {
-        updatePropertyMessageData(4, false);
+        // Unreadable lists stay told until a list that could be read comes.
+        updatePropertyMessageData(m_listsUnreadable ? 8 : 4, false);
         // A reconnection announces the opening before the connection state: the first
         // query met the gate still closed and goes out now.
         if (m_firstQueryHeld)

@@ -108,8 +108,9 @@ private:
     // first entry.
     Fill fillList(
         QComboBox *combo, const QJsonArray &list, const QString &key, QString &stored, Rule rule, int changedType);
-    // The lists of a reply could not be read: the page says so.
+    // Whether the lists of a reply could be read; when not, the page says so.
     void noteUnreadable(const QJsonObject &reply);
+    bool m_listsUnreadable = false;
     // Set while a query answers the user's pick in a list above: its fallbacks are taken.
     bool m_adoptFallbacks = false;
     void singleListRefresh(const QJsonObject &reply, const QString &kind);

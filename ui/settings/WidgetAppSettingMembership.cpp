@@ -55,12 +55,10 @@ void WidgetAppSetting::setMembershipStatus(int status)
     stackWidgetProfile->setCurrentIndex(status);
     dispatch(CodeRequestMemberProfile);
     m_loginStatus = LOGIN_STATUS(status);
-    // Without a cloud service nobody signs in, yet OBS Studio and Streamlabs OBS need none.
-    const bool local = localAccountsOnly();
-    stackWidgetAccountList->setCurrentIndex(local ? int(LOGIN) : status);
+    // Without a cloud service nobody signs in, yet OBS Studio and Streamlabs OBS need none:
+    // their list (filled from the settings store alone) and its add menu are shown.
+    stackWidgetAccountList->setCurrentIndex(localAccountsOnly() ? int(LOGIN) : status);
     dispatch(CodeRequestPlatformAccounts);
-    if (local)
-        setMembershipAccountList({}, QString());
 }
 
 void WidgetAppSetting::setMembershipToken(const AccessTokenInfo &info)
@@ -222,12 +220,9 @@ void WidgetAppSetting::onBtnAddAccountClicked()
     for (const auto &limit : limits) {
         if (text != limit.text)
             continue;
-        if (m_memberSetting->getAccountCount(limit.type) < limit.limit) {
+        if (m_memberSetting->getAccountCount(limit.type) < limit.limit)
             dispatch(CodeAddServiceAccount, int(limit.type));
-            // The dialog has run and stored its answer; no cloud reply rebuilds the list.
-            if (localAccountsOnly())
-                setMembershipAccountList({}, QString());
-        } else if (limit.notice >= 0)
+        else if (limit.notice >= 0)
             showAccountNotice(limit.notice);
         else
             showSpotifyLimit();
@@ -280,8 +275,6 @@ void WidgetAppSetting::onBtnRemoveAccountClicked()
         dispatch(CodeRemovePlatformAccount, QVariant::fromValue(account));
         break;
     }
-    if (localAccountsOnly())
-        setMembershipAccountList({}, QString());
 }
 
 void WidgetAppSetting::showSpotifyLimit()

@@ -332,9 +332,15 @@ void TestObsConnector::oversizedMessageIsNeverRead()
         QVERIFY(message.first().toString().size() < 1000);
     QVERIFY(log.lines().join('\n').contains(QStringLiteral("connection dropped")));
     // The next ordinary message passes again.
-    forwarded.clear();
+    const auto heartbeats = [&forwarded] {
+        int count = 0;
+        for (const QList<QVariant> &message : forwarded)
+            count += message.first().toString().contains(QStringLiteral("Heartbeat"));
+        return count;
+    };
+    QCOMPARE(heartbeats(), 0);
     m_obs->sendEvent(QStringLiteral("Heartbeat"));
-    QTRY_COMPARE(forwarded.count(), 1);
+    QTRY_COMPARE(heartbeats(), 1);
 }
 
 void TestObsConnector::onlyOurOwnUsersListener_data()

@@ -434,6 +434,8 @@ void TestObsEvents::toggleKeepsItsTargetThroughAVisibilityEvent()
     ObsFixture f;
     COBSController *caption = ready(f, 4, create(4, "Live Show", "Main", "Caption"));
     QVERIFY(caption);
+    // The button's own state question answered first.
+    QTRY_VERIFY(caption->itemEnabled);
     f.obs->clearJournal();
     caption->SendRequest(toText({ { "RunWidgetButton", 4 }, { "UUID", "button-4" },
         { "payload",
