@@ -3325,4 +3325,11 @@
         <translation>大きな空間</translation>
     </message>
 </context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>シーンリストを読み込めません。選択はそのまま保持されます。</translation>
+    </message>
+</context>
 </TS>

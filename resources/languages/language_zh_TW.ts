@@ -3326,4 +3326,11 @@ USB 線</translation>
         <translation>大型空間</translation>
     </message>
 </context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>無法讀取場景清單，已保留原本的選擇。</translation>
+    </message>
+</context>
 </TS>
