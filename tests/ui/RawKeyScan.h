@@ -85,4 +85,3 @@ inline QStringList rawKeysIn(QWidget *window)
     }
     return found;
 }
-
