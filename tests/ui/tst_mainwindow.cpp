@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTranslator>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -160,7 +161,8 @@ void TestMainWindow::closeMinimisesOnlyWithATray_data()
 {
     QTest::addColumn<bool>("tray");
     QTest::newRow("with tray: minimised") << true;
-    QTest::newRow("without tray: stays as it is") << false;
+    // Nothing else could end the application: the close asks for the normal quit, once.
+    QTest::newRow("without tray: quit asked for") << false;
 }
 
 void TestMainWindow::closeMinimisesOnlyWithATray()
@@ -168,11 +170,16 @@ void TestMainWindow::closeMinimisesOnlyWithATray()
     QFETCH(bool, tray);
     MainWindow window;
     window.setTrayProbe([tray] { return tray; });
+    QSignalSpy quits(&window, &MainWindow::quitRequested);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
     QCOMPARE(window.isMinimized(), tray);
+    QCOMPARE(quits.count(), tray ? 0 : 1);
+    // The quit closes the window again on its way out: no second request.
+    window.close();
+    QCOMPARE(quits.count(), tray ? 0 : 1);
 }
 
 void TestMainWindow::destructionSparesThePagesUntilTheEventLoop()
