@@ -1,5 +1,7 @@
 #include "plugins/feeds/AssetDownloader.h"
 
+#include "cloud/ServiceRequest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,10 +123,8 @@ void AssetDownloader::downloadAssets(const QStringList &addresses)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(3);
         QNetworkReply *reply = m_network.get(request);
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-            if (received > kMaxBytes || total > kMaxBytes)
-                reply->abort();
-        });
+        // The transfer time-out above; the cap holds even before progress is reported.
+        ServiceRequest::limit(reply, { kMaxBytes, 0 });
         m_replies.append(reply);
     }
     // A refused address is recorded without a file and counted, so the signal still comes.
