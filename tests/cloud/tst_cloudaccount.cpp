@@ -744,12 +744,12 @@ void TestCloudAccount::hugeReplyIsRefused()
 void TestCloudAccount::longReplyIsLoggedAsAnExcerpt()
 {
     signIn();
-    m_log->clear();
+    const int before = m_log->lines().size();
     m_fake->http().overrideRoute("profile",
         [](const FakeHttpRequest &) { return FakeHttpResponse::text(QByteArray(1024 * 1024, 'x'), 500, "text/html"); });
     m_client->doRequestProfile(MemberSetting::getInstance()->getTokenInfo().accessToken, false);
     QVERIFY(waitPending(1)); // judged a failure, with the body in the log
-    const QStringList lines = m_log->lines(QtWarningMsg);
+    const QStringList lines = m_log->lines().mid(before);
     QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.contains("xxxxxxxx"); }));
     for (const QString &line : lines)
         QVERIFY2(line.size() < 2048, qPrintable(QString("a log line of %1 characters").arg(line.size())));

@@ -531,20 +531,22 @@ void TestLinkedCounters::tokenOnlyToASafeAddress_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("failed"); // the state a failed page request leads to
     QTest::newRow("YouTube chat box") << "youtubeChat"
-                                      << "yt-1";
+                                      << "yt-1" << 100;
     QTest::newRow("Twitch chat box") << "twitchChat"
-                                     << "tw-1";
+                                     << "tw-1" << 106;
     QTest::newRow("YouTube subscriber") << "youtubeSubscribe"
-                                        << "yt-1";
+                                        << "yt-1" << 100;
     QTest::newRow("Twitch follower") << "twitchFollower"
-                                     << "tw-1";
+                                     << "tw-1" << 106;
 }
 
 void TestLinkedCounters::tokenOnlyToASafeAddress()
 {
     QFETCH(QString, kind);
     QFETCH(QString, account);
+    QFETCH(int, failed);
     // Whatever reaches the network layer for an address that is not loopback lands in this
     // recorder instead: nothing leaves the machine.
     FakeHttpServer network;
@@ -560,12 +562,11 @@ void TestLinkedCounters::tokenOnlyToASafeAddress()
     QVERIFY(QTest::qWaitFor([&] { return record.states.contains(103); }, 8000));
     // Then the account's page, which fails like any failed request.
     plugin->accountIdSelected(account);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const int asked = record.states.indexOf(104);
-            return asked >= 0 && record.states.indexOf(100, asked) > asked;
-        },
-        8000));
+    const auto failedAfterAsking = [&] {
+        const int asked = record.states.indexOf(104);
+        return asked >= 0 && record.states.indexOf(failed, asked) > asked;
+    };
+    QVERIFY(QTest::qWaitFor(failedAfterAsking, 8000));
     QTest::qWait(20);
     for (const FakeHttpRequest &r : network.requests())
         QVERIFY2(r.bearerToken().isEmpty(), r.target.constData());
