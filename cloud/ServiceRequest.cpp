@@ -12,18 +12,50 @@ Q_LOGGING_CATEGORY(lcServiceRequest, "orvel.cloud.request")
 namespace {
 const char *const kTooLargeProperty = "orvelReplyTooLarge";
 
-void refuseIfTooLarge(QNetworkReply *reply, qint64 cap)
-{
-    if (!reply->isRunning() || reply->property(kTooLargeProperty).toBool())
-        return;
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (reply->bytesAvailable() <= cap && (!announced.isValid() || announced.toLongLong() <= cap))
-        return;
-    reply->setProperty(kTooLargeProperty, true);
-    qCWarning(lcServiceRequest).noquote()
-        << "reply from" << reply->url().host() << "refused: larger than" << cap << "bytes";
-    reply->abort();
-}
+// What a capped reply has delivered so far: the reply is drained into it as data comes,
+// so the network layer's own buffer stays small and never stalls on a full one.
+class CappedBody : public QObject {
+public:
+    CappedBody(QNetworkReply *reply, qint64 cap)
+        : QObject(reply)
+        , m_cap(cap)
+    {
+        setObjectName(QLatin1String(kObjectName));
+    }
+    static constexpr const char *kObjectName = "orvelCappedBody";
+
+    void take(QNetworkReply *reply)
+    {
+        if (!reply->isOpen() || reply->property(kTooLargeProperty).toBool())
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > m_cap) {
+            refuse(reply);
+            return;
+        }
+        m_body += reply->read(m_cap + 1 - m_body.size());
+        if (m_body.size() > m_cap)
+            refuse(reply);
+    }
+    QByteArray body() const { return m_body; }
+
+private:
+    void refuse(QNetworkReply *reply)
+    {
+        m_body.clear();
+        m_body.squeeze();
+        reply->setProperty(kTooLargeProperty, true);
+        qCWarning(lcServiceRequest).noquote()
+            << "reply from" << reply->url().host() << "refused: larger than" << m_cap << "bytes";
+        reply->abort();
+    }
+
+    qint64 m_cap;
+    QByteArray m_body;
+};
+
+// How far the network layer may read ahead of the drain.
+constexpr qint64 kReadAheadBytes = 64 * 1024;
 } // namespace
 
 QNetworkReply *ServiceRequest::send(QNetworkAccessManager &manager, const QNetworkRequest &request,
@@ -65,12 +97,10 @@ void ServiceRequest::limit(QNetworkReply *reply, const Limits &limits)
         return;
     if (limits.timeoutMs > 0)
         new QReplyTimeout(reply, limits.timeoutMs);
-    const qint64 cap = limits.maxReplyBytes;
-    // The network layer reads no further ahead than one byte past the cap, so a longer
-    // reply stops there and is aborted; nothing ever holds it whole.
-    reply->setReadBufferSize(cap + 1);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap] { refuseIfTooLarge(reply, cap); });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cap] { refuseIfTooLarge(reply, cap); });
+    reply->setReadBufferSize(kReadAheadBytes);
+    auto *body = new CappedBody(reply, limits.maxReplyBytes);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, body, [reply, body] { body->take(reply); });
+    QObject::connect(reply, &QNetworkReply::readyRead, body, [reply, body] { body->take(reply); });
 }
 
 bool ServiceRequest::wasTooLarge(const QNetworkReply *reply)
@@ -80,9 +110,17 @@ bool ServiceRequest::wasTooLarge(const QNetworkReply *reply)
 
 QByteArray ServiceRequest::readBody(QNetworkReply *reply)
 {
-    if (!reply || !reply->isOpen() || wasTooLarge(reply))
+    if (!reply || wasTooLarge(reply))
         return QByteArray();
-    return reply->readAll();
+    auto *body = static_cast<CappedBody *>(
+        reply->findChild<QObject *>(QLatin1String(CappedBody::kObjectName), Qt::FindDirectChildrenOnly));
+    if (!body)
+        return reply->isOpen() ? reply->readAll() : QByteArray();
+    // A reply aborted for its time keeps nothing: what came is not the whole answer.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return QByteArray();
+    body->take(reply);
+    return wasTooLarge(reply) ? QByteArray() : body->body();
 }
 
 QString ServiceRequest::excerpt(const QString &text, int maxChars)

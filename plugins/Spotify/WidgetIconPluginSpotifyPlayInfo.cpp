@@ -338,7 +338,7 @@ void WidgetIconPluginSpotifyPlayInfo::receiveHttpPicture(QNetworkReply *reply)
     m_coverReply = nullptr;
     if (reply->error() != QNetworkReply::NoError)
         return;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ServiceRequest::readBody(reply);
     if (body.size() > kCoverMaxBytes)
         return;
     QBuffer buffer;

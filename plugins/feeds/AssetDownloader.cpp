@@ -2,6 +2,7 @@
 
 #include "cloud/ServiceRequest.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,9 +142,12 @@ void AssetDownloader::downloadFinished(QNetworkReply *reply)
     const QUrl url = reply->url();
     QString path;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200 && reply->bytesAvailable() <= kMaxBytes) {
+    // The reply was drained as it came (its cap): the bytes are in hand, not in the reply.
+    QBuffer body;
+    body.setData(ServiceRequest::readBody(reply));
+    if (reply->error() == QNetworkReply::NoError && status == 200 && body.open(QIODevice::ReadOnly)) {
         path = saveFileName(url);
-        if (saveToDisk(path, reply))
+        if (saveToDisk(path, &body))
             qCDebug(lcAssets) << "[AssetDownloader][Download]" << url.toString() << "[SaveTo]" << path;
         else
             path.clear();
