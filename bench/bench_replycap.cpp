@@ -7,6 +7,7 @@
 #include "FakeCloudService.h"
 #include "cloud/CloudAccountClient.h"
 #include "cloud/SoftwareInfoApi.h"
+#include "hub/RemoteCommandController.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
