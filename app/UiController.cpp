@@ -16,6 +16,8 @@
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/settings/DialogObsPortAndPassword.h"
+#include "ui/settings/DialogStreamlabsToken.h"
 #include "ui/settings/WidgetAppSetting.h"
 
 #include <QApplication>
@@ -75,6 +77,8 @@ UiController::UiController(QObject *parent)
 {
     // One settings window per process, hidden until the gear (or a page request) opens it.
     setupWidgetAppSetting(new WidgetAppSetting());
+    m_obsPortAndPasswordDialogMaker = [] { return new DialogObsPortAndPassword(nullptr); };
+    m_streamlabsTokenDialogMaker = [] { return new DialogStreamlabsToken(nullptr); };
 }
 
 UiController::~UiController()

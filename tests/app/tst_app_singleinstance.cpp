@@ -3,6 +3,8 @@
 // runs beside it; a first instance killed outright leaves no guard behind; SIGTERM ends a
 // run cleanly, also while the start-up dialog waits for an answer; a run from the build tree
 // registers no login item.
+#include "../TestTime.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,7 +70,7 @@ public:
     }
 
     // A bounded wait for a line in the log, not a speed target.
-    bool waitForLog(const QString &text, int timeoutMs = 60000) const
+    bool waitForLog(const QString &text, int timeoutMs = scaledMs(60000)) const
     {
         QElapsedTimer timer;
         timer.start();
@@ -90,7 +92,7 @@ private:
 void terminate(QProcess &process)
 {
     ::kill(pid_t(process.processId()), SIGTERM);
-    QVERIFY2(process.waitForFinished(60000), "SIGTERM did not end the run");
+    QVERIFY2(process.waitForFinished(scaledMs(60000)), "SIGTERM did not end the run");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
 }
@@ -116,7 +118,7 @@ private slots:
 
         QProcess second;
         run.start(second);
-        QVERIFY(second.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(scaledMs(60000)));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
@@ -171,7 +173,7 @@ private slots:
         QVERIFY(first.waitForStarted());
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
         first.kill();
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(first.waitForFinished(scaledMs(30000)));
         QFile::remove(run.logPath());
 
         QProcess next;
