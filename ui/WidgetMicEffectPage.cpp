@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyledItemDelegate>
 
 namespace {
 QString switchStyle()
@@ -127,6 +128,9 @@ QComboBox *WidgetMicEffectPage::addPresetBox(const QStringList &texts)
     m_presets->setFrame(false);
     m_presets->setView(new QListView(m_presets));
     m_presets->setStyleSheet(presetStyle());
+    // A plain item delegate: the combo box's own one draws the rows as menu entries in the
+    // platform's light colours, which the style sheet's item rules never reach.
+    m_presets->setItemDelegate(new QStyledItemDelegate(m_presets));
     m_presets->addItems(texts);
     m_alsoSwitched.append(m_presets);
     return m_presets;
