@@ -253,7 +253,7 @@ void WidgetKnobInfoCell::attachQuickHandlers()
             connect(r.row->slider, &QSlider::valueChanged, this,
                 [this, effect](int value) { onQuickSlider(effect, value); });
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         connect(m_eqGroups[i].slider, &QSlider::valueChanged, this, [this, i](int p) { onQuickEqGroup(i, p); });
         connect(m_eqGroups[i].slider, &QSlider::sliderReleased, this, [this, i] {
             QSlider *slider = m_eqGroups[i].slider;
@@ -261,6 +261,7 @@ void WidgetKnobInfoCell::attachQuickHandlers()
             if (m_micCoreLoaded && slider->value() != shown)
                 showSlider(slider, m_eqGroups[i].value, shown, QString::number(shown));
         });
+    }
 }
 
 void WidgetKnobInfoCell::setRowActive(QuickRow &row, bool on)

@@ -459,6 +459,13 @@ void TestSettingsWindow::setThroughTheWindowsAndAfterARestart()
     QVERIFY(panel());
     if (kind == Column || kind == QuickBass)
         switchEffectsOn();
+    if (kind == Gain || kind == MicType) {
+        // The microphone's panel, as a click on its dial shows it.
+        QPushButton *micDial = dials().first()->findChild<QPushButton *>(QStringLiteral("btnKnob"));
+        QVERIFY(micDial);
+        micDial->click();
+        QVERIFY(panel()->findChild<QWidget *>(QStringLiteral("widgetMicGain"))->isVisibleTo(panel()));
+    }
     m_bench->console.clearJournal();
     const bool viaSlider = input.startsWith("slider ");
     const int sliderValue = viaSlider ? input.mid(7).toInt() : 0;

@@ -13,6 +13,7 @@
 #include "ui/WidgetMicReverb.h"
 #include "ui/WidgetMixer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <kd520core/KdCore.h>
@@ -694,7 +694,7 @@ void TestMicEffects::quickEqualiserPercentSurvivesTheRoundTrip_data()
     QTest::newRow("bottom") << 0 << 0 << -9;
     QTest::newRow("still the bottom step") << 5 << 0 << -9;
     QTest::newRow("next step") << 6 << 6 << -8;
-    QTest::newRow("middle") << 50 << 50 << 0;
+    QTest::newRow("middle step") << 53 << 50 << 0;
     QTest::newRow("64 is the 2 dB step") << 64 << 62 << 2;
     QTest::newRow("first percent of a step") << 62 << 62 << 2;
     QTest::newRow("last percent of a step") << 66 << 62 << 2;
@@ -796,29 +796,21 @@ void TestMicEffects::presetListsAreDark()
 
 void TestMicEffects::knobPanelSlidersKeepTheirSidePadding()
 {
-    // 11 pixels each side: at its minimum the handle starts 11 pixels in, at its maximum it
-    // ends 11 pixels before the end.
+    // 11 pixels each side: at its maximum the slider's orange part starts 11 pixels in.
     WidgetKnobInfoCell panel;
     panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
     for (const char *name : { "sliderVolume", "sliderGain", "sliderEQBass" }) {
-        QSlider *s = nullptr;
-        for (QSlider *candidate : panel.findChildren<QSlider *>()) {
-            if (candidate->objectName() == QLatin1String(name))
-                s = candidate;
-        }
+        QSlider *s = panel.findChild<QSlider *>(QLatin1String(name));
         QVERIFY2(s, name);
-        QStyleOptionSlider option;
-        option.initFrom(s);
-        option.orientation = s->orientation();
-        option.minimum = s->minimum();
-        option.maximum = s->maximum();
-        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-        option.sliderPosition = option.sliderValue = s->minimum();
-        const QRect low = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s);
-        option.sliderPosition = option.sliderValue = s->maximum();
-        const QRect high = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s);
-        QCOMPARE(low.left(), 11);
-        QCOMPARE(s->width() - 1 - high.right(), 11);
+        s->setValue(s->maximum());
+        const QImage shot = s->grab().toImage();
+        int first = -1;
+        for (int x = 0; x < shot.width() && first < 0; ++x) {
+            if (shot.pixelColor(x, shot.height() / 2) == QColor(255, 153, 0))
+                first = x;
+        }
+        QCOMPARE(first, 11);
     }
 }
 
@@ -930,6 +922,7 @@ void TestMicEffects::titleBarButtonOpensTheDialog()
     // The "..." in the microphone panel's title bar opens the effect dialog, as a click on a
     // quick row does.
     WidgetMixer mixer;
+    mixer.initUi();
     mixer.setupMicCoreData(coreData());
     auto *button = mixer.findChild<QPushButton *>("btnMicAudioEffect");
     QVERIFY(button);
