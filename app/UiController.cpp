@@ -151,12 +151,13 @@ void UiController::showWidgetById(int id)
         if (page)
             page->hide();
     }
-    auto showLoading = [this](const char *message, const char *subMessage) {
+    // Each text is looked up in the context of the window that owns it in the catalogues.
+    auto showLoading = [this](const char *context, const char *message, const char *subMessage) {
         if (!m_widgetLoading)
             return;
         m_widgetLoading->show();
-        callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate("UiController", message)),
-            Q_ARG(QString, subMessage[0] ? QCoreApplication::translate("UiController", subMessage) : QString()));
+        callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate(context, message)),
+            Q_ARG(QString, subMessage[0] ? QCoreApplication::translate(context, subMessage) : QString()));
     };
     switch (id) {
     case PAGE_MIXER:
@@ -178,18 +179,18 @@ void UiController::showWidgetById(int id)
         }
         break;
     case PAGE_LOADING:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_DEVICE_LOADING"), "");
+        showLoading("WidgetLoading", QT_TRANSLATE_NOOP("WidgetLoading", "LAB_DEVICE_LOADING"), "");
         break;
     case PAGE_DRIVER_INSTALL:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_DRIVER_INSTALL"), "");
+        showLoading("DialogCheckDriver", QT_TRANSLATE_NOOP("DialogCheckDriver", "LAB_DRIVER_INSTALL"), "");
         break;
     case PAGE_FW_INSTALLING:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_UPDATING_STEP02"),
-            QT_TRANSLATE_NOOP("UiController", "LAB_UPDATING_IFO"));
+        showLoading("DialogFirmwareUpgrade", QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_UPDATING_STEP02"),
+            QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_UPDATING_IFO"));
         break;
     case PAGE_FW_DONE:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_TITLE_UPDATE_FIN"),
-            QT_TRANSLATE_NOOP("UiController", "LAB_RESTART"));
+        showLoading("DialogFirmwareUpgrade", QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_TITLE_UPDATE_FIN"),
+            QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_RESTART"));
         break;
     case PAGE_FW_FAILED:
         if (m_widgetUpgradeFirmwareFail)

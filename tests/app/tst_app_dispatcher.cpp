@@ -60,6 +60,7 @@ private slots:
     void wakeWithoutConsoleDoesNothing();
     void languageTable_data();
     void languageTable();
+    void aKeyTheLanguageLacksShowsEnglish();
     void connectFailureShowsTheDeviceStatusPage();
 
 private:
@@ -303,6 +304,17 @@ void TestDispatcher::languageTable()
     QCOMPARE(QApplication::font().family(), font);
     QCOMPARE(m_app->getLanguageGA(), reportName);
     QCOMPARE(settings->getLanguage(), index);
+}
+
+void TestDispatcher::aKeyTheLanguageLacksShowsEnglish()
+{
+    m_app->installCatalogue(QStringLiteral(ORVEL_PARTIAL_CATALOGUE));
+    QCOMPARE(QCoreApplication::translate("DialogTutorial", "LAB_NEXT"), QString::fromUtf8("次へ"));
+    QCOMPARE(QCoreApplication::translate("DialogTutorial", "LAB_BACK"), QStringLiteral("Back"));
+    QCOMPARE(QCoreApplication::translate("WidgetLoading", "LAB_DEVICE_LOADING"), QString::fromUtf8("Loading…"));
+    // Back in English, nothing of the other language is left installed.
+    m_app->installCatalogue(m_app->getLanguageFile(1));
+    QCOMPARE(QCoreApplication::translate("DialogTutorial", "LAB_NEXT"), QStringLiteral("Next"));
 }
 
 void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
