@@ -17,9 +17,11 @@
 #include "ui/WidgetTitleBar.h"
 #include "ui/settings/WidgetAppSetting.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaMethod>
+#include <QTimer>
 
 namespace {
 
@@ -478,6 +480,12 @@ void UiController::showMultiDevWarningMessage()
 
 void UiController::showDialogTutorialHintMessage()
 {
+    // One dialog at a time: a question still open (the start-up permission check, while which
+    // the console may connect) is answered first, then the guide opens.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kTutorialWaitMs, this, &UiController::showDialogTutorialHintMessage);
+        return;
+    }
     auto *dialog = new DialogTutorial(m_widgetMixer);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &DialogTutorial::eventDidDispatch, this, &UiController::eventReceived);

@@ -68,7 +68,9 @@ public:
     bool openAppSetting(int request);
     void closeAppSetting();
     void showMultiDevWarningMessage();
+    // The first-run guide; it waits while another dialog is open, looking again this often.
     void showDialogTutorialHintMessage();
+    static constexpr int kTutorialWaitMs = 250;
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and

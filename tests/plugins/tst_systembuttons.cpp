@@ -33,6 +33,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -84,6 +85,8 @@ private slots:
     void hotkeyCapture();
     void hotkeyTrigger_data();
     void hotkeyTrigger();
+    void hotkeyRefusedByTheDesktopFails_data();
+    void hotkeyRefusedByTheDesktopFails();
     void webPageRequestsNeverAct();
     void openUrlInitPaths_data();
     void openUrlInitPaths();
@@ -128,7 +131,9 @@ void TestSystemButtons::init()
 {
     DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
     m_keys.chords.clear();
+    m_keys.result = true;
     m_opener->opened.clear();
+    m_opener->result = true;
     m_launcher.started.clear();
 }
 
@@ -294,6 +299,15 @@ void TestSystemButtons::hotkeyTrigger_data()
     QTest::newRow("six parts send nothing")
         << "Ctrl+Alt+Shift+Meta+Ctrl+K" << QList<Chord>()
         << QJsonObject { { "success", "test to show key up success message" } };
+    QTest::newRow("Ctrl+< is the less-than sign") << "Ctrl+<" << QList<Chord> { chord({ XK_Control_L }, XK_less) }
+                                                 << combination;
+    QTest::newRow("Ctrl+# is the number sign")
+        << "Ctrl+#" << QList<Chord> { chord({ XK_Control_L }, XK_numbersign) } << combination;
+    QTest::newRow("Ctrl+Ü is the key bearing ü")
+        << "Ctrl+Ü" << QList<Chord> { chord({ XK_Control_L }, XK_udiaeresis) } << combination;
+    QTest::newRow("F13") << "F13" << QList<Chord> { chord({}, XK_F13) } << single;
+    const QJsonObject failed { { "id", "h" }, { "error", "the hotkey Click to assign could not be sent" } };
+    QTest::newRow("text that is no hotkey fails") << "Click to assign" << QList<Chord>() << failed;
 }
 
 void TestSystemButtons::hotkeyTrigger()
@@ -310,6 +324,27 @@ void TestSystemButtons::hotkeyTrigger()
     QCOMPARE(executed.size(), 1);
     QCOMPARE(executed[0].action, QString("PluginSystem"));
     QCOMPARE(executed[0].label, QString("Hotkey"));
+}
+
+// A chord the desktop does not take is a failure, single key or combination.
+void TestSystemButtons::hotkeyRefusedByTheDesktopFails_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("single key") << "F13";
+    QTest::newRow("combination") << "Meta+Left";
+}
+
+void TestSystemButtons::hotkeyRefusedByTheDesktopFails()
+{
+    QFETCH(QString, text);
+    ButtonFixture f;
+    const QJsonObject stored { { "SendHotkey", text } };
+    QVERIFY(f.create(kHotkey, "h", &stored));
+    m_keys.result = false;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the hotkey could not be sent"));
+    QCOMPARE(f.event("h", "qrv.kd.plugin.event.app.triggered"),
+        QJsonObject({ { "id", "h" }, { "error", QString("the hotkey %1 could not be sent").arg(text) } }));
+    QCOMPARE(m_keys.chords.size(), 1);
 }
 
 void TestSystemButtons::webPageRequestsNeverAct()
@@ -401,24 +436,38 @@ void TestSystemButtons::openUrlInitPaths()
 void TestSystemButtons::openUrlTrigger_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::newRow("as typed, not trimmed") << " www.example.org/a b ";
-    QTest::newRow("with scheme") << "https://www.quorvex.com/";
-    QTest::newRow("holding an at sign") << "mailto:me@example.org";
+    QTest::addColumn<QUrl>("opened");
+    QTest::addColumn<bool>("accepted"); // what the desktop answers
+    QTest::newRow("with scheme") << "https://www.quorvex.com/" << QUrl("https://www.quorvex.com/") << true;
+    QTest::newRow("holding an at sign") << "mailto:me@example.org" << QUrl("mailto:me@example.org") << true;
+    QTest::newRow("without a scheme: https") << "www.example.org" << QUrl("https://www.example.org") << true;
+    QTest::newRow("without a scheme, blanks around")
+        << " www.example.org/a b " << QUrl("https://www.example.org/a b", QUrl::TolerantMode) << true;
+    QTest::newRow("host and port without a scheme")
+        << "localhost:8080/x" << QUrl("https://localhost:8080/x") << true;
+    QTest::newRow("not opened: a failure") << "https://www.example.org/" << QUrl("https://www.example.org/") << false;
 }
 
 void TestSystemButtons::openUrlTrigger()
 {
     QFETCH(QString, address);
+    QFETCH(QUrl, opened);
+    QFETCH(bool, accepted);
     ButtonFixture f;
     const QJsonObject stored { { "Title", "T" }, { "Url", address } };
     QVERIFY(f.create(PluginOpenUrl::kCategory, "u", &stored));
+    m_opener->result = accepted;
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be opened"));
     QCOMPARE(f.event("u", "qrv.kd.plugin.event.app.triggered"),
-        QJsonObject({ { "success", "test to show key up success message" } }));
-    QCOMPARE(m_opener->opened, QList<QUrl> { QUrl(address, QUrl::TolerantMode) });
-    QCOMPARE(m_opener->opened[0].scheme(), QUrl(address, QUrl::TolerantMode).scheme());
+        accepted ? QJsonObject({ { "success", "test to show key up success message" } })
+                 : QJsonObject({ { "error", "the address " + address + " could not be opened" } }));
+    QCOMPARE(m_opener->opened, QList<QUrl> { opened });
+    QCOMPARE(m_opener->opened[0].scheme(), opened.scheme());
     const auto executed = reports("ExecuteWidget");
-    QCOMPARE(executed.size(), 1);
-    QCOMPARE(executed[0].label, QString("PluginSystemWebsite"));
+    QCOMPARE(executed.size(), accepted ? 1 : 0);
+    if (accepted)
+        QCOMPARE(executed[0].label, QString("PluginSystemWebsite"));
 }
 
 void TestSystemButtons::openUrlHomeShortcutWaitsWithoutBlocking()

@@ -189,9 +189,10 @@ void TestDialogs::profileDialogKinds_data()
         << 564 << one << QString() << "Restore Default Profile"
         << ""
         << "Are you sure you want to restore the default profile?" << false << QVariantMap { { "18", "p-1" } } << 0;
+    // The plug-in's delete question names the plug-in it deletes.
     QTest::newRow("402 delete button") << 402 << QStringList { "inst-9" } << QString() << "Delete Hotkey / Widget"
                                        << ""
-                                       << "Are you sure you want to delete it?" << true
+                                       << "Are you sure you want to delete it?Live ?" << true
                                        << QVariantMap { { "20", "inst-9" } } << 900;
     QTest::newRow("408 overwrite buttons")
         << 408 << QStringList { "a", "b", "c" } << QString() << "Overwrite Hotkey/Widget"
@@ -199,7 +200,7 @@ void TestDialogs::profileDialogKinds_data()
         << "Do you want to overwrite?" << true << QVariantMap { { "21", QStringList { "a", "b", "c" } } } << 900;
     QTest::newRow("402 without an id") << 402 << QStringList() << QString() << "Delete Hotkey / Widget"
                                        << ""
-                                       << "Are you sure you want to delete it?" << true << QVariantMap { { "20", "" } }
+                                       << "Are you sure you want to delete it?Live ?" << true << QVariantMap { { "20", "" } }
                                        << 900;
     QTest::newRow("408 nothing covered") << 408 << QStringList() << QString() << "Overwrite Hotkey/Widget"
                                          << ""

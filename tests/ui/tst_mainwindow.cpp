@@ -41,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTranslator>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -237,7 +238,8 @@ void TestMainWindow::closeMinimisesOnlyWithATray_data()
 {
     QTest::addColumn<bool>("tray");
     QTest::newRow("with tray: minimised") << true;
-    QTest::newRow("without tray: stays as it is") << false;
+    // Nothing else could end the application: the close asks for the normal quit, once.
+    QTest::newRow("without tray: quit asked for") << false;
 }
 
 void TestMainWindow::closeMinimisesOnlyWithATray()
@@ -245,11 +247,16 @@ void TestMainWindow::closeMinimisesOnlyWithATray()
     QFETCH(bool, tray);
     MainWindow window;
     window.setTrayProbe([tray] { return tray; });
+    QSignalSpy quits(&window, &MainWindow::quitRequested);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
     QCOMPARE(window.isMinimized(), tray);
+    QCOMPARE(quits.count(), tray ? 0 : 1);
+    // The quit closes the window again on its way out: no second request.
+    window.close();
+    QCOMPARE(quits.count(), tray ? 0 : 1);
 }
 
 void TestMainWindow::destructionSparesThePagesUntilTheEventLoop()
