@@ -15,6 +15,8 @@
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/settings/DialogObsPortAndPassword.h"
+#include "ui/settings/DialogStreamlabsToken.h"
 #include "ui/settings/WidgetAppSetting.h"
 
 #include <QApplication>
@@ -74,6 +76,8 @@ UiController::UiController(QObject *parent)
 {
     // One settings window per process, hidden until the gear (or a page request) opens it.
     setupWidgetAppSetting(new WidgetAppSetting());
+    m_obsPortAndPasswordDialogMaker = [] { return new DialogObsPortAndPassword(nullptr); };
+    m_streamlabsTokenDialogMaker = [] { return new DialogStreamlabsToken(nullptr); };
 }
 
 UiController::~UiController()

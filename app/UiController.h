@@ -116,7 +116,7 @@ public:
     QColor getCurrentLedColorOnAp(int section);
 
     // The two connection dialogs, run modally through the modal-run seam; they report with
-    // 308 and 309. Their makers come with the settings window.
+    // 308 and 309. The makers give the real dialogs; tests may put others in place.
     using DialogMaker = std::function<QDialog *()>;
     void setStreamlabsTokenDialogMaker(DialogMaker maker) { m_streamlabsTokenDialogMaker = std::move(maker); }
     void setObsPortAndPasswordDialogMaker(DialogMaker maker) { m_obsPortAndPasswordDialogMaker = std::move(maker); }

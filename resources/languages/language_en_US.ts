@@ -3325,4 +3325,11 @@ Gain</translation>
         <translation>Large Space</translation>
     </message>
 </context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>Could not read the scene lists; the choice is kept.</translation>
+    </message>
+</context>
 </TS>

@@ -554,7 +554,7 @@
     </message>
     <message>
         <source>LAB_POPUP_RESUME_DEFAULT_PROFILE_IFO2</source>
-        <translation>この操作はすべてのカスタム設定を削除し、デフォルト設定に戻します。</translation>
+        <translation>カスタム設定はすべて削除されます。</translation>
     </message>
     <message>
         <source>LAB_POPUP_TITLE_DELETE_HK_WD</source>
@@ -690,7 +690,7 @@
     </message>
     <message>
         <source>LAB_TURN_ON_PRIVACY</source>
-        <translation>プライバシーを有効にする</translation>
+        <translation>許可する</translation>
     </message>
     <message>
         <source>LAB_NOT_NOW</source>
@@ -1316,7 +1316,7 @@
     </message>
     <message>
         <source>LAB_FORGET_PASSWORD</source>
-        <translation>パスワードをお忘れですか？</translation>
+        <translation>パスワードを忘れた方</translation>
     </message>
     <message>
         <source>LAB_MEMBER_NOT_YET</source>
@@ -1591,7 +1591,7 @@
     <name>DialogStreamlabsToken</name>
     <message>
         <source>LAB_TITLE_SLOBS_API_TOKEN</source>
-        <translation>Streamlabs OBS API トークン</translation>
+        <translation>Streamlabs API トークン</translation>
     </message>
     <message>
         <source>LAB_PORT</source>
@@ -1693,7 +1693,7 @@
     </message>
     <message>
         <source>LAB_SET_SW_VER</source>
-        <translation>アプリケーション：</translation>
+        <translation>アプリ：</translation>
     </message>
     <message>
         <source>LAB_SET_FW_VER</source>
@@ -1729,7 +1729,7 @@
     </message>
     <message>
         <source>LAB_SET_HELP_IFO2</source>
-        <translation>その他の問題やご提案がありましたら、お気軽にご報告ください。詳しくサポートいたします。</translation>
+        <translation>その他の問題やご提案がありましたら、お気軽にご報告ください。</translation>
     </message>
     <message>
         <source>LAB_SET_SUGGEST</source>
@@ -1741,11 +1741,11 @@
     </message>
     <message>
         <source>LAB_SET_UX_IFO1</source>
-        <translation>Orvel の改善のために、匿名の使用状況データを共有することに同意します。</translation>
+        <translation>Orvel の改善のため、匿名の使用状況データの共有に同意します。</translation>
     </message>
     <message>
         <source>LAB_SET_LEARN_MORE</source>
-        <translation>詳細を見る</translation>
+        <translation>詳細</translation>
     </message>
     <message>
         <source>LAB_SET_UX_IFO2</source>
@@ -1897,7 +1897,7 @@
     <name>WidgetSettingLineOut</name>
     <message>
         <source>LAB_SET_OUTPUT_SR</source>
-        <translation>サンプルレート</translation>
+        <translation>形式</translation>
     </message>
     <message>
         <source>LAB_SET_OUTPUT_SOURCE</source>
@@ -3176,18 +3176,15 @@
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>アタック
-タイム</translation>
+        <translation>アタック</translation>
     </message>
     <message>
         <source>LAB_MICEF_HOLD_TIME</source>
-        <translation>ホールド
-タイム</translation>
+        <translation>ホールド</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>リリース
-タイム</translation>
+        <translation>リリース</translation>
     </message>
 </context>
 <context>
@@ -3206,18 +3203,15 @@
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>アタック
-タイム</translation>
+        <translation>アタック</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>リリース
-タイム</translation>
+        <translation>リリース</translation>
     </message>
     <message>
         <source>LAB_MICEF_OUTPUT_GAIN</source>
-        <translation>出力
-ゲイン</translation>
+        <translation>出力ゲイン</translation>
     </message>
 </context>
 <context>
@@ -3294,7 +3288,7 @@
     </message>
     <message>
         <source>LAB_MICEF_ROOM_SIZE</source>
-        <translation>ルームサイズ</translation>
+        <translation>サイズ</translation>
     </message>
     <message>
         <source>LAB_MICEF_DAMP</source>
@@ -3302,7 +3296,7 @@
     </message>
     <message>
         <source>LAB_MICEF_DIFFUSION</source>
-        <translation>ディフュージョン</translation>
+        <translation>拡散</translation>
     </message>
     <message>
         <source>LAB_MICEF_DENSITY</source>
@@ -3323,6 +3317,13 @@
     <message>
         <source>LAB_MICEF_OUTPUT_LARGE</source>
         <translation>大きな空間</translation>
+    </message>
+</context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>シーンリストを読み込めません。選択はそのまま保持されます。</translation>
     </message>
 </context>
 </TS>

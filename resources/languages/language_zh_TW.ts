@@ -1592,7 +1592,7 @@ USB 線</translation>
     <name>DialogStreamlabsToken</name>
     <message>
         <source>LAB_TITLE_SLOBS_API_TOKEN</source>
-        <translation>Streamlabs OBS API Token</translation>
+        <translation>Streamlabs API Token</translation>
     </message>
     <message>
         <source>LAB_PORT</source>
@@ -3177,18 +3177,15 @@ USB 線</translation>
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>起音
-時間</translation>
+        <translation>起音時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_HOLD_TIME</source>
-        <translation>保持
-時間</translation>
+        <translation>保持時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>釋放
-時間</translation>
+        <translation>釋放時間</translation>
     </message>
 </context>
 <context>
@@ -3207,18 +3204,15 @@ USB 線</translation>
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>起音
-時間</translation>
+        <translation>起音時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>釋放
-時間</translation>
+        <translation>釋放時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_OUTPUT_GAIN</source>
-        <translation>輸出
-增益</translation>
+        <translation>輸出增益</translation>
     </message>
 </context>
 <context>
@@ -3324,6 +3318,13 @@ USB 線</translation>
     <message>
         <source>LAB_MICEF_OUTPUT_LARGE</source>
         <translation>大型空間</translation>
+    </message>
+</context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>無法讀取場景清單，已保留原本的選擇。</translation>
     </message>
 </context>
 </TS>

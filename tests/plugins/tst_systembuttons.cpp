@@ -1,5 +1,7 @@
 #include "ButtonConformance.h"
 
+#include "../core/LogCapture.h"
+#include "platform/QtDesktopOpener.h"
 #include "platform/RecordingAppLauncher.h"
 #include "platform/RecordingDesktopOpener.h"
 #include "platform/RecordingKeyInjector.h"
@@ -99,6 +101,7 @@ private slots:
     void openFileTrigger();
     void openFilePage();
     void realBackends();
+    void openerOutputGoesToTheLog();
     void textLimit_data();
     void textLimit();
     void textPressEnter_data();
@@ -601,26 +604,48 @@ void TestSystemButtons::openFileTrigger()
         QCOMPARE(m_launcher.started[0], qMakePair(path, QStringList()));
 }
 
-// Once through the desktop's own opener and launcher: the URL handlers stand in for the browser
-// and the file manager, and gio really launches a desktop entry whose command leaves a marker.
-class CaughtUrls : public QObject {
-    Q_OBJECT
+// Once through the desktop's own opener and launcher: a stand-in xdg-open early on PATH takes
+// the place of the browser and the file manager, and gio really launches a desktop entry whose
+// command leaves a marker.
+namespace {
+
+// Installs an xdg-open script with the given body before the rest of PATH while it lives.
+class FakeXdgOpen {
 public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
+    FakeXdgOpen(const QString &folder, const QByteArray &body)
+        : m_path(qgetenv("PATH"))
+    {
+        QDir().mkpath(folder);
+        QFile script(folder + "/xdg-open");
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder) + ":" + m_path);
+    }
+    ~FakeXdgOpen() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
 };
+
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 void TestSystemButtons::realBackends()
 {
-    CaughtUrls caught;
-    QDesktopServices::setUrlHandler("https", &caught, "open");
-    QDesktopServices::setUrlHandler("file", &caught, "open");
+    const QString opened = m_dir.filePath("opened.txt");
+    const FakeXdgOpen xdgOpen(m_dir.filePath("opener"), "printf '%s\\n' \"$*\" >> '" + opened.toUtf8() + "'\n");
     DesktopOpener::setInstance(nullptr);
     AppLauncher::setInstance(nullptr);
     const auto restore = qScopeGuard([this] {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("file");
         DesktopOpener::setInstance(m_opener);
         AppLauncher::setInstance(&m_launcher);
     });
@@ -629,12 +654,15 @@ void TestSystemButtons::realBackends()
     const QJsonObject site { { "Title", "T" }, { "Url", "https://www.example.org/x" } };
     QVERIFY(f.create(PluginOpenUrl::kCategory, "u", &site));
     f.event("u", "qrv.kd.plugin.event.app.triggered");
+    QTRY_COMPARE(linesOf(opened).size(), 1);
     const QString document = m_dir.filePath("real notes.txt");
     QFile(document).open(QIODevice::WriteOnly);
     const QJsonObject file { { "FilePath", document } };
     QVERIFY(f.create(PluginOpenFile::kCategory, "d", &file));
     f.event("d", "qrv.kd.plugin.event.app.triggered");
-    QCOMPARE(caught.urls, QList<QUrl>({ QUrl("https://www.example.org/x"), QUrl::fromLocalFile(document) }));
+    QTRY_COMPARE(linesOf(opened).size(), 2);
+    QCOMPARE(linesOf(opened),
+        QStringList({ "https://www.example.org/x", QString::fromUtf8(QUrl::fromLocalFile(document).toEncoded()) }));
 
     if (QStandardPaths::findExecutable("gio").isEmpty())
         QSKIP("gio is not installed");
@@ -650,6 +678,22 @@ void TestSystemButtons::realBackends()
     QVERIFY(f.create(PluginOpenFile::kCategory, "a", &app));
     f.event("a", "qrv.kd.plugin.event.app.triggered");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+}
+
+// What the opener prints reaches the log, never the terminal, and an address nothing could
+// open says so there once.
+void TestSystemButtons::openerOutputGoesToTheLog()
+{
+    const FakeXdgOpen xdgOpen(m_dir.filePath("failing-opener"),
+        "i=0; while [ $i -lt 16 ]; do echo \"xdg-open: no browser $i\" >&2; i=$((i+1)); done; exit 3\n");
+    LogCapture log(LogCapture::Everything);
+    QtDesktopOpener opener;
+    QVERIFY(opener.openUrl(QUrl("https://www.example.org/page?token=secret")));
+    QTRY_VERIFY(log.lines().filter("nothing could open").size() == 1);
+    const QStringList lines = log.lines();
+    QCOMPARE(lines.filter("xdg-open: no browser").size(), 16);
+    QVERIFY2(lines.filter("nothing could open https://www.example.org/page").size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY(lines.filter("secret").isEmpty());
 }
 
 void TestSystemButtons::openFilePage()
