@@ -10,6 +10,7 @@
 #include "settings/AccessTokenInfo.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogMultiDevMessage.h"
+#include "ui/DialogSuggestMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetMixer.h"
@@ -483,6 +484,20 @@ void UiController::showDialogTutorialHintMessage()
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
+}
+
+QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
+{
+    QStringList numbers;
+    for (quint16 port : ports)
+        numbers << QString::number(port);
+    QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
+    auto *dialog = new DialogSuggestMessage(
+        window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
+    dialog->setTextWrapped(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
 }
 
 void UiController::showDisconnectMask(bool show)

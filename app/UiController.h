@@ -69,6 +69,9 @@ public:
     void closeAppSetting();
     void showMultiDevWarningMessage();
     void showDialogTutorialHintMessage();
+    // Tells the user, in a message over the main window, that another program holds local
+    // ports our pages need; returns the message (it deletes itself when closed).
+    QDialog *showPortTakenMessage(const QList<quint16> &ports);
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and

@@ -19,6 +19,11 @@ DialogSuggestMessage::DialogSuggestMessage(QWidget *parent, const QString &title
 
 DialogSuggestMessage::~DialogSuggestMessage() = default;
 
+void DialogSuggestMessage::setTextWrapped(bool wrapped)
+{
+    lblContent->setWordWrap(wrapped);
+}
+
 void DialogSuggestMessage::setupUi()
 {
     initResources();

@@ -12,6 +12,9 @@ public:
     DialogSuggestMessage(QWidget *parent, const QString &title, const QString &text);
     ~DialogSuggestMessage() override;
 
+    // Longer texts wrap within the content area.
+    void setTextWrapped(bool wrapped);
+
 private slots:
     void on_btnOk_clicked();
 

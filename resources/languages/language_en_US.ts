@@ -3324,4 +3324,15 @@ Gain</translation>
         <translation>Large Space</translation>
     </message>
 </context>
+<context>
+    <name>UiController</name>
+    <message>
+        <source>LAB_PORT_TAKEN</source>
+        <translation>Port in use</translation>
+    </message>
+    <message>
+        <source>LAB_PORT_TAKEN_MSG</source>
+        <translation>Another program is using port %1 on this computer. Web plug-in buttons and chat boxes stay inactive until it is free; OrvelHub keeps trying.</translation>
+    </message>
+</context>
 </TS>

@@ -1309,4 +1309,15 @@
         <translation>大きな空間</translation>
     </message>
 </context>
+<context>
+    <name>UiController</name>
+    <message>
+        <source>LAB_PORT_TAKEN</source>
+        <translation>ポートが使用中です</translation>
+    </message>
+    <message>
+        <source>LAB_PORT_TAKEN_MSG</source>
+        <translation>別のプログラムがこのコンピューターのポート %1 を使用しています。ポートが空くまで Web プラグインのボタンとチャットボックスは動作しません。OrvelHub は再試行を続けます。</translation>
+    </message>
+</context>
 </TS>

@@ -1310,4 +1310,15 @@
         <translation>大型空間</translation>
     </message>
 </context>
+<context>
+    <name>UiController</name>
+    <message>
+        <source>LAB_PORT_TAKEN</source>
+        <translation>連接埠已被占用</translation>
+    </message>
+    <message>
+        <source>LAB_PORT_TAKEN_MSG</source>
+        <translation>另一個程式正在使用這台電腦的連接埠 %1。在連接埠釋出之前，網頁外掛按鈕與聊天框將無法運作；OrvelHub 會持續重試。</translation>
+    </message>
+</context>
 </TS>
