@@ -138,7 +138,7 @@ bool FolderCompressor::compress(const QString &folder, const QString &prefix)
 
 bool FolderCompressor::decompressFolder(const QString &archivePath, const QString &destinationFolder)
 {
-    if (!QFileInfo::exists(archivePath))
+    if (!QFileInfo::exists(archivePath) || destinationFolder.isEmpty())
         return false;
     const QFileInfo destination(QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath()));
     if (destination.exists() && (destination.isSymLink() || !destination.isDir()))
