@@ -158,7 +158,8 @@ bool FolderCompressor::decompressFolder(const QString &archivePath, const QStrin
         ok = unpackEntries(staging.path());
         m_dataStream.setDevice(nullptr);
     } else {
-        qCWarning(lcArchive) << "cannot make a folder to unpack" << m_file.fileName() << "beside" << destination.filePath();
+        qCWarning(lcArchive) << "cannot make a folder to unpack" << m_file.fileName() << "beside"
+                             << destination.filePath();
     }
     m_file.close();
     if (!ok)

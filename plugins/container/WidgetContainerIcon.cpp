@@ -99,7 +99,8 @@ void WidgetContainerIcon::runPageCall()
     const quint16 port = PluginV2Controller::servingPort();
     if (port == 0) {
         if (PluginV2Controller *server = PluginV2Controller::instance())
-            connect(server, &PluginV2Controller::listening, this, &WidgetContainerIcon::runPageCall, Qt::UniqueConnection);
+            connect(server, &PluginV2Controller::listening, this, &WidgetContainerIcon::runPageCall,
+                Qt::UniqueConnection);
     } else {
         ++m_pageCalls;
         webView->page()->runJavaScript(WebPluginScheme::pageCall(
