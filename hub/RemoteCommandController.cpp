@@ -108,9 +108,9 @@ private:
         }
         const qint64 available = m_socket->bytesAvailable();
         qint64 at = m_nextHeader - m_taken;
-        while (at + 2 <= available) {
-            // Only as far as the header: a frame's payload may be up to a megabyte.
-            const QByteArray bytes = m_socket->peek(qMin(available, at + 14));
+        // Nothing to look at while the rest of a payload is still on its way.
+        const QByteArray bytes = at + 2 <= available ? m_socket->peek(available) : QByteArray();
+        while (at + 2 <= bytes.size()) {
             const auto byte = [&bytes, at](int i) { return quint64(uchar(bytes.at(int(at) + i))); };
             if (!(byte(1) & 0x80)) {
                 disconnect(m_socket, nullptr, this, nullptr);
