@@ -386,17 +386,12 @@ void PluginV2Controller::initSocketServer()
         << QStringLiteral("[PluginV2Controller] port %1 is taken by another program: web plug-in pages stay "
                           "unconnected until it is free")
                .arg(port);
-    FixedPortNotice::getInstance()->reportTaken(port);
-    m_listenRetry = new QTimer(this);
-    connect(m_listenRetry, &QTimer::timeout, this, [this, port] {
-        if (!listen())
-            return;
-        m_listenRetry->stop();
-        qCInfo(lcWebPlugins).noquote() << QStringLiteral("[PluginV2Controller] listening on port %1 now").arg(port);
-        FixedPortNotice::getInstance()->reportFree(port);
-        emit listening();
-    });
-    m_listenRetry->start(g_listenRetryMs);
+    m_listenRetry = FixedPortNotice::getInstance()->retryUntilListening(
+        this, port, g_listenRetryMs, [this] { return listen(); },
+        [this, port] {
+            qCInfo(lcWebPlugins).noquote() << QStringLiteral("[PluginV2Controller] listening on port %1 now").arg(port);
+            emit listening();
+        });
 }
 
 bool PluginV2Controller::listen()

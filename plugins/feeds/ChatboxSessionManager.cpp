@@ -71,17 +71,12 @@ ChatboxSessionManager::ChatboxSessionManager(quint16 port, QObject *parent)
         << QStringLiteral("[ChatboxSession] port %1 is taken by another program: chat boxes and counters stay "
                           "empty until it is free")
                .arg(port);
-    FixedPortNotice::getInstance()->reportTaken(port);
-    m_listenRetry = new QTimer(this);
-    connect(m_listenRetry, &QTimer::timeout, this, [this] {
-        if (!listen())
-            return;
-        m_listenRetry->stop();
-        qCInfo(lcChatbox).noquote() << QStringLiteral("[ChatboxSession] listening on port %1 now").arg(m_wantedPort);
-        FixedPortNotice::getInstance()->reportFree(m_wantedPort);
-        emit listening();
-    });
-    m_listenRetry->start(g_listenRetryMs);
+    m_listenRetry = FixedPortNotice::getInstance()->retryUntilListening(
+        this, port, g_listenRetryMs, [this] { return listen(); },
+        [this, port] {
+            qCInfo(lcChatbox).noquote() << QStringLiteral("[ChatboxSession] listening on port %1 now").arg(port);
+            emit listening();
+        });
 }
 
 ChatboxSessionManager::~ChatboxSessionManager()
