@@ -1,5 +1,6 @@
-// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N]: serves the fake cloud account service
-// on 127.0.0.1 and prints its address, for pointing a hand-run OrvelHub at it ("CloudAccountUrl").
+// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N]: serves the fake cloud account service,
+// the software-information query and the download storage on 127.0.0.1, and prints every
+// setting that points a hand-run OrvelHub at them.
 
 #include "FakeCloudService.h"
 #include "FakeFeedSite.h"
@@ -37,7 +38,11 @@ int main(int argc, char *argv[])
     if (site.listen())
         service.setStreams(QStringLiteral("yt-1"), { FakeCloudService::stream("active", site.youtubeChatUrl().toString()) });
     QTextStream out(stdout);
-    out << "cloud account service: " << service.baseUrl().toString() << "\n"
+    const QString base = service.baseUrl().toString();
+    out << "cloud account service, software information and downloads: " << base << "\n"
+        << "Set these keys of group \"ORVEL Configuration\" in ORVEL_Configuration.plist (OrvelHub not running):\n"
+        << "  CloudAccountUrl = " << base << "\n"
+        << "  SoftwareInfoUrl = " << base << "\n"
         << "feed site: " << site.baseUrl().toString() << " (live chat of yt-1: " << site.youtubeChatUrl().toString()
         << ")\n"
         << "member: " << FakeCloudService::kEmail << " / " << FakeCloudService::kPassword << Qt::endl;

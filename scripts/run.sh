@@ -6,7 +6,7 @@
 #   ORVEL_CONSOLE_ARGS   extra options for orvel-console, e.g. "--frames /tmp/frames"
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/build.sh"
+ORVEL_BUILD_QUIET=1 "$here/scripts/build.sh"
 build=${ORVEL_BUILD_DIR:-$here/build}
 
 console_attached() {
@@ -33,6 +33,15 @@ fi
 if [ "${ORVEL_EMULATED:-0}" = "1" ] || ! console_attached; then
     echo "No console attached: running OrvelHub against the emulated console (type \"help\")." >&2
     read -r -a console_args <<<"${ORVEL_CONSOLE_ARGS:-}"
+    # The console reads its commands from this terminal: lines typed while the build ran
+    # (a "quit", say) would reach it at once and end the run before it began.
+    if [ -t 0 ]; then
+        typed=""
+        while IFS= read -r -t 0.05 line; do typed+="$line "; done || true
+        if [ -n "$typed" ]; then
+            echo "Ignored what was typed before the console ran: $typed" >&2
+        fi
+    fi
     cmd=("$build/bin/orvel-console" "${console_args[@]}" -- "${cmd[@]}")
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
