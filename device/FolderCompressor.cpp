@@ -155,6 +155,7 @@ bool FolderCompressor::decompressFolder(const QString &archivePath, const QStrin
     bool ok = staging.isValid();
     if (ok) {
         m_dataStream.setDevice(&m_file);
+        m_dataStream.resetStatus(); // a failed call before must not fail this one
         ok = unpackEntries(staging.path());
         m_dataStream.setDevice(nullptr);
     } else {

@@ -402,7 +402,11 @@ bool PluginV2Controller::listen()
 void PluginV2Controller::onOriginAuthenticationRequired(QWebSocketCorsAuthenticator *authenticator) const
 {
     // Refused before the upgrade: a foreign page does not even see a socket open.
-    authenticator->setAllowed(m_origins.contains(authenticator->origin()));
+    const bool allowed = m_origins.contains(authenticator->origin());
+    if (!allowed)
+        qCWarning(lcWebPlugins).noquote()
+            << "[PluginV2Controller] refused a page of origin" << LogRedactor::redact(authenticator->origin());
+    authenticator->setAllowed(allowed);
 }
 
 bool PluginV2Controller::acceptable(QWebSocket *socket) const

@@ -57,7 +57,10 @@ ChatboxSessionManager::ChatboxSessionManager(quint16 port, QObject *parent)
     connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
         [this](QWebSocketCorsAuthenticator *authenticator) {
             const QString origin = authenticator->origin();
-            authenticator->setAllowed(!origin.isEmpty() && m_origins.contains(origin));
+            const bool allowed = !origin.isEmpty() && m_origins.contains(origin);
+            if (!allowed)
+                qCWarning(lcChatbox) << "ChatboxSession refused a connection from" << LogRedactor::redact(origin);
+            authenticator->setAllowed(allowed);
         });
     connect(m_server, &QWebSocketServer::newConnection, this, &ChatboxSessionManager::onNewConnection);
     g_instance = this;

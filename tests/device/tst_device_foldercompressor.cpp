@@ -278,9 +278,9 @@ void TestFolderCompressor::failedUnpackLeavesNothing()
     QVERIFY(!compressor.decompressFolder(file.fileName(), destination));
     // Neither the good entry nor a half-unpacked folder beside the destination stays.
     QCOMPARE(allFiles(box.path()),
-        destinationExists ? QStringList { "package.bin", "package/old.txt" } : QStringList { "package.bin" });
+        (destinationExists ? QStringList { "package.bin", "package/old.txt" } : QStringList { "package.bin" }));
     QCOMPARE(QDir(box.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        destinationExists ? QStringList({ "package", "package.bin" }) : QStringList { "package.bin" });
+        (destinationExists ? QStringList({ "package", "package.bin" }) : QStringList { "package.bin" }));
 
     // The whole archive unpacks into the same place afterwards.
     QVERIFY(file.open(QIODevice::WriteOnly));
