@@ -22,6 +22,8 @@
 #include <QDebug>
 #include <QMetaMethod>
 
+#include <algorithm>
+
 namespace {
 
 // The main device page is called directly; a page of another class (pages still to come,
@@ -488,13 +490,15 @@ void UiController::showDialogTutorialHintMessage()
 
 QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
 {
+    QList<quint16> sorted = ports;
+    std::sort(sorted.begin(), sorted.end());
     QStringList numbers;
-    for (quint16 port : ports)
+    for (quint16 port : qAsConst(sorted))
         numbers << QString::number(port);
     QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
     auto *dialog = new DialogSuggestMessage(
         window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
-    dialog->setTextWrapped(true);
+    dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;

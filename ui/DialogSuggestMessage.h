@@ -12,8 +12,8 @@ public:
     DialogSuggestMessage(QWidget *parent, const QString &title, const QString &text);
     ~DialogSuggestMessage() override;
 
-    // Longer texts wrap within the content area.
-    void setTextWrapped(bool wrapped);
+    // For a longer text: no picture, and the text wraps across the whole width.
+    void setWideText();
 
 private slots:
     void on_btnOk_clicked();
@@ -22,6 +22,7 @@ private:
     void setupUi();
 
     QLabel *lblTitle = nullptr;
+    QLabel *imgEvent = nullptr;
     QLabel *lblContent = nullptr;
     QPushButton *btnOk = nullptr;
 };

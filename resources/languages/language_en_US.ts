@@ -3332,7 +3332,7 @@ Gain</translation>
     </message>
     <message>
         <source>LAB_PORT_TAKEN_MSG</source>
-        <translation>Another program is using port %1 on this computer. Web plug-in buttons and chat boxes stay inactive until it is free; OrvelHub keeps trying.</translation>
+        <translation>Another program on this computer holds a port that OrvelHub needs (%1). Web plug-in buttons and chat boxes stay inactive until it is free; OrvelHub keeps trying.</translation>
     </message>
 </context>
 </TS>

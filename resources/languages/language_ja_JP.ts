@@ -1317,7 +1317,7 @@
     </message>
     <message>
         <source>LAB_PORT_TAKEN_MSG</source>
-        <translation>別のプログラムがこのコンピューターのポート %1 を使用しています。ポートが空くまで Web プラグインのボタンとチャットボックスは動作しません。OrvelHub は再試行を続けます。</translation>
+        <translation>このコンピューターの別のプログラムが、OrvelHub が使うポート（%1）を使用しています。ポートが空くまで Web プラグインのボタンとチャットボックスは動作しません。OrvelHub は再試行を続けます。</translation>
     </message>
 </context>
 </TS>

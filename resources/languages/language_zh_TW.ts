@@ -1318,7 +1318,7 @@
     </message>
     <message>
         <source>LAB_PORT_TAKEN_MSG</source>
-        <translation>另一個程式正在使用這台電腦的連接埠 %1。在連接埠釋出之前，網頁外掛按鈕與聊天框將無法運作；OrvelHub 會持續重試。</translation>
+        <translation>這台電腦上的另一個程式正在使用 OrvelHub 需要的連接埠（%1）。在連接埠釋出之前，網頁外掛按鈕與聊天框將無法運作；OrvelHub 會持續重試。</translation>
     </message>
 </context>
 </TS>

@@ -338,13 +338,14 @@ void TestDispatcher::takenPortsAreToldOnce()
     };
     QVERIFY(messages().isEmpty());
     // Both servers report while the plug-in host starts: one message names both ports.
-    FixedPortNotice::getInstance()->reportTaken(50001);
     FixedPortNotice::getInstance()->reportTaken(50002);
+    FixedPortNotice::getInstance()->reportTaken(50001);
     QTRY_COMPARE(messages().size(), 1);
     auto *text = messages().first()->findChild<QLabel *>(QStringLiteral("lblContent"));
     QVERIFY(text);
-    QVERIFY2(text->text().contains("50001, 50002"), qPrintable(text->text()));
+    QVERIFY2(text->text().contains("50001, 50002"), qPrintable(text->text())); // in order
     QVERIFY(text->wordWrap());
+    QVERIFY(!messages().first()->findChild<QLabel *>(QStringLiteral("imgEvent"))->isVisible());
     QCOMPARE(messages().first()->parentWidget(), m_app->uiController()->widgetMixer()->window());
     // Later reports are not told again, and closing the message frees it.
     FixedPortNotice::getInstance()->reportTaken(50003);
