@@ -465,6 +465,8 @@ void MainController::initMainUi()
 {
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow();
+        // Without a tray, closing the window is the way out: the tray's own quit.
+        connect(m_mainWindow, &MainWindow::quitRequested, this, &MainController::quitAp, Qt::QueuedConnection);
         m_mainWindow->show();
     }
     if (m_uiController)

@@ -114,6 +114,8 @@ public:
     // Start-up loaders.
     void initCommonSettingProfile();
     void initLanguage();
+    // Installs the catalogue over the English one, so that a key it lacks shows English.
+    void installCatalogue(const QString &catalogue);
     QString getLanguageFile();
     QString getLanguageFile(int index);
     QString getLanguageGA();
@@ -455,6 +457,7 @@ private:
     QStringList recordingApps;
     QStringList streamingApps;
     QTranslator m_translator;
+    QTranslator m_englishTranslator;
     bool deviceOpened = false;
     int firmwareUpgradeStarts = 0;
     QString m_serialNumber;

@@ -170,6 +170,13 @@ void MainController::onRequestMemberProfile(QObject *, const QVariant &)
 
 void MainController::onRequestPlatformAccounts(QObject *, const QVariant &)
 {
+    // Without an account service the list holds only what the settings store keeps (OBS
+    // Studio, Streamlabs OBS, Spotify): nobody else would ever answer.
+    if (m_settingController && !SafeUrl::isAllowed(QUrl(m_settingController->getCloudAccountUrl()))) {
+        if (m_uiController)
+            m_uiController->updateMembershipSettingAccountList({}, QString());
+        return;
+    }
     doRequestCdnList(MemberSetting::getInstance()->getTokenInfo().accessToken);
 }
 

@@ -88,12 +88,28 @@ QString MainController::getLanguageGA()
 void MainController::initLanguage()
 {
     const int index = m_settingController ? m_settingController->getLanguage() : -1;
-    const QString catalogue = index == -1 ? getLanguageFile() : getLanguageFile(index);
-    if (m_translator.load(catalogue, QString(), QString(), QString()))
-        installTranslator(&m_translator);
+    installCatalogue(index == -1 ? getLanguageFile() : getLanguageFile(index));
     QFont font = QApplication::font();
     font.setFamily(QString::fromLatin1(languageEntry(index).font));
     QApplication::setFont(font);
+}
+
+void MainController::installCatalogue(const QString &catalogue)
+{
+    removeTranslator(&m_translator);
+    removeTranslator(&m_englishTranslator);
+    // The most recently installed translator is asked first: English goes underneath.
+    const QString english = getLanguageFile(1);
+    if (catalogue != english) {
+        if (m_englishTranslator.load(english, QString(), QString(), QString()))
+            installTranslator(&m_englishTranslator);
+        else
+            qWarning("[MainController] no English catalogue %s", qPrintable(english));
+    }
+    if (m_translator.load(catalogue, QString(), QString(), QString()))
+        installTranslator(&m_translator);
+    else
+        qWarning("[MainController] no catalogue %s", qPrintable(catalogue));
 }
 
 void MainController::initRemoteCommandController()

@@ -26,6 +26,9 @@ int intAt(const QVariant &value, int position)
 }
 
 const QString kFunctionKeySlot = QStringLiteral("function_key");
+// The page the main window shows after a widgets profile is created, copied, chosen, restored
+// or deleted; the stored page is the one shown, so a restart opens on it.
+constexpr int kHomePage = 2;
 // Where the window addresses the function keys: column and row offset by this.
 constexpr int kFunctionKeyOffset = 100;
 
@@ -195,7 +198,7 @@ void MainController::onCreateWidgetsProfile(QObject *, const QVariant &value)
     if (m_profileController) {
         const QString id = runProfileTaskForNewId(m_taskCommand.createWidgetsProfile(textAt(value, 2)));
         runProfileTaskOnly(m_taskCommand.switchWidgetsProfile(id));
-        setWidgetsPage(0);
+        setWidgetsPage(kHomePage);
         initWidgetsProfiles();
     }
     pingProfileSubject(kHotkeyProfiles);
@@ -207,7 +210,7 @@ void MainController::onCopyWidgetsProfile(QObject *, const QVariant &value)
         const QString id
             = runProfileTaskForNewId(m_taskCommand.copyWidgetsProfile(textAt(value, 18), textAt(value, 2)));
         runProfileTaskOnly(m_taskCommand.switchWidgetsProfile(id));
-        setWidgetsPage(0);
+        setWidgetsPage(kHomePage);
         initWidgetsProfiles();
     }
     pingProfileSubject(kHotkeyProfiles);
@@ -217,7 +220,7 @@ void MainController::onDeleteWidgetsProfile(QObject *, const QVariant &value)
 {
     if (m_profileController) {
         runProfileTaskOnly(m_taskCommand.deleteWidgetsProfile(textAt(value, 18)));
-        setWidgetsPage(0);
+        setWidgetsPage(kHomePage);
     }
     pingProfileSubject(kHotkeyProfiles);
 }
@@ -235,7 +238,7 @@ void MainController::onSwitchWidgetsProfile(QObject *, const QVariant &value)
         return;
     const QString id = textAt(value, 18);
     runProfileTaskOnly(m_taskCommand.switchWidgetsProfile(id));
-    setWidgetsPage(0);
+    setWidgetsPage(kHomePage);
     initWidgetsProfileContent(id);
 }
 
@@ -245,7 +248,7 @@ void MainController::onRestoreWidgetsProfile(QObject *, const QVariant &value)
         return;
     const QString id = textAt(value, 18);
     runProfileTaskOnly(m_taskCommand.restoreWidgetsProfile(id));
-    setWidgetsPage(0);
+    setWidgetsPage(kHomePage);
     initWidgetsProfileContent(id);
 }
 

@@ -16,11 +16,15 @@
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/settings/DialogObsPortAndPassword.h"
+#include "ui/settings/DialogStreamlabsToken.h"
 #include "ui/settings/WidgetAppSetting.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaMethod>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -75,6 +79,8 @@ UiController::UiController(QObject *parent)
 {
     // One settings window per process, hidden until the gear (or a page request) opens it.
     setupWidgetAppSetting(new WidgetAppSetting());
+    m_obsPortAndPasswordDialogMaker = [] { return new DialogObsPortAndPassword(nullptr); };
+    m_streamlabsTokenDialogMaker = [] { return new DialogStreamlabsToken(nullptr); };
 }
 
 UiController::~UiController()
@@ -154,12 +160,13 @@ void UiController::showWidgetById(int id)
         if (page)
             page->hide();
     }
-    auto showLoading = [this](const char *message, const char *subMessage) {
+    // Each text is looked up in the context of the window that owns it in the catalogues.
+    auto showLoading = [this](const char *context, const char *message, const char *subMessage) {
         if (!m_widgetLoading)
             return;
         m_widgetLoading->show();
-        callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate("UiController", message)),
-            Q_ARG(QString, subMessage[0] ? QCoreApplication::translate("UiController", subMessage) : QString()));
+        callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate(context, message)),
+            Q_ARG(QString, subMessage[0] ? QCoreApplication::translate(context, subMessage) : QString()));
     };
     switch (id) {
     case PAGE_MIXER:
@@ -181,18 +188,18 @@ void UiController::showWidgetById(int id)
         }
         break;
     case PAGE_LOADING:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_DEVICE_LOADING"), "");
+        showLoading("WidgetLoading", QT_TRANSLATE_NOOP("WidgetLoading", "LAB_DEVICE_LOADING"), "");
         break;
     case PAGE_DRIVER_INSTALL:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_DRIVER_INSTALL"), "");
+        showLoading("DialogCheckDriver", QT_TRANSLATE_NOOP("DialogCheckDriver", "LAB_DRIVER_INSTALL"), "");
         break;
     case PAGE_FW_INSTALLING:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_UPDATING_STEP02"),
-            QT_TRANSLATE_NOOP("UiController", "LAB_UPDATING_IFO"));
+        showLoading("DialogFirmwareUpgrade", QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_UPDATING_STEP02"),
+            QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_UPDATING_IFO"));
         break;
     case PAGE_FW_DONE:
-        showLoading(QT_TRANSLATE_NOOP("UiController", "LAB_TITLE_UPDATE_FIN"),
-            QT_TRANSLATE_NOOP("UiController", "LAB_RESTART"));
+        showLoading("DialogFirmwareUpgrade", QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_TITLE_UPDATE_FIN"),
+            QT_TRANSLATE_NOOP("DialogFirmwareUpgrade", "LAB_RESTART"));
         break;
     case PAGE_FW_FAILED:
         if (m_widgetUpgradeFirmwareFail)
@@ -480,6 +487,12 @@ void UiController::showMultiDevWarningMessage()
 
 void UiController::showDialogTutorialHintMessage()
 {
+    // One dialog at a time: a question still open (the start-up permission check, while which
+    // the console may connect) is answered first, then the guide opens.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kTutorialWaitMs, this, &UiController::showDialogTutorialHintMessage);
+        return;
+    }
     auto *dialog = new DialogTutorial(m_widgetMixer);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &DialogTutorial::eventDidDispatch, this, &UiController::eventReceived);

@@ -68,10 +68,12 @@ public:
     bool openAppSetting(int request);
     void closeAppSetting();
     void showMultiDevWarningMessage();
+    // The first-run guide; it waits while another dialog is open, looking again this often.
     void showDialogTutorialHintMessage();
     // Tells the user, in a message over the main window, that another program holds local
     // ports our pages need; returns the message (it deletes itself when closed).
     QDialog *showPortTakenMessage(const QList<quint16> &ports);
+    static constexpr int kTutorialWaitMs = 250;
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and
@@ -117,7 +119,7 @@ public:
     QColor getCurrentLedColorOnAp(int section);
 
     // The two connection dialogs, run modally through the modal-run seam; they report with
-    // 308 and 309. Their makers come with the settings window.
+    // 308 and 309. The makers give the real dialogs; tests may put others in place.
     using DialogMaker = std::function<QDialog *()>;
     void setStreamlabsTokenDialogMaker(DialogMaker maker) { m_streamlabsTokenDialogMaker = std::move(maker); }
     void setObsPortAndPasswordDialogMaker(DialogMaker maker) { m_obsPortAndPasswordDialogMaker = std::move(maker); }

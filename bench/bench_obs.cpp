@@ -126,8 +126,8 @@ struct Rig {
             first = ms;
         last = ms;
     }
-    // What the connector does with every message: hand it to every controller.
-    void deliver(const QJsonObject &message) { emit g_ObsConnector->onRxMessage(text(message)); }
+    // What the connector does with every message: parse it once, hand it to every controller.
+    void deliver(const QJsonObject &message) { g_ObsConnector->onMessage(text(message)); }
     void answerEach(int code, QJsonObject answer)
     {
         answer.insert("status", "ok");
@@ -205,6 +205,40 @@ static void BM_SourceRenamed(benchmark::State &state)
     report(state, rig, blocked);
 }
 
+// One large message OBS Studio sends (a scene list of 2000 scenes with 20 items each, about
+// 2.5 MB) reaching 1 and 6 controllers: parsed once by the connector, or by each controller
+// from its text as before.
+static void BM_LargeMessage(benchmark::State &state)
+{
+    Rig rig(int(state.range(0)));
+    QJsonArray scenes;
+    for (int s = 0; s < 2000; ++s) {
+        QJsonArray items;
+        for (int i = 0; i < 20; ++i)
+            items.append(QJsonObject { { "name", QStringLiteral("Item %1-%2").arg(s).arg(i) }, { "render", true },
+                { "type", "image_source" } });
+        scenes.append(QJsonObject { { "name", QStringLiteral("Scene %1").arg(s) }, { "sources", items } });
+    }
+    const QString message = text({ { "message-id", "1042" }, { "status", "ok" }, { "scenes", scenes } });
+    const bool once = state.range(1) == 1;
+    for (auto _ : state) {
+        if (once) {
+            g_ObsConnector->onMessage(message);
+        } else {
+            for (const auto &c : rig.controllers)
+                c->onMessage(message);
+        }
+    }
+    state.counters["bytes"] = message.toUtf8().size();
+}
+
+BENCHMARK(BM_LargeMessage)
+    ->Args({ 1, 1 })
+    ->Args({ 6, 1 })
+    ->Args({ 6, 0 })
+    ->ArgNames({ "controllers", "parsed_once" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_UpdateAllSceneSourceList)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ScenesChanged)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SceneItemAdded)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

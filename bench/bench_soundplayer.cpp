@@ -2,9 +2,11 @@
 // PULSE_SERVER pointing at a server; it adds and removes its own null sinks):
 // the time from play() until the server takes the stream ("to_stream_ms") and
 // until the first audio shows on the sink's monitor ("first_audio_ms"), the setFile
-// time for 5 s WAV and MP3 clips (the MP3 made by sox when it is installed), and
-// getDeviceList with 2 and 10 sinks.
+// time for 5 s WAV and MP3 clips (the MP3 made by sox when it is installed),
+// getDeviceList with 2 and 10 sinks, and the memory that playing a one-hour file adds
+// to the process ("rss_added_mb", at its most over the first seconds; goal: under 32).
 
+#include "../tests/platform/SoundClips.h"
 #include "platform/LinuxSoundPlayer.h"
 #include "platform/PulseClient.h"
 
@@ -12,17 +14,21 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 QTemporaryDir *g_dir = nullptr;
 QString g_wav;
 QString g_mp3;
+QString g_hour;
 
 QByteArray toneWav(double seconds)
 {
@@ -91,7 +97,7 @@ void BM_FirstAudio(benchmark::State &state)
         QElapsedTimer sincePlay;
         sincePlay.start();
         player.play();
-        while (player.outputState() != QAudio::ActiveState && sincePlay.elapsed() < 5000)
+        while (!player.isStreaming() && sincePlay.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         streamSum += sincePlay.nsecsElapsed() / 1e6;
         const double first = msToFirstAudio(recorder, sincePlay, 5000);
@@ -129,10 +135,40 @@ void BM_DeviceList(benchmark::State &state)
         client.unloadModule(module);
     state.counters["devices"] = devices;
 }
+
+void BM_HourLongFileMemory(benchmark::State &state)
+{
+    double addedMb = 0;
+    for (auto _ : state) {
+        LinuxSoundPlayer player;
+        player.setOutputDevice(QStringLiteral("bench_sink"));
+        const qint64 before = SoundClips::residentBytes();
+        qint64 most = before;
+        player.setFile(g_hour);
+        player.play();
+        QElapsedTimer playing;
+        playing.start();
+        while (playing.elapsed() < state.range(0) * 1000) {
+            QEventLoop wait;
+            QTimer::singleShot(50, &wait, &QEventLoop::quit);
+            wait.exec();
+            most = std::max(most, SoundClips::residentBytes());
+        }
+        if (!player.isPlaying()) {
+            state.SkipWithError("the hour-long file stopped playing");
+            return;
+        }
+        player.stop();
+        addedMb = std::max(addedMb, (most - before) / 1048576.0);
+    }
+    state.counters["rss_added_mb"] = addedMb;
+    state.SetLabel("1 h WAV, first seconds of playing");
+}
 } // namespace
 
 BENCHMARK(BM_FirstAudio)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceList)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HourLongFileMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
@@ -156,6 +192,12 @@ int main(int argc, char **argv)
     const QString mp3 = dir.filePath(QStringLiteral("clip.mp3"));
     if (QProcess::execute(QStringLiteral("sox"), { g_wav, mp3 }) == 0)
         g_mp3 = mp3;
+    g_hour = dir.filePath(QStringLiteral("hour.wav"));
+    if (!SoundClips::writeHourLongWav(g_hour)) {
+        fprintf(stderr, "cannot write %s\n", qPrintable(g_hour));
+        client.unloadModule(quint32(sink));
+        return 1;
+    }
     {
         LinuxSoundPlayer warm; // the first decode of a run builds GStreamer's registry
         warm.setFile(g_wav);

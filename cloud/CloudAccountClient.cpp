@@ -2,8 +2,8 @@
 
 #include "cloud/CloudResponseParser.h"
 #include "cloud/MemberSetting.h"
-#include "cloud/QReplyTimeout.h"
 #include "cloud/SafeUrl.h"
+#include "cloud/ServiceRequest.h"
 #include "device/LogRedactor.h"
 #include "hub/RemoteCommandController.h"
 #include "settings/CommonSettingController.h"
@@ -106,11 +106,10 @@ QUrl CloudAccountClient::serviceUrl(const QString &path) const
 
 QString CloudAccountClient::pathSegment(const QString &id)
 {
-    if (id.isEmpty() || id.contains(QLatin1Char('/')) || id == QLatin1String(".") || id == QLatin1String("..")) {
+    const QString segment = id.contains(QLatin1Char('/')) ? QString() : SafeUrl::pathSegment(id);
+    if (segment.isEmpty())
         qCWarning(lcCloudAccount) << "Refused an id that is not one path segment";
-        return QString();
-    }
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return segment;
 }
 
 QUrl CloudAccountClient::facebookLoginPage(const QString &requestId) const
@@ -188,16 +187,9 @@ QByteArray CloudAccountClient::formBody(const QList<QPair<QString, QString>> &fi
 
 QNetworkReply *CloudAccountClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body)
 {
-    QNetworkReply *reply = nullptr;
-    if (verb == "GET")
-        reply = m_manager->get(request);
-    else if (verb == "DELETE")
-        reply = m_manager->deleteResource(request);
-    else
-        reply = m_manager->post(request, body);
-    // A hung request would block its type for ever.
-    new QReplyTimeout(reply, m_transferTimeoutMs);
-    return reply;
+    // Refused there unless the address may carry the token; capped and timed, so a hung
+    // request cannot block its type for ever and a huge reply is never held.
+    return ServiceRequest::send(*m_manager, request, { kMaxReplyBytes, m_transferTimeoutMs }, verb, body);
 }
 
 void CloudAccountClient::doRequestId(const QVariant &purpose, bool addAccount, bool retry)
@@ -344,8 +336,8 @@ QString CloudAccountClient::logBody(const QString &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8());
     if (document.isObject() || document.isArray())
-        return LogRedactor::redact(LogRedactor::toLogText(document));
-    return LogRedactor::redact(body);
+        return ServiceRequest::excerpt(LogRedactor::redact(LogRedactor::toLogText(document)));
+    return ServiceRequest::excerpt(LogRedactor::redact(body));
 }
 
 void CloudAccountClient::later(QNetworkReply *reply, int delayMs, std::function<void()> action)
@@ -364,7 +356,7 @@ void CloudAccountClient::onFinish(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qCDebug(lcCloudAccount, "[%s] Enter onFinish(Code:%d)", kOnFinish, status);
     const int type = reply->request().attribute(kTypeAttribute).toInt();
-    const QString body = QString::fromUtf8(reply->readAll());
+    const QString body = QString::fromUtf8(ServiceRequest::readBody(reply));
 
     switch (type) {
     case RequestId:

@@ -52,6 +52,8 @@ public:
     static constexpr int kRefreshBackoffLimitMs = 5 * 60 * 1000;
     static constexpr int kTransferTimeoutMs = 30000;
     static constexpr int kSignOutAttempts = 5;
+    // The service's answers are small records and lists: anything larger is refused.
+    static constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
 
     // Reads the service address and client credentials from the settings store.
     explicit CloudAccountClient(QObject *parent = nullptr);
@@ -126,7 +128,7 @@ private:
     void setBearer(QNetworkRequest &request, const QString &accessToken, bool followRedirects) const;
     QByteArray formBody(const QList<QPair<QString, QString>> &fields) const;
     QNetworkReply *send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body);
-    // Logs the body with secrets masked.
+    // A bounded excerpt of the body for the log, secrets masked.
     static QString logBody(const QString &body);
     // Keeps the reply alive until action has run (it still counts as in flight meanwhile).
     void later(QNetworkReply *reply, int delayMs, std::function<void()> action);

@@ -1,7 +1,8 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 
-#include "settings/CommonSettingController.h"
+#include "cloud/ServiceRequest.h"
 #include "device/KdStrings.h"
+#include "settings/CommonSettingController.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -151,8 +152,10 @@ void DelegateGoogleAnalytics::postTrackingData(
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply
         = accessManager()->post(request, trackingForm(m_trackingId, m_clientId, category, action, label, value));
+    // The collector answers with a pixel or nothing: a small cap, and a time-out.
+    ServiceRequest::limit(reply, { 64 * ServiceRequest::kKiB, 30000 });
     connect(reply, &QNetworkReply::finished, this, [reply] {
-        qDebug() << "[GA][RequestDidFinish]" << reply->readAll();
+        qDebug() << "[GA][RequestDidFinish]" << ServiceRequest::readBody(reply).left(512);
         reply->deleteLater();
     });
 }

@@ -29,3 +29,10 @@ QUrl SafeUrl::withPath(const QUrl &base, const QString &path)
     url.setFragment(QString());
     return url;
 }
+
+QString SafeUrl::pathSegment(const QString &id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        return QString();
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}

@@ -1,6 +1,7 @@
 #include "cloud/SoftwareInfoApi.h"
 
 #include "cloud/SafeUrl.h"
+#include "cloud/ServiceRequest.h"
 #include "settings/CommonSettingController.h"
 
 #include <QLoggingCategory>
@@ -42,14 +43,15 @@ void SoftwareInfoApi::requestLatestAppVersion()
             body += '&';
         body += QUrl::toPercentEncoding(field.first) + '=' + QUrl::toPercentEncoding(field.second);
     }
-    m_manager->post(request, body);
+    ServiceRequest::send(*m_manager, request, { kMaxReplyBytes, m_timeoutMs }, "POST", body);
 }
 
 void SoftwareInfoApi::onfinish(QNetworkReply *reply)
 {
-    // Whatever arrived is passed on; an empty text after a failure finds no entries.
-    const QString text = QString::fromUtf8(reply->readAll());
-    qCInfo(lcSoftwareInfo) << "Software Server Info" << text;
+    // Whatever arrived is passed on; an empty text after a failure (a time-out, a reply
+    // over the cap) finds no entries. The always-on log keeps a bounded excerpt.
+    const QString text = QString::fromUtf8(ServiceRequest::readBody(reply));
+    qCInfo(lcSoftwareInfo) << "Software Server Info" << ServiceRequest::excerpt(text);
     reply->deleteLater();
     emit eventDidDispatch(this, m_eventCode, text);
 }

@@ -12,8 +12,9 @@ function(orvel_add_test name)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()
+    # A backstop against a hang, long enough for a loaded 2-core machine.
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 120)
+        set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;${T_ENV}")

@@ -123,6 +123,15 @@ FakeHttpResponse FakeHttpResponse::text(const QByteArray &text, int status, cons
     return r;
 }
 
+FakeHttpResponse FakeHttpResponse::generated(qint64 size, bool announceLength)
+{
+    FakeHttpResponse r;
+    r.streamLength = size;
+    r.announceLength = announceLength;
+    r.stream = [](qint64, qint64 maxBytes) { return QByteArray(int(maxBytes), ' '); };
+    return r;
+}
+
 FakeHttpResponse FakeHttpResponse::json(int status, const QByteArray &body)
 {
     FakeHttpResponse r;

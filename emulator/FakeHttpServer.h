@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
 #include <QRegularExpression>
@@ -58,6 +59,9 @@ struct FakeHttpResponse {
     static FakeHttpResponse json(const QJsonArray &array, int status = 200);
     static FakeHttpResponse text(const QByteArray &text, int status = 200, const QByteArray &type = "text/plain");
     static FakeHttpResponse redirect(const QByteArray &location, int status = 302);
+    // size blanks, streamed (a body of any size costs no memory), with or without a
+    // Content-Length: the "huge reply" of the cap tests.
+    static FakeHttpResponse generated(qint64 size, bool announceLength = true);
     // The forms the Spotify fake was written with: a JSON text, no body at all, a redirect.
     static FakeHttpResponse json(int status, const QByteArray &body);
     static FakeHttpResponse empty(int status);
@@ -110,6 +114,14 @@ public:
     quint16 port() const;
     // "http://127.0.0.1:<port>", without a trailing "/".
     QUrl baseUrl() const;
+    // This server as an HTTP proxy. Set as the application's proxy it records, in process,
+    // what would have left for any address that is not loopback (Qt never proxies
+    // loopback), so tests see what reached the network layer without contacting it: such
+    // requests arrive with an absolute target ("http://host:port/path") and match no route.
+    QNetworkProxy asProxy() const
+    {
+        return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port());
+    }
 
     // pattern matches the whole percent-encoded path; its groups become captures.
     void addRoute(const QString &name, const QByteArray &method, const QString &pattern, Handler handler);

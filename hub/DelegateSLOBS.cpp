@@ -1,5 +1,6 @@
 #include "hub/DelegateSLOBS.h"
 
+#include "cloud/SafeUrl.h"
 #include "settings/CommonSettingController.h"
 #include "device/KdOrvelAttr.h"
 #include "device/KdStrings.h"
@@ -7,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QWebSocket>
 #include <QtDebug>
 
@@ -63,7 +65,13 @@ bool DelegateSLOBS::next()
 {
     CommonSettingController *store = CommonSettingController::getInstance();
     store->getStreamlabsToken(m_token, m_port);
-    return isSignedIn(store->getAccessTokenInfo()) && !m_token.isEmpty() && m_port > 0;
+    return !signInMissing() && !m_token.isEmpty() && m_port > 0;
+}
+
+bool DelegateSLOBS::signInMissing()
+{
+    CommonSettingController *store = CommonSettingController::getInstance();
+    return SafeUrl::isAllowed(QUrl(store->getCloudAccountUrl())) && !isSignedIn(store->getAccessTokenInfo());
 }
 
 void DelegateSLOBS::setToken(const QString &token)
@@ -84,7 +92,7 @@ void DelegateSLOBS::subscribeSubjects(const QStringList &subjects)
 void DelegateSLOBS::launchSettingPage()
 {
     int page = kSettingPageStreamlabsToken;
-    if (!isSignedIn(CommonSettingController::getInstance()->getAccessTokenInfo()))
+    if (signInMissing())
         page = kSettingPageStreamlabsSignIn;
     else if (!m_token.isEmpty() && m_port >= 0)
         page = kSettingPageStreamlabsReady;

@@ -21,8 +21,8 @@ public:
     ~DelegateSLOBS() override;
 
     void init();
-    // Re-reads token and port from the settings store; true when signed in to the cloud,
-    // a token is stored and the port is above 0.
+    // Re-reads token and port from the settings store; true when a token is stored, the port
+    // is above 0 and the cloud sign-in is there or not needed (no account service configured).
     bool next();
     void setToken(const QString &token);
     void setPort(int port);
@@ -40,6 +40,8 @@ public:
     // The cloud sign-in record counts as signed in when its four texts are set and it has an
     // expiry (not compared with the clock).
     static bool isSignedIn(const AccessTokenInfo &info);
+    // Streamlabs OBS needs no cloud: only a configured account service asks for its sign-in.
+    static bool signInMissing();
 
 signals:
     void response(const QJsonObject &message);

@@ -107,6 +107,28 @@ bool PulseClient::iterateUntil(const bool &done)
     return true;
 }
 
+bool PulseClient::pump()
+{
+    if (!m_loop || !m_context)
+        return false;
+    // A few rounds at most: each dispatches what one poll found.
+    for (int round = 0; round < 8; ++round) {
+        const int dispatched = pa_mainloop_iterate(m_loop, 0, nullptr);
+        if (dispatched < 0) {
+            m_error = QStringLiteral("the sound server's main loop failed");
+            return false;
+        }
+        if (dispatched == 0)
+            break;
+    }
+    const pa_context_state_t state = pa_context_get_state(m_context);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+        m_error = QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
+        return false;
+    }
+    return true;
+}
+
 bool PulseClient::connect()
 {
     if (isConnected())

@@ -54,6 +54,11 @@ public:
 
     // Runs the main loop until `done` is true or the wait runs out.
     bool iterateUntil(const bool &done);
+    // Dispatches what the server has sent and sends what is queued, without waiting: for a
+    // caller that drives a stream from its own event loop. False once the connection is lost.
+    bool pump();
+    // The connection, for streams of the caller's own (null before connect()).
+    pa_context *context() const { return m_context; }
     // Waits for one server operation (none: false), cancels it when the wait fails, and releases it.
     bool awaitOperation(pa_operation *operation, const bool &done);
 

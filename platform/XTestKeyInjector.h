@@ -3,10 +3,17 @@
 #include "platform/KeyInjector.h"
 
 struct _XDisplay;
+struct _XkbDesc;
 
 // Key chords through the XTest extension of the X server (X11 or XWayland). The display is
 // opened on first use and kept; when it could not be opened, the next use tries again. This is
 // the process's one display connection for synthesised keys (media keys go through it too).
+//
+// A chord's key is sent as what it names on the layout in use: a keysym on the second level of
+// its key adds Shift (or NumLock, for the keypad's digits), and a keysym that no key of the
+// layout bears is put on a spare keycode for the press. That keycode keeps it until another
+// keysym needs it or the injector ends: the receiving program reads the changed keymap only
+// after the press arrives, so taking it back at once would race that read.
 class XTestKeyInjector : public KeyInjector {
 public:
     XTestKeyInjector();
@@ -16,8 +23,20 @@ public:
     bool sendChord(const Chord &chord) override;
 
 private:
+    // A key of the layout and what selects the keysym's level on it.
+    struct Press {
+        unsigned char code = 0;
+        bool shift = false;
+        bool numLock = false;
+    };
+
     bool open();
+    bool locate(_XkbDesc *keymap, int group, unsigned long sym, unsigned int numLockMask, Press &press) const;
+    unsigned char borrowKeycode(_XkbDesc *keymap, unsigned long sym);
+    unsigned int modifierMaskOf(_XkbDesc *keymap, unsigned long sym) const;
 
     _XDisplay *m_display = nullptr;
     bool m_hasXTest = false;
+    unsigned char m_borrowed = 0; // the spare keycode in use, or 0
+    unsigned long m_borrowedSym = 0;
 };

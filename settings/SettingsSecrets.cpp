@@ -325,3 +325,11 @@ std::shared_ptr<SecretStore> SettingsSecrets::store()
 {
     return currentStore();
 }
+
+QStringList SettingsSecrets::entryNames()
+{
+    QStringList names { kProbeKey };
+    for (const Location &location : kLocations)
+        names << entryName(QString::fromLatin1(location.group), QString::fromLatin1(location.key));
+    return names;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -41,4 +42,7 @@ public:
     // in-memory one while QStandardPaths' test mode is on).
     static void setStore(std::shared_ptr<SecretStore> store);
     static std::shared_ptr<SecretStore> store();
+
+    // The name of every entry the store may hold for OrvelHub (the uninstaller removes them).
+    static QStringList entryNames();
 };

@@ -149,8 +149,11 @@ void DialogProfileEventMessage::setupKind()
             tr("LAB_POPUP_RESUME_DEFAULT_PROFILE_IFO1"), tr("LAB_POPUP_RESUME_DEFAULT_PROFILE_IFO2"), false);
         break;
     case EVENT_DELETE_PLUGIN:
+        // Named like a profile, so the user sees which plug-in goes.
         confirmation(":/images/img_warning_delete.png", tr("LAB_POPUP_TITLE_DELETE_HK_WD"),
-            tr("LAB_POPUP_DELETE_PROFILE_IFO1"), tr("LAB_POPUP_DELETE_PROFILE_IFO2"), true);
+            m_name.isEmpty() ? tr("LAB_POPUP_DELETE_PROFILE_IFO1")
+                             : tr("LAB_POPUP_DELETE_PROFILE_IFO1") + m_name + QStringLiteral(" ?"),
+            tr("LAB_POPUP_DELETE_PROFILE_IFO2"), true);
         break;
     case EVENT_OVERWRITE_PLUGIN:
         confirmation(":/images/img_warning_resume.png", tr("LAB_OVERWRITE_TITLE"), tr("LAB_OVERWRITE_ASK"),

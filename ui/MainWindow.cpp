@@ -97,9 +97,14 @@ void MainWindow::setTrayProbe(TrayProbe probe)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // A close never ends the application. Minimise only where a tray icon can bring the
-    // window back; without a tray the window stays as it is, so it is never unreachable.
-    if (m_trayProbe && m_trayProbe())
-        showMinimized();
+    // With a tray icon to bring it back, a close only minimises. Without one nothing else
+    // could end the application: the close asks for the normal quit (once; the quit closes
+    // the window again on its way out).
     event->ignore();
+    if (m_trayProbe && m_trayProbe()) {
+        showMinimized();
+    } else if (!m_quitRequested) {
+        m_quitRequested = true;
+        emit quitRequested();
+    }
 }

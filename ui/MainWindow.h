@@ -36,6 +36,10 @@ public:
     using TrayProbe = std::function<bool()>;
     void setTrayProbe(TrayProbe probe);
 
+signals:
+    // A close without a tray: the application quits the way the tray's quit does.
+    void quitRequested();
+
 public slots:
     void closeEvent(QCloseEvent *event) override;
 
@@ -48,4 +52,5 @@ private:
     WidgetOrvelInfo *m_orvelInfo = nullptr;
     QWidget *m_firmwareFail = nullptr;
     TrayProbe m_trayProbe;
+    bool m_quitRequested = false;
 };

@@ -317,15 +317,21 @@ void WidgetMixer::eventReceived(QObject *sender, int code, QVariant value)
         const QString id = at(value, 20).toString();
         if (getFunctionKeyPosWithId(id) != -1)
             scheduleFunctionKeyRender();
-        if (m_selectedOverlay)
-            removeOverlay(m_selectedOverlay);
-        if (m_selectedFace)
-            removeFace(m_selectedFace);
-        m_selectedOverlay = nullptr;
-        m_selectedFace = nullptr;
-        setPluginInfoData(false);
-        m_movingBorderOuter->hide();
-        m_movingBorderInner->hide();
+        // The id names the plug-in: the page or the selection may have changed while the
+        // question was open, and another plug-in must not vanish from view in its place.
+        const bool selected = !m_selectedOverlay || m_selectedOverlay->objectName() == id;
+        if (QWidget *overlay = getUiPluginById(id))
+            removeOverlay(overlay);
+        if (QWidget *face = getPluginById(id))
+            removeFace(face);
+        if (selected) {
+            m_selectedOverlay = nullptr;
+            m_selectedFace = nullptr;
+            setPluginInfoData(false);
+            m_movingBorderOuter->hide();
+            m_movingBorderInner->hide();
+            drawFocusBorder(false);
+        }
         emit eventDidDispatch(this, CodeDeletePlugin, id);
         return;
     }
@@ -448,13 +454,33 @@ void WidgetMixer::eventReceived(QObject *sender, int code, QVariant value)
         setMixerInfoData(m_selectedKnob);
         return;
     case CodeDeleteMixerProfile: {
+        // The new last row becomes the profile in use: the stored list loses the deleted entry,
+        // so the selection names a profile that still exists, and it is reported exactly once,
+        // after the deletion has been passed on.
         QComboBox *box = ui->cbProfileList;
+        disconnect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), nullptr, nullptr);
         const int removed = box->currentIndex();
         if (removed >= 0) {
             box->removeItem(removed);
             box->setCurrentIndex(box->count() - 1);
         }
+        if (removed >= 0 && removed < m_mixerProfiles.size())
+            m_mixerProfiles.removeAt(removed);
+        const int last = box->count() - 1;
+        m_currentMixerProfileIndex = last;
+        m_currentMixerProfile
+            = last >= 0 && last < m_mixerProfiles.size() ? m_mixerProfiles.at(last) : AudioMixer::MixerProfiles();
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WidgetMixer::onProfileChanged,
+            Qt::QueuedConnection);
         passOn(code, value);
+        if (removed >= 0)
+            QMetaObject::invokeMethod(
+                this,
+                [this, last] {
+                    if (m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER)
+                        onProfileChanged(last);
+                },
+                Qt::QueuedConnection);
         return;
     }
     case CodeRestoreMixerProfile: {
@@ -663,14 +689,18 @@ void WidgetMixer::setupPluginPos(QWidget *face, int page, int column, int row)
     overlay->raise();
     overlay->show();
     m_overlays.append(overlay);
-    m_selectedOverlay = overlay;
-    m_selectedFace = face;
-    drawFocusBorder(true);
+    // Only a drop selects: the plug-ins of a page or profile being loaded stay unselected, so
+    // the Delete key and the information panel act on nothing the user did not choose.
+    if (!m_loadingContent) {
+        m_selectedOverlay = overlay;
+        m_selectedFace = face;
+        drawFocusBorder(true);
+    }
 
     if (!functionKey)
         m_virtualPanel->setupPluginPos(face, column, row);
     // Just dropped from the drawer: ask for the new instance's property page.
-    if (m_creating)
+    if (m_creating && !m_loadingContent)
         emit eventDidDispatch(this, CodeQueryPluginProperty, id);
 }
 
@@ -710,6 +740,10 @@ void WidgetMixer::setPluginInfoData(bool selected)
     ui->lblPluginInfoTitle->setText(tr("LAB_SIDEBAR_TITLE_HK_WG"));
     ui->btnDeletePlugin->setEnabled(false);
     ui->btnMicAudioEffect->hide();
+    // No settings page stays behind the hint, to show through beside a narrower one later.
+    for (QWidget *shown : ui->widgetPluginInfo->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown != m_emptyInfoCell)
+            shown->hide();
     showEmptyInfo(tr("LAB_SETBLOCK_EMPTY_KEY_IFO"));
     m_selectedOverlay = nullptr;
     qDebug() << "setPluginInfoData().WRONG...display message!!!..LEAVE_PROPERTY";
@@ -718,12 +752,19 @@ void WidgetMixer::setPluginInfoData(bool selected)
 
 void WidgetMixer::clearPluginsWidget()
 {
+    // A page or profile change in the middle of a move ends the move: the plug-in keeps its
+    // stored place, nothing is reported, and frames flow to the console again at once.
+    if (m_dragging && !m_dragFace) {
+        m_dragging = false;
+        m_settled = true;
+        m_virtualPanel->execBorderTransparency(false);
+        setCursor(Qt::ArrowCursor);
+    }
     for (const QPointer<QWidget> &face : qAsConst(m_keyFaces)) {
         if (face)
             parkFace(face);
     }
-    if (!m_keyFaces.isEmpty())
-        setPluginInfoData(false);
+    setPluginInfoData(false);
     m_keyFaces.clear();
     m_selectedFace = nullptr;
     for (const QPointer<QWidget> &overlay : qAsConst(m_overlays)) {
@@ -923,12 +964,15 @@ void WidgetMixer::onNextPage()
 
 void WidgetMixer::setupWidgetProfileContent(QList<QVector<QVariant>> content)
 {
+    const bool loading = m_loadingContent;
+    m_loadingContent = true;
     if (!content.isEmpty()) {
         for (const QVector<QVariant> &row : qAsConst(content))
             emit eventDidDispatch(this, CodeQueryPluginWidget, QVariantList(row.begin(), row.end()));
     } else {
         emit eventDidDispatch(this, CodeRestorePluginWidget, 0);
     }
+    m_loadingContent = loading;
     m_focusBorderOuter->hide();
     m_focusBorderInner->hide();
 }
@@ -1477,6 +1521,7 @@ void WidgetMixer::setupPanelHover(bool on)
 void WidgetMixer::gotoMixerMicMode()
 {
     setMixerInfoData(0);
+    m_selectedKnob = 0;
     switchMixerModeStyle();
 }
 
@@ -1910,9 +1955,11 @@ void WidgetMixer::mouseMoveEvent(QMouseEvent *event)
             m_virtualPanel->execBorderTransparency(false);
             m_movingBorderOuter->hide();
             m_movingBorderInner->hide();
-            drawFocusBorder(true);
-            m_selectedOverlay = nullptr;
+            // Deselected: no frame and no delete button are left to act on nothing.
+            drawFocusBorder(false);
             m_selectedFace = nullptr;
+            setPluginInfoData(false);
+            m_selectedOverlay = nullptr;
         } else {
             drawMovingBorder(overlay->geometry(), isMultiCellPlugin(overlay));
         }

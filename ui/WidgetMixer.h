@@ -248,6 +248,7 @@ private:
     QLabel *m_dragFace = nullptr; // the drawer drag face, reused
     bool m_creating = false;
     bool m_settled = true;
+    bool m_loadingContent = false; // the rows of a page or profile are being placed
     QRect m_startGeometry;
     QRect m_dropTarget;
     QRect m_swapTarget;

@@ -126,7 +126,9 @@ void WidgetOrvelInfo::setStackPage(int page)
     if (page == PageConnect) {
         m_stackedWidget->setCurrentWidget(m_pageConnect);
         m_lblConnectInfo->setText(QStringLiteral("<span>") + tr("LAB_CONNECT_ORVEL_DEVICE_CONTANT")
-            + QStringLiteral("      ") + QStringLiteral("<a href=") + faqAddress() + QStringLiteral(">") + tr("LAB_FAQ")
+            + QStringLiteral("      ") + QStringLiteral("<a href=") + faqAddress() + QStringLiteral(">")
+            // The page's accent, not the toolkit's default blue on the dark card.
+            + QStringLiteral("<span style=\"color:rgb(255,153,0);\">") + tr("LAB_FAQ") + QStringLiteral("</span>")
             + QStringLiteral("</a>") + QStringLiteral("</span>"));
     } else if (page == PageNoNetwork) {
         m_stackedWidget->setCurrentWidget(m_pageInternet);

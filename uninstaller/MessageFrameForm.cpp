@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kMessageHeight = 105;
+
 QFont frameFont(int points)
 {
     QFont font(QStringLiteral("Microsoft JhengHei"));
@@ -70,9 +72,9 @@ void MessageFrameForm::setupUi(
                        "QPushButton:disabled { background-image: url(:/IMAGE/component_btn_window_close_d.png); }"));
 
     // The message area: icon, then the message (and link) in a column.
-    auto *messageArea = new QWidget(container);
+    messageArea = new QWidget(container);
     messageArea->setObjectName(QStringLiteral("messageArea"));
-    messageArea->setGeometry(10, 40, withLink ? 460 : 380, 105);
+    messageArea->setGeometry(10, 40, withLink ? 460 : 380, kMessageHeight);
     auto *outer = new QVBoxLayout(messageArea);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
@@ -107,7 +109,7 @@ void MessageFrameForm::setupUi(
     row->addStretch();
     outer->addLayout(row);
 
-    auto *buttonRow = new QWidget(container);
+    buttonRow = new QWidget(container);
     buttonRow->setObjectName(QStringLiteral("buttonRow"));
     buttonRow->setGeometry(20, 150, 361, 61);
     auto *buttons = new QHBoxLayout(buttonRow);
@@ -141,4 +143,16 @@ void MessageFrameForm::retranslateUi(QMainWindow *window)
     btnRightMessage->setText(QCoreApplication::translate(m_context, "LAB_CANCEL"));
     if (labelGaLink)
         labelGaLink->setAccessibleName(QString());
+}
+
+void MessageFrameForm::fitMessage(QMainWindow *window)
+{
+    int needed = labelMainTitle->heightForWidth(labelMainTitle->width());
+    if (labelGaLink)
+        needed += labelGaLink->sizeHint().height();
+    const int extra = qMax(0, needed - kMessageHeight);
+    messageArea->resize(messageArea->width(), kMessageHeight + extra);
+    buttonRow->move(20, 150 + extra);
+    container->resize(400, 210 + extra);
+    window->resize(399, 210 + extra);
 }

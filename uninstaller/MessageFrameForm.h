@@ -22,11 +22,16 @@ public:
     QLabel *labelGaLink = nullptr; // consent window only
     ByPushButton *btnLeftMessage = nullptr;
     ByPushButton *btnRightMessage = nullptr;
+    QWidget *messageArea = nullptr;
+    QWidget *buttonRow = nullptr;
 
     // context: the translation context; titleKey: the window title's key;
     // messageKey: the message's key.
     void setupUi(QMainWindow *window, bool withLink, const char *context, const char *titleKey, const char *messageKey);
     void retranslateUi(QMainWindow *window);
+    // Grows the frame downwards (window, background, message area; the buttons move down)
+    // until the message's current text fits; never below the frame's own size.
+    void fitMessage(QMainWindow *window);
 
 private:
     const char *m_context = "";

@@ -98,7 +98,8 @@ int RemovalScript::run(int waitMs)
         process->closeReadChannel(QProcess::StandardOutput);
         return -1;
     }
-    qDebug() << "Osacript result" << process->readAllStandardOutput();
+    m_output = process->readAllStandardOutput();
+    qDebug() << "Osacript result" << m_output;
     const int status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
     qDebug() << "Removal script exit code" << status;
     delete process;

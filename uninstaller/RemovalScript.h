@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Runs the removal script "deleteFile" that lies in the Resources folder. It is destructive
@@ -20,7 +21,11 @@ public:
     // -1 when it was refused, could not start, crashed or is still running (it is left to
     // finish then).
     int run(int waitMs = kWaitMs);
+    // What the finished script wrote to its standard output: one "removed <path>" or
+    // "failed <path>" line per item it found.
+    QByteArray output() const { return m_output; }
 
 private:
     QString m_path;
+    QByteArray m_output;
 };

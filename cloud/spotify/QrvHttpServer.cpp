@@ -179,8 +179,11 @@ void QrvHttpServer::handleHead(QTcpSocket *socket, const QByteArray &head)
     // Good once: the state is spent and nothing more is accepted.
     m_expectedState.clear();
     m_listener->close();
+    // Only a code means the user agreed; anything else (an "error" such as access_denied)
+    // ends the sign-in without one, and the page must say so.
+    const bool granted = !QUrlQuery(target).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).isEmpty();
     emit urlChanged(query);
-    reply(socket, 200, "OK", successPage());
+    reply(socket, 200, "OK", granted ? successPage() : refusedPage());
 }
 
 void QrvHttpServer::reply(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &body)
@@ -211,6 +214,14 @@ void QrvHttpServer::drop(QTcpSocket *socket)
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+}
+
+QByteArray QrvHttpServer::refusedPage()
+{
+    QFile page(QStringLiteral(":/assets/refused.html"));
+    if (page.open(QIODevice::ReadOnly))
+        return page.readAll();
+    return "<html><body><h1>The sign-in was refused.</h1></body></html>";
 }
 
 QByteArray QrvHttpServer::successPage()

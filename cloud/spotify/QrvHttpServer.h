@@ -14,9 +14,10 @@ class QTimer;
 // Catches the browser's redirect at the end of a Spotify sign-in. It listens on 127.0.0.1
 // at a port the system picks, and only while a sign-in waits: the redirect address is
 // "http://127.0.0.1:<port>/callback". Only a GET of that path naming that host and carrying
-// the expected state (compared in constant time, good once) gets the sign-in-complete page
-// and is passed on as urlChanged; anything else is refused and passes nothing on. After
-// the one good request the catcher stops listening.
+// the expected state (compared in constant time, good once) is passed on as urlChanged; it
+// gets the sign-in-complete page when it carries a code and the sign-in-refused page when
+// not (the user declined). Anything else is refused and passes nothing on. After the one
+// good request the catcher stops listening.
 class QrvHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +57,7 @@ private:
     void reply(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &body);
     void drop(QTcpSocket *socket);
     static QByteArray successPage();
+    static QByteArray refusedPage();
 
     QTcpServer *m_listener = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;

@@ -1,5 +1,6 @@
 #include "cloud/spotify/SpotifyService.h"
 
+#include "cloud/ServiceRequest.h"
 #include "cloud/spotify/QrvHttpServer.h"
 #include "device/LogRedactor.h"
 #include "platform/DesktopOpener.h"
@@ -26,6 +27,9 @@ const char kScopes[] = "user-read-private user-read-email user-modify-playback-s
 const char kDefaultAccountsUrl[] = "https://accounts.spotify.com";
 const char kDefaultApiUrl[] = "https://api.spotify.com";
 const char kLoginFailed[] = "Failed to Login !!";
+// Token answers are a few hundred bytes; Web API answers (player, devices, profile) a few kB.
+constexpr qint64 kMaxTokenReplyBytes = 64 * ServiceRequest::kKiB;
+constexpr qint64 kMaxApiReplyBytes = 2 * ServiceRequest::kMiB;
 // A request-kind tag nothing reads; kept so a trace tells refreshes and device queries apart.
 constexpr auto kRequestKindAttribute = QNetworkRequest::Attribute(QNetworkRequest::User);
 
@@ -595,7 +599,7 @@ void SpotifyService::cmdGetTokens()
     QEventLoop loop;
     state->loop = &loop;
     connect(this, &SpotifyService::loginDidCancel, &loop, &QEventLoop::quit);
-    QNetworkReply *reply = impl->networkManager.post(request, form.query(QUrl::FullyEncoded).toUtf8());
+    QNetworkReply *reply = send("POST", request, form.query(QUrl::FullyEncoded).toUtf8(), kMaxTokenReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, state] {
         reply->deleteLater();
         if (state->abandoned || impl->loginCancelled) {
@@ -604,7 +608,7 @@ void SpotifyService::cmdGetTokens()
             emit tokenDidGet(false);
             return;
         }
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        const QJsonDocument document = QJsonDocument::fromJson(ServiceRequest::readBody(reply));
         state->finished = true;
         if (document.isObject()) {
             qDebug() << "[Spotify][GetTokens]" << logText(document.object());
@@ -690,7 +694,7 @@ void SpotifyService::cmdUpdateTokens(const QJsonObject &params, QJsonObject &res
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QNetworkReply *reply = impl->networkManager.post(request, form.query(QUrl::FullyEncoded).toUtf8());
+    QNetworkReply *reply = send("POST", request, form.query(QUrl::FullyEncoded).toUtf8(), kMaxTokenReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, state] {
         reply->deleteLater();
         m_refreshInFlight = false;
@@ -699,7 +703,7 @@ void SpotifyService::cmdUpdateTokens(const QJsonObject &params, QJsonObject &res
             emit tokenDidUpdate(false); // timed out: the waiting caller reports "Timeout"
             return;
         }
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        const QJsonDocument document = QJsonDocument::fromJson(ServiceRequest::readBody(reply));
         if (!document.isObject()) {
             qWarning() << "[SpotifyService][UpdateTokens] no answer from the accounts service" << reply->errorString();
             state->result = QJsonObject { { "error", false } };
@@ -773,7 +777,7 @@ void SpotifyService::cmdQueryUserProfile(const QJsonObject &, QJsonObject &resul
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QNetworkReply *reply = impl->networkManager.get(request);
+    QNetworkReply *reply = send("GET", request, QByteArray(), kMaxApiReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, state] {
         reply->deleteLater();
         state->finished = true;
@@ -782,7 +786,7 @@ void SpotifyService::cmdQueryUserProfile(const QJsonObject &, QJsonObject &resul
             emit userProfileDidUpdate(false);
             return;
         }
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        const QJsonDocument document = QJsonDocument::fromJson(ServiceRequest::readBody(reply));
         if (document.isObject()) {
             qDebug() << "[Spotify][UpdateUserProfile]" << logText(document.object());
             impl->parseUserProfile(document.object());
@@ -1030,9 +1034,18 @@ QNetworkReply *SpotifyService::sendApi(
     QNetworkRequest request = apiRequest(pathAndQuery, acceptJson);
     if (jsonBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    if (verb == "GET")
-        return track(impl->networkManager.get(request));
-    return track(impl->networkManager.sendCustomRequest(request, verb, body));
+    return track(send(verb, request, body, kMaxApiReplyBytes));
+}
+
+QNetworkReply *SpotifyService::send(
+    const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body, qint64 maxBytes)
+{
+    QNetworkReply *reply
+        = ServiceRequest::send(impl->networkManager, request, { maxBytes, m_requestTimeoutMs }, verb, body);
+    // The constructor accepts only addresses the rule allows; should one slip through, a
+    // reply without an address fails at once, without a connection, and every caller's
+    // failure path runs.
+    return reply ? reply : impl->networkManager.get(QNetworkRequest(QUrl()));
 }
 
 QNetworkReply *SpotifyService::track(QNetworkReply *reply)
@@ -1067,7 +1080,7 @@ void SpotifyService::cmdQueryDevices(const QJsonObject &, QJsonObject &)
     QNetworkRequest request = apiRequest(QStringLiteral("/v1/me/player/devices"), true);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     request.setAttribute(kRequestKindAttribute, 5);
-    QNetworkReply *reply = track(impl->networkManager.get(request));
+    QNetworkReply *reply = track(send("GET", request, QByteArray(), kMaxApiReplyBytes));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onDeviceReply(reply); });
 }
 
@@ -1076,7 +1089,7 @@ void SpotifyService::onDeviceReply(QNetworkReply *reply)
     reply->deleteLater();
     noteApiStatus(reply);
     impl->deviceQueryInFlight = false;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(ServiceRequest::readBody(reply));
     if (document.isObject()) {
         impl->ParseDevice(document.object());
         for (const SpotifyDevice &device : qAsConst(impl->devices))
@@ -1101,7 +1114,7 @@ void SpotifyService::onPlayerReply(QNetworkReply *reply)
 {
     reply->deleteLater();
     noteApiStatus(reply);
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(ServiceRequest::readBody(reply));
     if (document.isObject()) {
         qDebug() << "[Spotify][Player][NetworkReply]" << logText(document.object());
         impl->parsePlayer(document.object());

@@ -171,6 +171,9 @@ private:
     QJsonValue parseTokens(const QJsonObject &reply);
     int nextBackoff();
 
+    // Every request leaves here: the address rule, a time-out and a cap of maxBytes.
+    QNetworkReply *send(
+        const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body, qint64 maxBytes);
     QNetworkReply *track(QNetworkReply *reply);
     QNetworkRequest apiRequest(const QString &pathAndQuery, bool acceptJson) const;
     QNetworkReply *sendApi(

@@ -1,6 +1,7 @@
 #include "plugins/OBS/COBSConnector.h"
 
 #include "device/LogRedactor.h"
+#include "plugins/streaming/LoopbackListener.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -67,6 +68,9 @@ COBSConnector::COBSConnector(QObject *parent)
     connect(&m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
         &COBSConnector::onSocketError);
     connect(this, &COBSConnector::doAuthentication, this, &COBSConnector::onAuthenticationProcess);
+    // A larger message is refused by the socket, which then closes: nothing of it is parsed.
+    m_socket.setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    m_socket.setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
 
     for (QTimer *timer : { &m_pollTimer, &m_retryTimer, &m_reconnectTimer })
         timer->setSingleShot(true);
@@ -108,6 +112,15 @@ void COBSConnector::ConnectToObs()
     if (!m_closed || m_deleting)
         return;
     m_reconnectTimer.stop();
+    // Whoever listens there gets the password and drives the buttons: never another user.
+    // Nobody listening: the attempt is refused and retried like any other.
+    if (LoopbackListener::ownerNow(quint16(m_port)) == LoopbackListener::Owner::Someone) {
+        qDebug().noquote() << "[COBSConnector] Port" << m_port << "is another user's; not connecting";
+        m_connecting = false;
+        m_reconnectTimer.start(m_reconnectDelay);
+        m_reconnectDelay = std::min(m_reconnectDelay * 2, currentTiming().reconnectMaxMs);
+        return;
+    }
     m_connecting = true;
     QUrl url(QStringLiteral("ws://127.0.0.1:") + QString::number(m_port) + QStringLiteral("/"));
     QUrlQuery query;
@@ -163,6 +176,7 @@ void COBSConnector::setWebsocketPortNumber(int port)
     m_port = port;
     DisconnectToObs();
     m_connected = false;
+    m_ready = false;
     m_closed = true;
     m_reconnectDelay = currentTiming().reconnectFirstMs;
     ConnectToObs();
@@ -189,16 +203,27 @@ void COBSConnector::onOpened()
     m_closed = false;
     m_reconnectTimer.stop();
     m_reconnectDelay = currentTiming().reconnectFirstMs;
-    sendAuthRequired();
-    emit onOpen();
     m_connecting = false;
+    // The controllers' opening queries wait for the answer: sent before a login, OBS Studio
+    // would refuse them and the buttons would read the refusals as missing items.
+    sendAuthRequired();
+}
+
+void COBSConnector::becomeReady()
+{
+    m_ready = true;
+    emit onOpen();
 }
 
 void COBSConnector::onClosed()
 {
     if (m_deleting)
         return;
+    if (m_socket.closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        qDebug().noquote() << "[COBSConnector] OBS Studio sent a message over" << kMaxMessageBytes
+                           << "bytes; connection dropped:" << m_socket.closeReason();
     m_authenticated = false;
+    m_ready = false;
     m_pollPending = false;
     m_pollTimer.stop();
     m_retryTimer.stop();
@@ -218,6 +243,7 @@ void COBSConnector::onMessage(const QString &message)
         return;
     const QJsonObject object = document.object();
     emit onRxMessage(message);
+    emit onRxObject(object);
 
     if (!object.contains(QStringLiteral("status")))
         return;
@@ -265,14 +291,13 @@ void COBSConnector::onMessage(const QString &message)
             m_failureSignalled = false;
             emit NotifyObsAuthenticationFail(false);
         }
-        // The controllers' opening queries went out before authentication and were
-        // refused: let them ask again now that OBS Studio answers.
-        emit onOpen();
+        becomeReady();
     } else if (id == 2) {
         m_pollPending = false;
         m_authRequired = object.value(QStringLiteral("authRequired")).toBool(false);
         if (m_authRequired) {
             m_authPending = true;
+            m_ready = false;
             m_pollTimer.stop();
             m_challenge = object.value(QStringLiteral("challenge")).toString();
             m_salt = object.value(QStringLiteral("salt")).toString();
@@ -287,8 +312,9 @@ void COBSConnector::onMessage(const QString &message)
                 m_failureSignalled = false;
                 emit NotifyObsAuthenticationFail(false);
             }
-            emit onOpen();
         }
+        if (!m_ready)
+            becomeReady();
         if (!m_authenticated && !m_pollPending) {
             m_pollPending = true;
             m_pollTimer.start(currentTiming().authPollMs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
@@ -35,6 +36,9 @@ public:
     static void setDefaultPort(int port);
     // Tests only: forgets the shared connector (deleting it) and restarts the object ids.
     static void resetGlobalsForTests();
+    // The largest message taken from OBS Studio (its biggest real answers, a scene list of a
+    // large collection, stay well below it); a larger one ends the connection unread.
+    static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
 
     explicit COBSConnector(QObject *parent = nullptr);
     ~COBSConnector() override;
@@ -42,6 +46,8 @@ public:
     int getObjId();
     int deleteObj();
     bool bIsConnected() const { return m_connected; }
+    // Open and past the password question: OBS Studio answers requests now.
+    bool bIsReady() const { return m_ready; }
     bool bIsAuthticationFail() const { return m_failureSignalled; }
     bool bIsConnectionInProcess() const { return m_connecting; }
     int port() const { return m_port; }
@@ -61,6 +67,8 @@ signals:
     void onClose();
     void onConnectRefused();
     void onRxMessage(const QString &message);
+    // The same message parsed once, for every controller.
+    void onRxObject(const QJsonObject &message);
     void doAuthentication();
     void NotifyObsAuthenticationFail(bool failed);
 
@@ -74,11 +82,14 @@ public slots:
 private:
     void onSocketError(QAbstractSocket::SocketError error);
     void sendAuthRequired();
+    // OBS Studio answers requests now: the controllers may ask their opening queries.
+    void becomeReady();
 
     int m_userCount = 0;
     int m_port;
     QWebSocket m_socket;
     bool m_connected = false;
+    bool m_ready = false;
     bool m_deleting = false;
     bool m_closed = true;
     bool m_connecting = false;

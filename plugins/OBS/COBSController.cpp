@@ -3,6 +3,7 @@
 #include "plugins/OBS/COBSConnector.h"
 #include "plugins/streaming/ControllerProtocol.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QWriteLocker>
 
@@ -32,7 +33,8 @@ COBSController::COBSController(QObject *parent, const QJsonObject *buttonInfo)
     const auto attach = [this] {
         connect(g_ObsConnector, &COBSConnector::onOpen, this, &COBSController::onOpened);
         connect(g_ObsConnector, &COBSConnector::onClose, this, &COBSController::onClosed);
-        connect(g_ObsConnector, &COBSConnector::onRxMessage, this, &COBSController::onMessage);
+        // Parsed once by the connector for every controller.
+        connect(g_ObsConnector, &COBSConnector::onRxObject, this, &COBSController::onMessageObject);
     };
     if (g_ObsConnector) {
         attach();
@@ -86,21 +88,23 @@ void COBSController::ConnectToObs()
         return;
     obsConnected = g_ObsConnector->bIsConnected();
     connectionBroken = !obsConnected;
+    // Open but still at the password question: the connector's onOpen follows the login.
     if (obsConnected) {
-        onOpened();
+        if (g_ObsConnector->bIsReady())
+            onOpened();
         return;
     }
-    bool open = false;
+    bool ready = false;
     {
         QWriteLocker lock(&g_ObsConnectorLock);
         obsConnected = g_ObsConnector->bIsConnected();
         connectionBroken = !obsConnected;
-        open = obsConnected;
-        if (!open && !g_ObsConnector->bIsConnectionInProcess())
+        ready = obsConnected && g_ObsConnector->bIsReady();
+        if (!obsConnected && !g_ObsConnector->bIsConnectionInProcess())
             g_ObsConnector->ConnectToObs();
     }
     // Run outside the lock: the opening queries may lead back here.
-    if (open)
+    if (ready)
         onOpened();
 }
 
@@ -138,7 +142,7 @@ void COBSController::onClosed()
 
 bool COBSController::canSend() const
 {
-    return !connectionBroken && g_ObsConnector && g_ObsConnector->bIsConnected();
+    return !connectionBroken && g_ObsConnector && g_ObsConnector->bIsReady();
 }
 
 bool COBSController::sendObsRequest(QWebSocket *socket, const QString &requestType, const QString &code)
@@ -154,8 +158,41 @@ bool COBSController::sendFullRequest(QJsonObject request, int code)
     request.insert(kMessageId, encodeMsgId(code));
     if (!canSend())
         return false;
+    // A request naming nothing (a new button, a collection not yet known) would ask OBS
+    // Studio about an item called "": it is not sent.
+    for (auto it = request.constBegin(); it != request.constEnd(); ++it) {
+        if (it.value().isString() && it.value().toString().isEmpty()) {
+            qDebug().noquote() << "[COBSController] not sent, no" << it.key() << "yet:"
+                               << request.value(kRequestType).toString();
+            return false;
+        }
+    }
     g_ObsConnector->sendObsRequest(indented(request));
     return true;
+}
+
+bool COBSController::askItemProperties(const QString &scene, const QString &item)
+{
+    return sendFullRequest(
+        { { kRequestType, "GetSceneItemProperties" }, { "scene-name", scene }, { "item", item } },
+        ObsGetSceneItemProperties);
+}
+
+bool COBSController::askMute(const QString &source)
+{
+    return sendFullRequest({ { kRequestType, "GetMute" }, { "source", source } }, ObsGetMute);
+}
+
+bool COBSController::sourceChoiceCurrent() const
+{
+    return !sourceButtonCollection.isEmpty() && sourceButtonCollection == obsCurrentCollection
+        && !sourceButtonScene.isEmpty() && !sourceButtonSource.isEmpty();
+}
+
+bool COBSController::audioChoiceCurrent() const
+{
+    return !audioButtonCollection.isEmpty() && audioButtonCollection == obsCurrentCollection
+        && !audioButtonSource.isEmpty();
 }
 
 QString COBSController::encodeMsgId(int code) const
@@ -217,7 +254,7 @@ void COBSController::replySourceButtonStateFrJsonFile()
         return;
     bool state = false;
     bool enabled = false;
-    if (sourceButtonCollection == obsCurrentCollection) {
+    if (sourceChoiceCurrent()) {
         state = GetSourceStateFrJsonFile(sourceButtonCollection, sourceButtonScene, sourceButtonSource);
         enabled = true;
     }
@@ -241,7 +278,7 @@ void COBSController::replyAudioButtonStateFrJsonFile()
         return;
     bool state = false;
     bool enabled = false;
-    if (audioButtonCollection == obsCurrentCollection) {
+    if (audioChoiceCurrent()) {
         state = !GetAudioStateFrJsonFile(audioButtonCollection, audioButtonSource);
         enabled = true;
     }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -112,6 +113,8 @@ public slots:
     void onOpened();
     void onClosed();
     void onMessage(const QString &message);
+    // One message of OBS Studio as the connector parsed it.
+    void onMessageObject(const QJsonObject &object);
     void ConnectToObs();
     void on_eventSourceRename();
     void on_eventSceneRename();
@@ -142,6 +145,9 @@ public:
     QMap<QString, QJsonArray> sceneListByCollection;
     QMap<QString, QJsonArray> sourceListByScene;
     QMap<QString, QJsonArray> audioListByCollection;
+    // Collections whose file could not be read at the last scene-list refresh: their empty
+    // lists do not mean that OBS Studio has no such scene, item or audio source.
+    QSet<QString> unreadableCollections;
     QString obsCurrentCollection, obsCurrentScene;
     int recordState = 4;
     int streamState = 4;
@@ -158,6 +164,9 @@ public:
     QString sceneToSetAfterSwitch;
     bool sourceTogglePending = false;
     bool sourceToggleNamedPending = false;
+    // The item a Source run toggles, kept apart from the reported state, which OBS Studio's
+    // visibility events overwrite while the run waits for its answer.
+    QString sourceToggleScene, sourceToggleItem;
     bool muteTogglePending = false;
     bool muteToggleNamedPending = false;
     QString muteToggleSource;
@@ -180,8 +189,17 @@ private:
     // Writes a request with fields beyond type and id; true when it was handed to a
     // connection that is up.
     bool sendFullRequest(QJsonObject request, int code);
+    // The two state questions about the button's item, never with a name still unknown.
+    bool askItemProperties(const QString &scene, const QString &item);
+    bool askMute(const QString &source);
+    // The button's whole choice is known and its collection is OBS Studio's current one.
+    bool sourceChoiceCurrent() const;
+    bool audioChoiceCurrent() const;
     bool canSend() const;
     QJsonObject readCollectionFile(const QString &collection, const char *failureLog, bool *ok);
+    bool readSceneListFile(const QString &collection, QJsonArray *out);
+    // Marks a list reply whose collection could not be read.
+    void markUnreadable(QJsonObject &reply, const QString &collection) const;
     void sendSettingsRefresh(int kind);
     void handleAnswer(int code, const QJsonObject &answer);
     void handleErrorAnswer(int code);

@@ -46,15 +46,19 @@ QString COBSController::sceneFolder()
 QString COBSController::defaultSceneFolder()
 {
     // OBS Studio on Linux keeps its configuration, scene files included, under the
-    // configuration folder; the Flatpak build under its own sandbox folder.
+    // configuration folder; the Flatpak and the snap packages under their own folders.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty())
         return QString();
     const QString native = config + QStringLiteral("/obs-studio/basic/scenes");
-    const QString flatpak
-        = QDir::homePath() + QStringLiteral("/.var/app/com.obsproject.Studio/config/obs-studio/basic/scenes");
-    if (!QFileInfo(native).isDir() && QFileInfo(flatpak).isDir())
-        return flatpak;
+    const QString home = QDir::homePath();
+    const QStringList packaged { home + QStringLiteral("/.var/app/com.obsproject.Studio/config/obs-studio/basic/scenes"),
+        home + QStringLiteral("/snap/obs-studio/current/.config/obs-studio/basic/scenes") };
+    if (!QFileInfo(native).isDir()) {
+        for (const QString &folder : packaged)
+            if (QFileInfo(folder).isDir())
+                return folder;
+    }
     return native;
 }
 
@@ -124,10 +128,22 @@ QJsonObject COBSController::readCollectionFile(const QString &collection, const 
 
 void COBSController::readSceneList(const QString &collection, QJsonArray *out)
 {
+    readSceneListFile(collection, out);
+}
+
+bool COBSController::readSceneListFile(const QString &collection, QJsonArray *out)
+{
     bool ok = false;
     const QJsonObject file = readCollectionFile(collection, "[READ Scene List] FAIL to open file!", &ok);
     if (ok)
         *out = file.value(QStringLiteral("scene_order")).toArray();
+    return ok;
+}
+
+void COBSController::markUnreadable(QJsonObject &reply, const QString &collection) const
+{
+    if (unreadableCollections.contains(collection))
+        reply.insert(QStringLiteral("ListsUnreadable"), true);
 }
 
 void COBSController::readSceneSourceList(const QString &collection, const QString &scene, QJsonArray *out)
@@ -226,12 +242,17 @@ bool COBSController::GetAudioStateFrJsonFile(const QString &collection, const QS
 void COBSController::updateAllSceneList()
 {
     sceneListByCollection.clear();
+    unreadableCollections.clear();
     for (const QJsonValue &entry : qAsConst(collectionList)) {
         const QString name = entry.toObject().value(QStringLiteral("sc-name")).toString();
         QJsonArray scenes;
-        readSceneList(name, &scenes);
+        if (!readSceneListFile(name, &scenes))
+            unreadableCollections.insert(name);
         sceneListByCollection.insert(name, scenes);
     }
+    if (!unreadableCollections.isEmpty())
+        qDebug().noquote() << "[COBSController] scene-collection files not readable in" << sceneFolder() << "for"
+                           << unreadableCollections.size() << "collection(s); stored choices stay";
 }
 
 void COBSController::updateAllSceneSourceList()

@@ -48,7 +48,11 @@ int COBSController::decoderMsgId(const QString &messageId) const
 
 void COBSController::onMessage(const QString &message)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
+    onMessageObject(QJsonDocument::fromJson(message.toUtf8()).object());
+}
+
+void COBSController::onMessageObject(const QJsonObject &object)
+{
     if (object.isEmpty())
         return;
     if (object.contains(QStringLiteral("status"))) {
@@ -85,8 +89,8 @@ void COBSController::handleAnswer(int code, const QJsonObject &answer)
             replySourceButtonState();
             break;
         }
-        const QString scene = sourceToggleNamedPending ? stateScene : sourceButtonScene;
-        const QString item = sourceToggleNamedPending ? stateItem : sourceButtonSource;
+        const QString scene = sourceToggleNamedPending ? sourceToggleScene : sourceButtonScene;
+        const QString item = sourceToggleNamedPending ? sourceToggleItem : sourceButtonSource;
         sourceTogglePending = sourceToggleNamedPending = false;
         const bool written = sendFullRequest({ { kRequestType, "SetSceneItemProperties" }, { "scene-name", scene },
                                                  { "item", item }, { "visible", !visible } },
@@ -320,7 +324,7 @@ void COBSController::onSceneListAnswer(const QJsonObject &answer)
 
 void COBSController::sendGetMuteForButton()
 {
-    sendFullRequest({ { kRequestType, "GetMute" }, { "source", audioButtonSource } }, ObsGetMute);
+    askMute(audioButtonSource);
     stateCollection = obsCurrentCollection;
     stateAudioSource = audioButtonSource;
 }
@@ -562,25 +566,27 @@ void COBSController::on_eventSceneRename()
     if (!shown)
         return;
     updateAllSceneList();
+    // The button follows the new name before its settings page sees the new list: the page
+    // then finds the button's scene in it, by its new name.
     if (buttonType == ButtonSource) {
         updateAllSceneSourceList();
         if (sourceButtonCollection == sceneRenameCollection) {
-            replyObsEvent_SceneListChanged_SourceSetup(sceneRenameCollection, scenes);
             if (sourceButtonScene == sceneRenameOldName) {
+                sourceButtonScene = sceneRenameNewName;
                 SendBackData(TargetIconButton,
                     { { kReply, kEventSceneRename }, { kUuid, sourceButtonUuid }, { kOldSceneName, sceneRenameOldName },
                         { kNewSceneName, sceneRenameNewName } });
-                sourceButtonScene = sceneRenameNewName;
             }
+            replyObsEvent_SceneListChanged_SourceSetup(sceneRenameCollection, scenes);
         }
     } else if (buttonType == ButtonScene && sceneButtonCollection == sceneRenameCollection) {
-        replyObsEvent_SceneListChanged_SceneSetup(sceneRenameCollection, scenes);
         if (sceneButtonScene == renamePreviousName) {
+            sceneButtonScene = sceneRenameNewName;
             SendBackData(TargetIconButton,
                 { { kReply, kEventSceneRename }, { kUuid, sceneButtonUuid }, { kOldSceneName, sceneRenameOldName },
                     { kNewSceneName, sceneRenameNewName } });
-            sceneButtonScene = sceneRenameNewName;
         }
+        replyObsEvent_SceneListChanged_SceneSetup(sceneRenameCollection, scenes);
     }
 }
 
@@ -594,13 +600,14 @@ void COBSController::on_eventSourceRename()
     const auto audioFollows = [this](const QJsonArray &audio) {
         if (audioButtonCollection != sourceRenameCollection)
             return;
-        replyObsEvent_AudioListChanged(sourceRenameCollection, audio);
+        // The button first, then its page's list (see the scene rename).
         if (audioButtonSource == renamePreviousName) {
+            audioButtonSource = renameNewName;
             SendBackData(TargetIconButton,
                 { { kReply, kEventSourceRename }, { kUuid, audioButtonUuid }, { kOldSourceName, renamePreviousName },
                     { kNewSourceName, renameNewName } });
-            audioButtonSource = renameNewName;
         }
+        replyObsEvent_AudioListChanged(sourceRenameCollection, audio);
     };
     QJsonArray items;
     const bool shown = waitForFile(
@@ -618,13 +625,13 @@ void COBSController::on_eventSourceRename()
         }
         if (buttonType == ButtonSource && sourceButtonCollection == sourceRenameCollection
             && sourceButtonScene == sourceRenameScene) {
-            replyObsEvent_SourceListChanged(sourceRenameCollection, sourceRenameScene, items);
             if (sourceButtonSource == renamePreviousName) {
+                sourceButtonSource = renameNewName;
                 SendBackData(TargetIconButton,
                     { { kReply, kEventSourceRename }, { kUuid, sourceButtonUuid },
                         { kOldSourceName, renamePreviousName }, { kNewSourceName, renameNewName } });
-                sourceButtonSource = renameNewName;
             }
+            replyObsEvent_SourceListChanged(sourceRenameCollection, sourceRenameScene, items);
         }
         if (buttonType == ButtonAudio)
             audioFollows(audio);

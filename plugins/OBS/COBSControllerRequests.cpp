@@ -89,6 +89,7 @@ void COBSController::queryReply(const QJsonObject &request)
         if (!c.isEmpty() && collectionListed(collectionList, c))
             scenes = sceneListByCollection.value(c);
         reply.insert(kSceneList, scenes);
+        markUnreadable(reply, c);
     } else if (type == kGetSourceList) {
         if (!collectionListed(collectionList, c))
             reply.insert(kError, QStringLiteral("CollectionName"));
@@ -96,11 +97,14 @@ void COBSController::queryReply(const QJsonObject &request)
             reply.insert(kError, QStringLiteral("SceneName"));
         else
             reply.insert(kSourceList, sourceListByScene.value(c + QLatin1Char('.') + s));
+        // An unreadable file lists no scene at all: its error says nothing about the scene.
+        markUnreadable(reply, c);
     } else if (type == kGetAudioList) {
         if (!collectionListed(collectionList, c))
             reply.insert(kError, QStringLiteral("CollectionName"));
         else
             reply.insert(kAudioList, audioListByCollection.value(c));
+        markUnreadable(reply, c);
     } else if (type == kGetRecordButtonState) {
         if (buttonType == ButtonRecord)
             SendBackData(TargetIconButton,
@@ -124,6 +128,7 @@ void COBSController::queryReply(const QJsonObject &request)
         reply.insert(kSceneList, scenes);
         reply.insert(kCollectionName, selected);
         reply.insert(kSceneName, pickName(scenes, scene));
+        markUnreadable(reply, selected);
     } else if (type == kGetAudio2Lists) {
         const QString a = request.value(kAudioName).toString();
         const QString selected = pickCollection(audioListByCollection, c);
@@ -132,6 +137,7 @@ void COBSController::queryReply(const QJsonObject &request)
         reply.insert(kAudioList, audio);
         reply.insert(kCollectionName, selected);
         reply.insert(kAudioName, pickName(audio, a));
+        markUnreadable(reply, selected);
     } else if (type == kGetSource3Lists) {
         const QString i = request.value(kSourceName).toString();
         const bool allEmpty = c.isEmpty() && s.isEmpty() && i.isEmpty();
@@ -145,6 +151,7 @@ void COBSController::queryReply(const QJsonObject &request)
         reply.insert(kCollectionName, selected);
         reply.insert(kSceneName, scene);
         reply.insert(kSourceName, allEmpty ? firstName(sources) : pickName(sources, i));
+        markUnreadable(reply, selected);
     } else {
         return;
     }
@@ -181,7 +188,9 @@ void COBSController::operation(const QString &op, const QJsonObject &request)
             sourceButtonScene = text(kSourceInfoScene);
             sourceButtonSource = text(kSourceInfoSource);
             replyObsConnectionBreak_items(TargetIconButton, connectionBroken);
-            if (sourceButtonCollection != obsCurrentCollection) {
+            // Names not known yet (a new button, the collection not yet reported): nothing to
+            // ask OBS Studio about, the key waits disabled.
+            if (!sourceChoiceCurrent()) {
                 SendBackData(TargetIconButton,
                     { { kReply, kButtonSourceState }, { kUuid, requestUuid }, { kSourceButtonState, false },
                         { kEnabled, false } });
@@ -189,9 +198,7 @@ void COBSController::operation(const QString &op, const QJsonObject &request)
                 stateCollection = obsCurrentCollection;
                 stateScene = sourceButtonScene;
                 stateItem = sourceButtonSource;
-                sendFullRequest({ { kRequestType, "GetSceneItemProperties" }, { "scene-name", sourceButtonScene },
-                                    { "item", sourceButtonSource } },
-                    ObsGetSceneItemProperties);
+                askItemProperties(sourceButtonScene, sourceButtonSource);
             }
             break;
         case ButtonAudio:
@@ -199,14 +206,14 @@ void COBSController::operation(const QString &op, const QJsonObject &request)
             audioButtonCollection = text(kAudioInfoCollection);
             audioButtonSource = text(kAudioInfoSource);
             replyObsConnectionBreak_items(TargetIconButton, connectionBroken);
-            if (audioButtonCollection != obsCurrentCollection) {
+            if (!audioChoiceCurrent()) {
                 SendBackData(TargetIconButton,
                     { { kReply, kButtonAudioState }, { kUuid, requestUuid }, { kAudioButtonState, false },
                         { kEnabled, false } });
             } else {
                 stateCollection = obsCurrentCollection;
                 stateAudioSource = audioButtonSource;
-                sendFullRequest({ { kRequestType, "GetMute" }, { "source", audioButtonSource } }, ObsGetMute);
+                askMute(audioButtonSource);
             }
             break;
         case SetupScene:
@@ -249,23 +256,26 @@ void COBSController::operation(const QString &op, const QJsonObject &request)
             break;
         case ButtonSource: {
             const QString c = text(kSourceInfoCollection);
-            if (c != obsCurrentCollection)
+            if (c.isEmpty() || c != obsCurrentCollection)
                 break;
             stateCollection = c;
             stateScene = text(kSourceInfoScene);
             stateItem = text(kSourceInfoSource);
-            if (sendFullRequest(
-                    { { kRequestType, "GetSceneItemProperties" }, { "scene-name", stateScene }, { "item", stateItem } },
-                    ObsGetSceneItemProperties))
+            // The run keeps its own target: a visibility event before the answer rewrites
+            // the reported state, never what this run toggles.
+            if (askItemProperties(stateScene, stateItem)) {
+                sourceToggleScene = stateScene;
+                sourceToggleItem = stateItem;
                 sourceToggleNamedPending = true;
+            }
             break;
         }
         case ButtonAudio: {
             const QString c = text(kAudioInfoCollection);
             muteToggleSource = text(kAudioInfoSource);
-            if (c != obsCurrentCollection)
+            if (c.isEmpty() || c != obsCurrentCollection)
                 break;
-            if (sendFullRequest({ { kRequestType, "GetMute" }, { "source", muteToggleSource } }, ObsGetMute))
+            if (askMute(muteToggleSource))
                 muteToggleNamedPending = true;
             break;
         }
@@ -287,7 +297,7 @@ void COBSController::operation(const QString &op, const QJsonObject &request)
             sourceButtonCollection = text(kCollectionName);
             sourceButtonScene = text(kSceneName);
             sourceButtonSource = text(kSourceName);
-            if (sourceButtonCollection != obsCurrentCollection) {
+            if (!sourceChoiceCurrent()) {
                 stateCollection = sourceButtonCollection;
                 stateScene = sourceButtonScene;
                 stateItem = sourceButtonSource;
@@ -298,15 +308,13 @@ void COBSController::operation(const QString &op, const QJsonObject &request)
                 stateCollection = obsCurrentCollection;
                 stateScene = sourceButtonScene;
                 stateItem = sourceButtonSource;
-                sendFullRequest({ { kRequestType, "GetSceneItemProperties" }, { "scene-name", sourceButtonScene },
-                                    { "item", sourceButtonSource } },
-                    ObsGetSceneItemProperties);
+                askItemProperties(sourceButtonScene, sourceButtonSource);
             }
         } else if (t == ButtonAudio || t == SetupAudio) {
             audioButtonUuid = widgetUuid;
             audioButtonCollection = text(kCollectionName);
             audioButtonSource = text(kAudioName);
-            if (audioButtonCollection != obsCurrentCollection) {
+            if (!audioChoiceCurrent()) {
                 stateCollection = audioButtonCollection;
                 stateAudioSource = audioButtonSource;
                 sourceMuted = true;
@@ -315,7 +323,7 @@ void COBSController::operation(const QString &op, const QJsonObject &request)
             } else {
                 stateCollection = obsCurrentCollection;
                 stateAudioSource = audioButtonSource;
-                sendFullRequest({ { kRequestType, "GetMute" }, { "source", audioButtonSource } }, ObsGetMute);
+                askMute(audioButtonSource);
             }
         }
         return;

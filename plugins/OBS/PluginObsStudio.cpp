@@ -282,7 +282,11 @@ void PluginObsStudio::listChanged(
         const QJsonObject names = pageNames();
         sendObsButtonInfo(nullptr, UpdateWidgetButton, m_type, m_uuid, m_widgetUuid, &names);
     } else {
+        // The user chose a new collection or scene: the names below follow the controller's
+        // first entries (the controller answers before sendQuery returns).
+        m_adoptFallbacks = true;
         sendQuery(pageQuery());
+        m_adoptFallbacks = false;
     }
 }
 
@@ -369,6 +373,7 @@ void PluginObsStudio::onMessage(const QString &message)
                 m_guard[GuardScene] = true;
                 fillList(m_comboScene, reply.value(kSceneList).toArray(), "name", set.scene, Silent, 0);
                 m_guard[GuardScene] = false;
+                noteUnreadable(reply);
             }
         }
     } else if ((kind == kSourceListChanged && sourcePage) || (kind == kAudioListChanged && audioPage)) {
@@ -388,6 +393,7 @@ void PluginObsStudio::onMessage(const QString &message)
             sendPageUpdate();
         m_guard[guard] = false;
         m_firstFill[kindOf(m_type)] = false;
+        noteUnreadable(reply);
     } else if (kind == kEventSceneRename) {
         if (m_type == ButtonScene || m_type == ButtonSource) {
             m_sets[m_type].scene = reply.value(kNewSceneName).toString();
@@ -429,7 +435,7 @@ void PluginObsStudio::onMessage(const QString &message)
     }
 }
 
-bool PluginObsStudio::fillList(
+PluginObsStudio::Fill PluginObsStudio::fillList(
     QComboBox *combo, const QJsonArray &list, const QString &key, QString &stored, Rule rule, int changedType)
 {
     combo->clear();
@@ -441,10 +447,12 @@ bool PluginObsStudio::fillList(
             found = i; // the last occurrence
     if (found >= 0) {
         combo->setCurrentIndex(found);
-        return false;
+        return Found;
     }
-    if (combo->count() > 0)
-        combo->setCurrentIndex(0);
+    // A stored choice the list lacks (renamed and not yet followed, removed, or the list
+    // unreadable) stays the button's choice until the user picks another: nothing selected.
+    const bool keep = !stored.isEmpty() && !m_adoptFallbacks;
+    combo->setCurrentIndex(keep || combo->count() == 0 ? -1 : 0);
     switch (rule) {
     case QuietWhenCreated:
         if (!m_created)
@@ -464,21 +472,34 @@ bool PluginObsStudio::fillList(
     case Silent:
         break;
     }
+    if (keep)
+        return Kept;
     stored = combo->currentText();
     if (rule != Silent) {
         const bool alwaysReported = changedType == 18 || changedType == 24;
         if (alwaysReported || !stored.isEmpty())
             sendBackNewButtonSetting(changedType);
     }
-    return true;
+    return FirstTaken;
+}
+
+void PluginObsStudio::noteUnreadable(const QJsonObject &reply)
+{
+    m_listsUnreadable = reply.value(kListsUnreadable).toBool();
+    if (m_listsUnreadable)
+        updatePropertyMessageData(8, false);
+    else if (m_messageNumber == 8)
+        updatePropertyMessageData(4, false);
 }
 
 void PluginObsStudio::singleListRefresh(const QJsonObject &reply, const QString &kind)
 {
     const bool scenePage = m_type == SetupScene, sourcePage = m_type == SetupSource, audioPage = m_type == SetupAudio;
     // A reply that carries an error instead of its list changes nothing.
-    if (reply.contains(kError))
+    if (reply.contains(kError)) {
+        noteUnreadable(reply);
         return;
+    }
     SettingsSet &set = m_sets[qBound(0, m_type, 10)];
     if (kind == kGetSceneCollectionList && (scenePage || sourcePage || audioPage)) {
         m_guard[GuardCollection] = true;
@@ -500,6 +521,7 @@ void PluginObsStudio::singleListRefresh(const QJsonObject &reply, const QString 
         if (namesChanged())
             sendPageUpdate();
         m_guard[GuardScene] = false;
+        noteUnreadable(reply);
         if (sourcePage && m_firstFill[4])
             sendObsRequest(nullptr, kGetSourceList, QStringLiteral("44"));
     } else if (kind == kGetSourceList && sourcePage) {
@@ -510,6 +532,7 @@ void PluginObsStudio::singleListRefresh(const QJsonObject &reply, const QString 
             sendPageUpdate();
         m_guard[GuardSource] = false;
         m_firstFill[4] = false;
+        noteUnreadable(reply);
     } else if (kind == kGetAudioList && audioPage) {
         m_guard[GuardAudio] = true;
         backupNames();
@@ -517,6 +540,7 @@ void PluginObsStudio::singleListRefresh(const QJsonObject &reply, const QString 
         if (namesChanged())
             sendPageUpdate();
         m_guard[GuardAudio] = false;
+        noteUnreadable(reply);
     }
 }
 
@@ -530,38 +554,56 @@ void PluginObsStudio::combinedRefresh(const QJsonObject &reply)
         updatePropertyMessageData(4, false);
     SettingsSet &set = m_sets[m_type];
     backupNames();
-    set.collection = reply.value(kCollectionName).toString();
+    // The controller settles on its first entries where a name is not found; the page takes
+    // them only for names it does not have yet, or for the user's own pick above.
+    const auto adopt = [this](QString &stored, const QString &settled) {
+        if (stored.isEmpty() || m_adoptFallbacks)
+            stored = settled;
+    };
+    adopt(set.collection, reply.value(kCollectionName).toString());
     if (m_type == SetupScene || m_type == SetupSource)
-        set.scene = reply.value(kSceneName).toString();
+        adopt(set.scene, reply.value(kSceneName).toString());
     if (m_type == SetupSource)
-        set.source = reply.value(kSourceName).toString();
+        adopt(set.source, reply.value(kSourceName).toString());
     if (m_type == SetupAudio)
-        set.audio = reply.value(kAudioName).toString();
+        adopt(set.audio, reply.value(kAudioName).toString());
     for (bool &guard : m_guard)
         guard = true;
     const QJsonArray collections = reply.value(kCollectionList).toArray();
+    // Below a kept name the reply's lists belong to another collection or scene: shown empty.
+    bool kept = false;
+    const auto fill = [&](QComboBox *combo, const QJsonArray &list, QString &stored, Rule rule, int changedType) {
+        if (kept) {
+            combo->clear();
+            return;
+        }
+        kept = fillList(combo, list, "name", stored, rule, changedType) == Kept;
+    };
     if (m_type == SetupScene) {
-        fillList(m_comboCollection, collections, "name", set.collection, Always, 2);
-        fillList(m_comboScene, reply.value(kSceneList).toArray(), "name", set.scene, Always, 3);
+        fill(m_comboCollection, collections, set.collection, Always, 2);
+        fill(m_comboScene, reply.value(kSceneList).toArray(), set.scene, Always, 3);
     } else if (m_type == SetupSource) {
-        fillList(m_comboCollection, collections, "name", set.collection, EndOfFirstFill, 16);
-        fillList(m_comboScene, reply.value(kSceneList).toArray(), "name", set.scene, EndOfFirstFill, 17);
-        fillList(m_comboSource, reply.value(kSourceList).toArray(), "name", set.source, Always, 18);
+        fill(m_comboCollection, collections, set.collection, EndOfFirstFill, 16);
+        fill(m_comboScene, reply.value(kSceneList).toArray(), set.scene, EndOfFirstFill, 17);
+        fill(m_comboSource, reply.value(kSourceList).toArray(), set.source, Always, 18);
     } else {
-        fillList(m_comboCollection, collections, "name", set.collection, Always, 23);
-        fillList(m_comboSource, reply.value(kAudioList).toArray(), "name", set.audio, Always, 24);
+        fill(m_comboCollection, collections, set.collection, Always, 23);
+        fill(m_comboSource, reply.value(kAudioList).toArray(), set.audio, Always, 24);
     }
     for (bool &guard : m_guard)
         guard = false;
     if (namesChanged()) {
         sendBackNewButtonSetting(m_type == SetupScene ? 6 : m_type == SetupSource ? 21 : 27);
-        if (m_created) {
+        if (kept) {
+            updatePropertyMessageData(5, false);
+        } else if (m_created) {
             updatePropertyMessageData(4, false);
             m_created = false;
         } else {
             updatePropertyMessageData(5, false);
         }
     }
+    noteUnreadable(reply);
     sendPageUpdate();
     m_created = false;
 }
@@ -820,7 +862,8 @@ void PluginObsStudio::updateSetupUiDisplay(bool force)
     if (unusable) {
         checkObsRunningUpdateWarning(force);
     } else {
-        updatePropertyMessageData(4, false);
+        // Unreadable lists stay told until a list that could be read comes.
+        updatePropertyMessageData(m_listsUnreadable ? 8 : 4, false);
         // A reconnection announces the opening before the connection state: the first
         // query met the gate still closed and goes out now.
         if (m_firstQueryHeld)
@@ -877,7 +920,7 @@ void PluginObsStudio::updatePropertyMessageData(int number, bool force)
         m_link->setText(QString());
         break;
     case 6:
-        if (m_messageNumber == 5) {
+        if (m_messageNumber == 5 || m_messageNumber == 8) {
             m_message->setText(QString());
             m_link->setText(QString());
             m_messageNumber = 4;
@@ -887,6 +930,10 @@ void PluginObsStudio::updatePropertyMessageData(int number, bool force)
         m_message->setText(m_policy.text("LAB_OBS_AUTH_FAILD_RESET"));
         m_link->setText(QString());
         narrow();
+        break;
+    case 8:
+        m_message->setText(StreamButtonView::listsUnreadableText());
+        m_link->setText(QString());
         break;
     default:
         break;

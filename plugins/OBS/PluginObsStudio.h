@@ -102,9 +102,17 @@ private:
     qint64 m_liveStartMs = -1;
 
     enum Rule { QuietWhenCreated, EndOfFirstFill, Always, Silent };
-    // Fills one list; true when the stored name was not found.
-    bool fillList(
+    enum Fill { Found, FirstTaken, Kept };
+    // Fills one list. A stored name the list lacks is kept (nothing selected, the user told)
+    // unless the list answers the user's own pick higher up; only an empty one takes the
+    // first entry.
+    Fill fillList(
         QComboBox *combo, const QJsonArray &list, const QString &key, QString &stored, Rule rule, int changedType);
+    // Whether the lists of a reply could be read; when not, the page says so.
+    void noteUnreadable(const QJsonObject &reply);
+    bool m_listsUnreadable = false;
+    // Set while a query answers the user's pick in a list above: its fallbacks are taken.
+    bool m_adoptFallbacks = false;
     void singleListRefresh(const QJsonObject &reply, const QString &kind);
     void combinedRefresh(const QJsonObject &reply);
     void liveStatistics(bool live);

@@ -9,6 +9,7 @@
 #include "ui/ModalRunner.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,11 @@ void releaseMovie(QMovie *&movie)
     movie = nullptr;
 }
 } // namespace
+
+QString SpotifyPropertyPage::text(const char *key) const
+{
+    return QCoreApplication::translate(m_member.objectName.toLatin1().constData(), key);
+}
 
 SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
     : ButtonSettingsPage(member.objectName, member.onPictureAction, member.offPictureAction, parent)

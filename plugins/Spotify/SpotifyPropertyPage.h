@@ -74,6 +74,9 @@ protected slots:
     void on_pushButtonGotoLogin_clicked();
 
 protected:
+    // A translation key in the concrete page's context, which the member names: while this
+    // class's constructor runs, the object's class is still this base, which no catalogue holds.
+    QString text(const char *key) const;
     // Shows one side of the page (the view only; the button's state does not change).
     virtual void showSide(Side side);
     virtual void setTabColours(Side side);

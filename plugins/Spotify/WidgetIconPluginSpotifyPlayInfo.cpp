@@ -1,6 +1,7 @@
 #include "plugins/Spotify/WidgetIconPluginSpotifyPlayInfo.h"
 
 #include "cloud/SafeUrl.h"
+#include "cloud/ServiceRequest.h"
 #include "plugins/Spotify/ScrollText.h"
 #include "plugins/Spotify/SpotifyVolume.h"
 #include "plugins/base/ScaleImageToFill.h"
@@ -323,10 +324,8 @@ void WidgetIconPluginSpotifyPlayInfo::LoadHttpImage(const QString &address)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
     m_coverReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kCoverMaxBytes || total > kCoverMaxBytes)
-            reply->abort();
-    });
+    // The transfer time-out above; the cap holds even before progress is reported.
+    ServiceRequest::limit(reply, { kCoverMaxBytes, 0 });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { receiveHttpPicture(reply); });
 }
 
@@ -339,7 +338,7 @@ void WidgetIconPluginSpotifyPlayInfo::receiveHttpPicture(QNetworkReply *reply)
     m_coverReply = nullptr;
     if (reply->error() != QNetworkReply::NoError)
         return;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ServiceRequest::readBody(reply);
     if (body.size() > kCoverMaxBytes)
         return;
     QBuffer buffer;

@@ -580,10 +580,15 @@ void PluginSlobs::listChosen(
     stored = names.at(index);
     if (always || !stored.isEmpty())
         sendBackNewButtonSetting(changedType);
-    if (last)
+    if (last) {
         sendPageUpdate();
-    else
+    } else {
+        // The names below follow the controller's first entries for the new choice (it
+        // answers before sendQuery returns).
+        m_adoptFallbacks = true;
         sendQuery(pageQuery());
+        m_adoptFallbacks = false;
+    }
 }
 
 void PluginSlobs::onCombolistChanged_Collection(int index)

@@ -119,10 +119,16 @@ private:
     // page's query or UpdateWidgetButton.
     void listChosen(QComboBox *combo, const QStringList &names, int index, QString &stored, int changedType,
         bool always, bool last);
-    // Refills one selector and its name list; true when the stored name was not found.
+    // Refills one selector and its name list; true when the stored name was not found. A
+    // stored name the list lacks is kept (nothing selected, the user told) unless the list
+    // answers the user's own pick higher up; only an empty one takes the first entry.
     bool fillList(QComboBox *combo, QStringList &names, const QJsonArray &list, const QString &key, QString &stored,
         Rule rule, Send send, int changedType);
     void applyRule(Rule rule);
+    // Set while a query answers the user's pick in a list above: its fallbacks are taken.
+    bool m_adoptFallbacks = false;
+    // The last fill kept a stored name its list lacked.
+    bool m_lastFillKept = false;
     void showMessage(const QString &message, bool clearLink);
     void report();
     void singleList(const QJsonObject &reply, const QString &kind);

@@ -90,13 +90,20 @@ bool PluginSlobs::fillList(QComboBox *combo, QStringList &names, const QJsonArra
         if (entry == stored)
             found = names.size() - 1; // the last equal entry wins
     }
+    m_lastFillKept = false;
     if (found >= 0) {
         combo->setCurrentIndex(found);
         return false;
     }
-    if (combo->count() > 0)
-        combo->setCurrentIndex(0);
+    // A stored choice the list lacks (renamed and not yet followed, removed, or the list
+    // unreadable) stays the button's choice until the user picks another: nothing selected.
+    const bool keep = !stored.isEmpty() && !m_adoptFallbacks;
+    combo->setCurrentIndex(keep || combo->count() == 0 ? -1 : 0);
     applyRule(rule);
+    if (keep) {
+        m_lastFillKept = true;
+        return true;
+    }
     if (rule == Silent) {
         stored = names.value(0);
         return true;
@@ -212,34 +219,49 @@ void PluginSlobs::combinedList(const QJsonObject &reply)
         showMessage(QString(), true);
     SettingsSet &set = m_sets[m_type];
     backupNames();
-    set.collection = reply.value(kCollectionName).toString();
+    // The controller settles on its first entries where a name is not found; the page takes
+    // them only for names it does not have yet, or for the user's own pick above.
+    const auto adopt = [this](QString &stored, const QString &settled) {
+        if (stored.isEmpty() || m_adoptFallbacks)
+            stored = settled;
+    };
+    adopt(set.collection, reply.value(kCollectionName).toString());
     if (m_type == SetupScene || m_type == SetupSource)
-        set.scene = reply.value(kSceneName).toString();
+        adopt(set.scene, reply.value(kSceneName).toString());
     if (m_type == SetupSource)
-        set.source = reply.value(kSourceName).toString();
+        adopt(set.source, reply.value(kSourceName).toString());
     if (m_type == SetupAudio)
-        set.audio = reply.value(kAudioName).toString();
+        adopt(set.audio, reply.value(kAudioName).toString());
     for (bool &guard : m_guard)
         guard = true;
+    // Below a kept name the reply's lists belong to another collection or scene: shown empty.
+    bool kept = false;
+    const auto fill = [&](QComboBox *combo, QStringList &names, const QJsonArray &list, QString &stored, Rule rule,
+                          Send send, int changedType) {
+        if (kept) {
+            combo->clear();
+            names.clear();
+            return;
+        }
+        fillList(combo, names, list, "name", stored, rule, send, changedType);
+        kept = m_lastFillKept;
+    };
     if (m_type == SetupScene) {
-        fillList(m_comboCollection, m_collectionNames, collections, "name", set.collection, Warn, IfNotEmpty, 2);
-        fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, Warn, IfNotEmpty, 3);
+        fill(m_comboCollection, m_collectionNames, collections, set.collection, Warn, IfNotEmpty, 2);
+        fill(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), set.scene, Warn, IfNotEmpty, 3);
     } else if (m_type == SetupSource) {
-        fillList(
-            m_comboCollection, m_collectionNames, collections, "name", set.collection, WarnOrClear, IfNotEmpty, 16);
-        fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, WarnOrClear,
-            IfNotEmpty, 17);
-        fillList(
-            m_comboSource, m_sourceNames, reply.value(kSourceList).toArray(), "name", set.source, Warn, Always, 18);
+        fill(m_comboCollection, m_collectionNames, collections, set.collection, WarnOrClear, IfNotEmpty, 16);
+        fill(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), set.scene, WarnOrClear, IfNotEmpty, 17);
+        fill(m_comboSource, m_sourceNames, reply.value(kSourceList).toArray(), set.source, Warn, Always, 18);
     } else {
-        fillList(m_comboCollection, m_collectionNames, collections, "name", set.collection, Warn, IfNotEmpty, 23);
-        fillList(m_comboSource, m_sourceNames, reply.value(kAudioList).toArray(), "name", set.audio, Warn, Always, 24);
+        fill(m_comboCollection, m_collectionNames, collections, set.collection, Warn, IfNotEmpty, 23);
+        fill(m_comboSource, m_sourceNames, reply.value(kAudioList).toArray(), set.audio, Warn, Always, 24);
     }
     for (bool &guard : m_guard)
         guard = false;
     if (namesChanged()) {
         sendBackNewButtonSetting(m_type == SetupScene ? 6 : m_type == SetupSource ? 21 : 27);
-        applyRule(WarnOrClear);
+        applyRule(kept ? Warn : WarnOrClear);
     }
     sendPageUpdate();
     m_created = false;

@@ -53,28 +53,9 @@ unsigned long keypadKeysym(int key)
 
 unsigned long mainKeysym(int key)
 {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return XK_a + (key - Qt::Key_A); // the key, not the capital: Shift travels as a modifier
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return XK_0 + (key - Qt::Key_0);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
         return XK_F1 + (key - Qt::Key_F1);
     static const QHash<int, unsigned long> table {
-        { Qt::Key_Space, XK_space },
-        { Qt::Key_Comma, XK_comma },
-        { Qt::Key_Less, XK_comma },
-        { Qt::Key_Minus, XK_minus },
-        { Qt::Key_Period, XK_period },
-        { Qt::Key_Slash, XK_slash },
-        { Qt::Key_Semicolon, XK_semicolon },
-        { Qt::Key_Equal, XK_equal },
-        { Qt::Key_Plus, XK_plus },
-        { Qt::Key_BracketLeft, XK_bracketleft },
-        { Qt::Key_Backslash, XK_backslash },
-        { Qt::Key_BracketRight, XK_bracketright },
-        { Qt::Key_Apostrophe, XK_apostrophe },
-        { Qt::Key_QuoteLeft, XK_grave },
-        { Qt::Key_Agrave, XK_grave },
         { Qt::Key_Escape, XK_Escape },
         { Qt::Key_Tab, XK_Tab },
         { Qt::Key_Backspace, XK_BackSpace },
@@ -101,7 +82,17 @@ unsigned long mainKeysym(int key)
         { Qt::Key_Meta, XK_Super_L },
         { Qt::Key_Alt, XK_Alt_L },
     };
-    return table.value(key, 0);
+    if (const unsigned long sym = table.value(key, 0))
+        return sym;
+    // A character key: Qt names it by its capital, X by the character the key bears
+    // unshifted. Latin-1 keysyms are the characters themselves ("<", "#", "ü" on the layout
+    // in use); other characters have Unicode keysyms. Shift, where the layout needs it for
+    // the character, is added when the chord is sent.
+    if (key >= Qt::Key_Space && key <= 0x10ffff && key != Qt::Key_unknown && (key < 0x7f || key >= 0xa0)) {
+        const uint lower = QChar::toLower(uint(key));
+        return lower < 0x100 ? lower : 0x01000000ul + lower;
+    }
+    return 0;
 }
 } // namespace
 

@@ -86,8 +86,14 @@ void PluginInputHotkey::trigger(QJsonObject &reply)
         return;
     }
     KeyInjector::Chord chord;
-    if (hotkeyChord(m_hotkey, chord) && !KeyInjector::instance().sendChord(chord))
-        qCWarning(lcHotkey) << "the hotkey could not be sent";
+    // An unassigned button has nothing to send; a recorded hotkey that does not arrive is a failure.
+    const bool sent = hotkeyChord(m_hotkey, chord) ? KeyInjector::instance().sendChord(chord) : m_hotkey.isEmpty();
+    if (!sent) {
+        qCWarning(lcHotkey) << "the hotkey could not be sent:" << m_hotkey;
+        reply.insert(QStringLiteral("id"), m_id);
+        reply.insert(QStringLiteral("error"), QStringLiteral("the hotkey %1 could not be sent").arg(m_hotkey));
+        return;
+    }
     // A single key (or the keypad plus) answers with the id; a combination leaves the reply empty.
     if (m_hotkey == QLatin1String("+") || parts == 1) {
         reply.insert(QStringLiteral("id"), m_id);

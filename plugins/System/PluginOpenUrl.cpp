@@ -34,6 +34,21 @@ SystemButtonInfo openUrlInfo()
     return info;
 }
 
+// The address as typed when it names its scheme; a bare host name ("www.example.org",
+// "localhost:8080/x") has none the desktop could open it with, and is a web address.
+QUrl webAddress(const QString &address)
+{
+    const QUrl asTyped(address, QUrl::TolerantMode);
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return asTyped;
+    const QUrl asWeb(QStringLiteral("https://") + trimmed, QUrl::TolerantMode);
+    // "host:8080" reads as the scheme "host"; with https in front it has a port.
+    if (asTyped.scheme().isEmpty() || (asWeb.port() != -1 && !trimmed.contains(QLatin1String("://"))))
+        return asWeb;
+    return asTyped;
+}
+
 std::optional<QString> optionalText(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -145,7 +160,11 @@ void PluginOpenUrl::trigger(QJsonObject &reply)
 bool PluginOpenUrl::openAddress(QObject *context, const QString &address, QJsonObject &reply)
 {
     if (address != QLatin1String("@")) {
-        DesktopOpener::instance()->openUrl(QUrl(address, QUrl::TolerantMode));
+        if (!DesktopOpener::instance()->openUrl(webAddress(address))) {
+            qCWarning(lcOpenUrl) << "the address could not be opened:" << address;
+            reply.insert(QStringLiteral("error"), QStringLiteral("the address %1 could not be opened").arg(address));
+            return false;
+        }
         reply.insert(QStringLiteral("success"), QStringLiteral("test to show key up success message"));
         return true;
     }

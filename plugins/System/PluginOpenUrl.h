@@ -23,8 +23,9 @@ public:
     QWidget *pluginWidget() override;
 
     QString url() const { return m_url.value_or(QString()); }
-    // The action this button and the group button share: open the address as typed and answer
-    // success, or for "@" open the browser and send its home-page shortcut a moment later.
+    // The action this button and the group button share: open the address as typed (one
+    // without a scheme as https) and answer success, or an error when the desktop does not
+    // open it; for "@" open the browser and send its home-page shortcut a moment later.
     // True when the address was opened directly (the execution report follows).
     static bool openAddress(QObject *context, const QString &address, QJsonObject &reply);
 

@@ -111,6 +111,10 @@ bool WidgetPluginInputHotkey::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers();
     const int code = key->key();
+    // On X11 the Super key arrives as a key of its own, which the editor would record as the
+    // first combination; it only holds the Meta modifier of the key that follows.
+    if (code == Qt::Key_Super_L || code == Qt::Key_Super_R || code == Qt::Key_Hyper_L || code == Qt::Key_Hyper_R)
+        return true;
     // On X11 a keypad key arrives with the keypad modifier.
     const bool keypadDigit = modifiers.testFlag(Qt::KeypadModifier) && code >= Qt::Key_0 && code <= Qt::Key_9;
     QString text;

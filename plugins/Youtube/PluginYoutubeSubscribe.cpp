@@ -62,9 +62,8 @@ void PluginYoutubeSubscribe::entryAction(State state)
 
 void PluginYoutubeSubscribe::sendChannelRequest()
 {
-    const QString address = QStringLiteral("%1%2/").arg(KdCloudAccount::kChannelApi(), m_accountId);
-    qCDebug(lcSubscribe).noquote() << "[Plugin][YouTube Subscribe][Query Channel URL]" << address;
-    sendCloudRequest(address, REQUEST_PAGE_URL);
+    qCDebug(lcSubscribe).noquote() << "[Plugin][YouTube Subscribe][Query Channel URL]" << m_accountId;
+    sendAccountRequest(KdCloudAccount::kChannelApi(), REQUEST_PAGE_URL);
 }
 
 void PluginYoutubeSubscribe::pageUrlReplied(const QJsonObject &body)

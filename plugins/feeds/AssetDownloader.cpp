@@ -1,5 +1,8 @@
 #include "plugins/feeds/AssetDownloader.h"
 
+#include "cloud/ServiceRequest.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,10 +124,8 @@ void AssetDownloader::downloadAssets(const QStringList &addresses)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(3);
         QNetworkReply *reply = m_network.get(request);
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-            if (received > kMaxBytes || total > kMaxBytes)
-                reply->abort();
-        });
+        // The transfer time-out above; the cap holds even before progress is reported.
+        ServiceRequest::limit(reply, { kMaxBytes, 0 });
         m_replies.append(reply);
     }
     // A refused address is recorded without a file and counted, so the signal still comes.
@@ -141,9 +142,12 @@ void AssetDownloader::downloadFinished(QNetworkReply *reply)
     const QUrl url = reply->url();
     QString path;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200 && reply->bytesAvailable() <= kMaxBytes) {
+    // The reply was drained as it came (its cap): the bytes are in hand, not in the reply.
+    QBuffer body;
+    body.setData(ServiceRequest::readBody(reply));
+    if (reply->error() == QNetworkReply::NoError && status == 200 && body.open(QIODevice::ReadOnly)) {
         path = saveFileName(url);
-        if (saveToDisk(path, reply))
+        if (saveToDisk(path, &body))
             qCDebug(lcAssets) << "[AssetDownloader][Download]" << url.toString() << "[SaveTo]" << path;
         else
             path.clear();

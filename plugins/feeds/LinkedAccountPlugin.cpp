@@ -2,7 +2,8 @@
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "cloud/KdCloudAccount.h"
-#include "cloud/QReplyTimeout.h"
+#include "cloud/SafeUrl.h"
+#include "cloud/ServiceRequest.h"
 #include "device/KdStrings.h"
 #include "pluginhost/PluginEvent.h"
 #include "plugins/feeds/AccountChooserPage.h"
@@ -270,24 +271,48 @@ void LinkedAccountPlugin::sendAccountListRequest()
 void LinkedAccountPlugin::sendPageUrlRequest()
 {
     qCDebug(lcLinked).noquote() << m_member.logName + "[Query Chat Url with account Id]" << m_accountId;
-    sendCloudRequest(QStringLiteral("%1%2/").arg(KdCloudAccount::kRelatedUrlsApi(), m_accountId), REQUEST_PAGE_URL);
+    sendAccountRequest(KdCloudAccount::kRelatedUrlsApi(), REQUEST_PAGE_URL);
+}
+
+void LinkedAccountPlugin::sendAccountRequest(const QString &api, RequestKind kind)
+{
+    // The id is one path segment whatever it holds: it never reaches another route.
+    const QString segment = SafeUrl::pathSegment(m_accountId);
+    if (segment.isEmpty()) {
+        qCWarning(lcLinked).noquote() << m_member.logName + " an account id that is not a path segment; not asked";
+        requestFailedLater(kind);
+        return;
+    }
+    sendCloudRequest(api + segment + QLatin1Char('/'), kind);
 }
 
 void LinkedAccountPlugin::sendCloudRequest(const QString &address, RequestKind kind)
 {
     QNetworkRequest request { QUrl(address) };
-    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(m_accessToken).toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setAttribute(QNetworkRequest::User, int(kind));
-    QNetworkReply *reply = m_network.get(request);
-    if (m_replyTimeout > 0)
-        new QReplyTimeout(reply, m_replyTimeout);
+    if (!ServiceRequest::sendWithToken(m_network, request, m_accessToken, { kMaxReplyBytes, m_replyTimeout }))
+        requestFailedLater(kind);
+}
+
+void LinkedAccountPlugin::requestFailedLater(RequestKind kind)
+{
+    // As a failed reply would: after the state that sent it has been entered.
+    QMetaObject::invokeMethod(
+        this,
+        [this, kind] {
+            if (kind == REQUEST_PAGE_URL)
+                pageUrlFailed();
+            else
+                accountListFailed();
+        },
+        Qt::QueuedConnection);
 }
 
 void LinkedAccountPlugin::onReply(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ServiceRequest::readBody(reply);
     const QNetworkReply::NetworkError error = reply->error();
     const int kind = reply->request().attribute(QNetworkRequest::User).toInt();
     reply->deleteLater();

@@ -43,6 +43,8 @@ public:
     enum RequestKind { REQUEST_UNKNOWN = 0, REQUEST_ACCOUNT_LIST = 1, REQUEST_PAGE_URL = 2 };
 
     static constexpr int kReplyTimeoutMs = 5000;
+    // Account lists and page addresses are small: anything larger is refused.
+    static constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
     static constexpr int kSessionPort = 33881;
 
     // What defines one member.
@@ -129,8 +131,13 @@ protected:
 
     void sendAccountListRequest();
     void sendPageUrlRequest();
-    // A GET of the cloud with the access token; the reply comes back to onReply as kind.
+    // A GET of the cloud with the access token; the reply comes back to onReply as kind. An
+    // address that may not have the token (neither https nor http to loopback) gets nothing
+    // and fails as a failed reply does.
     void sendCloudRequest(const QString &address, RequestKind kind);
+    // The same for api followed by the account id as one path segment.
+    void sendAccountRequest(const QString &api, RequestKind kind);
+    void requestFailedLater(RequestKind kind);
     // Only the platform's own pages get our script; anything else is no page at all (logged
     // with who).
     QUrl platformPageOrNone(const QUrl &url, const QString &who, const QLoggingCategory &log) const;

@@ -2,8 +2,8 @@
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "cloud/KdCloudAccount.h"
-#include "cloud/QReplyTimeout.h"
 #include "cloud/SafeUrl.h"
+#include "cloud/ServiceRequest.h"
 #include "plugins/feeds/ViewerCounterFace.h"
 #include "plugins/feeds/ViewerCounterPage.h"
 
@@ -31,13 +31,8 @@ const QString kSubjectLoginStatus = QStringLiteral("remote.subject.login.status"
 const QString kKeyTitle = QStringLiteral("title");
 const QString kKeyAccount = QStringLiteral("currentAccountId");
 
-// An account id as one path segment; ids that would change the path give nothing.
-QString pathSegment(const QString &id)
-{
-    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
-        return QString();
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
+// Account lists and stream lists are small: anything larger is refused.
+constexpr qint64 kMaxReplyBytes = 2 * ServiceRequest::kMiB;
 } // namespace
 
 ViewerCounterPlugin::ViewerCounterPlugin(ViewerCounterFace *face, ViewerCounterPage *page, const Twin &twin)
@@ -262,16 +257,11 @@ void ViewerCounterPlugin::signedOut()
 
 QNetworkReply *ViewerCounterPlugin::get(const QString &url)
 {
-    const QUrl address(url);
     // The token goes only to the configured service over https (or to a loopback fake).
-    if (url.isEmpty() || !SafeUrl::isAllowed(address)) {
+    QNetworkReply *reply = ServiceRequest::sendWithToken(
+        *m_network, QNetworkRequest(QUrl(url)), m_accessToken, { kMaxReplyBytes, m_requestTimeoutMs });
+    if (!reply)
         qCWarning(lcViewer) << "no usable account service address; nothing sent";
-        return nullptr;
-    }
-    QNetworkRequest request(address);
-    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(m_accessToken).toLatin1());
-    QNetworkReply *reply = m_network->get(request);
-    new QReplyTimeout(reply, m_requestTimeoutMs);
     return reply;
 }
 
@@ -297,7 +287,7 @@ void ViewerCounterPlugin::getViewrCount()
     // A slow service gets no second request before the first one ends (or times out).
     if (isViewerRequestRunning())
         return;
-    const QString segment = pathSegment(m_currentAccountId);
+    const QString segment = SafeUrl::pathSegment(m_currentAccountId);
     if (segment.isEmpty())
         return;
     m_viewerReply = get(KdCloudAccount::kStreamsApi() + segment + QLatin1Char('/'));
@@ -315,7 +305,7 @@ void ViewerCounterPlugin::replyFinished(QNetworkReply *reply)
         return;
     }
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(ServiceRequest::readBody(reply), &error);
     reply->deleteLater();
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qCWarning(lcViewer) << "account service reply is not a JSON object; dropped";

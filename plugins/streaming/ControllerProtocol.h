@@ -98,6 +98,9 @@ constexpr QLatin1String kSceneList("SceneList");
 constexpr QLatin1String kSourceList("SourceList");
 constexpr QLatin1String kAudioList("AudioList");
 constexpr QLatin1String kError("error");
+// In a list reply: the collection's scene-collection file could not be read, so its lists
+// say nothing about which names exist (true only when it applies).
+constexpr QLatin1String kListsUnreadable("ListsUnreadable");
 constexpr QLatin1String kSceneButtonState("SceneButtonState");
 constexpr QLatin1String kRecordButtonState("RecordButtonState");
 constexpr QLatin1String kStreamButtonState("StreamButtonState");

@@ -70,6 +70,9 @@ public:
     virtual void buttonUpdate_Rename(QJsonObject &info);
     void buttonDisable(QJsonObject *info);
 
+    // What a page says when the scene-collection files could not be read.
+    static QString listsUnreadableText();
+
     static bool isFaceType(int type) { return type >= 1 && type <= 5; }
     static bool isPageType(int type) { return type >= 6 && type <= 10; }
     // The kind (1 Scene .. 5 Audio) of a face or page type; 0 for any other type.

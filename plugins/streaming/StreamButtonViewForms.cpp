@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -29,6 +30,11 @@ const char *const kTitleNormal
 const char *const kTitleDisabled
     = "color: rgb(102,102,102);     font-size: 25px;     border:0px;     background-color:#00000000;";
 } // namespace
+
+QString StreamButtonView::listsUnreadableText()
+{
+    return QCoreApplication::translate("StreamButtonView", "LAB_PLUGIN_LISTS_UNREADABLE");
+}
 
 // Running check and clock ---------------------------------------------------------------
 

@@ -1218,11 +1218,11 @@ Support Formats PNG, JPG, GIF</translation>
     </message>
     <message>
         <source>LAB_FAIL_DES03</source>
-        <translation>2.For troubleshooting, please refer to our</translation>
+        <translation>2. For troubleshooting, please refer to our FAQ.</translation>
     </message>
     <message>
         <source>LAB_FAIL_DES04</source>
-        <translation>3. For assistance, please ask our</translation>
+        <translation>3. For assistance, please ask our customer support.</translation>
     </message>
     <message>
         <source>LAB_TITLE_UPDATING</source>
@@ -1260,7 +1260,8 @@ Support Formats PNG, JPG, GIF</translation>
     </message>
     <message>
         <source>LAB_FW_RETRY_STEP2</source>
-        <translation>Unplug and re-plug \nUSB cable From PC</translation>
+        <translation>Unplug and re-plug
+USB cable From PC</translation>
     </message>
     <message>
         <source>LAB_FW_RETRY_STEP3</source>
@@ -3333,6 +3334,13 @@ Gain</translation>
     <message>
         <source>LAB_PORT_TAKEN_MSG</source>
         <translation>Another program on this computer holds a port that OrvelHub needs (%1). Web plug-in buttons and chat boxes stay inactive until it is free; OrvelHub keeps trying.</translation>
+    </message>
+</context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>Could not read the scene lists; the choice is kept.</translation>
     </message>
 </context>
 </TS>

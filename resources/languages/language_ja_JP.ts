@@ -168,10 +168,33 @@
     </message>
 </context>
 <context>
+    <name>DownloadManager</name>
+    <message>
+        <source>LAB_REAMIN</source>
+        <translation>残り</translation>
+    </message>
+    <message>
+        <source>LAB_UNIT_HOUR</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>LAB_UNIT_MIMUTE</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>LAB_UNIT_SECOND</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>LAB_UPLOAD_COMPLETE</source>
+        <translation>完了</translation>
+    </message>
+</context>
+<context>
     <name>KdProfileController</name>
     <message>
         <source>LAB_PANEL_HW_DEFAULT</source>
-        <translation>ホットキー＆ウィジェット デフォルト</translation>
+        <translation>Hotkeys &amp; Widgets デフォルト</translation>
     </message>
 </context>
 <context>
@@ -179,6 +202,45 @@
     <message>
         <source>LAB_PANEL_MIX_DEFAULT</source>
         <translation>ミキサー デフォルト</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMixerDashboardProperty</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LOCK_MIX</source>
+        <translation>割り当て</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIXER1</source>
+        <translation>クリエイターミックス</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIXER2</source>
+        <translation>オーディエンスミックス</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_INPUT_INDICATOR</source>
+        <translation>入力インジケーター</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_VOLUME_INDICATORS</source>
+        <translation>音量インジケーター</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK</source>
+        <translation>ピーク</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_OUTPUT_INDICATOR</source>
+        <translation>出力インジケーター</translation>
     </message>
 </context>
 <context>
@@ -492,7 +554,7 @@
     </message>
     <message>
         <source>LAB_POPUP_RESUME_DEFAULT_PROFILE_IFO2</source>
-        <translation>この操作はすべてのカスタム設定を削除し、デフォルト設定に戻します。</translation>
+        <translation>カスタム設定はすべて削除されます。</translation>
     </message>
     <message>
         <source>LAB_POPUP_TITLE_DELETE_HK_WD</source>
@@ -628,7 +690,7 @@
     </message>
     <message>
         <source>LAB_TURN_ON_PRIVACY</source>
-        <translation>プライバシーを有効にする</translation>
+        <translation>許可する</translation>
     </message>
     <message>
         <source>LAB_NOT_NOW</source>
@@ -831,6 +893,104 @@
     </message>
 </context>
 <context>
+    <name>PluginSoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
+        <translation>再生 / 停止</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
+        <translation>再生 / 最初から再生</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
+        <translation>ループ / 停止</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_FILE</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_AUDIO_FORMAT</source>
+        <translation>対応形式 MP3、WAV</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>アクション</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_VOLUME</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_SELECT</source>
+        <translation>オーディオを選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_FILES</source>
+        <translation>オーディオファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
     <name>PluginSwitchHotkeyProfile</name>
     <message>
         <source>LAB_PLUGIN_HOTKEY</source>
@@ -952,104 +1112,6 @@
     </message>
 </context>
 <context>
-    <name>PluginSoundBoardPlayer</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>ホットキー</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
-        <translation>再生 / 停止</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
-        <translation>再生 / 最初から再生</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
-        <translation>ループ / 停止</translation>
-    </message>
-</context>
-<context>
-    <name>PluginSoundBoardStop</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>ホットキー</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPropertySoundBoardPlayer</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>タイトル</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>画像解像度 150 x 108 px
-対応形式 PNG、JPG、GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>画像を選択</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>画像ファイル</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_FILE</source>
-        <translation>ファイル</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_AUDIO_FORMAT</source>
-        <translation>対応形式 MP3、WAV</translation>
-    </message>
-    <message>
-        <source>LAB_INVALID_SELECTION</source>
-        <translation>選択が無効です。もう一度お試しください。</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_ACTION</source>
-        <translation>アクション</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_VOLUME</source>
-        <translation>音量</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LAB_OUTPUT</source>
-        <translation>出力</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_AUDIO_SELECT</source>
-        <translation>オーディオを選択</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_AUDIO_FILES</source>
-        <translation>オーディオファイル</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPropertySoundBoardStop</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>タイトル</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>画像解像度 150 x 108 px
-対応形式 PNG、JPG、GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>画像を選択</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>画像ファイル</translation>
-    </message>
-</context>
-<context>
     <name>WidgetPluginMixerMute</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
@@ -1118,6 +1180,1960 @@
     </message>
 </context>
 <context>
+    <name>DialogCheckDriver</name>
+    <message>
+        <source>LAB_DRIVER_INSTALL</source>
+        <translation>ドライバーをインストールしています…</translation>
+    </message>
+</context>
+<context>
+    <name>DialogFirmwareUpgrade</name>
+    <message>
+        <source>LAB_UPDATING_STEP02</source>
+        <translation>新しいファームウェアをインストールしています…</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATING_IFO</source>
+        <translation>アップデート中です。デバイスを取り外さないでください。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATE_FIN</source>
+        <translation>アップデートが完了しました。</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_CURRENT</source>
+        <translation>現在のバージョン：</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_TITLE</source>
+        <translation>ソフトウェアのアップデートに失敗しました。</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES01</source>
+        <translation>以下の手順で問題を解決してください：</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES02</source>
+        <translation>1. デバイスを取り外して再度接続し、もう一度アップデートしてください</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES03</source>
+        <translation>2. トラブルシューティングについては、FAQ をご覧ください。</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES04</source>
+        <translation>3. サポートが必要な場合は、カスタマーサポートにお問い合わせください。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATING</source>
+        <translation>アップデート中</translation>
+    </message>
+    <message>
+        <source>LAB_RESTART</source>
+        <translation>再起動</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLoading</name>
+    <message>
+        <source>LAB_DEVICE_LOADING</source>
+        <translation>読み込み中…</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetUpgradeFirmwareFail</name>
+    <message>
+        <source>LAB_FW_UPDATE_FAILED</source>
+        <translation>ファームウェアのアップデートに失敗しました</translation>
+    </message>
+    <message>
+        <source>LAB_FW_FOLLOW_STEP</source>
+        <translation>次の手順をお試しください</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP1</source>
+        <translation>電源を切る</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP2</source>
+        <translation>USB ケーブルを抜いて
+再度 PC に接続する</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP3</source>
+        <translation>電源を入れる</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>再試行</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLoginAndSignUp</name>
+    <message>
+        <source>LAB_LOGIN_MEMBRRSHIP_IFO1</source>
+        <translation>Quorvex メンバーログイン</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_MEMBERSHIP_IFO2</source>
+        <translation>Orvel を使い始める前にログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>LAB_EMAIL</source>
+        <translation>メールアドレス</translation>
+    </message>
+    <message>
+        <source>LAB_FORMAT_ERROR</source>
+        <translation>形式が正しくありません</translation>
+    </message>
+    <message>
+        <source>LAB_PASSWORD</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>LAB_AT_LEAST_8</source>
+        <translation>8 文字以上</translation>
+    </message>
+    <message>
+        <source>LAB_NOT_GOOD_ENOUGH</source>
+        <translation>文字数が足りません</translation>
+    </message>
+    <message>
+        <source>LAB_KEEP_LOGIN</source>
+        <translation>ログインしたままにする</translation>
+    </message>
+    <message>
+        <source>LAB_ACCOUNT_INVALID</source>
+        <translation>アカウントまたはパスワードが正しくありません</translation>
+    </message>
+    <message>
+        <source>LAB_FORGET_PASSWORD</source>
+        <translation>パスワードを忘れた方</translation>
+    </message>
+    <message>
+        <source>LAB_MEMBER_NOT_YET</source>
+        <translation>まだメンバーではありませんか？</translation>
+    </message>
+    <message>
+        <source>LAB_JOIN_MEMBER</source>
+        <translation>今すぐ登録</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN</source>
+        <translation>ログイン</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_OTHER_WAY</source>
+        <translation>または次の方法でログイン</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDeviceUpgrade</name>
+    <message>
+        <source>LAB_UPDATE_CONFIRM</source>
+        <translation>アップデートの確認</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_AVAILABLE</source>
+        <translation>新しいバージョンがあります</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_ITEMS</source>
+        <translation>次のアップデートが見つかりました：</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_LATER</source>
+        <translation>後でアップデート</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetDeviceUpgradeCell</name>
+    <message>
+        <source>LAB_SOFTWARE</source>
+        <translation>ソフトウェア</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_2</source>
+        <translation>バージョン </translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_DOWNLOAD</source>
+        <translation>今すぐダウンロード</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDownloadManager</name>
+    <message>
+        <source>LAB_DOWNLOAD</source>
+        <translation>ダウンロード中</translation>
+    </message>
+    <message>
+        <source>LAB_FILELOCATION</source>
+        <translation>保存先：</translation>
+    </message>
+    <message>
+        <source>LAB_DOWNLOAD_FIN</source>
+        <translation>ダウンロード完了</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE</source>
+        <translation>アップデート</translation>
+    </message>
+    <message>
+        <source>LAB_OPENFILE</source>
+        <translation>ファイルを開く</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLightSettingCell</name>
+    <message>
+        <source>LAB_SET_MODE</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FREQUENCY</source>
+        <translation>頻度</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>カラー</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK</source>
+        <translation>ピーク</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK_IFO1</source>
+        <translation>無効にすると、インジケーターには音量レベルだけが表示されます。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ON</source>
+        <translation>有効</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OFF</source>
+        <translation>無効</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_CONSTANT</source>
+        <translation>点灯</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IMAGE_COLOR</source>
+        <translation>アイコンの色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BREATHE</source>
+        <translation>パルス</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
+        <translation>RGB パルス</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BLINK</source>
+        <translation>点滅</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
+        <translation>RGB 点滅</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_WAVE</source>
+        <translation>RGB スクロール</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IFO</source>
+        <translation>割り当てたホットキーまたはウィジェットの色で表示します。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK_IFO2</source>
+        <translation>有効にすると、ノブを回している間、そのチャンネルの信号レベルをインジケーターに表示します。3 秒間回さないと音量レベルの表示に戻ります。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLedSettingCell</name>
+    <message>
+        <source>LAB_SET_MODE</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FREQUENCY</source>
+        <translation>頻度</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>カラー</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_CONSTANT</source>
+        <translation>点灯</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IMAGE_COLOR</source>
+        <translation>アイコンの色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BREATHE</source>
+        <translation>パルス</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
+        <translation>RGB パルス</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BLINK</source>
+        <translation>点滅</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
+        <translation>RGB 点滅</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_WAVE</source>
+        <translation>RGB スクロール</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetInteractiveLed</name>
+    <message>
+        <source>LAB_SET_EFFECT</source>
+        <translation>インタラクティブエフェクト</translation>
+    </message>
+    <message>
+        <source>LAB_SET_STREAM_LIGHT</source>
+        <translation>配信ライト</translation>
+    </message>
+    <message>
+        <source>LAB_RECORDING_LIGHT</source>
+        <translation>録画ライト</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PRIORITY</source>
+        <translation>優先</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PRIORITY_INFO</source>
+        <translation>配信と録画を同時に行っているときは、ここで選んだライトがサラウンドライトに表示されます。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_STREAM</source>
+        <translation>配信</translation>
+    </message>
+    <message>
+        <source>LAB_SET_RECORD</source>
+        <translation>録画</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionDialogBase</name>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>DialogObsPortAndPassword</name>
+    <message>
+        <source>LAB_TITLE_OBS_WEBSOCKET</source>
+        <translation>OBS WebSockets サーバー設定</translation>
+    </message>
+    <message>
+        <source>LAB_SERVER_PORT</source>
+        <translation>サーバーポート</translation>
+    </message>
+    <message>
+        <source>LAB_PASSWORD</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OBS_WEBSOCKET_PORT</source>
+        <translation>OBS Studio を開き、ツールバーの「ツール」&gt;「WebSockets サーバー設定」で確認したサーバーポートとパスワードを入力してください。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OBS_WEBSOCKET_PASSWORD</source>
+        <translation>認証が有効な場合はパスワードを入力してください。無効な場合は入力不要です。</translation>
+    </message>
+</context>
+<context>
+    <name>DialogStreamlabsToken</name>
+    <message>
+        <source>LAB_TITLE_SLOBS_API_TOKEN</source>
+        <translation>Streamlabs API トークン</translation>
+    </message>
+    <message>
+        <source>LAB_PORT</source>
+        <translation>ポート</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SLOBS_API_TOKEN</source>
+        <translation>Streamlabs OBS の設定画面の「Controller」タブで QR コードをクリックし、「Show Details」を開いて API トークンをコピーし、ここに貼り付けてください。</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSuggestFeedback</name>
+    <message>
+        <source>LAB_TITLE_SUGGESTION</source>
+        <translation>問題の報告とご提案</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_TYPE</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_REPORT</source>
+        <translation>問題の報告</translation>
+    </message>
+    <message>
+        <source>LAB_FEATURE_SUGGESTION</source>
+        <translation>機能の提案</translation>
+    </message>
+    <message>
+        <source>LAB_PRODUCT_NAME</source>
+        <translation>製品</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_DESCRIPTION</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>LAB_REPORTER</source>
+        <translation>お名前</translation>
+    </message>
+    <message>
+        <source>LAB_EMAIL</source>
+        <translation>メールアドレス</translation>
+    </message>
+    <message>
+        <source>LAB_SEND</source>
+        <translation>送信</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_SUCCEED</source>
+        <translation>送信しました</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_SUCCEED_MSG</source>
+        <translation>ご報告ありがとうございます。送信が完了しました。</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_FAILED</source>
+        <translation>送信できませんでした</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_FAILED_MSG</source>
+        <translation>報告を送信できませんでした。もう一度お試しください。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetAppSetting</name>
+    <message>
+        <source>LAB_SET_TITLE_SETING</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>LAB_CLOSE</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_MEMBERSHIP</source>
+        <translation>メンバーシップ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_GENERAL</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_HARDWARE</source>
+        <translation>ハードウェア</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_SW_FW_VER</source>
+        <translation>ソフトウェアバージョン</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SW_VER</source>
+        <translation>アプリ：</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FW_VER</source>
+        <translation>ファームウェア：</translation>
+    </message>
+    <message>
+        <source>LAB_SET_DR_VER</source>
+        <translation>ドライバー：</translation>
+    </message>
+    <message>
+        <source>LAB_SET_CHECK_UPDATE</source>
+        <translation>アップデートを確認</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_LANGUAGE</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>LAB_APPLY</source>
+        <translation>適用</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_HELP</source>
+        <translation>ヘルプとご提案</translation>
+    </message>
+    <message>
+        <source>LAB_SET_HELP_IFO1</source>
+        <translation>ソフトウェアの使用中に問題が発生した場合は、下の FAQ をご覧ください。</translation>
+    </message>
+    <message>
+        <source>LAB_FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_HELP_IFO2</source>
+        <translation>その他の問題やご提案がありましたら、お気軽にご報告ください。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SUGGEST</source>
+        <translation>問題の報告とご提案</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_UX</source>
+        <translation>ユーザーエクスペリエンス向上プログラム</translation>
+    </message>
+    <message>
+        <source>LAB_SET_UX_IFO1</source>
+        <translation>Orvel の改善のため、匿名の使用状況データの共有に同意します。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LEARN_MORE</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <source>LAB_SET_UX_IFO2</source>
+        <translation>ベータテストの通知を受け取り、正式リリース前に新機能を試すことに同意します。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_TOUCHPANEL</source>
+        <translation>タッチスクリーン</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP</source>
+        <translation>スリープまでの時間</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GRID_OPACITY</source>
+        <translation>グリッドの不透明度</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GRID_OPACITY_IFO</source>
+        <translation>グリッドを自動的に隠す</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG</source>
+        <translation>背景</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>カラー</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_NEVER</source>
+        <translation>しない</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_5MINS</source>
+        <translation>5 分</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_15MINS</source>
+        <translation>15 分</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_20MINS</source>
+        <translation>20 分</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_1HOUR</source>
+        <translation>1 時間</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_2HOURS</source>
+        <translation>2 時間</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_COLOR</source>
+        <translation>単色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FILL</source>
+        <translation>画面に合わせて塗りつぶし</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FIT</source>
+        <translation>画像に合わせる</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_STRETCH</source>
+        <translation>画面に合わせて拡大縮小</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_TILE</source>
+        <translation>タイル</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_CENTER</source>
+        <translation>中央</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_IFO</source>
+        <translation>一定時間操作やオーディオ入力がないと、デバイスは自動的にスリープモードになります。ボタンまたはタッチスクリーンをタップすると復帰します。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_BG_RESO</source>
+        <translation>背景解像度 800 x 480 px
+対応形式 PNG、JPG</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_PURE_MIC</source>
+        <translation>マイク（エフェクトなし）</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_EFFECT_MIC</source>
+        <translation>マイク（エフェクトあり）</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LOGIN</source>
+        <translation>ログイン</translation>
+    </message>
+    <message>
+        <source>LAB_SET_NAME</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>LAB_LOGOUT</source>
+        <translation>ログアウト</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT MANAGEMENT</source>
+        <translation>アカウント管理</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MANAGE_ACCOUNT_IFO</source>
+        <translation>アカウントを管理するにはログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_FUNCTION_KEYS</source>
+        <translation>ファンクションキー</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_VOLUME_INDICATORS</source>
+        <translation>音量インジケーター</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_AURA</source>
+        <translation>サラウンドライト</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSettingLineOut</name>
+    <message>
+        <source>LAB_SET_OUTPUT_SR</source>
+        <translation>形式</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SOURCE</source>
+        <translation>出力ソース</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_SOURCE</source>
+        <translation>ソース</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SR_48HZ</source>
+        <translation>24 ビット、48000 Hz</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SR_96HZ</source>
+        <translation>24 ビット、96000 Hz</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_PURE_MIC</source>
+        <translation>マイク（エフェクトなし）</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_EFFECT_MIC</source>
+        <translation>マイク（エフェクトあり）</translation>
+    </message>
+</context>
+<context>
+    <name>DialogLatestVerMessage</name>
+    <message>
+        <source>LAB_UPDATE_CONFIRM</source>
+        <translation>アップデートの確認</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_IS_LATEST</source>
+        <translation>ソフトウェアは最新の状態です。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogInternetError</name>
+    <message>
+        <source>LAB_NETWORK_UNRESPONSIVE</source>
+        <translation>ネットワークが応答しません</translation>
+    </message>
+    <message>
+        <source>LAB_CANT_CHECK_UPDATE</source>
+        <translation>アップデートを確認できません</translation>
+    </message>
+    <message>
+        <source>LAB_CHECK_NETWORK_CONNECTION</source>
+        <translation>ネットワークの状態を確認してください。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATE_FAIL</source>
+        <translation>ソフトウェアのアップデートに失敗しました。</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_FAIL_IFO</source>
+        <translation>インターネット接続が切断されました。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_NETWORK_OR_SERVER_UNRESPONSIVE</source>
+        <translation>ネットワークまたはサーバーが応答しません</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_NORSP_SERVER</source>
+        <translation>サーバーから応答がありません。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_NORSP_SERVER_IFO</source>
+        <translation>サーバーが混み合っています。しばらくしてからもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>QrvPluginObsStudio::PluginObsStudio</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_COLLECTION</source>
+        <translation>コレクション</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>シーン</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SOURCE</source>
+        <translation>ソース</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>サラウンドライトをオンにする</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_OBS</source>
+        <translation>OBS Studio を起動</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TUTORIAL</source>
+        <translation>OBS Websocket プラグインが見つかりません。{チュートリアル}</translation>
+    </message>
+    <message>
+        <source>LAB_SETUP_OBS_AUTH</source>
+        <translation>OBS Websockets の認証を設定してください。</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_OBS_AUTH_FAILD_RESET</source>
+        <translation>OBS の認証に失敗しました。削除してから設定し直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraRecord</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Record</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Vidorra を起動</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>サラウンドライトをオンにする</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraStream</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Stream</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Vidorra を起動</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>サラウンドライトをオンにする</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraScenes</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>シーン</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Scenes</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Vidorra を起動</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraScreenshot</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_ScreenShot</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>Vidorra を起動</translation>
+    </message>
+</context>
+<context>
+    <name>QrvPluginSlobs::PluginSlobs</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_COLLECTION</source>
+        <translation>コレクション</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>シーン</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SOURCE</source>
+        <translation>ソース</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>サラウンドライトをオンにする</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_STLOBS</source>
+        <translation>Streamlabs OBS を起動</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+</context>
+<context>
+    <name>PluginInputHotkey</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_BLOCK_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_CLICK_TO_ASSIGN</source>
+        <translation>クリックして割り当て</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginInputHotkey</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
+    <name>PluginOpenUrl</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_URL</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginOpenUrl</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
+    <name>PluginCreateGroup</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_URL</source>
+        <translation>URL</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginCreateGroup</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+</context>
+<context>
+    <name>PluginOpenFile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_APP_FILE</source>
+        <translation>アプリ/ファイル</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginOpenFile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_SELECT_FILES</source>
+        <translation>ファイルを選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_FILES</source>
+        <translation>すべてのファイル</translation>
+    </message>
+</context>
+<context>
+    <name>PluginInputText</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TEXT</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PRESS_ENTER</source>
+        <translation>Enter キーを押してメッセージを送信</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginInputText</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ADDTEXT</source>
+        <translation>ここにテキストを入力</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>アクション</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>アクション</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PLAY_PAUSE</source>
+        <translation>再生/一時停止</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_STOP</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PREVIOUS_TRACK</source>
+        <translation>前のトラック</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_NEXT_TRACK</source>
+        <translation>次のトラック</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_MUTE_UNMUTE</source>
+        <translation>ミュート/ミュート解除</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_INCREASE</source>
+        <translation>音量を上げる</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE</source>
+        <translation>音量を下げる</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyNext</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPrevious</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyVolUp</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyVolDown</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyShuffle</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SHUFFLE_ON</source>
+        <translation>シャフルON</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SHUFFLE_OFF</source>
+        <translation>シャフルOFF</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyRepeat</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_ALL</source>
+        <translation>リピート再生</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_TRACK</source>
+        <translation>曲をリピート</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_OFF</source>
+        <translation>リピート再生オフ</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetIconPluginSpotifyPlayInfo</name>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_WG_PREMIUM</source>
+        <translation>Spotify Premium のみ対応</translation>
+    </message>
+    <message>
+        <source>LAB_SP_WG_NO_MUSIC_DATA</source>
+        <translation>音楽データなし</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginTwitchFollower</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>ウィジェット</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>アカウントがありません。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSubscribeProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>ウィジェット</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>アカウントがありません。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSubscribeStatus</name>
+    <message>
+        <source>LAB_WAITING_STREAM</source>
+        <translation>配信を待っています</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECTING</source>
+        <translation>接続中…</translation>
+    </message>
+    <message>
+        <source>LAB_SELECT_ACCOUNT</source>
+        <translation>アカウントを選択</translation>
+    </message>
+    <message>
+        <source>LAB_HELLO_CHAT</source>
+        <translation>こんにちは、チャットしましょう！</translation>
+    </message>
+</context>
+<context>
+    <name>PluginTwitchViewer</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>ウィジェット</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+</context>
+<context>
+    <name>PluginYoutubeFollower</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>ウィジェット</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPlayInfo</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>ウィジェット</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPlayPause</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>画像解像度 150 x 108 px
+対応形式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>設定へ</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>画像ファイル</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>ログインしてください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>Premium アカウントのみ対応しています。設定をやり直してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>デバイスを選択してください。
+デバイスの電源を入れ、Spotify に接続しておく必要があります。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>ホットキー</translation>
+    </message>
+    <message>
+        <source>LAB_ASSIGN_DEVICE</source>
+        <translation>デバイスを指定</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_RELOAD_DEVICES</source>
+        <translation>デバイスを再読み込み</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PLAY</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PAUSE</source>
+        <translation>一時停止</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetChatboxStatus</name>
+    <message>
+        <source>LAB_WAITING_STREAM</source>
+        <translation>配信を待っています</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECTING</source>
+        <translation>接続中…</translation>
+    </message>
+    <message>
+        <source>LAB_SELECT_ACCOUNT</source>
+        <translation>アカウントを選択</translation>
+    </message>
+    <message>
+        <source>LAB_HELLO_CHAT</source>
+        <translation>こんにちは、チャットしましょう！</translation>
+    </message>
+    <message>
+        <source>LAB_CHAT_REFRESH</source>
+        <translation>チャットボックスを更新</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>ウィジェット</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>アカウントがありません。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTwitchChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>ウィジェット</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選択が無効です。もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>アカウントがありません。</translation>
+    </message>
+</context>
+<context>
     <name>DialogMicAudioEffect</name>
     <message>
         <source>LAB_MICEF_MICEFFECT</source>
@@ -1160,18 +3176,15 @@
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>アタック
-タイム</translation>
+        <translation>アタック</translation>
     </message>
     <message>
         <source>LAB_MICEF_HOLD_TIME</source>
-        <translation>ホールド
-タイム</translation>
+        <translation>ホールド</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>リリース
-タイム</translation>
+        <translation>リリース</translation>
     </message>
 </context>
 <context>
@@ -1190,18 +3203,15 @@
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>アタック
-タイム</translation>
+        <translation>アタック</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>リリース
-タイム</translation>
+        <translation>リリース</translation>
     </message>
     <message>
         <source>LAB_MICEF_OUTPUT_GAIN</source>
-        <translation>出力
-ゲイン</translation>
+        <translation>出力ゲイン</translation>
     </message>
 </context>
 <context>
@@ -1278,7 +3288,7 @@
     </message>
     <message>
         <source>LAB_MICEF_ROOM_SIZE</source>
-        <translation>ルームサイズ</translation>
+        <translation>サイズ</translation>
     </message>
     <message>
         <source>LAB_MICEF_DAMP</source>
@@ -1286,7 +3296,7 @@
     </message>
     <message>
         <source>LAB_MICEF_DIFFUSION</source>
-        <translation>ディフュージョン</translation>
+        <translation>拡散</translation>
     </message>
     <message>
         <source>LAB_MICEF_DENSITY</source>
@@ -1318,6 +3328,13 @@
     <message>
         <source>LAB_PORT_TAKEN_MSG</source>
         <translation>このコンピューターの別のプログラムが、OrvelHub が使うポート（%1）を使用しています。ポートが空くまで Web プラグインのボタンとチャットボックスは動作しません。OrvelHub は再試行を続けます。</translation>
+    </message>
+</context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>シーンリストを読み込めません。選択はそのまま保持されます。</translation>
     </message>
 </context>
 </TS>

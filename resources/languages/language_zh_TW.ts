@@ -168,10 +168,33 @@
     </message>
 </context>
 <context>
+    <name>DownloadManager</name>
+    <message>
+        <source>LAB_REAMIN</source>
+        <translation>剩餘</translation>
+    </message>
+    <message>
+        <source>LAB_UNIT_HOUR</source>
+        <translation>小時</translation>
+    </message>
+    <message>
+        <source>LAB_UNIT_MIMUTE</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>LAB_UNIT_SECOND</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>LAB_UPLOAD_COMPLETE</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
     <name>KdProfileController</name>
     <message>
         <source>LAB_PANEL_HW_DEFAULT</source>
-        <translation>快捷鍵與小工具預設</translation>
+        <translation>Hotkeys &amp; Widgets 預設</translation>
     </message>
 </context>
 <context>
@@ -179,6 +202,45 @@
     <message>
         <source>LAB_PANEL_MIX_DEFAULT</source>
         <translation>混音器預設</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMixerDashboardProperty</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LOCK_MIX</source>
+        <translation>指定</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIXER1</source>
+        <translation>創作者混音</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_QM_MIXER2</source>
+        <translation>觀眾混音</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_INPUT_INDICATOR</source>
+        <translation>輸入指示器</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_VOLUME_INDICATORS</source>
+        <translation>音量指示器</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK</source>
+        <translation>峰值</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_OUTPUT_INDICATOR</source>
+        <translation>輸出指示器</translation>
     </message>
 </context>
 <context>
@@ -832,6 +894,104 @@
     </message>
 </context>
 <context>
+    <name>PluginSoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
+        <translation>播放 / 停止</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
+        <translation>播放 / 重新播放</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
+        <translation>循環 / 停止</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardPlayer</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_FILE</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_AUDIO_FORMAT</source>
+        <translation>支援格式 MP3、WAV</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>LAB_SOUNDBOARD_VOLUME</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_SELECT</source>
+        <translation>選擇音訊</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_AUDIO_FILES</source>
+        <translation>音訊檔案</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertySoundBoardStop</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
     <name>PluginSwitchHotkeyProfile</name>
     <message>
         <source>LAB_PLUGIN_HOTKEY</source>
@@ -953,104 +1113,6 @@
     </message>
 </context>
 <context>
-    <name>PluginSoundBoardPlayer</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>快捷鍵</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_ACTION_PLAYSTOP</source>
-        <translation>播放 / 停止</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_ACTION_PLAYRESTART</source>
-        <translation>播放 / 重新播放</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_ACTION_LOOPSTOP</source>
-        <translation>循環 / 停止</translation>
-    </message>
-</context>
-<context>
-    <name>PluginSoundBoardStop</name>
-    <message>
-        <source>LAB_PLUGIN_HOTKEY</source>
-        <translation>快捷鍵</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPropertySoundBoardPlayer</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>標題</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>圖片解析度 150 x 108 px
-支援格式 PNG、JPG、GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>選擇圖片</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>圖片檔案</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_FILE</source>
-        <translation>檔案</translation>
-    </message>
-    <message>
-        <source>LAB_TIP_AUDIO_FORMAT</source>
-        <translation>支援格式 MP3、WAV</translation>
-    </message>
-    <message>
-        <source>LAB_INVALID_SELECTION</source>
-        <translation>選擇無效，請再試一次。</translation>
-    </message>
-    <message>
-        <source>LAB_PLUGIN_ACTION</source>
-        <translation>動作</translation>
-    </message>
-    <message>
-        <source>LAB_SOUNDBOARD_VOLUME</source>
-        <translation>音量</translation>
-    </message>
-    <message>
-        <source>LAB_SET_LAB_OUTPUT</source>
-        <translation>輸出</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_AUDIO_SELECT</source>
-        <translation>選擇音訊</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_AUDIO_FILES</source>
-        <translation>音訊檔案</translation>
-    </message>
-</context>
-<context>
-    <name>WidgetPropertySoundBoardStop</name>
-    <message>
-        <source>LAB_PLUGIN_TITLE</source>
-        <translation>標題</translation>
-    </message>
-    <message>
-        <source>LAB_IMG_PX</source>
-        <translation>圖片解析度 150 x 108 px
-支援格式 PNG、JPG、GIF</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_SELECT</source>
-        <translation>選擇圖片</translation>
-    </message>
-    <message>
-        <source>LAB_FILTER_IMAGE_FILES</source>
-        <translation>圖片檔案</translation>
-    </message>
-</context>
-<context>
     <name>WidgetPluginMixerMute</name>
     <message>
         <source>LAB_PLUGIN_TITLE</source>
@@ -1119,6 +1181,1960 @@
     </message>
 </context>
 <context>
+    <name>DialogCheckDriver</name>
+    <message>
+        <source>LAB_DRIVER_INSTALL</source>
+        <translation>安裝驅動中…</translation>
+    </message>
+</context>
+<context>
+    <name>DialogFirmwareUpgrade</name>
+    <message>
+        <source>LAB_UPDATING_STEP02</source>
+        <translation>正在安裝新韌體…</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATING_IFO</source>
+        <translation>更新中，請勿移除裝置。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATE_FIN</source>
+        <translation>更新完成。</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_CURRENT</source>
+        <translation>目前版本：</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_TITLE</source>
+        <translation>軟體更新失敗。</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES01</source>
+        <translation>請依照以下步驟排除問題：</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES02</source>
+        <translation>1. 拔除並重新插入裝置，然後再次嘗試更新</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES03</source>
+        <translation>2. 疑難排解請參閱我們的常見問題。</translation>
+    </message>
+    <message>
+        <source>LAB_FAIL_DES04</source>
+        <translation>3. 如需協助，請洽詢我們的客服。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATING</source>
+        <translation>更新中</translation>
+    </message>
+    <message>
+        <source>LAB_RESTART</source>
+        <translation>重新啟動</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確認</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLoading</name>
+    <message>
+        <source>LAB_DEVICE_LOADING</source>
+        <translation>載入中…</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetUpgradeFirmwareFail</name>
+    <message>
+        <source>LAB_FW_UPDATE_FAILED</source>
+        <translation>韌體更新失敗</translation>
+    </message>
+    <message>
+        <source>LAB_FW_FOLLOW_STEP</source>
+        <translation>請嘗試以下步驟</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP1</source>
+        <translation>關閉電源</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP2</source>
+        <translation>從電腦拔除並重新插入
+USB 線</translation>
+    </message>
+    <message>
+        <source>LAB_FW_RETRY_STEP3</source>
+        <translation>開啟電源</translation>
+    </message>
+    <message>
+        <source>LAB_TRY_AGAIN</source>
+        <translation>再試一次</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLoginAndSignUp</name>
+    <message>
+        <source>LAB_LOGIN_MEMBRRSHIP_IFO1</source>
+        <translation>Quorvex 會員登入</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_MEMBERSHIP_IFO2</source>
+        <translation>開始使用 Orvel 前，請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>LAB_EMAIL</source>
+        <translation>電子郵件</translation>
+    </message>
+    <message>
+        <source>LAB_FORMAT_ERROR</source>
+        <translation>格式錯誤</translation>
+    </message>
+    <message>
+        <source>LAB_PASSWORD</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>LAB_AT_LEAST_8</source>
+        <translation>至少 8 個字元</translation>
+    </message>
+    <message>
+        <source>LAB_NOT_GOOD_ENOUGH</source>
+        <translation>字元數不足</translation>
+    </message>
+    <message>
+        <source>LAB_KEEP_LOGIN</source>
+        <translation>保持登入狀態</translation>
+    </message>
+    <message>
+        <source>LAB_ACCOUNT_INVALID</source>
+        <translation>帳號或密碼錯誤</translation>
+    </message>
+    <message>
+        <source>LAB_FORGET_PASSWORD</source>
+        <translation>忘記密碼？</translation>
+    </message>
+    <message>
+        <source>LAB_MEMBER_NOT_YET</source>
+        <translation>還不是會員嗎？</translation>
+    </message>
+    <message>
+        <source>LAB_JOIN_MEMBER</source>
+        <translation>立即加入</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>LAB_LOGIN_OTHER_WAY</source>
+        <translation>或使用以下方式登入</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDeviceUpgrade</name>
+    <message>
+        <source>LAB_UPDATE_CONFIRM</source>
+        <translation>更新確認</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_AVAILABLE</source>
+        <translation>有新版本可用</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_ITEMS</source>
+        <translation>Orvel 偵測到以下更新：</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_LATER</source>
+        <translation>稍後更新</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetDeviceUpgradeCell</name>
+    <message>
+        <source>LAB_SOFTWARE</source>
+        <translation>軟體</translation>
+    </message>
+    <message>
+        <source>LAB_VERSION_2</source>
+        <translation>版本 </translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_DOWNLOAD</source>
+        <translation>立即下載</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDownloadManager</name>
+    <message>
+        <source>LAB_DOWNLOAD</source>
+        <translation>下載中</translation>
+    </message>
+    <message>
+        <source>LAB_FILELOCATION</source>
+        <translation>儲存位置：</translation>
+    </message>
+    <message>
+        <source>LAB_DOWNLOAD_FIN</source>
+        <translation>下載完成</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>LAB_OPENFILE</source>
+        <translation>開啟檔案</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLightSettingCell</name>
+    <message>
+        <source>LAB_SET_MODE</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FREQUENCY</source>
+        <translation>頻率</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>顏色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK</source>
+        <translation>峰值</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK_IFO1</source>
+        <translation>停用時，指示燈只會顯示音量大小。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ON</source>
+        <translation>啟用</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OFF</source>
+        <translation>停用</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_CONSTANT</source>
+        <translation>恆亮</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IMAGE_COLOR</source>
+        <translation>圖示顏色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BREATHE</source>
+        <translation>呼吸</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
+        <translation>RGB 呼吸</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BLINK</source>
+        <translation>閃爍</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
+        <translation>RGB 閃爍</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_WAVE</source>
+        <translation>RGB 流動</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IFO</source>
+        <translation>依所指定的快捷鍵或小工具的顏色顯示。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PEAK_IFO2</source>
+        <translation>啟用時，轉動旋鈕會在其指示燈上顯示該聲道的訊號強度；停止轉動 3 秒後恢復顯示音量大小。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetLedSettingCell</name>
+    <message>
+        <source>LAB_SET_MODE</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FREQUENCY</source>
+        <translation>頻率</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>顏色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_CONSTANT</source>
+        <translation>恆亮</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_IMAGE_COLOR</source>
+        <translation>圖示顏色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BREATHE</source>
+        <translation>呼吸</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BREATHE</source>
+        <translation>RGB 呼吸</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_BLINK</source>
+        <translation>閃爍</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_RAINBOW_BLINK</source>
+        <translation>RGB 閃爍</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MODE_WAVE</source>
+        <translation>RGB 流動</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetInteractiveLed</name>
+    <message>
+        <source>LAB_SET_EFFECT</source>
+        <translation>互動效果</translation>
+    </message>
+    <message>
+        <source>LAB_SET_STREAM_LIGHT</source>
+        <translation>直播燈光</translation>
+    </message>
+    <message>
+        <source>LAB_RECORDING_LIGHT</source>
+        <translation>錄影燈光</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PRIORITY</source>
+        <translation>優先</translation>
+    </message>
+    <message>
+        <source>LAB_SET_PRIORITY_INFO</source>
+        <translation>同時直播與錄影時，環繞燈光會顯示此處選擇的燈光。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_STREAM</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>LAB_SET_RECORD</source>
+        <translation>錄影</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionDialogBase</name>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>DialogObsPortAndPassword</name>
+    <message>
+        <source>LAB_TITLE_OBS_WEBSOCKET</source>
+        <translation>OBS WebSockets 伺服器設定</translation>
+    </message>
+    <message>
+        <source>LAB_SERVER_PORT</source>
+        <translation>伺服器連接埠</translation>
+    </message>
+    <message>
+        <source>LAB_PASSWORD</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OBS_WEBSOCKET_PORT</source>
+        <translation>開啟 OBS Studio，在工具列選擇「工具」&gt;「WebSockets 伺服器設定」，並填入伺服器連接埠與密碼。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OBS_WEBSOCKET_PASSWORD</source>
+        <translation>若已啟用驗證，請輸入密碼；若未啟用，則不需輸入密碼。</translation>
+    </message>
+</context>
+<context>
+    <name>DialogStreamlabsToken</name>
+    <message>
+        <source>LAB_TITLE_SLOBS_API_TOKEN</source>
+        <translation>Streamlabs API Token</translation>
+    </message>
+    <message>
+        <source>LAB_PORT</source>
+        <translation>連接埠</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SLOBS_API_TOKEN</source>
+        <translation>開啟 Streamlabs OBS 的設定頁面，在「Controller」分頁點選 QR 碼，再開啟「Show Details」，複製 API Token 並貼到這裡。</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSuggestFeedback</name>
+    <message>
+        <source>LAB_TITLE_SUGGESTION</source>
+        <translation>問題與建議</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_TYPE</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_REPORT</source>
+        <translation>問題回報</translation>
+    </message>
+    <message>
+        <source>LAB_FEATURE_SUGGESTION</source>
+        <translation>功能建議</translation>
+    </message>
+    <message>
+        <source>LAB_PRODUCT_NAME</source>
+        <translation>產品</translation>
+    </message>
+    <message>
+        <source>LAB_PROBLEM_DESCRIPTION</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>LAB_REPORTER</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>LAB_EMAIL</source>
+        <translation>電子郵件</translation>
+    </message>
+    <message>
+        <source>LAB_SEND</source>
+        <translation>送出</translation>
+    </message>
+    <message>
+        <source>LAB_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_SUCCEED</source>
+        <translation>已送出</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_SUCCEED_MSG</source>
+        <translation>感謝您，回報已送出。</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_FAILED</source>
+        <translation>未送出</translation>
+    </message>
+    <message>
+        <source>LAB_SEND_FAILED_MSG</source>
+        <translation>無法送出回報，請再試一次。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetAppSetting</name>
+    <message>
+        <source>LAB_SET_TITLE_SETING</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>LAB_CLOSE</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_MEMBERSHIP</source>
+        <translation>會員</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_GENERAL</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_HARDWARE</source>
+        <translation>硬體</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LAB_OUTPUT</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_SW_FW_VER</source>
+        <translation>軟體版本</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SW_VER</source>
+        <translation>應用程式：</translation>
+    </message>
+    <message>
+        <source>LAB_SET_FW_VER</source>
+        <translation>韌體：</translation>
+    </message>
+    <message>
+        <source>LAB_SET_DR_VER</source>
+        <translation>驅動程式：</translation>
+    </message>
+    <message>
+        <source>LAB_SET_CHECK_UPDATE</source>
+        <translation>檢查更新</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_LANGUAGE</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>LAB_APPLY</source>
+        <translation>套用</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_HELP</source>
+        <translation>說明與建議</translation>
+    </message>
+    <message>
+        <source>LAB_SET_HELP_IFO1</source>
+        <translation>若使用軟體時遇到任何問題，可參考下方的常見問題。</translation>
+    </message>
+    <message>
+        <source>LAB_FAQ</source>
+        <translation>常見問題</translation>
+    </message>
+    <message>
+        <source>LAB_SET_HELP_IFO2</source>
+        <translation>若有其他問題或建議，歡迎隨時回報，我們將進一步協助您。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SUGGEST</source>
+        <translation>問題與建議</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_UX</source>
+        <translation>使用者體驗改善計畫</translation>
+    </message>
+    <message>
+        <source>LAB_SET_UX_IFO1</source>
+        <translation>我同意分享匿名使用資料，協助改善 Orvel。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LEARN_MORE</source>
+        <translation>了解更多</translation>
+    </message>
+    <message>
+        <source>LAB_SET_UX_IFO2</source>
+        <translation>同意接收 Beta 測試通知，並在正式發布前搶先試用新功能。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_TOUCHPANEL</source>
+        <translation>觸控螢幕</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP</source>
+        <translation>休眠時間</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BRIGHTNESS</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GRID_OPACITY</source>
+        <translation>格線不透明度</translation>
+    </message>
+    <message>
+        <source>LAB_SET_GRID_OPACITY_IFO</source>
+        <translation>自動隱藏格線</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG</source>
+        <translation>背景</translation>
+    </message>
+    <message>
+        <source>LAB_SET_COLOR</source>
+        <translation>顏色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_NEVER</source>
+        <translation>永不</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_5MINS</source>
+        <translation>5 分鐘</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_15MINS</source>
+        <translation>15 分鐘</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_20MINS</source>
+        <translation>20 分鐘</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_1HOUR</source>
+        <translation>1 小時</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_2HOURS</source>
+        <translation>2 小時</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC</source>
+        <translation>圖片</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_COLOR</source>
+        <translation>純色</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FILL</source>
+        <translation>填滿畫面</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_FIT</source>
+        <translation>符合圖片</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_STRETCH</source>
+        <translation>延展至畫面</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_TILE</source>
+        <translation>並排</translation>
+    </message>
+    <message>
+        <source>LAB_SET_BG_PIC_CENTER</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>LAB_SET_SLEEP_IFO</source>
+        <translation>裝置在一段時間未操作或沒有音訊輸入時會自動進入休眠模式，按下按鈕或點觸觸控螢幕即可喚醒。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_BG_RESO</source>
+        <translation>背景解析度 800 x 480 px
+支援格式 PNG、JPG</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_PURE_MIC</source>
+        <translation>麥克風（無效果）</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_EFFECT_MIC</source>
+        <translation>麥克風（含效果）</translation>
+    </message>
+    <message>
+        <source>LAB_SET_LOGIN</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>LAB_SET_NAME</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>LAB_LOGOUT</source>
+        <translation>登出</translation>
+    </message>
+    <message>
+        <source>LAB_SET_ACCOUNT MANAGEMENT</source>
+        <translation>帳號管理</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MANAGE_ACCOUNT_IFO</source>
+        <translation>請登入以管理您的帳號。</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_FUNCTION_KEYS</source>
+        <translation>功能鍵</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_VOLUME_INDICATORS</source>
+        <translation>音量指示燈</translation>
+    </message>
+    <message>
+        <source>LAB_SET_TITLE_AURA</source>
+        <translation>環繞燈光</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSettingLineOut</name>
+    <message>
+        <source>LAB_SET_OUTPUT_SR</source>
+        <translation>取樣率</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SOURCE</source>
+        <translation>輸出來源</translation>
+    </message>
+    <message>
+        <source>LAB_SIDEBAR_STLOBS_SOURCE</source>
+        <translation>來源</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SR_48HZ</source>
+        <translation>24 位元，48000 Hz</translation>
+    </message>
+    <message>
+        <source>LAB_SET_OUTPUT_SR_96HZ</source>
+        <translation>24 位元，96000 Hz</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_PURE_MIC</source>
+        <translation>麥克風（無效果）</translation>
+    </message>
+    <message>
+        <source>LAB_SET_MIC_EFFECT_MIC</source>
+        <translation>麥克風（含效果）</translation>
+    </message>
+</context>
+<context>
+    <name>DialogLatestVerMessage</name>
+    <message>
+        <source>LAB_UPDATE_CONFIRM</source>
+        <translation>更新確認</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_IS_LATEST</source>
+        <translation>您的軟體已是最新版本。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確認</translation>
+    </message>
+</context>
+<context>
+    <name>DialogInternetError</name>
+    <message>
+        <source>LAB_NETWORK_UNRESPONSIVE</source>
+        <translation>網路沒有回應</translation>
+    </message>
+    <message>
+        <source>LAB_CANT_CHECK_UPDATE</source>
+        <translation>無法檢查更新</translation>
+    </message>
+    <message>
+        <source>LAB_CHECK_NETWORK_CONNECTION</source>
+        <translation>請檢查網路狀態。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_UPDATE_FAIL</source>
+        <translation>軟體更新失敗。</translation>
+    </message>
+    <message>
+        <source>LAB_UPDATE_FAIL_IFO</source>
+        <translation>網路連線已中斷，請再試一次。</translation>
+    </message>
+    <message>
+        <source>LAB_NETWORK_OR_SERVER_UNRESPONSIVE</source>
+        <translation>網路或伺服器沒有回應</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_NORSP_SERVER</source>
+        <translation>伺服器沒有回應。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_NORSP_SERVER_IFO</source>
+        <translation>伺服器忙碌中，請稍後再試。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確認</translation>
+    </message>
+</context>
+<context>
+    <name>QrvPluginObsStudio::PluginObsStudio</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_COLLECTION</source>
+        <translation>場景集合</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>場景</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SOURCE</source>
+        <translation>來源</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>開啟環繞燈光</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_OBS</source>
+        <translation>啟動 OBS Studio</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TUTORIAL</source>
+        <translation>找不到 OBS Websocket 外掛程式。{教學}</translation>
+    </message>
+    <message>
+        <source>LAB_SETUP_OBS_AUTH</source>
+        <translation>請設定 OBS Websockets 驗證。</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>LAB_OBS_AUTH_FAILD_RESET</source>
+        <translation>OBS 驗證失敗，請刪除後重新設定。</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraRecord</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Record</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>啟動 Vidorra</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>開啟環繞燈光</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraStream</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Stream</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>啟動 Vidorra</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>開啟環繞燈光</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraScenes</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>場景</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_Scenes</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>啟動 Vidorra</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>PluginVidorraScreenshot</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginVidorra_ScreenShot</name>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_VIDORRA</source>
+        <translation>啟動 Vidorra</translation>
+    </message>
+</context>
+<context>
+    <name>QrvPluginSlobs::PluginSlobs</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_COLLECTION</source>
+        <translation>場景集合</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SCENE</source>
+        <translation>場景</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_SOURCE</source>
+        <translation>來源</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_VIDORRA_LIGHTSETTING</source>
+        <translation>開啟環繞燈光</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_LAUNCH_STLOBS</source>
+        <translation>啟動 Streamlabs OBS</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+</context>
+<context>
+    <name>PluginInputHotkey</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_BLOCK_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_CLICK_TO_ASSIGN</source>
+        <translation>點選以指定</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginInputHotkey</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
+    <name>PluginOpenUrl</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_URL</source>
+        <translation>網址</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginOpenUrl</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
+    <name>PluginCreateGroup</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_URL</source>
+        <translation>網址</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginCreateGroup</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+</context>
+<context>
+    <name>PluginOpenFile</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_APP_FILE</source>
+        <translation>應用程式/檔案</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginOpenFile</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_SELECT_FILES</source>
+        <translation>選擇檔案</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_FILES</source>
+        <translation>所有檔案</translation>
+    </message>
+</context>
+<context>
+    <name>PluginInputText</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TEXT</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_PRESS_ENTER</source>
+        <translation>按下 Enter 鍵送出訊息</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginInputText</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ADDTEXT</source>
+        <translation>在此輸入文字</translation>
+    </message>
+</context>
+<context>
+    <name>PluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>動作</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginSystemMultimedia</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACTION</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PLAY_PAUSE</source>
+        <translation>播放/暫停</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_STOP</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_PREVIOUS_TRACK</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_NEXT_TRACK</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_MUTE_UNMUTE</source>
+        <translation>靜音/取消靜音</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_INCREASE</source>
+        <translation>音量加大</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE</source>
+        <translation>音量減小</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyNext</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPrevious</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyVolUp</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyVolDown</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyShuffle</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SHUFFLE_ON</source>
+        <translation>開啟隨機播放</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_SHUFFLE_OFF</source>
+        <translation>關閉隨機播放</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyRepeat</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_ON</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_OFF</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_ALL</source>
+        <translation>重複播放</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_TRACK</source>
+        <translation>重複播放歌曲</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PEPEAT_OFF</source>
+        <translation>關閉重複播放</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetIconPluginSpotifyPlayInfo</name>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_WG_PREMIUM</source>
+        <translation>僅支援 Spotify Premium</translation>
+    </message>
+    <message>
+        <source>LAB_SP_WG_NO_MUSIC_DATA</source>
+        <translation>無音樂資料</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPluginTwitchFollower</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>小工具</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>沒有帳號。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSubscribeProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>小工具</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>沒有帳號。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSubscribeStatus</name>
+    <message>
+        <source>LAB_WAITING_STREAM</source>
+        <translation>等待直播</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECTING</source>
+        <translation>連線中…</translation>
+    </message>
+    <message>
+        <source>LAB_SELECT_ACCOUNT</source>
+        <translation>選擇帳號</translation>
+    </message>
+    <message>
+        <source>LAB_HELLO_CHAT</source>
+        <translation>哈囉，一起聊天吧！</translation>
+    </message>
+</context>
+<context>
+    <name>PluginTwitchViewer</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>小工具</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+</context>
+<context>
+    <name>PluginYoutubeFollower</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>小工具</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPlayInfo</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>小工具</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPropertyPluginSpotifyPlayPause</name>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_IMG_PX</source>
+        <translation>圖片解析度 150 x 108 px
+支援格式 PNG、JPG、GIF</translation>
+    </message>
+    <message>
+        <source>LAB_MIC_GOSETTING</source>
+        <translation>前往設定</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_SELECT</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>LAB_FILTER_IMAGE_FILES</source>
+        <translation>圖片檔案</translation>
+    </message>
+    <message>
+        <source>LAB_SP_LOGIN_FIRST</source>
+        <translation>請先登入。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_PREMIUM</source>
+        <translation>僅支援 Premium 帳號，請重新前往設定。</translation>
+    </message>
+    <message>
+        <source>LAB_SP_SELECT_DEVICE</source>
+        <translation>請選擇裝置。
+裝置必須已開啟並連線至 Spotify。</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_HOTKEY</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>LAB_ASSIGN_DEVICE</source>
+        <translation>指定裝置</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_RELOAD_DEVICES</source>
+        <translation>重新載入裝置</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PLAY</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>LAB_TIP_PAUSE</source>
+        <translation>暫停</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetChatboxStatus</name>
+    <message>
+        <source>LAB_WAITING_STREAM</source>
+        <translation>等待直播</translation>
+    </message>
+    <message>
+        <source>LAB_CONNECTING</source>
+        <translation>連線中…</translation>
+    </message>
+    <message>
+        <source>LAB_SELECT_ACCOUNT</source>
+        <translation>選擇帳號</translation>
+    </message>
+    <message>
+        <source>LAB_HELLO_CHAT</source>
+        <translation>哈囉，一起聊天吧！</translation>
+    </message>
+    <message>
+        <source>LAB_CHAT_REFRESH</source>
+        <translation>重新整理聊天室</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>小工具</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>沒有帳號。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetTwitchChatboxProperty</name>
+    <message>
+        <source>LAB_TITLE_WIDGET</source>
+        <translation>小工具</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_TITLE</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>LAB_PLUGIN_ACCOUNT</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>LAB_INVALID_SELECTION</source>
+        <translation>選擇無效，請再試一次。</translation>
+    </message>
+    <message>
+        <source>No account.</source>
+        <translation>沒有帳號。</translation>
+    </message>
+</context>
+<context>
     <name>DialogMicAudioEffect</name>
     <message>
         <source>LAB_MICEF_MICEFFECT</source>
@@ -1161,18 +3177,15 @@
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>起音
-時間</translation>
+        <translation>起音時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_HOLD_TIME</source>
-        <translation>保持
-時間</translation>
+        <translation>保持時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>釋放
-時間</translation>
+        <translation>釋放時間</translation>
     </message>
 </context>
 <context>
@@ -1191,18 +3204,15 @@
     </message>
     <message>
         <source>LAB_MICEF_ATK_TIME</source>
-        <translation>起音
-時間</translation>
+        <translation>起音時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_RELEASE_TIME</source>
-        <translation>釋放
-時間</translation>
+        <translation>釋放時間</translation>
     </message>
     <message>
         <source>LAB_MICEF_OUTPUT_GAIN</source>
-        <translation>輸出
-增益</translation>
+        <translation>輸出增益</translation>
     </message>
 </context>
 <context>
@@ -1319,6 +3329,13 @@
     <message>
         <source>LAB_PORT_TAKEN_MSG</source>
         <translation>這台電腦上的另一個程式正在使用 OrvelHub 需要的連接埠（%1）。在連接埠釋出之前，網頁外掛按鈕與聊天框將無法運作；OrvelHub 會持續重試。</translation>
+    </message>
+</context>
+<context>
+    <name>StreamButtonView</name>
+    <message>
+        <source>LAB_PLUGIN_LISTS_UNREADABLE</source>
+        <translation>無法讀取場景清單，已保留原本的選擇。</translation>
     </message>
 </context>
 </TS>

@@ -36,11 +36,27 @@
     </message>
     <message>
         <source>LAB_MSG_TYPE_COMPLETE_UNINSTALL</source>
-        <translation>Remove OrvelHub and its settings from this computer?</translation>
+        <translation>Remove what OrvelHub keeps for you on this computer: its settings and profiles, cache, log and login item, and its sign-in tokens and passwords in the keyring? OrvelHub itself stays installed (remove it with your package manager), and so do files it saved to your Downloads folder.</translation>
     </message>
     <message>
         <source>LAB_OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED</source>
+        <translation>Not everything could be removed.</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_FILES</source>
+        <translation>These could not be removed:</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_KEYRING</source>
+        <translation>The keyring did not answer: OrvelHub's sign-in tokens and passwords are still in it.</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_SCRIPT</source>
+        <translation>The removal of OrvelHub's files did not run to its end; they may still be there.</translation>
     </message>
 </context>
 </TS>

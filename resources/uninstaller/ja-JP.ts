@@ -36,11 +36,27 @@
     </message>
     <message>
         <source>LAB_MSG_TYPE_COMPLETE_UNINSTALL</source>
-        <translation>OrvelHub とその設定をこのコンピューターから削除しますか？</translation>
+        <translation>このコンピューターに OrvelHub が保存しているもの（設定とプロファイル、キャッシュ、ログ、ログイン項目、キーリング内のサインイントークンとパスワード）を削除しますか？ OrvelHub 本体はインストールされたまま残ります（パッケージマネージャーで削除してください）。ダウンロードフォルダーに保存されたファイルも残ります。</translation>
     </message>
     <message>
         <source>LAB_OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED</source>
+        <translation>一部を削除できませんでした。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_FILES</source>
+        <translation>次の項目を削除できませんでした：</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_KEYRING</source>
+        <translation>キーリングが応答しませんでした。OrvelHub のサインイントークンとパスワードはキーリングに残っています。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_SCRIPT</source>
+        <translation>OrvelHub のファイルの削除が最後まで実行されませんでした。ファイルが残っている可能性があります。</translation>
     </message>
 </context>
 </TS>

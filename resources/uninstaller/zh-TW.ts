@@ -36,11 +36,27 @@
     </message>
     <message>
         <source>LAB_MSG_TYPE_COMPLETE_UNINSTALL</source>
-        <translation>要從這台電腦移除 OrvelHub 及其設定嗎？</translation>
+        <translation>要刪除 OrvelHub 在這台電腦上為您保存的內容嗎？包括設定與設定檔、快取、記錄檔、登入項目，以及鑰匙圈中的登入權杖與密碼。OrvelHub 程式本身仍會保留（請用套件管理員移除），存到「下載」資料夾的檔案也會保留。</translation>
     </message>
     <message>
         <source>LAB_OK</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED</source>
+        <translation>部分項目無法刪除。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_FILES</source>
+        <translation>以下項目無法刪除：</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_KEYRING</source>
+        <translation>鑰匙圈沒有回應：OrvelHub 的登入權杖與密碼仍在其中。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_FAILED_SCRIPT</source>
+        <translation>OrvelHub 檔案的刪除未能執行完成，檔案可能仍然存在。</translation>
     </message>
 </context>
 </TS>

@@ -511,7 +511,7 @@ void TestConsoleCodes::widgetProfileCodes()
     CommonSettingController *settings = m_app->settingController();
     settings->setWidgetsPage(3);
     m_app->eventReceived(m_app->uiController(), EVENT_CREATE_WIDGETS_PROFILE, profileRow("Stream set", QString()));
-    QCOMPARE(settings->getWidgetsPage(), 0);
+    QCOMPARE(settings->getWidgetsPage(), 2); // the page the window shows for the new profile
     const QJsonObject recent = task(m_command.recentUsedWidgetsProfile());
     const QString created = recent.value("success").toObject().value("id").toString();
     QJsonObject list = task(m_command.queryWidgetsProfiles());
@@ -531,7 +531,7 @@ void TestConsoleCodes::widgetProfileCodes()
     m_app->eventReceived(m_app->uiController(), EVENT_RENAME_WIDGETS_PROFILE, profileRow("Renamed", created));
     QVERIFY(listener.waitFrames(heard + 2));
     m_app->eventReceived(m_app->uiController(), EVENT_SWITCH_WIDGETS_PROFILE, profileRow(QString(), created));
-    QCOMPARE(settings->getWidgetsPage(), 0);
+    QCOMPARE(settings->getWidgetsPage(), 2);
     QTest::qWait(50);
     QCOMPARE(listener.frames.size(), heard + 2);
 }

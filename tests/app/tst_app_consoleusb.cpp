@@ -12,7 +12,10 @@
 #include "device/KdStrings.h"
 #include "hub/RemoteCommandController.h"
 #include "device/KdOrvelAttr.h"
+#include "../TestTime.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
+#include "pluginhost/PluginV2Controller.h"
+#include "plugins/feeds/ChatboxSessionManager.h"
 #include "profiles/KdProfileController.h"
 #include "profiles/ParserTaskCommand.h"
 #include "profiles/PluginTaskCommand.h"
@@ -33,6 +36,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,12 +52,12 @@ QString console(const QString &command)
 {
     QLocalSocket socket;
     socket.connectToServer(qEnvironmentVariable(kControlVariable));
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(scaledMs(5000)))
         return QStringLiteral("error: no control socket");
     socket.write(command.toUtf8() + '\n');
     socket.flush();
     QByteArray line;
-    while (!line.endsWith('\n') && socket.waitForReadyRead(10000))
+    while (!line.endsWith('\n') && socket.waitForReadyRead(scaledMs(10000)))
         line += socket.readAll();
     return QString::fromUtf8(line).trimmed();
 }
@@ -153,8 +157,8 @@ void TestConsoleUsb::startUpOpensTheConsoleAndPushesTheSettings()
     }
     QVERIFY(m_app->uiController() && page());
     // Bounded waits, not speed targets: the set-up itself waits two seconds for the console.
-    QVERIFY(QTest::qWaitFor([this] { return m_app->isDeviceOpened(); }, 30000));
-    QVERIFY(QTest::qWaitFor([] { return framesReceived() >= 3; }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return m_app->isDeviceOpened(); }, scaledMs(30000)));
+    QVERIFY(QTest::qWaitFor([] { return framesReceived() >= 3; }, scaledMs(30000)));
     QCOMPARE(m_app->uiController()->currentPageId() == 209, false);
 
     // The settings went out in their order: level reports switched on before the screen's
@@ -201,13 +205,13 @@ void TestConsoleUsb::droppedPluginIsStoredShownAndTouched()
     QVERIFY(QTest::qWaitFor(
         [&] {
             const int before = framesReceived();
-            if (!QTest::qWaitFor([before] { return framesReceived() > before; }, 2000))
+            if (!QTest::qWaitFor([before] { return framesReceived() > before; }, scaledMs(2000)))
                 return false;
             QImage frame;
             return console("save " + saved) == "ok" && frame.load(saved, "JPG") && frame.size() == QSize(800, 480)
                 && near(frame.pixel(centre), kFaceColour);
         },
-        20000));
+        scaledMs(20000)));
 
     // A touch on that cell reaches the plug-in as key down, key up and a trigger.
     plugin->events.clear();
@@ -221,7 +225,7 @@ void TestConsoleUsb::droppedPluginIsStoredShownAndTouched()
                 types << event.value("event").toObject().value("type").toString();
             return types.size() >= 3;
         },
-        10000));
+        scaledMs(10000)));
     QCOMPARE(types,
         QStringList({ "qrv.kd.plugin.event.key.down", "qrv.kd.plugin.event.key.up", "qrv.kd.plugin.event.app.triggered" }));
 }
@@ -239,12 +243,12 @@ void TestConsoleUsb::knobTurnReachesProfilePageAndHub()
                     return true;
             return false;
         },
-        5000));
+        scaledMs(5000)));
 
     // Knob 4 to three quarters of its travel (its steps run 0 to 20).
     const int mix = m_app->mixerOutput();
     QCOMPARE(console(QStringLiteral("knob 4 15")), QStringLiteral("ok"));
-    QVERIFY(QTest::qWaitFor([&] { return storedVolume(mix, 4) == 75; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return storedVolume(mix, 4) == 75; }, scaledMs(10000)));
     QVERIFY(QTest::qWaitFor(
         [&] {
             for (const auto &input : page()->getMixerData(mix).knobs)
@@ -252,7 +256,7 @@ void TestConsoleUsb::knobTurnReachesProfilePageAndHub()
                     return input.volume == 75;
             return false;
         },
-        5000));
+        scaledMs(5000)));
     bool heard = false;
     QVERIFY2(QTest::qWaitFor(
         [&] {
@@ -264,23 +268,30 @@ void TestConsoleUsb::knobTurnReachesProfilePageAndHub()
             }
             return heard;
         },
-        5000), qPrintable(QString::number(m_client.frames.size()) + " frames: "
+        scaledMs(5000)), qPrintable(QString::number(m_client.frames.size()) + " frames: "
         + (m_client.frames.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(m_client.frames.last()).toJson(QJsonDocument::Compact)))));
 }
 
 void TestConsoleUsb::unplugAndPlugBackIn()
 {
     QCOMPARE(console(QStringLiteral("unplug")), QStringLiteral("ok"));
-    QVERIFY(QTest::qWaitFor([this] { return !m_app->isDeviceOpened(); }, 15000));
-    QVERIFY(QTest::qWaitFor([this] { return m_app->uiController()->currentPageId() == 209; }, 15000));
+    QVERIFY(QTest::qWaitFor([this] { return !m_app->isDeviceOpened(); }, scaledMs(15000)));
+    QVERIFY(QTest::qWaitFor([this] { return m_app->uiController()->currentPageId() == 209; }, scaledMs(15000)));
     auto *info = qobject_cast<WidgetOrvelInfo *>(m_app->uiController()->widgetOrvelInfo());
     QVERIFY(info);
     QCOMPARE(info->getStackPate(), 1202);
 
     const int before = framesReceived();
     QCOMPARE(console(QStringLiteral("plug")), QStringLiteral("ok"));
-    QVERIFY(QTest::qWaitFor([this] { return m_app->isDeviceOpened(); }, 30000));
-    QVERIFY(QTest::qWaitFor([before] { return framesReceived() > before + 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return m_app->isDeviceOpened(); }, scaledMs(30000)));
+    QVERIFY(QTest::qWaitFor([before] { return framesReceived() > before + 2; }, scaledMs(30000)));
+}
+
+// A port nothing listens on now; the servers take it a moment later.
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
 }
 
 int main(int argc, char **argv)
@@ -310,6 +321,10 @@ int main(int argc, char **argv)
     QFile(qEnvironmentVariable(kStartedVariable)).open(QIODevice::WriteOnly);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     MainController app(argc, argv, QStringLiteral("tst_app_consoleusb-%1").arg(QCoreApplication::applicationPid()));
+    // The web plug-in and chat-box servers on ports of this run's own, not the fixed ones an
+    // OrvelHub already running on this machine holds.
+    PluginV2Controller::setDefaultPort(freeLoopbackPort());
+    ChatboxSessionManager::setDefaultPort(freeLoopbackPort());
     TestConsoleUsb test(&app);
     return QTest::qExec(&test, argc, argv);
 }

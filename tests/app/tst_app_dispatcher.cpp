@@ -13,6 +13,10 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogSuggestMessage.h"
+#include "ui/DialogPrivacy.h"
+#include "ui/DialogTutorial.h"
+#include "ui/MainWindow.h"
+#include "ui/ModalRunner.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,8 +71,12 @@ private slots:
     void wakeWithoutConsoleDoesNothing();
     void languageTable_data();
     void languageTable();
+    void aKeyTheLanguageLacksShowsEnglish();
     void connectFailureShowsTheDeviceStatusPage();
     void takenPortsAreToldOnce();
+    void firstRunGuideWaitsForAnOpenQuestion();
+    void closingTheWindowQuitsOnlyWithoutATray_data();
+    void closingTheWindowQuitsOnlyWithoutATray();
 
 private:
     MainController *m_app;
@@ -317,6 +325,17 @@ void TestDispatcher::languageTable()
     QCOMPARE(settings->getLanguage(), index);
 }
 
+void TestDispatcher::aKeyTheLanguageLacksShowsEnglish()
+{
+    m_app->installCatalogue(QStringLiteral(ORVEL_PARTIAL_CATALOGUE));
+    QCOMPARE(QCoreApplication::translate("DialogTutorial", "LAB_NEXT"), QString::fromUtf8("次へ"));
+    QCOMPARE(QCoreApplication::translate("DialogTutorial", "LAB_BACK"), QStringLiteral("Back"));
+    QCOMPARE(QCoreApplication::translate("WidgetLoading", "LAB_DEVICE_LOADING"), QString::fromUtf8("Loading…"));
+    // Back in English, nothing of the other language is left installed.
+    m_app->installCatalogue(m_app->getLanguageFile(1));
+    QCOMPARE(QCoreApplication::translate("DialogTutorial", "LAB_NEXT"), QStringLiteral("Next"));
+}
+
 void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
 {
     QVERIFY(m_app->uiController());
@@ -356,6 +375,67 @@ void TestDispatcher::takenPortsAreToldOnce()
     QTRY_VERIFY(message.isNull());
     for (quint16 port : { 50001, 50002, 50003 })
         FixedPortNotice::getInstance()->reportFree(port);
+}
+
+void TestDispatcher::firstRunGuideWaitsForAnOpenQuestion()
+{
+    QVERIFY(m_app->uiController());
+    const auto guides = [] {
+        int shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += qobject_cast<DialogTutorial *>(window) && window->isVisible() ? 1 : 0;
+        return shown;
+    };
+    QCOMPARE(guides(), 0);
+    int whileAsked = -1;
+    {
+        // The console is found (and the guide asked for) while the start-up question is open.
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+            m_app->uiController()->showDialogTutorialHintMessage();
+            QTest::qWait(UiController::kTutorialWaitMs * 2);
+            whileAsked = guides();
+            dialog->done(0);
+        });
+        DialogPrivacy question;
+        question.setStyle(DialogPrivacy::Accessibility);
+        ModalRunner::exec(&question);
+    }
+    QCOMPARE(whileAsked, 0);
+    QTRY_COMPARE(guides(), 1);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<DialogTutorial *>(window))
+            window->close();
+}
+
+void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("with a tray: minimised") << true;
+    QTest::newRow("without a tray: the tray's quit") << false;
+}
+
+void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray()
+{
+    QFETCH(bool, tray);
+    MainWindow *window = m_app->mainWindow();
+    QVERIFY(window);
+    window->setTrayProbe([tray] { return tray; });
+    window->showNormal();
+    QSignalSpy events(m_app, &MainController::eventDidDispatch);
+    const auto quits = [&events] {
+        int count = 0;
+        for (const QList<QVariant> &event : qAsConst(events))
+            count += event.value(1).toInt() == EVENT_QUIT_AP ? 1 : 0;
+        return count;
+    };
+    window->close();
+    if (tray) {
+        QTest::qWait(50);
+        QVERIFY(window->isMinimized());
+        QCOMPARE(quits(), 0);
+    } else {
+        QTRY_COMPARE(quits(), 1);
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,8 +1,11 @@
 // A plug-in dragged from the drawer of the real main window onto a cell of the touch-screen
 // replica: the drop reaches the application, the plug-in is created in the profile file where
-// it was dropped, and its face is on the next frame handed to the console.
+// it was dropped, and its face is on the next frame handed to the console. What one run places,
+// swaps and chooses is what a new run of the application shows (the new run is this program
+// again, started with ORVEL_READBACK_HOME naming the first run's folder).
 #include "../device/DeviceBench.h"
 #include "../pluginhost/TestPlugin.h"
+#include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
 #include "device/KdStrings.h"
@@ -12,14 +15,21 @@
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
+#include "ui/ModalRunner.h"
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetMixerForm.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +47,108 @@ void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at)
     QApplication::sendEvent(widget, &event);
 }
 
+const char *const kReadBackVariable = "ORVEL_READBACK_HOME";
+
+void usePaths(const QString &home)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+}
+
+// The drawer's Hotkey row makes a plug-in whose face is plain red.
+bool registerRedHotkey(KdOrvelPluginSystem &host, QVector<QPointer<TestPlugin>> *made)
+{
+    host.init();
+    return host.registerPluginClass(kHotkey, [made](const QString &) {
+        auto plugin = std::make_unique<TestPlugin>();
+        plugin->face.resize(150, 108); // a key face's size
+        plugin->face.setAttribute(Qt::WA_StyledBackground, true);
+        plugin->face.setStyleSheet(QStringLiteral("background-color:#ff0000;"));
+        if (made)
+            made->append(plugin.get());
+        return std::unique_ptr<KDPlugin>(std::move(plugin));
+    });
+}
+
+QPoint centreOf(QWidget *page, QWidget *label)
+{
+    return label->mapTo(page, label->rect().center());
+}
+
+QVariantList createRow(int page, int column, int row)
+{
+    QVariantList values;
+    for (int i = 0; i < 30; ++i)
+        values << QVariant();
+    values[1] = kHotkey;
+    values[2] = QStringLiteral("Hotkey");
+    values[3] = column >= 100 ? QStringLiteral("function_key") : QStringLiteral("widget");
+    values[4] = QStringLiteral("hotkey");
+    values[5] = page;
+    values[6] = column;
+    values[7] = row;
+    return values;
+}
+
+// What the main page of a freshly started application shows, one line per fact.
+QStringList pageFacts(WidgetMixer *page)
+{
+    QStringList facts;
+    facts << QStringLiteral("page %1").arg(page->currentPage());
+    facts << QStringLiteral("mode %1").arg(page->getMixerMode());
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 5; ++column) {
+            const QString id = page->getPluginIdWithPos(column, row);
+            if (!id.isEmpty())
+                facts << QStringLiteral("cell %1 %2 %3").arg(column).arg(row).arg(id);
+        }
+    QMap<int, QImage> pictures;
+    const QMetaObject::Connection listening = QObject::connect(
+        page, &WidgetMixer::eventDidDispatch, [&pictures](QObject *, int code, const QVariant &value) {
+            if (code == 266)
+                pictures.insert(value.toList().value(0).toInt(), value.toList().value(1).value<QImage>());
+        });
+    page->onFunctionKeyLedRender();
+    QObject::disconnect(listening);
+    const QMap<int, QString> keys = page->getFunctionKeyPluginsId();
+    for (int key = 0; key < 4; ++key) {
+        const QImage picture = pictures.value(key);
+        // The key's light tints the picture a little.
+        const QColor centre = picture.isNull() ? QColor() : QColor(picture.pixel(picture.width() / 2, picture.height() / 2));
+        const QString look = picture.isNull()   ? QStringLiteral("none")
+            : centre.red() > 200 && centre.green() < 80 && centre.blue() < 80 ? QStringLiteral("red")
+                                                                              : QStringLiteral("other");
+        facts << QStringLiteral("key %1 %2 %3").arg(key).arg(keys.value(key), look);
+    }
+    facts << QStringLiteral("selected %1").arg(page->selectedPlugin() ? page->selectedPlugin()->objectName() : "none");
+    return facts;
+}
+
+// The second run: the application objects started as at start-up, on the first run's files.
+int readBack(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MainController app(argc, argv, QStringLiteral("tst_app_drawerdrop-%1").arg(QCoreApplication::applicationPid()));
+    usePaths(qEnvironmentVariable(kReadBackVariable));
+    KdOrvelPluginSystem host;
+    if (!registerRedHotkey(host, nullptr))
+        return 2;
+    app.setPluginHost(&host);
+    for (const int code : { 129, 100, 125, 126, 127, 128 })
+        app.eventReceived(&app, code, QVariant(0));
+    auto *page = qobject_cast<WidgetMixer *>(app.uiController()->widgetMixer());
+    if (!page)
+        return 3;
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page->window()))
+        return 4;
+    for (const QString &fact : pageFacts(page))
+        printf("readback %s\n", qPrintable(fact));
+    fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestDrawerDrop : public QObject {
@@ -51,9 +163,14 @@ private slots:
     void initTestCase();
     void dropOnACellCreatesAndShowsThePlugin();
     void everyCataloguePictureLoads();
+    void restartShowsWhatTheLastRunLeft();
+    void deletingAMixerProfileSelectsTheNewLastOne();
     void cleanupTestCase();
 
 private:
+    WidgetMixer *page() const { return qobject_cast<WidgetMixer *>(m_app->uiController()->widgetMixer()); }
+    QStringList restarted();
+
     MainController *m_app;
     QTemporaryDir m_dir;
     KdOrvelPluginSystem m_host;
@@ -63,19 +180,8 @@ private:
 
 void TestDrawerDrop::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
-    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
-    m_host.init();
-    // The drawer's Hotkey row makes a plug-in whose face is plain red.
-    QVERIFY(m_host.registerPluginClass(kHotkey, [this](const QString &) {
-        auto plugin = std::make_unique<TestPlugin>();
-        plugin->face.resize(150, 108); // a key face's size
-        plugin->face.setAttribute(Qt::WA_StyledBackground, true);
-        plugin->face.setStyleSheet(QStringLiteral("background-color:#ff0000;"));
-        m_made.append(plugin.get());
-        return std::unique_ptr<KDPlugin>(std::move(plugin));
-    }));
+    usePaths(m_dir.path());
+    QVERIFY(registerRedHotkey(m_host, &m_made));
     m_app->setPluginHost(&m_host);
     for (const int code : { 129, 100, 125, 126, 127, 128 })
         m_app->eventReceived(m_app, code, QVariant(0));
@@ -95,10 +201,13 @@ void TestDrawerDrop::dropOnACellCreatesAndShowsThePlugin()
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page->window()));
     QImage lastFrame;
-    connect(page, &WidgetMixer::eventDidDispatch, this, [&lastFrame](QObject *, int code, const QVariant &value) {
-        if (code == 265)
-            lastFrame = value.value<QImage>();
-    });
+    const QMetaObject::Connection frames = connect(
+        page, &WidgetMixer::eventDidDispatch, this, [&lastFrame](QObject *, int code, const QVariant &value) {
+            if (code == 265)
+                lastFrame = value.value<QImage>();
+        });
+    // The frame is this function's own: later tests' frames must not reach it.
+    const auto stopListening = qScopeGuard([frames] { QObject::disconnect(frames); });
 
     // The drawer row of the Hotkey plug-in.
     QListWidget *drawer = page->form()->listWidgetComDrawer;
@@ -181,6 +290,109 @@ void TestDrawerDrop::everyCataloguePictureLoads()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
 }
 
+QStringList TestDrawerDrop::restarted()
+{
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kReadBackVariable, m_dir.path());
+    second.setProcessEnvironment(env);
+    second.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!second.waitForFinished(60000) || second.exitStatus() != QProcess::NormalExit || second.exitCode() != 0) {
+        qWarning() << "the second run failed" << second.exitCode() << second.readAllStandardError().right(2000);
+        return {};
+    }
+    QStringList facts;
+    for (const QByteArray &line : second.readAllStandardOutput().split('\n'))
+        if (line.startsWith("readback "))
+            facts << QString::fromUtf8(line.mid(9));
+    return facts;
+}
+
+void TestDrawerDrop::restartShowsWhatTheLastRunLeft()
+{
+    WidgetMixer *mixer = page();
+    QVERIFY(mixer);
+    mixer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mixer->window()));
+    // The profile chosen again from the selector: page 2 is shown, and kept.
+    mixer->onProfileChanged(mixer->form()->cbProfileList->currentIndex());
+    QCOMPARE(mixer->currentPage(), 2);
+    // Key A holds a button (the default profile's, or one placed here).
+    if (mixer->getFunctionKeyPluginsId().value(0).isEmpty())
+        m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(2, 100, 100));
+    const QString onKey = mixer->getFunctionKeyPluginsId().value(0);
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(2, 0, 0));
+    const QString onCell = m_app->currentPluginId();
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(2, 3, 2));
+    QVERIFY(!onCell.isEmpty() && !onKey.isEmpty() && !m_app->currentPluginId().isEmpty());
+    // The cell's button dragged onto key A swaps with the key's.
+    const QPoint from = centreOf(mixer, mixer->form()->imgFK[0][0]);
+    const QPoint to = centreOf(mixer, mixer->form()->imgFK_A);
+    sendMouse(mixer, QEvent::MouseButtonPress, from);
+    sendMouse(mixer, QEvent::MouseMove, (from * 2 + to) / 3);
+    sendMouse(mixer, QEvent::MouseMove, (from + to * 2) / 3);
+    sendMouse(mixer, QEvent::MouseMove, to);
+    sendMouse(mixer, QEvent::MouseButtonRelease, to);
+    QCOMPARE(mixer->getFunctionKeyPluginsId().value(0), onCell);
+    QCOMPARE(mixer->getPluginIdWithPos(0, 0), onKey);
+    {
+        // Dual mix chosen from the mode menu.
+        ModalRunner::ScopedDialogAnswerer answer([](QDialog *menu) { menu->done(1); });
+        mixer->form()->btnChangeMode->click();
+    }
+    QCOMPARE(mixer->getMixerMode(), 1);
+
+    QStringList expected = pageFacts(mixer);
+    expected.last() = QStringLiteral("selected none"); // a start selects nothing
+    QVERIFY(expected.contains("key 0 " + onCell + " red"));
+    QCOMPARE(restarted(), expected);
+
+    // Another page chosen, a button placed there: the next run opens on it.
+    mixer->onIndicatorPageClicked(3);
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(3, 4, 3));
+    expected = pageFacts(mixer);
+    expected.last() = QStringLiteral("selected none");
+    QVERIFY(expected.contains("cell 4 3 " + m_app->currentPluginId()));
+    QCOMPARE(restarted(), expected);
+    mixer->onIndicatorPageClicked(2);
+}
+
+void TestDrawerDrop::deletingAMixerProfileSelectsTheNewLastOne()
+{
+    WidgetMixer *mixer = page();
+    const auto create = [this](const QString &title) {
+        QVariantList values;
+        for (int i = 0; i < 50; ++i)
+            values << QVariant();
+        values[2] = title;
+        m_app->eventReceived(m_app->uiController(), EVENT_CREATE_MIXER_PROFILE, values);
+        return m_app->mixerProfileId();
+    };
+    const QString first = create("First");
+    const QString second = create("Second");
+    mixer->gotoMixerMicMode();
+    QVERIFY(mixer->getComMode() == AudioMixer::MIX_COM_AUDIO_MIXER);
+    mixer->updateMixerProfile(first);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_app->mixerProfileId(), first);
+    QComboBox *selector = mixer->form()->cbProfileList;
+    QCOMPARE(selector->currentText(), QStringLiteral("First"));
+    QVERIFY(selector->currentIndex() < selector->count() - 1);
+    // The delete dialog's OK.
+    QVariantList values;
+    for (int i = 0; i < 50; ++i)
+        values << QVariant();
+    values[18] = first;
+    mixer->eventReceived(nullptr, EVENT_DELETE_MIXER_PROFILE, values);
+    QTRY_COMPARE(m_app->mixerProfileId(), second);
+    QCOMPARE(selector->currentText(), QStringLiteral("Second"));
+    QJsonObject recent;
+    m_app->profileController()->executeTask(PluginTaskCommand().queryRcentUsedMixerProfile(), recent);
+    QVERIFY2(QJsonDocument(recent).toJson().contains(second.toUtf8()), QJsonDocument(recent).toJson().constData());
+    mixer->updateHotKeyComDrawer();
+    mixer->switchProfileList();
+}
+
 void TestDrawerDrop::cleanupTestCase()
 {
     m_app->closeDevice();
@@ -189,6 +401,8 @@ void TestDrawerDrop::cleanupTestCase()
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet(kReadBackVariable))
+        return readBack(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     MainController app(argc, argv, QStringLiteral("tst_app_drawerdrop-%1").arg(QCoreApplication::applicationPid()));
     TestDrawerDrop test(&app);

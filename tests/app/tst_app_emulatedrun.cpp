@@ -1,6 +1,8 @@
 // OrvelHub run the way the README runs it without a console: through orvel-console. Frames
 // reach the emulated console as 800 x 480 JPEG pictures, "quit" ends both programs cleanly,
 // and the log holds no token.
+#include "../TestTime.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,7 +66,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QStringList saved;
-        while (timer.elapsed() < 90000 && console.state() == QProcess::Running) {
+        while (timer.elapsed() < scaledMs(90000) && console.state() == QProcess::Running) {
             saved = QDir(frames).entryList({ "*.jpg" }, QDir::Files, QDir::Name);
             if (saved.size() >= 3)
                 break;
@@ -80,7 +82,7 @@ private slots:
         const QSet<QString> ours = orvelHubsOf(console.processId());
         QCOMPARE(ours.size(), 1);
         console.write("quit\n");
-        QVERIFY(console.waitForFinished(60000));
+        QVERIFY(console.waitForFinished(scaledMs(60000)));
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QCOMPARE(console.exitCode(), 0);
         QVERIFY(!orvelHubsOf(0).intersects(ours)); // the one the console started is gone

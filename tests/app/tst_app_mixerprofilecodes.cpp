@@ -233,6 +233,8 @@ private slots:
     void microphoneCodesStoreAndReachTheConsole();
     void placementAndProfileTasks_data();
     void placementAndProfileTasks();
+    void widgetsProfileCodesStoreThePageShown_data();
+    void widgetsProfileCodesStoreThePageShown();
     void restoreMixerGivesDefaultsThenSingleMix();
     void cleanupTestCase();
 
@@ -698,6 +700,32 @@ void TestMixerProfileCodes::placementAndProfileTasks()
     for (const QString &line : lines)
         seen << substituted(line);
     QCOMPARE(seen, journal);
+}
+
+void TestMixerProfileCodes::widgetsProfileCodesStoreThePageShown_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+    // Every one of them shows page 2 of the profile it leaves the window on.
+    QTest::newRow("550 create") << int(EVENT_CREATE_WIDGETS_PROFILE) << "Fresh";
+    QTest::newRow("551 copy") << int(EVENT_COPY_WIDGETS_PROFILE) << "Fresh - copy";
+    QTest::newRow("554 switch") << int(EVENT_SWITCH_WIDGETS_PROFILE) << QString();
+    QTest::newRow("556 restore") << int(EVENT_RESTORE_WIDGETS_PROFILE) << QString();
+    QTest::newRow("552 delete") << int(EVENT_DELETE_WIDGETS_PROFILE) << QString();
+}
+
+void TestMixerProfileCodes::widgetsProfileCodesStoreThePageShown()
+{
+    QFETCH(int, code);
+    QFETCH(QString, title);
+    QJsonObject reply;
+    m_app->profileController()->executeTask(m_command.recentUsedWidgetsProfile(), reply);
+    const QString current = reply.value("success").toObject().value("id").toString();
+    CommonSettingController *settings = m_app->settingController();
+    settings->setWidgetsPage(4);
+    m_app->eventReceived(m_app->uiController(), code, profileRow(title, current));
+    QCOMPARE(settings->getWidgetsPage(), 2);
+    m_journal.take();
 }
 
 void TestMixerProfileCodes::restoreMixerGivesDefaultsThenSingleMix()

@@ -6,18 +6,30 @@
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
+#include "FakeObsStudio.h"
+#include "hub/DelegateSLOBS.h"
+#include "plugins/OBS/COBSConnector.h"
+#include "plugins/OBS/PluginObsStudio.h"
 #include "device/KdDeviceInterface.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/WidgetKnobCell.h"
+#include "ui/ModalRunner.h"
 #include "ui/WidgetTitleBar.h"
 #include "ui/settings/WidgetAppSetting.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QPushButton>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +50,8 @@ private slots:
     void signInAskedOnlyWithAService();
     void dialsKeepTheirColourWithoutASwatch_data();
     void dialsKeepTheirColourWithoutASwatch();
+    void connectionDialogsWithoutACloud_data();
+    void connectionDialogsWithoutACloud();
 
 private:
     WidgetAppSetting *window() const
@@ -160,6 +174,135 @@ void TestSettingsWindow::dialsKeepTheirColourWithoutASwatch()
     m_app->uiController()->setupMixerDashboardColor(offered);
     for (WidgetKnobCell *cell : cells)
         QCOMPARE(cell->getUsedColor(), taken ? offered : before);
+}
+
+void TestSettingsWindow::connectionDialogsWithoutACloud_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("OBS Studio") << "OBS WebSockets" << "DialogObsPortAndPassword";
+    QTest::newRow("Streamlabs OBS") << "Streamlabs OBS" << "DialogStreamlabsToken";
+}
+
+void TestSettingsWindow::connectionDialogsWithoutACloud()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, dialog);
+    const bool obs = entry == QLatin1String("OBS WebSockets");
+    CommonSettingController *store = m_app->settingController();
+    store->setCloudAccountUrl(QString());
+    const auto forget = [store] {
+        int none = -1;
+        QString empty;
+        store->setObsWebSocketsInfo(none, empty);
+        store->setStreamlabsToken(QString(), -1);
+    };
+    forget();
+
+    // OBS Studio with a password, on a port the dialog accepts (1024 to 49151).
+    FakeObsStudio fake;
+    fake.setModel(FakeObsStudio::demoModel());
+    fake.setPassword(QStringLiteral("geheim-42"));
+    quint16 port = 0;
+    for (int attempt = 0; attempt < 50 && !port; ++attempt) {
+        const quint16 candidate = quint16(QRandomGenerator::global()->bounded(20000, 49000));
+        if (fake.listen(candidate))
+            port = candidate;
+    }
+    QVERIFY(port);
+    const QString secret = obs ? QStringLiteral("geheim-42") : QStringLiteral("slobs-token-1");
+
+    // The settings window on its Membership tab, as the gear opens it.
+    WidgetAppSetting *settings = window();
+    settings->show();
+    auto *tabs = settings->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    auto *add = settings->findChild<QToolButton *>(QStringLiteral("btnAddAccount"));
+    QVERIFY(add);
+    QTRY_VERIFY(add->isVisible());
+
+    // The web-app container's hub client listens for the Streamlabs OBS token.
+    DelegateSLOBS container;
+    QList<QJsonObject> pushed;
+    connect(&container, &DelegateSLOBS::response, this, [&](const QJsonObject &frame) { pushed << frame; });
+    container.init();
+    QTRY_VERIFY(!pushed.isEmpty());
+    container.subscribeSubjects({ QStringLiteral("remote.subject.streamlabs.token") });
+    QTest::qWait(50);
+
+    QStringList offered;
+    ModalRunner::ScopedMenuAnswerer menu([&](QMenu *shown, const QPoint &) -> QAction * {
+        QAction *chosen = nullptr;
+        for (QAction *action : shown->actions()) {
+            offered << action->text();
+            if (action->text() == entry)
+                chosen = action;
+        }
+        return chosen;
+    });
+    QStringList ran;
+    ModalRunner::ScopedDialogAnswerer answer([&](QDialog *shown) {
+        ran << shown->objectName();
+        // Typed as a person would, through the fields' validators.
+        QLineEdit *portField = shown->findChild<QLineEdit *>(obs ? "edPort" : "letPort");
+        QLineEdit *secretField = shown->findChild<QLineEdit *>(obs ? "edPassword" : "letToken");
+        if (!portField || !secretField)
+            return;
+        portField->clear();
+        QTest::keyClicks(portField, QString::number(port));
+        QTest::keyClicks(secretField, secret);
+        QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(offered, QStringList({ "Streamlabs OBS", "OBS WebSockets" }));
+    QCOMPARE(ran, QStringList { dialog });
+
+    // Stored, and listed in the window.
+    auto *accounts = settings->findChild<QListWidget *>(QStringLiteral("widgetAccountList"));
+    QVERIFY(accounts);
+    bool listed = false;
+    for (int row = 0; row < accounts->count(); ++row)
+        listed |= accounts->item(row)->text().contains(QString::number(port));
+    QVERIFY(listed);
+
+    if (obs) {
+        int storedPort = 0;
+        QString storedPassword;
+        store->getObsWebSocketsInfo(storedPort, storedPassword);
+        QCOMPARE(storedPort, int(port));
+        QCOMPARE(storedPassword, secret);
+        // An OBS Studio key takes them from the application and logs in to OBS Studio.
+        QrvPluginObsStudio::PluginObsStudio face;
+        QVERIFY(face.init({ { "uuid", "rec" }, { "type", 2 }, { "title", "On" }, { "titleOff", "Off" },
+            { "WidgetUuid", "" }, { "payload", QJsonObject { { "LedUsing", false } } } }));
+        QTRY_VERIFY_WITH_TIMEOUT(!fake.requests(QStringLiteral("GetStreamingStatus")).isEmpty(), 10000);
+        bool loggedIn = false;
+        for (const QString &text : fake.sent()) {
+            const QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
+            loggedIn |= answer.value("message-id").toString() == QLatin1String("3")
+                && answer.value("status").toString() == QLatin1String("ok");
+        }
+        QVERIFY(loggedIn);
+        QTRY_VERIFY(!face.isConnectionBroken());
+        QVERIFY(!face.isAuthenticationFailed());
+    } else {
+        QString storedToken;
+        int storedPort = 0;
+        store->getStreamlabsToken(storedToken, storedPort);
+        QCOMPARE(storedToken, secret);
+        QCOMPARE(storedPort, int(port));
+        // The web-app container's client is told, takes them and may run: no cloud sign-in.
+        QTRY_VERIFY(!pushed.isEmpty()
+            && pushed.last().value("params").toObject().value("token").toString() == secret);
+        QCOMPARE(pushed.last().value("params").toObject().value("port").toInt(), int(port));
+        QVERIFY(container.next());
+        QCOMPARE(container.token(), secret);
+        QCOMPARE(container.port(), int(port));
+    }
+    settings->hide();
+    forget();
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 // Two real OrvelHub processes: the second exits at once and the first shows its window; a
 // first instance killed outright leaves no guard behind; SIGTERM ends a run cleanly.
+#include "../TestTime.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,7 +60,7 @@ public:
     }
 
     // A bounded wait for a line in the log, not a speed target.
-    bool waitForLog(const QString &text, int timeoutMs = 60000) const
+    bool waitForLog(const QString &text, int timeoutMs = scaledMs(60000)) const
     {
         QElapsedTimer timer;
         timer.start();
@@ -93,14 +95,14 @@ private slots:
 
         QProcess second;
         run.start(second);
-        QVERIFY(second.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(scaledMs(60000)));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
         QCOMPARE(first.state(), QProcess::Running);
 
         ::kill(pid_t(first.processId()), SIGTERM);
-        QVERIFY(first.waitForFinished(60000));
+        QVERIFY(first.waitForFinished(scaledMs(60000)));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
     }
@@ -114,7 +116,7 @@ private slots:
         QVERIFY(first.waitForStarted());
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
         first.kill();
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(first.waitForFinished(scaledMs(30000)));
         QFile::remove(run.logPath());
 
         QProcess next;
@@ -123,7 +125,7 @@ private slots:
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
         QCOMPARE(next.state(), QProcess::Running);
         ::kill(pid_t(next.processId()), SIGTERM);
-        QVERIFY(next.waitForFinished(60000));
+        QVERIFY(next.waitForFinished(scaledMs(60000)));
         QCOMPARE(next.exitCode(), 0);
     }
 };

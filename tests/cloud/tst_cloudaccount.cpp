@@ -53,6 +53,9 @@ private slots:
 
     void replyTimeoutAbortsOnlyRunningReplies();
     void hungRequestEndsAsTransportFailure();
+    void hugeReplyIsRefused_data();
+    void hugeReplyIsRefused();
+    void longReplyIsLoggedAsAnExcerpt();
 
 private:
     struct Pending {
@@ -428,6 +431,12 @@ void TestCloudAccount::emailSignIn_data()
     QTest::newRow("empty access token")
         << "x" << QByteArray(R"({"access_token":"","refresh_token":"r","expires_in":1,"user_id":1,"email":"e"})")
         << QStringList { "login error" } << false;
+    // The service's answers are small: a larger one is refused before it is held whole.
+    QTest::newRow("a right answer padded past the cap")
+        << "x"
+        << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":1,"user_id":1,"email":"e"})")
+            + QByteArray(3 * 1024 * 1024, ' ')
+        << QStringList { "login error" } << false;
 }
 
 void TestCloudAccount::emailSignIn()
@@ -712,6 +721,38 @@ void TestCloudAccount::hungRequestEndsAsTransportFailure()
     QVERIFY(waitPending(1)); // ended, judged a failure, and retried after the pause
     fire();
     QVERIFY(waitFor("profile " + FakeCloudService::kEmail));
+}
+
+void TestCloudAccount::hugeReplyIsRefused_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("1 GB, announced") << true;
+    QTest::newRow("1 GB, without a length") << false;
+}
+
+void TestCloudAccount::hugeReplyIsRefused()
+{
+    QFETCH(bool, announced);
+    m_fake->http().overrideRoute(
+        "login", [=](const FakeHttpRequest &) { return FakeHttpResponse::generated(1LL << 30, announced); });
+    m_client->doQuorvexLogin(FakeCloudService::kEmail, FakeCloudService::kPassword);
+    QVERIFY(waitFor("login error"));
+    QCOMPARE(m_effects, QStringList { "login error" });
+    QCOMPARE(liveReplies(), 0);
+}
+
+void TestCloudAccount::longReplyIsLoggedAsAnExcerpt()
+{
+    signIn();
+    const int before = m_log->lines().size();
+    m_fake->http().overrideRoute("profile",
+        [](const FakeHttpRequest &) { return FakeHttpResponse::text(QByteArray(1024 * 1024, 'x'), 500, "text/html"); });
+    m_client->doRequestProfile(MemberSetting::getInstance()->getTokenInfo().accessToken, false);
+    QVERIFY(waitPending(1)); // judged a failure, with the body in the log
+    const QStringList lines = m_log->lines().mid(before);
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.contains("xxxxxxxx"); }));
+    for (const QString &line : lines)
+        QVERIFY2(line.size() < 2048, qPrintable(QString("a log line of %1 characters").arg(line.size())));
 }
 
 QTEST_GUILESS_MAIN(TestCloudAccount)

@@ -1,3 +1,4 @@
+#include "../core/LogCapture.h"
 #include "../hub/HubTestClient.h"
 
 #include "FakeCloudService.h"
@@ -24,6 +25,8 @@ private slots:
     void parseAndFilter();
     void readsEveryField();
     void queryFormAndEvent();
+    void boundedReplies_data();
+    void boundedReplies();
 };
 
 void TestSoftwareInfo::initTestCase()
@@ -166,6 +169,55 @@ void TestSoftwareInfo::queryFormAndEvent()
     api.setBaseUrl(QUrl("http://software.example"));
     api.requestLatestAppVersion();
     QCOMPARE(api.findChildren<QNetworkReply *>().size(), 0);
+}
+
+void TestSoftwareInfo::boundedReplies_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("passedOn"); // the text reaches the event whole; otherwise empty
+    QTest::newRow("1 MiB of text: passed on whole, logged as an excerpt") << "1 MiB" << true;
+    QTest::newRow("a valid list padded past the cap") << "padded" << false;
+    QTest::newRow("1 GB without a length") << "1 GB" << false;
+    QTest::newRow("no answer at all") << "hang" << false;
+}
+
+void TestSoftwareInfo::boundedReplies()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, passedOn);
+    QTemporaryDir home;
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home.filePath("config"), home.filePath("data")));
+    FakeCloudService fake;
+    QVERIFY(fake.listen());
+    CommonSettingController::getInstance()->setSoftwareInfoUrl(fake.baseUrl().toString());
+    QByteArray body = QJsonDocument(fake.softwareItems()).toJson(QJsonDocument::Compact);
+    if (reply == "1 MiB")
+        body = QByteArray(1024 * 1024, 'v');
+    else if (reply == "padded")
+        body += QByteArray(5 * 1024 * 1024, ' ');
+    fake.http().overrideRoute("softwareInfo", [=](const FakeHttpRequest &) {
+        return reply == "1 GB" ? FakeHttpResponse::generated(1LL << 30, false)
+                               : FakeHttpResponse::text(body, 200, "application/json");
+    });
+    if (reply == "hang") {
+        FakeHttpFault hang;
+        hang.hang = true;
+        fake.http().setFault("softwareInfo", hang);
+    }
+
+    LogCapture log(LogCapture::Everything);
+    SoftwareInfoApi api;
+    api.setTimeout(300);
+    QList<QPair<int, QString>> events;
+    connect(&api, &SoftwareInfoApi::eventDidDispatch, this, [&](QObject *, int code, const QVariant &value) {
+        events.append({ code, value.toString() });
+    });
+    api.requestLatestAppVersion();
+    QVERIFY(waitUntil([&] { return events.size() == 1; }));
+    QCOMPARE(events.first().first, 700);
+    QCOMPARE(events.first().second, passedOn ? QString::fromUtf8(body) : QString());
+    for (const QString &line : log.lines())
+        QVERIFY2(line.size() < 2048, qPrintable(QString("a log line of %1 characters").arg(line.size())));
 }
 
 QTEST_GUILESS_MAIN(TestSoftwareInfo)

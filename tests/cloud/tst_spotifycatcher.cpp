@@ -87,6 +87,10 @@ void TestSpotifyCatcher::answersOnlyTheExpectedRedirect_data()
     const QByteArray good = "/callback?code=abc%2Fdef&state=s3cr3t-state-0001";
     QTest::newRow("right state") << good << QByteArray("*") << false << 200 << true;
     QTest::newRow("right state, split over two writes") << good << QByteArray("*") << true << 200 << true;
+    // The user declined: the sign-in ends, and the page must not say it succeeded.
+    QTest::newRow("right state, the user refused")
+        << QByteArray("/callback?error=access_denied&state=s3cr3t-state-0001") << QByteArray("*") << false << 200
+        << true;
     QTest::newRow("wrong state") << QByteArray("/callback?code=abc&state=s3cr3t-state-0002") << QByteArray("*") << false
                                  << 400 << false;
     QTest::newRow("no state") << QByteArray("/callback?code=abc") << QByteArray("*") << false << 400 << false;
@@ -127,8 +131,10 @@ void TestSpotifyCatcher::answersOnlyTheExpectedRedirect()
     // A good redirect spends the state and ends the listening; a refused one leaves it waiting.
     QCOMPARE(catcher.isListening(), !delivered);
     if (delivered) {
-        QCOMPARE(urls.at(0).at(0).toString(), QString("code=abc%2Fdef&state=s3cr3t-state-0001"));
-        QVERIFY(exchange.body().contains("Login has been completed"));
+        const bool refused = target.contains("error=");
+        QCOMPARE(urls.at(0).at(0).toString(), QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
+        QCOMPARE(exchange.body().contains("Login has been completed"), !refused);
+        QCOMPARE(exchange.body().contains("The sign-in was refused"), refused);
         // The page holds Chinese text: bytes, not characters, are counted.
         QVERIFY(exchange.body().size() > QString::fromUtf8(exchange.body()).size());
         QCOMPARE(send(port, { request(target, "127.0.0.1:" + QByteArray::number(port)) }).status(), 0);

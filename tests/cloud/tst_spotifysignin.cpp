@@ -160,6 +160,7 @@ void TestSpotifySignIn::failedSignInSignsOut_data()
     QTest::newRow("cancel during the exchange") << "exchange";
     QTest::newRow("the user refuses") << "refused";
     QTest::newRow("the exchange is refused") << "bad code";
+    QTest::newRow("the exchange answers too much") << "huge";
 }
 
 void TestSpotifySignIn::failedSignInSignsOut()
@@ -180,6 +181,14 @@ void TestSpotifySignIn::failedSignInSignsOut()
             });
     } else if (when == "refused") {
         f->fake.setConsent(FakeSpotify::Deny);
+    } else if (when == "huge") {
+        // Tokens, but padded far past what a token answer can be: refused unread.
+        f->fake.server().overrideRoute("POST /api/token", [](const FakeHttpRequest &) {
+            FakeHttpResponse r = FakeHttpResponse::json(
+                QJsonObject { { "access_token", "a" }, { "refresh_token", "r" }, { "expires_in", 3600 } });
+            r.body += QByteArray(1024 * 1024, ' ');
+            return r;
+        });
     } else {
         f->fake.setRotation(FakeSpotify::RotateRefreshToken);
         f->browser->beforeCallback = [&] { f->fake.setClientId("another-client-id-0000000000000000"); };

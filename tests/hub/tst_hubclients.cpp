@@ -319,6 +319,9 @@ void TestHubClients::slobsNextAndSettingPage_data()
     QTest::newRow("signed out: no refresh token") << noRefresh << "tok" << 59650 << false << 0;
     QTest::newRow("signed out: no expiry") << noExpiry << "tok" << 59650 << false << 0;
     QTest::newRow("signed out: empty record") << AccessTokenInfo() << "" << -1 << false << 0;
+    // Without an account service nobody can sign in, and Streamlabs OBS needs no cloud.
+    QTest::newRow("no account service, signed out: ready") << AccessTokenInfo() << "tok" << 59650 << true << 2;
+    QTest::newRow("no account service, no token") << AccessTokenInfo() << "" << -1 << false << 1;
 }
 
 void TestHubClients::slobsNextAndSettingPage()
@@ -329,6 +332,8 @@ void TestHubClients::slobsNextAndSettingPage()
     QFETCH(bool, next);
     QFETCH(int, page);
     CommonSettingController *store = CommonSettingController::getInstance();
+    const bool service = !QString(QTest::currentDataTag()).startsWith("no account service");
+    store->setCloudAccountUrl(service ? QStringLiteral("https://accounts.example.com") : QString());
     store->setAccessTokenInfo(record);
     store->setStreamlabsToken(token, port);
     m_container->setToken("stale");
@@ -343,6 +348,7 @@ void TestHubClients::slobsNextAndSettingPage()
     QVERIFY(waitUntil([&] { return !m_capture->texts.isEmpty(); }));
     QCOMPARE(
         m_capture->texts, QStringList { QString(R"({"params":{"page":%1},"task":"LaunchSettingPage"})").arg(page) });
+    store->setCloudAccountUrl(QString());
 }
 
 void TestHubClients::slobsClosesNormallyWhenDeleted()

@@ -2,12 +2,19 @@
 #include "platform/XTestMediaKeyPoster.h"
 #include "platform/XTestKeyInjector.h"
 #include "plugins/System/HotkeyChord.h"
+#include "plugins/System/WidgetPluginInputHotkey.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeySequenceEdit>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XF86keysym.h>
@@ -27,8 +34,29 @@ Chord chord(const QList<unsigned long> &modifiers, unsigned long key)
 
 struct Received {
     bool press;
-    KeySym sym;
+    KeySym sym; // as the receiving program reads it: the keysym of the key's level in `state`
     unsigned int state;
+};
+
+// Switches the X server's layout; restores the US layout when it goes.
+class Layout {
+public:
+    explicit Layout(const QString &name)
+    {
+        m_ok = set(name);
+    }
+    ~Layout()
+    {
+        set(QStringLiteral("us"));
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    static bool set(const QString &name)
+    {
+        return QProcess::execute(QStringLiteral("setxkbmap"), { QStringLiteral("-layout"), name }) == 0;
+    }
+    bool m_ok = false;
 };
 
 // A focused window on the test's X display that reads the key events sent to it.
@@ -53,24 +81,49 @@ public:
     // Collects key events until count arrived or the bounded wait ran out.
     QList<Received> read(int count)
     {
+        return readWhile([count](const QList<Received> &events) { return events.size() < count; });
+    }
+    // Collects the key events of one chord: until a key that is no modifier went down and
+    // every key that went down came up again, or the bounded wait ran out.
+    QList<Received> readChord()
+    {
+        return readWhile([](const QList<Received> &events) {
+            int down = 0;
+            bool key = false;
+            for (const Received &event : events) {
+                down += event.press ? 1 : -1;
+                key = key || !IsModifierKey(event.sym);
+            }
+            return !key || down > 0;
+        });
+    }
+
+private:
+    template <typename More> QList<Received> readWhile(More more)
+    {
         QList<Received> events;
         QElapsedTimer waited;
         waited.start();
-        while (events.size() < count && waited.elapsed() < 2000) {
+        while (more(events) && waited.elapsed() < 2000) {
             if (!XPending(m_display)) {
                 QThread::msleep(5);
                 continue;
             }
             XEvent event;
             XNextEvent(m_display, &event);
+            // A program reads the changed keymap when told, as every toolkit does.
+            if (event.type == MappingNotify)
+                XRefreshKeyboardMapping(&event.xmapping);
             if (event.type != KeyPress && event.type != KeyRelease)
                 continue;
-            events.append({ event.type == KeyPress, XLookupKeysym(&event.xkey, 0), event.xkey.state });
+            KeySym sym = NoSymbol;
+            char text[16];
+            XLookupString(&event.xkey, text, sizeof text, &sym, nullptr);
+            events.append({ event.type == KeyPress, sym, event.xkey.state });
         }
         return events;
     }
 
-private:
     Display *m_display;
     Window m_window;
 };
@@ -88,6 +141,8 @@ private slots:
     void xtestReachesAFocusedWindow();
     void mediaKeysReachAFocusedWindow_data();
     void mediaKeysReachAFocusedWindow();
+    void editorRecordsSuperChords_data();
+    void editorRecordsSuperChords();
 };
 
 void TestKeyInjector::hotkeyChords_data()
@@ -106,6 +161,13 @@ void TestKeyInjector::hotkeyChords_data()
     QTest::newRow("a bare digit is the main key, once") << "5" << true << chord({}, XK_5);
     QTest::newRow("Shift+1") << "Shift+1" << true << chord({ XK_Shift_L }, XK_1);
     QTest::newRow("Alt+PgUp") << "Alt+PgUp" << true << chord({ XK_Alt_L }, XK_Prior);
+    QTest::newRow("Ctrl+< is the less-than sign, not the comma") << "Ctrl+<" << true << chord({ XK_Control_L }, XK_less);
+    QTest::newRow("a symbol is itself") << "/" << true << chord({}, XK_slash);
+    QTest::newRow("Ctrl+Ü is the key bearing ü") << "Ctrl+Ü" << true << chord({ XK_Control_L }, XK_udiaeresis);
+    QTest::newRow("Ctrl+#") << "Ctrl+#" << true << chord({ XK_Control_L }, XK_numbersign);
+    QTest::newRow("F13") << "F13" << true << chord({}, XK_F13);
+    QTest::newRow("a letter beyond Latin-1 is its Unicode keysym") << "Ctrl+Ж" << true
+                                                                  << chord({ XK_Control_L }, 0x1000436);
     QTest::newRow("empty sends nothing") << "" << false << Chord();
     QTest::newRow("six parts send nothing") << "Ctrl+Alt+Shift+Meta+Ctrl+K" << false << Chord();
     QTest::newRow("unassigned text sends nothing") << "Click to assign" << false << Chord();
@@ -138,43 +200,72 @@ void TestKeyInjector::recorderStandsInForTheBackend()
 
 void TestKeyInjector::xtestReachesAFocusedWindow_data()
 {
+    QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("text");
     QTest::addColumn<unsigned int>("state"); // the modifier mask the key arrives with
-    QTest::addColumn<KeySym>("key");
-    QTest::newRow("Ctrl+Shift+S") << "Ctrl+Shift+S" << unsigned(ControlMask | ShiftMask) << KeySym(XK_s);
-    QTest::newRow("F5") << "F5" << 0u << KeySym(XK_F5);
-    QTest::newRow("Meta+Left") << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
+    QTest::addColumn<KeySym>("key"); // the keysym the receiving program reads
+    const unsigned ctrl = ControlMask;
+    QTest::newRow("us: Ctrl+Shift+S") << "us" << "Ctrl+Shift+S" << unsigned(ControlMask | ShiftMask) << KeySym(XK_S);
+    QTest::newRow("us: F5") << "us" << "F5" << 0u << KeySym(XK_F5);
+    QTest::newRow("us: Super+Left") << "us" << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
+    QTest::newRow("us: Ctrl+Super+D") << "us" << "Ctrl+Meta+D" << unsigned(ControlMask | Mod4Mask) << KeySym(XK_d);
+    QTest::newRow("us: F13, on no key of the layout") << "us" << "F13" << 0u << KeySym(XK_F13);
+    QTest::newRow("us: Ctrl+F24") << "us" << "Ctrl+F24" << ctrl << KeySym(XK_F24);
+    QTest::newRow("us: Ctrl+<") << "us" << "Ctrl+<" << ctrl << KeySym(XK_less);
+    QTest::newRow("us: Ctrl+5NUMPAD with NumLock off") << "us" << "Ctrl+5NUMPAD" << ctrl << KeySym(XK_KP_5);
+    QTest::newRow("us: Ctrl+# adds Shift") << "us" << "Ctrl+#" << unsigned(ControlMask | ShiftMask)
+                                            << KeySym(XK_numbersign);
+    QTest::newRow("us: Shift+1 as recorded") << "us" << "Shift+1" << unsigned(ShiftMask) << KeySym(XK_exclam);
+    QTest::newRow("de: / is Shift+7") << "de" << "/" << unsigned(ShiftMask) << KeySym(XK_slash);
+    QTest::newRow("de: Ctrl+Ü") << "de" << "Ctrl+Ü" << ctrl << KeySym(XK_udiaeresis);
+    QTest::newRow("de: Ctrl+#") << "de" << "Ctrl+#" << ctrl << KeySym(XK_numbersign);
+    QTest::newRow("de: Ctrl+Z is the key bearing z") << "de" << "Ctrl+Z" << ctrl << KeySym(XK_z);
+    QTest::newRow("de: Super+Left") << "de" << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
+    QTest::newRow("de: F13") << "de" << "F13" << 0u << KeySym(XK_F13);
+    QTest::newRow("de: Ctrl+5NUMPAD with NumLock off") << "de" << "Ctrl+5NUMPAD" << ctrl << KeySym(XK_KP_5);
 }
 
+// A recorded chord reaches a program of the desktop as what was recorded, on the layout in
+// use, and leaves no key down and the locks as they were.
 void TestKeyInjector::xtestReachesAFocusedWindow()
 {
+    QFETCH(QString, layout);
     QFETCH(QString, text);
     QFETCH(unsigned int, state);
     QFETCH(KeySym, key);
     XTestKeyInjector injector;
     if (!qEnvironmentVariableIsSet("DISPLAY") || !injector.available())
         QSKIP("no X display with XTest (run under xvfb-run)");
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        QSKIP("setxkbmap is not installed");
+    Layout keyboard(layout);
+    QVERIFY(keyboard.ok());
     Display *display = XOpenDisplay(nullptr);
     QVERIFY(display);
     {
         KeyWindow window(display);
+        XkbStateRec locks {};
+        XkbGetState(display, XkbUseCoreKbd, &locks);
         Chord c;
         QVERIFY(hotkeyChord(text, c));
         QVERIFY(injector.sendChord(c));
-        const int events = 2 * (c.modifiers.size() + 1);
-        const QList<Received> received = window.read(events);
-        QCOMPARE(received.size(), events);
-        // The key's press and release come between the modifiers', with the modifiers held.
-        const Received &press = received[c.modifiers.size()];
-        QVERIFY(press.press);
-        QCOMPARE(press.sym, key);
-        QCOMPARE(press.state & (ControlMask | ShiftMask | Mod1Mask | Mod4Mask), state);
-        QVERIFY(!received[c.modifiers.size() + 1].press);
-        QCOMPARE(received[c.modifiers.size() + 1].sym, key);
-        // Nothing is left down.
+        const QList<Received> received = window.readChord();
+        int at = -1;
+        for (int i = 0; i < received.size() && at < 0; ++i) {
+            if (received[i].press && !IsModifierKey(received[i].sym))
+                at = i;
+        }
+        QVERIFY2(at >= 0, qPrintable(QString("%1 events, no key").arg(received.size())));
+        QCOMPARE(QString(XKeysymToString(received[at].sym)), QString(XKeysymToString(key)));
+        QCOMPARE(received[at].state & (ControlMask | ShiftMask | Mod1Mask | Mod4Mask), state);
+        QVERIFY(at + 1 < received.size() && !received[at + 1].press);
+        // Nothing is left down, and the locks are as they were.
         char keys[32];
         XQueryKeymap(display, keys);
         QCOMPARE(QByteArray(keys, 32), QByteArray(32, '\0'));
+        XkbStateRec after {};
+        XkbGetState(display, XkbUseCoreKbd, &after);
+        QCOMPARE(after.locked_mods, locks.locked_mods);
     }
     XCloseDisplay(display);
 }
@@ -217,5 +308,52 @@ void TestKeyInjector::mediaKeysReachAFocusedWindow()
     XCloseDisplay(display);
 }
 
-QTEST_GUILESS_MAIN(TestKeyInjector)
+void TestKeyInjector::editorRecordsSuperChords_data()
+{
+    QTest::addColumn<Chord>("pressed");
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("Super+Left") << chord({ XK_Super_L }, XK_Left) << "Meta+Left";
+    QTest::newRow("Super+Ctrl+D") << chord({ XK_Super_L, XK_Control_L }, XK_d) << "Meta+Ctrl+D";
+    QTest::newRow("Super+F5") << chord({ XK_Super_L }, XK_F5) << "Meta+F5";
+}
+
+// The hotkey page's key editor, fed the X server's own key events for a chord with Super,
+// records the one combination; the Super key is no key of its own.
+void TestKeyInjector::editorRecordsSuperChords()
+{
+    QFETCH(Chord, pressed);
+    QFETCH(QString, recorded);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("no X display (run under xvfb-run)");
+    XTestKeyInjector injector;
+    QVERIFY(injector.available());
+    WidgetPluginInputHotkey page;
+    QSignalSpy changed(&page, &WidgetPluginInputHotkey::hotkeyDidChange);
+    auto *edit = page.findChild<QKeySequenceEdit *>(QStringLiteral("txtEditPluginInputHotkey"));
+    QVERIFY(edit);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // No window manager under Xvfb: the page takes the focus itself.
+    page.activateWindow();
+    edit->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() == edit && page.isActiveWindow());
+    QVERIFY(injector.sendChord(pressed));
+    // The editor ends a recording a second after the last key comes up.
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(changed.last().value(0).toString(), recorded);
+    QCOMPARE(page.hotkey(), recorded);
+    Chord back;
+    QVERIFY(hotkeyChord(page.hotkey(), back));
+    QCOMPARE(back, pressed);
+}
+
+int main(int argc, char **argv)
+{
+    // The key editor needs the X server's own key events: the real platform where there is one.
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestKeyInjector test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_keyinjector.moc"

@@ -1,12 +1,15 @@
 #include "PulseFixture.h"
+#include "SoundClips.h"
 
 #include "platform/LinuxSoundPlayer.h"
 #include "platform/PulseClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -125,6 +128,10 @@ private slots:
     void failuresAreReported();
     void destroyingEndsTheStream();
     void transportNeedsASound();
+    void shortClipsAreHeardAndFinish_data();
+    void shortClipsAreHeardAndFinish();
+    void longFileKeepsMemoryBounded();
+    void playsUnderTheEmulatedConsole();
 
 private:
     QTemporaryDir m_dir;
@@ -328,9 +335,9 @@ void TestSoundPlayer::transportNeedsASound()
     QVERIFY(sinkInputs().isEmpty());
     player.setOutputDevice(QStringLiteral("sbB"));
     player.setFile(m_clip);
-    QCOMPARE(player.outputDevice().deviceName(), QStringLiteral("sbB"));
+    QCOMPARE(player.outputDevice(), QStringLiteral("sbB"));
     player.setFile(m_clip);
-    QCOMPARE(player.outputDevice().deviceName(), QStringLiteral("sbB")); // survives setFile
+    QCOMPARE(player.outputDevice(), QStringLiteral("sbB")); // survives setFile
     // A volume set before any file did not stick: the clip plays at full volume.
     MonitorRecorder heard(QStringLiteral("sbB"));
     player.play();
@@ -339,8 +346,129 @@ void TestSoundPlayer::transportNeedsASound()
     QVERIFY2(heard.peak() > 0.4, qPrintable(QString::number(heard.peak())));
 }
 
+void TestSoundPlayer::shortClipsAreHeardAndFinish_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("plays"); // each further play starts when the last finished, as a loop does
+    QTest::newRow("0.05 s") << 0.05 << 1;
+    QTest::newRow("0.1 s") << 0.1 << 1;
+    QTest::newRow("0.2 s") << 0.2 << 1;
+    QTest::newRow("0.1 s, looped three times") << 0.1 << 3;
+}
+
+void TestSoundPlayer::shortClipsAreHeardAndFinish()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, plays);
+    const QString path = m_dir.filePath(QStringLiteral("short-%1.wav").arg(seconds));
+    QFile clip(path);
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    clip.write(toneWav(seconds, 0.5));
+    clip.close();
+
+    LinuxSoundPlayer player;
+    player.setOutputDevice(QStringLiteral("sbB"));
+    QSignalSpy finished(&player, &SoundPlayer::finished);
+    player.setFile(path);
+    for (int play = 1; play <= plays; ++play) {
+        MonitorRecorder heard(QStringLiteral("sbB"));
+        player.play();
+        QVERIFY2(finished.wait(5000), qPrintable(QStringLiteral("play %1 never finished").arg(play)));
+        QCOMPARE(finished.size(), play);
+        QVERIFY(!player.isPlaying());
+        heard.settle(200);
+        QVERIFY2(heard.peak() > 0.3, qPrintable(QStringLiteral("play %1: peak %2").arg(play).arg(heard.peak())));
+    }
+    QVERIFY(sinkInputs().isEmpty());
+}
+
+// The sound is decoded while it plays: an hour-long file adds little to the process
+// however far decoding could run ahead. The bench program measures the same over longer.
+void TestSoundPlayer::longFileKeepsMemoryBounded()
+{
+    const QString path = m_dir.filePath(QStringLiteral("hour.wav"));
+    QVERIFY(SoundClips::writeHourLongWav(path));
+    MonitorRecorder heard(QStringLiteral("sbB"));
+    LinuxSoundPlayer player;
+    player.setOutputDevice(QStringLiteral("sbB"));
+    QSignalSpy failed(&player, &SoundPlayer::failed);
+    const qint64 before = SoundClips::residentBytes();
+    QVERIFY(before > 0);
+    player.setFile(path);
+    player.play();
+    qint64 most = before;
+    QElapsedTimer playing;
+    playing.start();
+    // Until it is heard (a null sink may take a while to start a stream) and for at least
+    // as long as decoding the whole file to memory would take to pass the bound.
+    while ((playing.elapsed() < 1500 || heard.peak() <= 0.3) && playing.elapsed() < 10000) {
+        QTest::qWait(50);
+        most = std::max(most, SoundClips::residentBytes());
+    }
+    QVERIFY(failed.isEmpty());
+    QVERIFY(player.isPlaying());
+    QVERIFY2(heard.peak() > 0.3, qPrintable(QString::number(heard.peak())));
+    const double addedMb = (most - before) / 1048576.0;
+    QVERIFY2(addedMb < 32, qPrintable(QStringLiteral("%1 MB added").arg(addedMb)));
+    player.stop();
+    QFile::remove(path);
+}
+
+// Under umockdev's preload library (the emulated console's run), where Qt's ALSA device
+// list aborts the process: a child of this program plays one clip there.
+void TestSoundPlayer::playsUnderTheEmulatedConsole()
+{
+#ifndef ORVEL_CONSOLE_PATH
+    QSKIP("no orvel-console in this build (umockdev is not installed)");
+#else
+    const QString marker = m_dir.filePath(QStringLiteral("child-started"));
+    MonitorRecorder heard(QStringLiteral("sbB"));
+    QProcess console;
+    console.setProcessChannelMode(QProcess::ForwardedChannels);
+    console.start(QStringLiteral(ORVEL_CONSOLE_PATH),
+        { QStringLiteral("--"), QCoreApplication::applicationFilePath(), QStringLiteral("--play-once"), m_clip,
+            QStringLiteral("sbB"), marker });
+    QVERIFY(console.waitForStarted(5000));
+    console.closeWriteChannel();
+    QVERIFY(console.waitForFinished(60000));
+    if (console.exitCode() == 2 && !QFile::exists(marker))
+        QSKIP("umockdev cannot run here");
+    QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(console.exitCode(), 0);
+    heard.settle(300);
+    QVERIFY2(heard.peak() > 0.3, qPrintable(QString::number(heard.peak())));
+#endif
+}
+
+// The child of playsUnderTheEmulatedConsole: plays the clip on the sink to its end.
+int playOnce(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    QFile(arguments.value(4)).open(QIODevice::WriteOnly);
+    int result = 1;
+    {
+        LinuxSoundPlayer player;
+        QEventLoop loop;
+        QObject::connect(&player, &SoundPlayer::finished, &loop, [&] {
+            result = 0;
+            loop.quit();
+        });
+        QObject::connect(&player, &SoundPlayer::failed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        player.setOutputDevice(arguments.value(3));
+        player.setFile(arguments.value(2));
+        player.play();
+        loop.exec();
+    }
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], "--play-once") == 0)
+        return playOnce(argc, argv);
     if (const int skip = PulseFixture::skipWithoutDaemon())
         return skip;
     QCoreApplication app(argc, argv);

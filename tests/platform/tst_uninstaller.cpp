@@ -4,16 +4,25 @@
 #include "GaWindow.h"
 #include "UninstallWindow.h"
 #include "UninstallerProgram.h"
+#include "device/KdStrings.h"
 #include "platform/RecordingDesktopOpener.h"
 #include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -21,6 +30,43 @@
 
 #include <cmath>
 #include <memory>
+
+namespace {
+
+// A keyring that never answers.
+class SilentSecretStore : public SecretStore {
+public:
+    Result read(const QString &, QString &) override { return Failed; }
+    Result write(const QString &, const QString &) override { return Failed; }
+    Result remove(const QString &) override { return Failed; }
+};
+
+QVariant property(const QString &path, const QString &interface, const QString &name)
+{
+    QDBusMessage get
+        = QDBusMessage::createMethodCall("org.freedesktop.secrets", path, "org.freedesktop.DBus.Properties", "Get");
+    get << interface << name;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+// Every item in every collection of the Secret Service on the session bus; -1 without one.
+int keyringItems()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        return -1;
+    const QVariant collections = property("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Collections");
+    if (!collections.isValid())
+        return -1;
+    int items = 0;
+    for (const QDBusObjectPath &collection : qdbus_cast<QList<QDBusObjectPath>>(collections))
+        items += qdbus_cast<QList<QDBusObjectPath>>(
+            property(collection.path(), "org.freedesktop.Secret.Collection", "Items"))
+                     .size();
+    return items;
+}
+
+} // namespace
 
 // The uninstaller in process: its mode, language and catalogue, the consent window's
 // answers and what OrvelHub makes of them, the removal script's guard and run, and the
@@ -45,6 +91,9 @@ private slots:
     void removal_data();
     void removal();
     void slowScriptRunsOn();
+    void secretsGoToo_data();
+    void secretsGoToo();
+    void removalEmptiesTheKeyring();
     void ourScriptRemovesOnlyItsOwnItems_data();
     void ourScriptRemovesOnlyItsOwnItems();
 
@@ -72,6 +121,7 @@ void TestUninstaller::init()
     QVERIFY(m_dir->isValid());
     m_exits.clear();
     UninstallerProgram::setApplicationDir(QString());
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
 }
 
 void TestUninstaller::cleanup()
@@ -255,13 +305,20 @@ void TestUninstaller::removal_data()
     QTest::addColumn<bool>("groupWritable");
     QTest::addColumn<bool>("marker");
     QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("reported"); // what the window says went wrong; empty: it ends at once
     const QString marks = "printf '%s|%s|%s' \"$#\" \"$0\" \"$(pwd)\" > \"MARK\"\n";
-    QTest::newRow("OK runs the script") << "btnLeftMessage" << marks << false << true << 0;
-    QTest::newRow("failing script") << "btnLeftMessage" << marks + "exit 3\n" << false << true << 1;
-    QTest::newRow("missing script") << "btnLeftMessage" << QString() << false << false << 1;
-    QTest::newRow("group-writable script refused") << "btnLeftMessage" << marks << true << false << 1;
-    QTest::newRow("Cancel") << "btnRightMessage" << marks << false << false << 0;
-    QTest::newRow("close") << "btnCloseMessage" << marks << false << false << 0;
+    QTest::newRow("OK runs the script") << "btnLeftMessage" << marks << false << true << 0 << "";
+    QTest::newRow("failing script") << "btnLeftMessage" << marks + "exit 3\n"
+                                    << false << true << 1 << "LAB_UNINSTALL_FAILED_SCRIPT";
+    QTest::newRow("items it could not remove")
+        << "btnLeftMessage" << marks + "echo 'removed /a'; echo 'failed /h/.config/Quorvex Orvel'; exit 1\n"
+        << false << true << 1 << "LAB_UNINSTALL_FAILED_FILES\n/h/.config/Quorvex Orvel";
+    QTest::newRow("missing script") << "btnLeftMessage" << QString() << false << false << 1
+                                    << "LAB_UNINSTALL_FAILED_SCRIPT";
+    QTest::newRow("group-writable script refused")
+        << "btnLeftMessage" << marks << true << false << 1 << "LAB_UNINSTALL_FAILED_SCRIPT";
+    QTest::newRow("Cancel") << "btnRightMessage" << marks << false << false << 0 << "";
+    QTest::newRow("close") << "btnCloseMessage" << marks << false << false << 0 << "";
 }
 
 void TestUninstaller::removal()
@@ -271,6 +328,7 @@ void TestUninstaller::removal()
     QFETCH(bool, groupWritable);
     QFETCH(bool, marker);
     QFETCH(int, exitStatus);
+    QFETCH(QString, reported);
     const QString mark = m_dir->filePath("marker");
     QString path;
     if (!script.isNull()) {
@@ -284,8 +342,8 @@ void TestUninstaller::removal()
         UninstallerProgram::setApplicationDir(m_dir->filePath("bin"));
     }
     UninstallWindow window;
+    const QSize asked = window.size();
     QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
-    QCOMPARE(m_exits, QList<int> { exitStatus });
     QCOMPARE(QFile::exists(mark), marker);
     if (marker) {
         QFile file(mark);
@@ -293,6 +351,21 @@ void TestUninstaller::removal()
         // The script's real path was the shell's one argument (so it has none of its own); run from "/".
         QCOMPARE(QString::fromUtf8(file.readAll()), "0|" + QFileInfo(path).canonicalFilePath() + "|/");
     }
+    if (reported.isEmpty()) {
+        QCOMPARE(m_exits, QList<int> { exitStatus });
+        return;
+    }
+    // A removal that did not go through stays on screen and says what is left.
+    QCOMPARE(m_exits, QList<int>());
+    const QString text = window.findChild<QLabel *>("labelMainTitle")->text();
+    QVERIFY2(text.startsWith("LAB_UNINSTALL_FAILED\n"), qPrintable(text));
+    QVERIFY2(text.endsWith(reported), qPrintable(text));
+    QVERIFY(!text.contains("LAB_UNINSTALL_FAILED_KEYRING"));
+    QVERIFY(window.findChild<QPushButton *>("btnRightMessage")->isHidden());
+    QCOMPARE(window.findChild<QPushButton *>("btnLeftMessage")->text(), QString("LAB_CLOSE"));
+    QVERIFY(window.height() >= asked.height());
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { exitStatus });
 }
 
 void TestUninstaller::slowScriptRunsOn()
@@ -302,10 +375,76 @@ void TestUninstaller::slowScriptRunsOn()
     UninstallWindow window;
     window.setScriptWaitMs(50);
     QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
-    QCOMPARE(m_exits, QList<int> { 1 }); // not done in time: not reported as done
+    // Not done in time: not reported as done.
+    QCOMPARE(m_exits, QList<int>());
+    QVERIFY(window.findChild<QLabel *>("labelMainTitle")->text().endsWith("LAB_UNINSTALL_FAILED_SCRIPT"));
     QVERIFY(!QFile::exists(mark));
     // Neither stopped nor killed: it finishes on its own.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 5000);
+}
+
+void TestUninstaller::secretsGoToo_data()
+{
+    QTest::addColumn<bool>("answers"); // the keyring answers
+    QTest::newRow("the keyring answers") << true;
+    QTest::newRow("the keyring does not answer") << false;
+}
+
+void TestUninstaller::secretsGoToo()
+{
+    QFETCH(bool, answers);
+    const QString mark = m_dir->filePath("marker");
+    writeScript(": > \"" + mark + "\"\n", QFile::ReadOwner | QFile::WriteOwner);
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    const QStringList ours { "TOKEN/accessToken", "TOKEN/refreshToken", "STREAMLABS/token", "OBSWEBSOCKETS/password",
+        "SPOTIFY/access token", "SPOTIFY/refresh token", "probe" };
+    for (const QString &name : ours)
+        QCOMPARE(keyring->write(name, "secret of " + name), SecretStore::Done);
+    UninstallWindow window;
+    if (answers)
+        window.setSecretStore(keyring);
+    else
+        window.setSecretStore(std::make_shared<SilentSecretStore>());
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QVERIFY(QFile::exists(mark)); // the files go either way
+    if (answers) {
+        QCOMPARE(m_exits, QList<int> { 0 });
+        for (const QString &name : ours) {
+            QString value;
+            QCOMPARE(keyring->read(name, value), SecretStore::NotFound);
+        }
+        return;
+    }
+    QCOMPARE(m_exits, QList<int>());
+    QCOMPARE(window.findChild<QLabel *>("labelMainTitle")->text(),
+        QString("LAB_UNINSTALL_FAILED\nLAB_UNINSTALL_FAILED_KEYRING"));
+    QTest::mouseClick(window.findChild<QPushButton *>("btnCloseMessage"), Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { 1 });
+}
+
+void TestUninstaller::removalEmptiesTheKeyring()
+{
+    // Registered a second time to run through with-private-keyring.sh: a real keyring in a
+    // private D-Bus session, which may hold nothing but what this test puts there.
+    if (qEnvironmentVariableIsEmpty("ORVEL_PRIVATE_KEYRING"))
+        QSKIP("needs the private keyring (the tst_uninstaller_keyring test)");
+    QVERIFY(keyringItems() == 0);
+    // As the program runs: the keyring store it makes for itself.
+    QStandardPaths::setTestModeEnabled(false);
+    SettingsSecrets::setStore(nullptr);
+    const auto restore = qScopeGuard([] {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    });
+    const std::shared_ptr<SecretStore> keyring = SettingsSecrets::store();
+    for (const QString &name : SettingsSecrets::entryNames())
+        QCOMPARE(keyring->write(name, "secret of " + name), SecretStore::Done);
+    QCOMPARE(keyringItems(), SettingsSecrets::entryNames().size());
+    writeScript("exit 0\n", QFile::ReadOwner | QFile::WriteOwner);
+    UninstallWindow window;
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { 0 });
+    QCOMPARE(keyringItems(), 0);
 }
 
 void TestUninstaller::ourScriptRemovesOnlyItsOwnItems_data()

@@ -1,4 +1,5 @@
 #include "ButtonConformance.h"
+#include "../ui/RawKeyScan.h"
 
 #include "platform/RecordingSoundPlayer.h"
 #include "plugins/QrvMixer/MaskedKeyFace.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 namespace {
 const char *const kDidReceive = "qrv.kd.plugin.event.did.receive.settings";
@@ -233,6 +235,8 @@ private slots:
     void createReportOnceForNewButtonsOnly();
     void hubCycle_data() { categories(); }
     void hubCycle();
+    void settingsPageShowsNoRawKey_data();
+    void settingsPageShowsNoRawKey();
 
 private:
     void categories();
@@ -269,6 +273,38 @@ void TestButtonConformance::categories()
     QTest::addColumn<ConformanceRow>("row");
     for (const ConformanceRow &row : rows())
         QTest::newRow(qPrintable(row.category)) << row;
+}
+
+void TestButtonConformance::settingsPageShowsNoRawKey_data()
+{
+    QTest::addColumn<ConformanceRow>("row");
+    QTest::addColumn<QString>("language");
+    for (const ConformanceRow &row : rows())
+        for (const char *language : { "en_US", "ja_JP", "zh_TW" })
+            QTest::newRow(qPrintable(row.category + QLatin1Char(' ') + QLatin1String(language)))
+                << row << QString::fromLatin1(language);
+}
+
+// The language's catalogue alone, with no English under it: a key it lacks shows as it is.
+void TestButtonConformance::settingsPageShowsNoRawKey()
+{
+    QFETCH(ConformanceRow, row);
+    QFETCH(QString, language);
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/languages/language_%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&catalogue);
+    QStringList shown;
+    {
+        ButtonFixture f;
+        QVERIFY(f.create(row.category, "b1"));
+        QWidget *page = f.page("b1");
+        QVERIFY(page);
+        page->show();
+        shown = rawKeysIn(page);
+        page->hide();
+    }
+    QCoreApplication::removeTranslator(&catalogue);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
 }
 
 void TestButtonConformance::replyTable()

@@ -1,5 +1,7 @@
 #include "ButtonConformance.h"
 
+#include "../core/LogCapture.h"
+#include "platform/QtDesktopOpener.h"
 #include "platform/RecordingAppLauncher.h"
 #include "platform/RecordingDesktopOpener.h"
 #include "platform/RecordingKeyInjector.h"
@@ -33,6 +35,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -84,6 +87,8 @@ private slots:
     void hotkeyCapture();
     void hotkeyTrigger_data();
     void hotkeyTrigger();
+    void hotkeyRefusedByTheDesktopFails_data();
+    void hotkeyRefusedByTheDesktopFails();
     void webPageRequestsNeverAct();
     void openUrlInitPaths_data();
     void openUrlInitPaths();
@@ -96,6 +101,7 @@ private slots:
     void openFileTrigger();
     void openFilePage();
     void realBackends();
+    void openerOutputGoesToTheLog();
     void textLimit_data();
     void textLimit();
     void textPressEnter_data();
@@ -128,7 +134,9 @@ void TestSystemButtons::init()
 {
     DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
     m_keys.chords.clear();
+    m_keys.result = true;
     m_opener->opened.clear();
+    m_opener->result = true;
     m_launcher.started.clear();
 }
 
@@ -294,6 +302,15 @@ void TestSystemButtons::hotkeyTrigger_data()
     QTest::newRow("six parts send nothing")
         << "Ctrl+Alt+Shift+Meta+Ctrl+K" << QList<Chord>()
         << QJsonObject { { "success", "test to show key up success message" } };
+    QTest::newRow("Ctrl+< is the less-than sign") << "Ctrl+<" << QList<Chord> { chord({ XK_Control_L }, XK_less) }
+                                                 << combination;
+    QTest::newRow("Ctrl+# is the number sign")
+        << "Ctrl+#" << QList<Chord> { chord({ XK_Control_L }, XK_numbersign) } << combination;
+    QTest::newRow("Ctrl+Ü is the key bearing ü")
+        << "Ctrl+Ü" << QList<Chord> { chord({ XK_Control_L }, XK_udiaeresis) } << combination;
+    QTest::newRow("F13") << "F13" << QList<Chord> { chord({}, XK_F13) } << single;
+    const QJsonObject failed { { "id", "h" }, { "error", "the hotkey Click to assign could not be sent" } };
+    QTest::newRow("text that is no hotkey fails") << "Click to assign" << QList<Chord>() << failed;
 }
 
 void TestSystemButtons::hotkeyTrigger()
@@ -310,6 +327,27 @@ void TestSystemButtons::hotkeyTrigger()
     QCOMPARE(executed.size(), 1);
     QCOMPARE(executed[0].action, QString("PluginSystem"));
     QCOMPARE(executed[0].label, QString("Hotkey"));
+}
+
+// A chord the desktop does not take is a failure, single key or combination.
+void TestSystemButtons::hotkeyRefusedByTheDesktopFails_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("single key") << "F13";
+    QTest::newRow("combination") << "Meta+Left";
+}
+
+void TestSystemButtons::hotkeyRefusedByTheDesktopFails()
+{
+    QFETCH(QString, text);
+    ButtonFixture f;
+    const QJsonObject stored { { "SendHotkey", text } };
+    QVERIFY(f.create(kHotkey, "h", &stored));
+    m_keys.result = false;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the hotkey could not be sent"));
+    QCOMPARE(f.event("h", "qrv.kd.plugin.event.app.triggered"),
+        QJsonObject({ { "id", "h" }, { "error", QString("the hotkey %1 could not be sent").arg(text) } }));
+    QCOMPARE(m_keys.chords.size(), 1);
 }
 
 void TestSystemButtons::webPageRequestsNeverAct()
@@ -401,24 +439,38 @@ void TestSystemButtons::openUrlInitPaths()
 void TestSystemButtons::openUrlTrigger_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::newRow("as typed, not trimmed") << " www.example.org/a b ";
-    QTest::newRow("with scheme") << "https://www.quorvex.com/";
-    QTest::newRow("holding an at sign") << "mailto:me@example.org";
+    QTest::addColumn<QUrl>("opened");
+    QTest::addColumn<bool>("accepted"); // what the desktop answers
+    QTest::newRow("with scheme") << "https://www.quorvex.com/" << QUrl("https://www.quorvex.com/") << true;
+    QTest::newRow("holding an at sign") << "mailto:me@example.org" << QUrl("mailto:me@example.org") << true;
+    QTest::newRow("without a scheme: https") << "www.example.org" << QUrl("https://www.example.org") << true;
+    QTest::newRow("without a scheme, blanks around")
+        << " www.example.org/a b " << QUrl("https://www.example.org/a b", QUrl::TolerantMode) << true;
+    QTest::newRow("host and port without a scheme")
+        << "localhost:8080/x" << QUrl("https://localhost:8080/x") << true;
+    QTest::newRow("not opened: a failure") << "https://www.example.org/" << QUrl("https://www.example.org/") << false;
 }
 
 void TestSystemButtons::openUrlTrigger()
 {
     QFETCH(QString, address);
+    QFETCH(QUrl, opened);
+    QFETCH(bool, accepted);
     ButtonFixture f;
     const QJsonObject stored { { "Title", "T" }, { "Url", address } };
     QVERIFY(f.create(PluginOpenUrl::kCategory, "u", &stored));
+    m_opener->result = accepted;
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be opened"));
     QCOMPARE(f.event("u", "qrv.kd.plugin.event.app.triggered"),
-        QJsonObject({ { "success", "test to show key up success message" } }));
-    QCOMPARE(m_opener->opened, QList<QUrl> { QUrl(address, QUrl::TolerantMode) });
-    QCOMPARE(m_opener->opened[0].scheme(), QUrl(address, QUrl::TolerantMode).scheme());
+        accepted ? QJsonObject({ { "success", "test to show key up success message" } })
+                 : QJsonObject({ { "error", "the address " + address + " could not be opened" } }));
+    QCOMPARE(m_opener->opened, QList<QUrl> { opened });
+    QCOMPARE(m_opener->opened[0].scheme(), opened.scheme());
     const auto executed = reports("ExecuteWidget");
-    QCOMPARE(executed.size(), 1);
-    QCOMPARE(executed[0].label, QString("PluginSystemWebsite"));
+    QCOMPARE(executed.size(), accepted ? 1 : 0);
+    if (accepted)
+        QCOMPARE(executed[0].label, QString("PluginSystemWebsite"));
 }
 
 void TestSystemButtons::openUrlHomeShortcutWaitsWithoutBlocking()
@@ -552,26 +604,48 @@ void TestSystemButtons::openFileTrigger()
         QCOMPARE(m_launcher.started[0], qMakePair(path, QStringList()));
 }
 
-// Once through the desktop's own opener and launcher: the URL handlers stand in for the browser
-// and the file manager, and gio really launches a desktop entry whose command leaves a marker.
-class CaughtUrls : public QObject {
-    Q_OBJECT
+// Once through the desktop's own opener and launcher: a stand-in xdg-open early on PATH takes
+// the place of the browser and the file manager, and gio really launches a desktop entry whose
+// command leaves a marker.
+namespace {
+
+// Installs an xdg-open script with the given body before the rest of PATH while it lives.
+class FakeXdgOpen {
 public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
+    FakeXdgOpen(const QString &folder, const QByteArray &body)
+        : m_path(qgetenv("PATH"))
+    {
+        QDir().mkpath(folder);
+        QFile script(folder + "/xdg-open");
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder) + ":" + m_path);
+    }
+    ~FakeXdgOpen() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
 };
+
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 void TestSystemButtons::realBackends()
 {
-    CaughtUrls caught;
-    QDesktopServices::setUrlHandler("https", &caught, "open");
-    QDesktopServices::setUrlHandler("file", &caught, "open");
+    const QString opened = m_dir.filePath("opened.txt");
+    const FakeXdgOpen xdgOpen(m_dir.filePath("opener"), "printf '%s\\n' \"$*\" >> '" + opened.toUtf8() + "'\n");
     DesktopOpener::setInstance(nullptr);
     AppLauncher::setInstance(nullptr);
     const auto restore = qScopeGuard([this] {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("file");
         DesktopOpener::setInstance(m_opener);
         AppLauncher::setInstance(&m_launcher);
     });
@@ -580,12 +654,15 @@ void TestSystemButtons::realBackends()
     const QJsonObject site { { "Title", "T" }, { "Url", "https://www.example.org/x" } };
     QVERIFY(f.create(PluginOpenUrl::kCategory, "u", &site));
     f.event("u", "qrv.kd.plugin.event.app.triggered");
+    QTRY_COMPARE(linesOf(opened).size(), 1);
     const QString document = m_dir.filePath("real notes.txt");
     QFile(document).open(QIODevice::WriteOnly);
     const QJsonObject file { { "FilePath", document } };
     QVERIFY(f.create(PluginOpenFile::kCategory, "d", &file));
     f.event("d", "qrv.kd.plugin.event.app.triggered");
-    QCOMPARE(caught.urls, QList<QUrl>({ QUrl("https://www.example.org/x"), QUrl::fromLocalFile(document) }));
+    QTRY_COMPARE(linesOf(opened).size(), 2);
+    QCOMPARE(linesOf(opened),
+        QStringList({ "https://www.example.org/x", QString::fromUtf8(QUrl::fromLocalFile(document).toEncoded()) }));
 
     if (QStandardPaths::findExecutable("gio").isEmpty())
         QSKIP("gio is not installed");
@@ -601,6 +678,22 @@ void TestSystemButtons::realBackends()
     QVERIFY(f.create(PluginOpenFile::kCategory, "a", &app));
     f.event("a", "qrv.kd.plugin.event.app.triggered");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+}
+
+// What the opener prints reaches the log, never the terminal, and an address nothing could
+// open says so there once.
+void TestSystemButtons::openerOutputGoesToTheLog()
+{
+    const FakeXdgOpen xdgOpen(m_dir.filePath("failing-opener"),
+        "i=0; while [ $i -lt 16 ]; do echo \"xdg-open: no browser $i\" >&2; i=$((i+1)); done; exit 3\n");
+    LogCapture log(LogCapture::Everything);
+    QtDesktopOpener opener;
+    QVERIFY(opener.openUrl(QUrl("https://www.example.org/page?token=secret")));
+    QTRY_VERIFY(log.lines().filter("nothing could open").size() == 1);
+    const QStringList lines = log.lines();
+    QCOMPARE(lines.filter("xdg-open: no browser").size(), 16);
+    QVERIFY2(lines.filter("nothing could open https://www.example.org/page").size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY(lines.filter("secret").isEmpty());
 }
 
 void TestSystemButtons::openFilePage()

@@ -79,6 +79,17 @@ private slots:
     void deleteKeyWithoutConfirmation();
     void mixerNodePressAlwaysReports();
 
+    void loadSelectsNothingForTheDeleteKey_data();
+    void loadSelectsNothingForTheDeleteKey();
+    void deleteConfirmationNamesThePlugin();
+    void changeDuringADragEndsItAndFramesResume_data();
+    void changeDuringADragEndsItAndFramesResume();
+    void confirmedDeleteRemovesThePluginItNames();
+    void reloadAfterADropLeavesTheInfoPanelEmpty_data();
+    void reloadAfterADropLeavesTheInfoPanelEmpty();
+    void draggedOutOfThePictureIsDeselected();
+    void gotoMixerMicModeSelectsTheMicrophone();
+
 private:
     void press(const QPoint &p, Qt::MouseButton button = Qt::LeftButton);
     void moveTo(const QPoint &p);
@@ -87,11 +98,22 @@ private:
     void drawerDrag(int entry, const QPoint &to);
     QWidget *place(const QString &id, int column, int row, const QString &category = "com.quorvex.system.openurl",
         QSize size = { 150, 108 });
+    // The application core's side of the page, as far as the page sees it: the stored plug-ins
+    // come back for the page shown (557) or a widgets profile (554), each row (404) and each
+    // drop (400) is placed, and a property request (407) is answered with a settings page.
+    void runCore();
+    void store(const QString &id, int page, int column, int row);
+    QWidget *coreFace(const QString &id);
+    bool focusFrameShown() const;
 
     UiTestHome m_home;
     std::unique_ptr<WidgetMixer> m_page;
     std::unique_ptr<EventRecorder<WidgetMixer>> m_events;
     QList<QPointer<QWidget>> m_faces;
+    QList<QVariantList> m_stored;
+    QMap<QString, QPointer<QWidget>> m_coreFaces;
+    QList<QPointer<QWidget>> m_settingsPages;
+    int m_created = 0;
 };
 
 void TestDevicePage::init()
@@ -112,7 +134,83 @@ void TestDevicePage::cleanup()
     for (const QPointer<QWidget> &face : qAsConst(m_faces))
         delete face.data();
     m_faces.clear();
+    for (const QPointer<QWidget> &settings : qAsConst(m_settingsPages))
+        delete settings.data();
+    m_settingsPages.clear();
+    m_stored.clear();
+    m_coreFaces.clear();
+    m_created = 0;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestDevicePage::store(const QString &id, int page, int column, int row)
+{
+    QVariantList values;
+    for (int i = 0; i < 11; ++i)
+        values << QVariant();
+    values[0] = id;
+    values[1] = QStringLiteral("com.quorvex.system.openurl");
+    values[2] = QStringLiteral("Title ") + id;
+    values[3] = column >= 100 ? QStringLiteral("function_key") : QStringLiteral("widget");
+    values[5] = page;
+    values[6] = column;
+    values[7] = row;
+    m_stored.append(values);
+}
+
+QWidget *TestDevicePage::coreFace(const QString &id)
+{
+    if (!m_coreFaces.value(id)) {
+        QWidget *face = makeFace(id, "com.quorvex.system.openurl", { 150, 108 });
+        m_faces.append(face);
+        m_coreFaces.insert(id, face);
+    }
+    return m_coreFaces.value(id);
+}
+
+void TestDevicePage::runCore()
+{
+    const auto load = [this](int page) {
+        QList<QVector<QVariant>> rows;
+        for (const QVariantList &row : qAsConst(m_stored))
+            if (row.at(5).toInt() == page || row.at(6).toInt() >= 100)
+                rows.append(row.toVector());
+        m_page->setupWidgetProfileContent(rows);
+    };
+    connect(m_page.get(), &WidgetMixer::eventDidDispatch, m_events.get(),
+        [this, load](QObject *, int code, const QVariant &value) {
+            const QVariantList list = value.toList();
+            if (code == 557) {
+                load(value.toInt());
+            } else if (code == 554) {
+                load(list.at(5).toInt());
+            } else if (code == 404) {
+                m_page->setupPluginPos(
+                    coreFace(list.at(0).toString()), list.at(5).toInt(), list.at(6).toInt(), list.at(7).toInt());
+            } else if (code == 400) {
+                const QString id = QStringLiteral("new-%1").arg(++m_created);
+                store(id, list.at(5).toInt(), list.at(6).toInt(), list.at(7).toInt());
+                m_page->setupPluginPos(coreFace(id), list.at(5).toInt(), list.at(6).toInt(), list.at(7).toInt());
+            } else if (code == 407 && value.toString() != QLatin1String("LEAVE_PROPERTY")) {
+                auto *settings = new QWidget;
+                settings->setObjectName(value.toString());
+                settings->resize(300, 100);
+                m_settingsPages.append(settings);
+                m_page->setupPluginInfo(settings);
+            } else if (code == 402) {
+                for (int i = m_stored.size() - 1; i >= 0; --i)
+                    if (m_stored.at(i).at(0).toString() == value.toString())
+                        m_stored.removeAt(i);
+            }
+        });
+}
+
+bool TestDevicePage::focusFrameShown() const
+{
+    for (QLabel *label : m_page->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->isVisible() && label->styleSheet().contains(QLatin1String("rgb(255,153,0)")))
+            return true;
+    return false;
 }
 
 QWidget *TestDevicePage::place(const QString &id, int column, int row, const QString &category, QSize size)
@@ -571,6 +669,203 @@ void TestDevicePage::mixerNodePressAlwaysReports()
     m_page->on_listWidgetComDrawer_itemPressed(drawer->item(drawer->count() - 1));
     QCOMPARE(m_events->ofCode(509).size(), 1);
     QCOMPARE(m_page->getCurrentMixerDeck(), 1);
+}
+
+void TestDevicePage::loadSelectsNothingForTheDeleteKey_data()
+{
+    QTest::addColumn<bool>("confirmationOff");
+    QTest::addColumn<QString>("before"); // what the user did before the load
+    QTest::newRow("start, asked") << false << "nothing";
+    QTest::newRow("start, not asked") << true << "nothing";
+    QTest::newRow("empty slot clicked, page changed") << false << "empty slot";
+    QTest::newRow("plug-in selected, page changed, not asked") << true << "selected";
+}
+
+void TestDevicePage::loadSelectsNothingForTheDeleteKey()
+{
+    QFETCH(bool, confirmationOff);
+    QFETCH(QString, before);
+    runCore();
+    m_page->eventReceived(nullptr, 1000, confirmationOff);
+    store("home", 2, 0, 0);
+    store("dashboard", 3, 1, 1);
+    store("key", 0, 101, 101);
+    if (before == "nothing") {
+        m_page->setupWidgetProfileContent({ m_stored.at(0).toVector(), m_stored.at(2).toVector() });
+    } else {
+        m_page->onIndicatorPageClicked(2);
+        if (before == "empty slot") {
+            press(slotCentre(4, 3));
+            release(slotCentre(4, 3));
+        } else {
+            press(slotCentre(0, 0));
+            release(slotCentre(0, 0));
+            QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById("home"));
+        }
+        m_page->switchWidgetsPage(2); // the console's swipe to page 3
+        QVERIFY(m_page->getUiPluginById("dashboard"));
+    }
+    QVERIFY(m_page->getUiPluginById("key"));
+    QVERIFY(!m_page->selectedPlugin());
+    QVERIFY(!focusFrameShown());
+    int asked = 0;
+    ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+        ++asked;
+        dialog->findChild<QPushButton *>("btnOk")->click();
+    });
+    m_events->events.clear();
+    QTest::keyClick(m_page.get(), Qt::Key_Delete);
+    QTest::keyClick(m_page.get(), Qt::Key_Backspace);
+    QCOMPARE(asked, 0);
+    QVERIFY(m_events->ofCode(402).isEmpty());
+    QCOMPARE(m_stored.size(), 3);
+}
+
+void TestDevicePage::deleteConfirmationNamesThePlugin()
+{
+    place("button", 1, 1);
+    press(slotCentre(1, 1));
+    release(slotCentre(1, 1));
+    QString question;
+    ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+        question = dialog->findChild<QLabel *>("lblInfo1")->text();
+        dialog->findChild<QPushButton *>("btnCancel")->click();
+    });
+    QTest::keyClick(m_page.get(), Qt::Key_Delete);
+    QVERIFY2(question.contains(QLatin1String("Title button")), qPrintable(question));
+    QVERIFY(m_page->getUiPluginById("button"));
+}
+
+void TestDevicePage::changeDuringADragEndsItAndFramesResume_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("console swipe") << "swipe";
+    QTest::newRow("console home gesture") << "home";
+    QTest::newRow("hub switches the widgets profile") << "profile";
+}
+
+void TestDevicePage::changeDuringADragEndsItAndFramesResume()
+{
+    QFETCH(QString, change);
+    runCore();
+    m_page->setupWidgetsProfiles({ { "p1", "hotkey", "One" }, { "p2", "hotkey", "Two" } }, 0);
+    m_page->showDisconnectMask(false);
+    store("button", 2, 0, 0);
+    m_page->onIndicatorPageClicked(2);
+    press(slotCentre(0, 0));
+    moveTo(slotCentre(1, 0));
+    moveTo(slotCentre(2, 1));
+    QVERIFY(m_page->isDragging());
+    if (change == "swipe")
+        m_page->switchWidgetsPage(2);
+    else if (change == "home")
+        m_page->switchWidgetsPage(0);
+    else
+        m_page->updateWidgetProfile("p2");
+    QVERIFY(!m_page->isDragging());
+    m_events->events.clear();
+    m_page->onTouchPanelRender();
+    QCOMPARE(m_events->ofCode(265).size(), 1);
+    // The release, wherever it lands, moves nothing: the plug-in stays where it was stored.
+    moveTo(slotCentre(3, 2));
+    release(slotCentre(3, 2));
+    QVERIFY(m_events->ofCode(401).isEmpty());
+    QCOMPARE(m_stored.first().at(6).toInt(), 0);
+    m_page->onIndicatorPageClicked(2);
+    QCOMPARE(m_page->getPluginIdWithPos(0, 0), QStringLiteral("button"));
+    QCOMPARE(m_page->getPluginById("button")->pos(), QPoint(136, 192));
+}
+
+void TestDevicePage::confirmedDeleteRemovesThePluginItNames()
+{
+    runCore();
+    store("key", 0, 100, 100);
+    store("home", 2, 0, 0);
+    store("third", 3, 1, 1);
+    m_page->onIndicatorPageClicked(2);
+    press(keyCentre[0]);
+    release(keyCentre[0]);
+    QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById("key"));
+    ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+        // While the question is open, the console swipes to page 3.
+        m_page->switchWidgetsPage(2);
+        dialog->findChild<QPushButton *>("btnOk")->click();
+    });
+    m_events->events.clear();
+    QTest::keyClick(m_page.get(), Qt::Key_Delete);
+    QCOMPARE(m_events->ofCode(402).size(), 1);
+    QCOMPARE(m_events->ofCode(402).first().value.toString(), QStringLiteral("key"));
+    QVERIFY(!m_page->getUiPluginById("key"));
+    QVERIFY(!m_page->getPluginById("key"));
+    QVERIFY(m_page->getUiPluginById("third"));
+    QVERIFY(m_page->getPluginById("third")->isVisibleTo(m_page->virtualPanel()));
+    QCOMPARE(m_page->currentPage(), 3);
+}
+
+void TestDevicePage::reloadAfterADropLeavesTheInfoPanelEmpty_data()
+{
+    QTest::addColumn<QString>("reload");
+    QTest::newRow("page button") << "page";
+    QTest::newRow("console swipe") << "swipe";
+    QTest::newRow("profile chosen") << "profile";
+}
+
+void TestDevicePage::reloadAfterADropLeavesTheInfoPanelEmpty()
+{
+    QFETCH(QString, reload);
+    runCore();
+    m_page->setupWidgetsProfiles({ { "p1", "hotkey", "One" }, { "p2", "hotkey", "Two" } }, 0);
+    store("capture", 0, 101, 101); // function key D
+    store("other", 3, 2, 2);
+    m_page->onIndicatorPageClicked(2);
+    // A drop: the new plug-in is selected and its settings are shown.
+    drawerDrag(0, slotCentre(2, 1));
+    QCOMPARE(m_settingsPages.size(), 1);
+    QVERIFY(m_settingsPages.last()->isVisible());
+    if (reload == "page")
+        m_page->onIndicatorPageClicked(3);
+    else if (reload == "swipe")
+        m_page->switchWidgetsPage(2);
+    else
+        m_page->onProfileChanged(1);
+    QVERIFY(m_page->getUiPluginById("capture"));
+    QVERIFY(!m_page->selectedPlugin());
+    for (const QPointer<QWidget> &settings : qAsConst(m_settingsPages))
+        QVERIFY2(!settings || !settings->isVisible(), qPrintable(settings ? settings->objectName() : QString()));
+    QVERIFY(m_page->emptyInfoPanel() && m_page->emptyInfoPanel()->isVisible());
+    QVERIFY(!m_page->form()->btnDeletePlugin->isEnabled());
+}
+
+void TestDevicePage::draggedOutOfThePictureIsDeselected()
+{
+    runCore();
+    place("button", 1, 1);
+    press(slotCentre(1, 1));
+    moveTo(slotCentre(2, 1));
+    moveTo(QPoint(150, 300)); // over the drawer
+    release(QPoint(150, 300));
+    QVERIFY(!m_settingsPages.isEmpty()); // it was selected, with its settings shown
+    QVERIFY(m_events->ofCode(401).isEmpty());
+    QCOMPARE(m_page->getUiPluginById("button")->pos(), QPoint(434, 210));
+    QVERIFY(!m_page->selectedPlugin());
+    QVERIFY(!focusFrameShown());
+    QVERIFY(!m_page->form()->btnDeletePlugin->isEnabled());
+}
+
+void TestDevicePage::gotoMixerMicModeSelectsTheMicrophone()
+{
+    AudioMixer::PluginAudioMixerNode node;
+    node.id = QStringLiteral("mixer-1");
+    for (int c = 0; c < 6; ++c)
+        node.knobs.append({ "mixer-1", 0, c, c == 0 ? "mic" : "game", "Input", 50, false, false });
+    m_page->setupMixerProfileContent({ node });
+    m_page->gotoMixerMicMode();
+    QCOMPARE(m_page->getComMode(), int(AudioMixer::MIX_COM_AUDIO_MIXER));
+    QCOMPARE(m_page->focusedKnob(), 0);
+    QVERIFY(m_page->form()->imgAudioMixerMark->isVisible());
+    auto *monitor = m_page->knobInfoPanel()->findChild<QWidget *>("ckbMonitor");
+    QVERIFY(monitor && monitor->isVisible());
+    QVERIFY(m_page->knobInfoPanel()->isVisible());
 }
 
 QTEST_MAIN(TestDevicePage)

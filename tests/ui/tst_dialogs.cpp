@@ -9,14 +9,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 namespace {
 using Event = QPair<int, QVariant>;
@@ -36,6 +43,36 @@ void click(QWidget *dialog, const char *name)
     QVERIFY2(button, name);
     QVERIFY2(button->isVisible(), name);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+using Message = QPair<QString, QString>; // context, source
+
+// The (context, source) pairs of a catalogue source file.
+QSet<Message> catalogueMessages(const QString &path)
+{
+    QSet<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            messages.insert({ context, xml.readElementText() });
+    }
+    return messages;
+}
+
+// The folders of the application's own code (the uninstaller has catalogues of its own).
+const QStringList &codeFolders()
+{
+    static const QStringList folders { "app", "ui", "cloud", "plugins", "profiles", "pluginhost", "hub", "device",
+        "settings", "platform" };
+    return folders;
 }
 
 QStringList visibleButtons(QWidget *dialog, const QStringList &names)
@@ -79,6 +116,8 @@ private slots:
     void restartNoticeSpeaksTheChosenLanguage();
     void compiledCatalogues_data();
     void compiledCatalogues();
+    void everyKeyTheCodeUsesIsInEachCatalogue_data();
+    void everyKeyTheCodeUsesIsInEachCatalogue();
 
 private:
     QTranslator m_english;
@@ -150,9 +189,10 @@ void TestDialogs::profileDialogKinds_data()
         << 564 << one << QString() << "Restore Default Profile"
         << ""
         << "Are you sure you want to restore the default profile?" << false << QVariantMap { { "18", "p-1" } } << 0;
+    // The plug-in's delete question names the plug-in it deletes.
     QTest::newRow("402 delete button") << 402 << QStringList { "inst-9" } << QString() << "Delete Hotkey / Widget"
                                        << ""
-                                       << "Are you sure you want to delete it?" << true
+                                       << "Are you sure you want to delete it?Live ?" << true
                                        << QVariantMap { { "20", "inst-9" } } << 900;
     QTest::newRow("408 overwrite buttons")
         << 408 << QStringList { "a", "b", "c" } << QString() << "Overwrite Hotkey/Widget"
@@ -160,7 +200,7 @@ void TestDialogs::profileDialogKinds_data()
         << "Do you want to overwrite?" << true << QVariantMap { { "21", QStringList { "a", "b", "c" } } } << 900;
     QTest::newRow("402 without an id") << 402 << QStringList() << QString() << "Delete Hotkey / Widget"
                                        << ""
-                                       << "Are you sure you want to delete it?" << true << QVariantMap { { "20", "" } }
+                                       << "Are you sure you want to delete it?Live ?" << true << QVariantMap { { "20", "" } }
                                        << 900;
     QTest::newRow("408 nothing covered") << 408 << QStringList() << QString() << "Overwrite Hotkey/Widget"
                                          << ""
@@ -622,6 +662,73 @@ void TestDialogs::compiledCatalogues()
     QTranslator catalogue;
     QVERIFY(catalogue.load(DialogRestartMessage::getLanguageFile(language)));
     QCOMPARE(catalogue.translate(qPrintable(context), qPrintable(key)), text);
+}
+
+void TestDialogs::everyKeyTheCodeUsesIsInEachCatalogue_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : { "en_US", "ja_JP", "zh_TW" })
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// The keys come from three places: what the English catalogue holds, the translation calls
+// lupdate finds in the code (with their contexts), and every "LAB_" literal of the code,
+// which covers keys handed to a helper that translates them later.
+void TestDialogs::everyKeyTheCodeUsesIsInEachCatalogue()
+{
+    QFETCH(QString, language);
+    const QString root = QStringLiteral(ORVEL_SOURCE_DIR);
+    const QSet<Message> english = catalogueMessages(root + "/resources/languages/language_en_US.ts");
+    QVERIFY(english.size() > 100);
+    QSet<QString> englishKeys;
+    for (const Message &m : english)
+        englishKeys.insert(m.second);
+    // Shown as they are by design: the mixer page buttons push their text out of view, and
+    // the drawer's equaliser entry keeps its key in every language.
+    const QSet<QString> untranslated { QStringLiteral("LAB_MAN"), QStringLiteral("LAB_SIDEBAR_QM_EQUALIZER") };
+
+    QTemporaryDir dir;
+    QStringList arguments { "-silent", "-no-obsolete", "-locations", "none", "-I", root, "-I",
+        root + "/libkd520core/include" };
+    for (const QString &folder : codeFolders())
+        arguments << root + QLatin1Char('/') + folder;
+    arguments << "-ts" << dir.filePath("used.ts");
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(ORVEL_LUPDATE), arguments);
+    QVERIFY(lupdate.waitForFinished(60000));
+    QCOMPARE(lupdate.exitCode(), 0);
+    QSet<Message> wanted = english;
+    for (const Message &m : catalogueMessages(dir.filePath("used.ts")))
+        if ((m.second.startsWith(QLatin1String("LAB_")) || englishKeys.contains(m.second))
+            && !untranslated.contains(m.second))
+            wanted.insert(m);
+    QVERIFY(wanted.size() > english.size() / 2);
+
+    QStringList missing;
+    static const QRegularExpression literal(QStringLiteral("\"(LAB_[A-Za-z0-9_ ]*[A-Za-z0-9])\""));
+    for (const QString &folder : codeFolders()) {
+        QDirIterator files(root + QLatin1Char('/') + folder, { "*.cpp", "*.h" }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            auto matches = literal.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext()) {
+                const QString key = matches.next().captured(1);
+                if (!englishKeys.contains(key) && !untranslated.contains(key))
+                    missing << QStringLiteral("%1 (in %2) has no English text").arg(key, file.fileName());
+            }
+        }
+    }
+
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/languages/language_%1.qm").arg(language)));
+    for (const Message &m : qAsConst(wanted))
+        if (catalogue.translate(qPrintable(m.first), qPrintable(m.second)).isEmpty())
+            missing << QStringLiteral("%1 / %2").arg(m.first, m.second);
+    missing.removeDuplicates();
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing:\n").arg(missing.size()) + missing.join('\n')));
 }
 
 QTEST_MAIN(TestDialogs)

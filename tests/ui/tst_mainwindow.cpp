@@ -1,16 +1,61 @@
+#include "RawKeyScan.h"
 #include "UiTestSupport.h"
 
+#include "app/UiController.h"
+#include "cloud/DialogDeviceUpgrade.h"
+#include "cloud/DialogFirmwareUpgrade.h"
+#include "cloud/DialogInternetError.h"
+#include "cloud/DialogLatestVerMessage.h"
+#include "ui/DialogCdnAccountEventMessage.h"
+#include "ui/DialogIconBuilder.h"
+#include "ui/DialogMicAudioEffect.h"
+#include "ui/DialogMixerModeMenu.h"
+#include "ui/DialogMultiDevMessage.h"
+#include "ui/DialogPluginCtrlMenu.h"
+#include "ui/DialogPrivacy.h"
+#include "ui/DialogProfileEventMessage.h"
+#include "ui/DialogRestartMessage.h"
+#include "ui/DialogSpotifyWaiting.h"
+#include "ui/DialogSpotifyWarning.h"
+#include "ui/DialogTutorial.h"
+#include "ui/DialogXLR48VMessage.h"
 #include "ui/MainWindow.h"
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/settings/DialogObsPortAndPassword.h"
+#include "ui/settings/DialogStreamlabsToken.h"
+#include "ui/settings/DialogSuggestFeedback.h"
+#include "ui/settings/WidgetAppSetting.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QTranslator>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Sits on top of the catalogues and notes every lookup; it answers none, so the catalogue
+// underneath gives the text.
+class LookupRecorder : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (context && source)
+            lookups.insert(qMakePair(QString::fromUtf8(context), QString::fromUtf8(source)));
+        return QString();
+    }
+    mutable QSet<QPair<QString, QString>> lookups;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -26,6 +71,8 @@ private slots:
     void destructionSparesThePagesUntilTheEventLoop();
     void noVisibleTextIsARawKey_data();
     void noVisibleTextIsARawKey();
+    void noPageOrDialogShowsARawKey_data();
+    void noPageOrDialogShowsARawKey();
 
 private:
     UiTestHome m_home;
@@ -114,7 +161,8 @@ void TestMainWindow::closeMinimisesOnlyWithATray_data()
 {
     QTest::addColumn<bool>("tray");
     QTest::newRow("with tray: minimised") << true;
-    QTest::newRow("without tray: stays as it is") << false;
+    // Nothing else could end the application: the close asks for the normal quit, once.
+    QTest::newRow("without tray: quit asked for") << false;
 }
 
 void TestMainWindow::closeMinimisesOnlyWithATray()
@@ -122,11 +170,16 @@ void TestMainWindow::closeMinimisesOnlyWithATray()
     QFETCH(bool, tray);
     MainWindow window;
     window.setTrayProbe([tray] { return tray; });
+    QSignalSpy quits(&window, &MainWindow::quitRequested);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
     QCOMPARE(window.isMinimized(), tray);
+    QCOMPARE(quits.count(), tray ? 0 : 1);
+    // The quit closes the window again on its way out: no second request.
+    window.close();
+    QCOMPARE(quits.count(), tray ? 0 : 1);
 }
 
 void TestMainWindow::destructionSparesThePagesUntilTheEventLoop()
@@ -190,6 +243,113 @@ void TestMainWindow::noVisibleTextIsARawKey()
         }
     }
     QCoreApplication::removeTranslator(&translator);
+}
+
+void TestMainWindow::noPageOrDialogShowsARawKey_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    for (const char *language : { "en_US", "ja_JP", "zh_TW" })
+        QTest::newRow(language) << QStringLiteral(":/languages/language_%1.qm").arg(QLatin1String(language));
+}
+
+// Each language's own catalogue alone, with no English underneath: a key it lacks shows.
+void TestMainWindow::noPageOrDialogShowsARawKey()
+{
+    QFETCH(QString, catalogue);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    LookupRecorder recorder;
+    QCoreApplication::installTranslator(&recorder);
+    QStringList shown;
+    {
+        MainWindow window;
+        window.setObjectName(QStringLiteral("MainWindow"));
+        UiController controller;
+        controller.setupWidgetTitleBar(window.getWidgetById(UiController::PAGE_TITLE_BAR));
+        controller.setupWidgetMixer(window.getWidgetById(UiController::PAGE_MIXER));
+        controller.setupWidgetLoginAndSignUp(window.getWidgetById(UiController::PAGE_LOGIN));
+        controller.setupWidgetOrvelInfo(window.getWidgetById(UiController::PAGE_ORVEL_INFO));
+        controller.setupWidgetUpgradeFirmwareFail(window.getWidgetById(UiController::PAGE_FW_FAILED));
+        controller.setupWidgetLoading(window.getWidgetById(UiController::PAGE_LOADING));
+        window.show();
+        for (int id : { 201, 202, 204, 205, 206, 207, 208, 209 }) {
+            controller.showWidgetById(id);
+            for (const QString &raw : rawKeysIn(&window))
+                shown << QStringLiteral("page %1 %2").arg(id).arg(raw);
+        }
+        auto *settings = qobject_cast<WidgetAppSetting *>(controller.widgetAppSetting());
+        QVERIFY(settings);
+        for (int status : { int(WidgetAppSetting::LOGOUT), int(WidgetAppSetting::LOGIN) }) {
+            settings->setMembershipStatus(status);
+            settings->show();
+            shown << rawKeysIn(settings);
+        }
+        settings->hide();
+    }
+
+    using Maker = std::function<QDialog *()>;
+    QList<Maker> dialogs {
+        [] { return new DialogDeviceUpgrade; },
+        [] { return new DialogFirmwareUpgrade; },
+        [] { return new DialogInternetError; },
+        [] { return new DialogLatestVerMessage; },
+        [] { return new DialogIconBuilder; },
+        [] { return new DialogMicAudioEffect; },
+        [] { return new DialogMixerModeMenu(nullptr, 0); },
+        [] { return new DialogMixerModeMenu(nullptr, 1); },
+        [] { return new DialogMultiDevMessage; },
+        [] { return new DialogPluginCtrlMenu(nullptr); },
+        [] { return new DialogSpotifyWaiting; },
+        [] { return new DialogSpotifyWarning; },
+        [] { return new DialogTutorial; },
+        [] { return new DialogXLR48VMessage; },
+        [] { return new DialogObsPortAndPassword; },
+        [] { return new DialogStreamlabsToken; },
+        [] { return new DialogSuggestFeedback; },
+    };
+    for (int language : { 0, 1, 2 })
+        dialogs << [language] { return new DialogRestartMessage(nullptr, language); };
+    for (int style = DialogPrivacy::Accessibility; style <= DialogPrivacy::Camera; ++style)
+        dialogs << [style] {
+            auto *dialog = new DialogPrivacy;
+            dialog->setStyle(style);
+            return dialog;
+        };
+    for (int event = DialogCdnAccountEventMessage::YtAccountFull; event <= DialogCdnAccountEventMessage::NoAccount;
+         ++event)
+        dialogs << [event] {
+            return new DialogCdnAccountEventMessage(DialogCdnAccountEventMessage::EVENT(event));
+        };
+    for (int kind : { 402, 408, 550, 551, 552, 553, 556, 558, 559, 560, 561, 564, 1000, 1001 })
+        dialogs << [kind] {
+            return new DialogProfileEventMessage(
+                nullptr, kind, { QStringLiteral("id-1") }, QStringLiteral("Profile"));
+        };
+    for (const Maker &make : dialogs) {
+        std::unique_ptr<QDialog> dialog(make());
+        if (dialog->objectName().isEmpty())
+            dialog->setObjectName(QString::fromLatin1(dialog->metaObject()->className()));
+        dialog->show();
+        shown << rawKeysIn(dialog.get());
+    }
+    QCoreApplication::removeTranslator(&recorder);
+
+    // Every key looked up on the way, shown or not, is in the catalogue; the mixer page's
+    // indicator buttons alone keep their key, pushed out of view by design.
+    QStringList missing;
+    for (const auto &lookup : qAsConst(recorder.lookups)) {
+        if (lookup.second.startsWith(QLatin1String("LAB_")) && lookup.second != QLatin1String("LAB_MAN")
+            && translator.translate(qPrintable(lookup.first), qPrintable(lookup.second)).isEmpty())
+            missing << QStringLiteral("%1 / %2").arg(lookup.first, lookup.second);
+    }
+    QCoreApplication::removeTranslator(&translator);
+    shown.removeDuplicates();
+    missing.sort();
+    for (const QString &line : shown + missing)
+        qWarning().noquote() << line;
+    QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 raw keys shown").arg(shown.size())));
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 keys missing").arg(missing.size())));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -141,6 +141,8 @@ private slots:
         QFETCH(QString, dialog);
         for (int i = 0; i < present; ++i)
             MemberSetting::getInstance()->addAccount(account(QString::number(i), "e", "u", AccountInfo::TYPE(type)));
+        // An account service is configured: every entry is offered.
+        CommonSettingController::getInstance()->setCloudAccountUrl(QStringLiteral("https://accounts.example.com"));
         WidgetAppSetting window;
         EventRecorder<WidgetAppSetting> events(&window);
         ModalRunner::ScopedMenuAnswerer menu([&](QMenu *m, const QPoint &) -> QAction * {
@@ -158,6 +160,7 @@ private slots:
             d->reject();
         });
         window.findChild<QToolButton *>("btnAddAccount")->click();
+        CommonSettingController::getInstance()->setCloudAccountUrl(QString());
         QCOMPARE(shown, dialog);
         if (sent < 0) {
             QCOMPARE(events.codes(), QList<int>());
@@ -165,6 +168,37 @@ private slots:
             QCOMPARE(events.codes(), QList<int> { 305 });
             QCOMPARE(events.events.at(0).value, QVariant(sent));
         }
+    }
+
+    void withoutAccountServiceTheLocalAccounts_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("none configured") << QString() << 1 << QStringList { "Streamlabs OBS", "OBS WebSockets" };
+        QTest::newRow("a service, signed out") << "https://accounts.example.com" << 0 << QStringList();
+    }
+    void withoutAccountServiceTheLocalAccounts()
+    {
+        QFETCH(QString, service);
+        QFETCH(int, page);
+        QFETCH(QStringList, offered);
+        CommonSettingController::getInstance()->setCloudAccountUrl(service);
+        WidgetAppSetting window;
+        window.setMembershipStatus(0);
+        // The list with its add button, or the sign-in buttons.
+        QCOMPARE(window.findChild<QStackedWidget *>("stackWidgetAccountList")->currentIndex(), page);
+        QStringList texts;
+        ModalRunner::ScopedMenuAnswerer menu([&](QMenu *m, const QPoint &) -> QAction * {
+            for (QAction *action : m->actions())
+                texts << action->text();
+            return nullptr;
+        });
+        if (page == 1) {
+            window.findChild<QToolButton *>("btnAddAccount")->click();
+            QCOMPARE(texts, offered);
+        }
+        CommonSettingController::getInstance()->setCloudAccountUrl(QString());
     }
 
     void removalCodesByType_data()

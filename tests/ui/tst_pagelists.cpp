@@ -43,6 +43,7 @@ private slots:
     void statusPages_data();
     void statusPages();
     void statusButtons();
+    void faqLinkHasThePageLook();
     void titleBar();
     void trayIcon();
 
@@ -325,6 +326,28 @@ void TestPageLists::statusPages()
         QVERIFY(info.connectInfoLabel()->text().startsWith("<span>"));
         QVERIFY(info.connectInfoLabel()->text().contains(WidgetOrvelInfo::faqAddress()));
     }
+}
+
+void TestPageLists::faqLinkHasThePageLook()
+{
+    WidgetOrvelInfo info;
+    info.setStackPage(1202);
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    QLabel *label = info.connectInfoLabel();
+    const QImage picture = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int accent = 0;
+    int defaultBlue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c(picture.pixel(x, y));
+            if (c.red() > 200 && c.green() > 110 && c.green() < 190 && c.blue() < 60)
+                ++accent;
+            if (c.blue() > 150 && c.red() < 90 && c.green() < 90)
+                ++defaultBlue;
+        }
+    QCOMPARE(defaultBlue, 0);
+    QVERIFY(accent > 5);
 }
 
 void TestPageLists::statusButtons()

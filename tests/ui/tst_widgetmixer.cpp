@@ -72,6 +72,8 @@ private slots:
     void restoreMixerProfileResetsTheMixes();
     void mixerProfileCreatePassesOnFirst();
     void deleteMixerProfileKeepsTheStoredList();
+    void deleteMixerProfileSwitchesToTheNewLastRow_data();
+    void deleteMixerProfileSwitchesToTheNewLastRow();
 
     void frameIsTheScreenAreaOfTheReplica();
     void keptBackgroundDrawsWhatAFullRenderDraws();
@@ -392,6 +394,35 @@ void TestWidgetMixer::deleteMixerProfileKeepsTheStoredList()
     m_page->eventReceived(nullptr, 560, parameters({ { 18, QStringLiteral("m2") } }));
     QCOMPARE(m_page->form()->cbProfileList->count(), 1);
     QCOMPARE(m_events->ofCode(560).size(), 1);
+}
+
+void TestWidgetMixer::deleteMixerProfileSwitchesToTheNewLastRow_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("middle row") << 1 << "m2";
+    QTest::newRow("last row") << 2 << "m1";
+}
+
+void TestWidgetMixer::deleteMixerProfileSwitchesToTheNewLastRow()
+{
+    QFETCH(int, deleted);
+    QFETCH(QString, chosen);
+    m_page->updateAudioMixerComDrawer();
+    const QList<AudioMixer::MixerProfiles> profiles { { "default", "mixer", "Mixer Default", 0, 0 },
+        { "m1", "mixer", "M1", 0, 0 }, { "m2", "mixer", "M2", 1, 1 } };
+    m_page->setupMixerProfiles(profiles, deleted);
+    m_page->eventReceived(nullptr, 560, parameters({ { 18, profiles.at(deleted).id } }));
+    QCOMPARE(m_events->ofCode(560).size(), 1);
+    // The selector's own change arrives queued, once, naming the row it now shows.
+    QVERIFY(m_events->ofCode(563).isEmpty());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QList<DispatchedEvent> switches = m_events->ofCode(563);
+    QCOMPARE(switches.size(), 1);
+    QCOMPARE(switches.first().value.toList().at(18).toString(), chosen);
+    QCOMPARE(m_page->form()->cbProfileList->currentText(), chosen.toUpper());
+    QCOMPARE(m_events->codes().indexOf(560) < m_events->codes().indexOf(563), true);
 }
 
 void TestWidgetMixer::frameIsTheScreenAreaOfTheReplica()

@@ -212,6 +212,9 @@ private:
     void openWebPage(const QString &path);
     void showAccountNotice(int kind);
     void showSpotifyLimit();
+    // No account service configured: the accounts that need no cloud (OBS Studio, Streamlabs
+    // OBS) are listed and added without a sign-in.
+    bool localAccountsOnly() const;
     void showInfoTip(QPushButton *button, const QString &key);
     void dispatch(int code, const QVariant &value = QVariant());
 

@@ -2,6 +2,7 @@
 #include "ui/settings/WidgetAppSetting.h"
 
 #include "cloud/MemberSetting.h"
+#include "cloud/SafeUrl.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogSpotifyWarning.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppSetting)
 
@@ -42,13 +44,21 @@ QString iconOf(int type)
 }
 } // namespace
 
+bool WidgetAppSetting::localAccountsOnly() const
+{
+    return m_loginStatus == LOGOUT
+        && !SafeUrl::isAllowed(QUrl(CommonSettingController::getInstance()->getCloudAccountUrl()));
+}
+
 void WidgetAppSetting::setMembershipStatus(int status)
 {
     stackWidgetProfile->setCurrentIndex(status);
     dispatch(CodeRequestMemberProfile);
-    stackWidgetAccountList->setCurrentIndex(status);
-    dispatch(CodeRequestPlatformAccounts);
     m_loginStatus = LOGIN_STATUS(status);
+    // Without a cloud service nobody signs in, yet OBS Studio and Streamlabs OBS need none:
+    // their list (filled from the settings store alone) and its add menu are shown.
+    stackWidgetAccountList->setCurrentIndex(localAccountsOnly() ? int(LOGIN) : status);
+    dispatch(CodeRequestPlatformAccounts);
 }
 
 void WidgetAppSetting::setMembershipToken(const AccessTokenInfo &info)
@@ -185,8 +195,10 @@ void WidgetAppSetting::onBtnAddAccountClicked()
               { AccountInfo::STREAMLABS_OBS, QStringLiteral("Streamlabs OBS") },
               { AccountInfo::SPOTIFY, QStringLiteral("Spotify") },
               { AccountInfo::OBS_WEBSOCKETS, QStringLiteral("OBS WebSockets") } };
+    const bool local = localAccountsOnly();
     for (const auto &entry : entries)
-        menu.addAction(QIcon(iconOf(entry.type)), entry.text);
+        if (!local || entry.type == AccountInfo::STREAMLABS_OBS || entry.type == AccountInfo::OBS_WEBSOCKETS)
+            menu.addAction(QIcon(iconOf(entry.type)), entry.text);
     QAction *chosen = ModalRunner::execMenu(&menu, btnAddAccount->mapToGlobal(QPoint(0, 0)));
     if (!chosen)
         return;

@@ -6,6 +6,8 @@
 #include "plugins/Youtube/WidgetSubscribeIcon.h"
 #include "plugins/Youtube/WidgetSubscribeProperty.h"
 #include "plugins/feeds/FeedWebView.h"
+#include "plugins/feeds/PluginTwitchChatBox.h"
+#include "plugins/feeds/PluginYoutubeChatBox.h"
 #include "plugins/feeds/WidgetChatboxStatus.h"
 #include "plugins/feeds/WidgetSubscribeStatus.h"
 
@@ -13,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaEnum>
+#include <QNetworkProxy>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -34,6 +38,18 @@ QJsonObject stream(const QString &status, const QString &followerUrl)
     if (!followerUrl.isNull())
         s.insert("follower_url", followerUrl);
     return s;
+}
+
+// The four linked-account widgets that ask the cloud with the member's token.
+std::unique_ptr<LinkedAccountPlugin> linkedPlugin(const QString &kind)
+{
+    if (kind == "youtubeChat")
+        return std::make_unique<PluginYoutubeChatBox>();
+    if (kind == "twitchChat")
+        return std::make_unique<PluginTwitchChatBox>();
+    if (kind == "youtubeSubscribe")
+        return std::make_unique<PluginYoutubeSubscribe>();
+    return std::make_unique<PluginTwitchFollower>();
 }
 
 QStringList items(const QComboBox *box)
@@ -70,6 +86,13 @@ private slots:
     void followerEventsAndContent();
     void followerFaceTitleAndBanner();
     void followerPage();
+
+    void tokenOnlyToASafeAddress_data();
+    void tokenOnlyToASafeAddress();
+    void accountIdIsOnePathSegment_data();
+    void accountIdIsOnePathSegment();
+    void oversizeAccountListIsRefused_data();
+    void oversizeAccountListIsRefused();
 
 private:
     template <class Plugin> bool waitFor(Plugin &plugin, int state, int timeoutMs = 8000)
@@ -502,6 +525,115 @@ void TestLinkedCounters::followerPage()
     QCOMPARE(chosen.takeFirst().first().toString(), QString("a"));
     page.setIconTitle("Set");
     QCOMPARE(titled.count(), 0);
+}
+
+void TestLinkedCounters::tokenOnlyToASafeAddress_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("failed"); // the state a failed page request leads to
+    QTest::newRow("YouTube chat box") << "youtubeChat"
+                                      << "yt-1" << 100;
+    QTest::newRow("Twitch chat box") << "twitchChat"
+                                     << "tw-1" << 106;
+    QTest::newRow("YouTube subscriber") << "youtubeSubscribe"
+                                        << "yt-1" << 100;
+    QTest::newRow("Twitch follower") << "twitchFollower"
+                                     << "tw-1" << 106;
+}
+
+void TestLinkedCounters::tokenOnlyToASafeAddress()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, account);
+    QFETCH(int, failed);
+    // Whatever reaches the network layer for an address that is not loopback lands in this
+    // recorder instead: nothing leaves the machine.
+    FakeHttpServer network;
+    QVERIFY(network.listen());
+    QNetworkProxy::setApplicationProxy(network.asProxy());
+    const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
+    CommonSettingController::getInstance()->setCloudAccountUrl("http://192.0.2.2:18081");
+
+    const std::unique_ptr<LinkedAccountPlugin> plugin = linkedPlugin(kind);
+    PluginRecord record(plugin.get());
+    plugin->init("unsafe", QJsonObject());
+    // The hub handed over the tokens and the account list was asked for.
+    QVERIFY(QTest::qWaitFor([&] { return record.states.contains(103); }, 8000));
+    // Then the account's page, which fails like any failed request.
+    plugin->accountIdSelected(account);
+    const auto failedAfterAsking = [&] {
+        const int asked = record.states.indexOf(104);
+        return asked >= 0 && record.states.indexOf(failed, asked) > asked;
+    };
+    QVERIFY(QTest::qWaitFor(failedAfterAsking, 8000));
+    QTest::qWait(20);
+    for (const FakeHttpRequest &r : network.requests())
+        QVERIFY2(r.bearerToken().isEmpty(), r.target.constData());
+    QCOMPARE(network.requests().size(), 0);
+}
+
+void TestLinkedCounters::accountIdIsOnePathSegment_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("id");
+    const QString climbing = "../../token/revoke?x=1#";
+    QTest::newRow("YouTube chat box, a climbing id") << "youtubeChat" << kGoogle << "relatedUrls" << climbing;
+    QTest::newRow("Twitch follower, a climbing id") << "twitchFollower" << kTwitch << "relatedUrls" << climbing;
+    QTest::newRow("YouTube subscriber, a climbing id") << "youtubeSubscribe" << kGoogle << "channel" << climbing;
+    QTest::newRow("YouTube subscriber, blanks and a query") << "youtubeSubscribe" << kGoogle << "channel"
+                                                            << "a b?c=d&e";
+}
+
+void TestLinkedCounters::accountIdIsOnePathSegment()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, provider);
+    QFETCH(QString, route);
+    QFETCH(QString, id);
+    h->link({ { id, provider } });
+    const std::unique_ptr<LinkedAccountPlugin> plugin = linkedPlugin(kind);
+    plugin->init("odd", QJsonObject { { "payload", QJsonObject { { "title", "T" }, { "account_id", id } } } });
+    QVERIFY(QTest::qWaitFor([&] { return h->cloud.http().requests().size() >= 2; }, 8000));
+    QTest::qWait(20);
+    // The service saw the id as it is, as one segment of the route meant for it; no other route.
+    QCOMPARE(h->cloud.http().requests(route).size(), 1);
+    QCOMPARE(h->cloud.http().requests(route).first().captures, QStringList { id });
+    for (const FakeHttpRequest &r : h->cloud.http().requests())
+        QVERIFY2(r.route == "accounts" || r.route == route, r.target.constData());
+}
+
+void TestLinkedCounters::oversizeAccountListIsRefused_data()
+{
+    QTest::addColumn<QString>("body"); // "padded": a valid list padded past the cap; "1 GB"
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("a valid list padded past the cap") << "padded" << true;
+    QTest::newRow("1 GB, announced") << "1 GB" << true;
+    QTest::newRow("1 GB, without a length") << "1 GB" << false;
+}
+
+void TestLinkedCounters::oversizeAccountListIsRefused()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, announced);
+    const QJsonObject list { { "accounts",
+        QJsonArray { QJsonObject { { "id", "tw-1" }, { "provider", kTwitch }, { "username", "u" } } } } };
+    h->cloud.http().overrideRoute("accounts", [=](const FakeHttpRequest &) {
+        if (body == "1 GB")
+            return FakeHttpResponse::generated(1LL << 30, announced);
+        FakeHttpResponse r = FakeHttpResponse::json(list);
+        r.body += QByteArray(3 * 1024 * 1024, ' ');
+        return r;
+    });
+    PluginTwitchFollower plugin;
+    PluginRecord record(&plugin);
+    plugin.init("big", QJsonObject());
+    // Refused as a failed request is: the token is taken for spent, no page is asked for.
+    QVERIFY(QTest::qWaitFor([&] { return record.states.contains(106); }, 8000));
+    QVERIFY(!record.states.contains(104));
+    QCOMPARE(h->cloud.http().requestCount("relatedUrls"), 0);
 }
 
 QTEST_MAIN(TestLinkedCounters)

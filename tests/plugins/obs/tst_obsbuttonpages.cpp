@@ -512,8 +512,11 @@ void TestObsButtonPages::dispatch_data()
     QTest::newRow("not an object") << 6 << "[1,2]" << false;
     QTest::newRow("empty") << 6 << "{}" << false;
     QTest::newRow("reply not text") << 6 << t({ { "reply", 5 } }) << false;
-    QTest::newRow("scene list on a scene page")
-        << 6 << t({ { "reply", "GetSceneList" }, { "SceneList", names({ "A" }) } }) << true;
+    QTest::newRow("scene lists on a scene page")
+        << 6
+        << t({ { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+               { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) } })
+        << true;
 }
 
 void TestObsButtonPages::dispatch()
@@ -544,21 +547,31 @@ void TestObsButtonPages::fillRules()
     QCOMPARE(combo(*pair.page, "ComboCollection")->currentIndex(), 2);
     QCOMPARE(spy.size(), 0);
     QCOMPARE(c->requests.size(), pair.page->firstFill(1) ? 1 : 0);
-    // An empty list with the created flag set: no message; then cleared: message 5.
+    // An empty list with the created flag set: no message, and the stored choice stays.
     QVERIFY(pair.page->isCreated());
     c->replySetup({ { "reply", "GetSceneCollectionList" }, { "CollectionList", QJsonArray() } });
-    QCOMPARE(pair.page->settings(6).collection, QString());
+    QCOMPARE(pair.page->settings(6).collection, QString("Main"));
     QCOMPARE(pair.page->messageNumber(), 4);
     QCOMPARE(spy.size(), 0);
-    // End of first fill on the scene list: message 4 and the flag cleared, then 5.
+    // End of first fill on a list without the stored scene: message 4 and the flag cleared,
+    // then 5; the page never stores a first entry it picked in its place.
     pair.page->settings(6).scene = "Gone";
     c->replySetup({ { "reply", "GetSceneList" }, { "SceneList", names({ "A" }) } });
     QVERIFY(!pair.page->isCreated());
     QCOMPARE(pair.page->messageNumber(), 4);
-    QCOMPARE(changes(spy), QStringList({ "3" }));
-    pair.page->settings(6).scene = "Gone";
+    QCOMPARE(pair.page->settings(6).scene, QString("Gone"));
+    QCOMPARE(combo(*pair.page, "ComboScene")->currentIndex(), -1);
+    QCOMPARE(spy.size(), 0);
     c->replySetup({ { "reply", "GetSceneList" }, { "SceneList", names({ "A" }) } });
     QCOMPARE(pair.page->messageNumber(), 5);
+    QCOMPARE(pair.page->settings(6).scene, QString("Gone"));
+    QCOMPARE(spy.size(), 0);
+    QCOMPARE(c->withMember("UpdateWidgetButton").size(), 0);
+    // Only a page without a scene takes the first entry, as a new button does.
+    pair.page->settings(6).scene.clear();
+    c->replySetup({ { "reply", "GetSceneList" }, { "SceneList", names({ "A" }) } });
+    QCOMPARE(pair.page->settings(6).scene, QString("A"));
+    QCOMPARE(changes(spy), QStringList({ "3" }));
     // A reply that carries an error instead of its list changes nothing.
     pair.page->settings(6).scene = "Kept";
     c->replySetup({ { "reply", "GetSceneList" }, { "error", "not ready" } });
@@ -608,12 +621,39 @@ void TestObsButtonPages::combined()
     QCOMPARE(spy.size(), 0);
     QCOMPARE(c->withMember("UpdateWidgetButton").size(), 1);
     QVERIFY(!pair.page->isCreated());
+    // The controller settled on another scene (the page's is gone): the page keeps its own,
+    // selects nothing, says so, and tells the controller its choice again.
     QJsonObject changed = same;
     changed.insert("SceneName", "Outro");
+    changed.insert("SceneList", names({ "Outro" }));
+    c->requests.clear();
+    c->replySetup(changed);
+    QCOMPARE(spy.size(), 0);
+    QCOMPARE(pair.page->settings(6).scene, QString("Intro"));
+    QCOMPARE(combo(*pair.page, "ComboScene")->currentIndex(), -1);
+    QCOMPARE(pair.page->messageNumber(), 5);
+    QCOMPARE(c->withMember("UpdateWidgetButton").last().value("payload").toObject().value("SceneName").toString(),
+        QString("Intro"));
+    // Also when the settled scene is listed beside the page's own.
     changed.insert("SceneList", names({ "Intro", "Outro" }));
     c->replySetup(changed);
-    QCOMPARE(changes(spy), QStringList({ "6" }));
-    QCOMPARE(pair.page->messageNumber(), 5);
+    QCOMPARE(spy.size(), 0);
+    QCOMPARE(combo(*pair.page, "ComboScene")->currentText(), QString("Intro"));
+    // The user's own pick of a collection takes the controller's first scene there.
+    c->answer = [](FakeStreamController *self, const QJsonObject &r) {
+        if (r.value("request-type").toString() == "GetScene2Lists")
+            self->replySetup({ { "reply", "GetScene2Lists" }, { "CollectionName", "Other" }, { "SceneName", "Stage" },
+                { "CollectionList", names({ "Main", "Other" }) }, { "SceneList", names({ "Stage" }) } });
+    };
+    c->replySetup({ { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+        { "CollectionList", names({ "Main", "Other" }) }, { "SceneList", names({ "Intro" }) } });
+    spy.clear();
+    combo(*pair.page, "ComboCollection")->setCurrentIndex(1);
+    QCOMPARE(pair.page->settings(6).collection, QString("Other"));
+    QCOMPARE(pair.page->settings(6).scene, QString("Stage"));
+    QCOMPARE(changes(spy), QStringList({ "2", "6" }));
+    c->answer = nullptr;
+    pair.page->settings(6).scene = "Outro";
     // Empty caches or an error: nothing at all.
     spy.clear();
     c->requests.clear();
@@ -636,11 +676,25 @@ void TestObsButtonPages::silentAndListChanged()
     c->replySetup({ { "reply", "ObsSceneListChanged_SourceSetup" }, { "CollectionName", "Other" },
         { "SceneList", names({ "Z" }) } });
     QCOMPARE(pair.page->settings(9).scene, QString("Intro"));
+    // The page's scene gone from the list: kept, nothing selected, nothing said.
     c->replySetup({ { "reply", "ObsSceneListChanged_SourceSetup" }, { "CollectionName", "Main" },
         { "SceneList", names({ "Z", "Y" }) } });
-    QCOMPARE(pair.page->settings(9).scene, QString("Z"));
+    QCOMPARE(pair.page->settings(9).scene, QString("Intro"));
+    QCOMPARE(combo(*pair.page, "ComboScene")->currentIndex(), -1);
     QCOMPARE(spy.size(), 0);
     QCOMPARE(c->requests.size(), 0);
+    // A source list without the page's source: kept, message 5, no update to the controller.
+    c->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+        { "SourceList", names({ "Countdown", "Logo" }) } });
+    QCOMPARE(pair.page->settings(9).source, QString("Camera"));
+    QCOMPARE(pair.page->messageNumber(), 5);
+    QCOMPARE(spy.size(), 0);
+    QCOMPARE(c->requests.size(), 0);
+    // Lists that could not be read say so.
+    c->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+        { "SourceList", QJsonArray() }, { "ListsUnreadable", true } });
+    QCOMPARE(pair.page->messageNumber(), 8);
+    QCOMPARE(pair.page->settings(9).source, QString("Camera"));
     c->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", "Main" }, { "SceneName", "Other" },
         { "SourceList", names({ "Q" }) } });
     QCOMPARE(pair.page->settings(9).source, QString("Camera"));

@@ -13,6 +13,7 @@
 #include "plugins/OBS/PluginOBSStream.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
 #include <QWebSocket>
@@ -111,6 +112,18 @@ struct EndToEnd {
                     return a.muted;
         return false;
     }
+    bool sourceMuted(const QString &collection, const QString &name) const
+    {
+        for (const auto &c : model().collections)
+            for (const auto &source : c.sources)
+                if (c.name == collection && source.name == name)
+                    return source.muted;
+        return false;
+    }
+    QString pageMessage(const QString &id)
+    {
+        return host.queryPluginPropertyWidget(id)->findChildren<QLabel *>("labelMessage").first()->text();
+    }
     bool usable(const QString &id)
     {
         return !host.queryPluginWidget(id)->findChild<QLabel *>("baseBk")->styleSheet().contains("disable");
@@ -136,6 +149,9 @@ private slots:
     void sourceAndAudioKeys();
     void droppedServerAndRestart();
     void profileSwitchKeepsStoredNames();
+    void renameThroughTheRealPage_data();
+    void renameThroughTheRealPage();
+    void storedChoicesSurviveUnreadableFiles();
 };
 
 void TestObsButtonsEndToEnd::sceneKeys()
@@ -277,6 +293,88 @@ void TestObsButtonsEndToEnd::profileSwitchKeepsStoredNames()
     e.trigger("b");
     QTRY_COMPARE(e.model().currentCollection, QString("Talk-Set (2)"));
     QTRY_COMPARE(e.model().currentScene, QString("Studio"));
+}
+
+void TestObsButtonsEndToEnd::renameThroughTheRealPage_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("pageOpen");
+    QTest::newRow("source, page closed") << PluginOBSSource::kCategory << false;
+    QTest::newRow("source, page open") << PluginOBSSource::kCategory << true;
+    QTest::newRow("audio, page closed") << PluginOBSMixerAudio::kCategory << false;
+    QTest::newRow("audio, page open") << PluginOBSMixerAudio::kCategory << true;
+}
+
+void TestObsButtonsEndToEnd::renameThroughTheRealPage()
+{
+    QFETCH(QString, category);
+    QFETCH(bool, pageOpen);
+    EndToEnd e;
+    const bool source = category == PluginOBSSource::kCategory;
+    // "Music" is an item of the current scene "Intro", after "Logo"; as an audio source it
+    // comes after the global devices.
+    QVERIFY(e.create(category, "b",
+        source ? stored({ { "Collection", "Live Show" }, { "Scene", "Intro" }, { "Source", "Music" } })
+               : stored({ { "Collection", "Live Show" }, { "Audio", "Music" } })));
+    QTRY_VERIFY(e.usable("b"));
+    QTRY_COMPARE(e.pageCombo("b", "ComboSource")->currentText(), QString("Music"));
+    if (pageOpen)
+        e.showPage("b");
+    QTest::qWait(50);
+    e.stores.clear();
+
+    e.obs.obs->renameSource(QStringLiteral("Music"), QStringLiteral("Soundtrack"));
+    const QString key = source ? "Source" : "Audio";
+    QTRY_VERIFY_WITH_TIMEOUT(!e.stores.isEmpty() && e.stores.last().value(key).toString() == "Soundtrack", 10000);
+    QTRY_COMPARE(e.pageCombo("b", "ComboSource")->currentText(), QString("Soundtrack"));
+    QTest::qWait(200);
+    for (const QJsonObject &s : e.stores)
+        if (s.contains(key))
+            QCOMPARE(s.value(key).toString(), QString("Soundtrack"));
+
+    // The key acts on the renamed item, nothing else.
+    e.trigger("b");
+    if (source) {
+        QTRY_VERIFY(!e.itemVisible("Live Show", "Intro", "Soundtrack"));
+        QVERIFY(e.itemVisible("Live Show", "Intro", "Logo"));
+    } else {
+        QTRY_VERIFY(e.sourceMuted("Live Show", "Soundtrack"));
+        QVERIFY(e.audioMuted("Live Show", "Mic/Aux"));
+        QVERIFY(!e.audioMuted("Live Show", "Desktop Audio"));
+    }
+}
+
+void TestObsButtonsEndToEnd::storedChoicesSurviveUnreadableFiles()
+{
+    EndToEnd e;
+    // OBS Studio runs, but its scene-collection files are somewhere this user cannot read.
+    QrvPluginObsStudio::COBSController::setSceneFolderProvider(
+        [path = e.obs.folder.filePath("elsewhere")] { return path; });
+    QVERIFY(e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
+    QVERIFY(e.create(PluginOBSSource::kCategory, "src",
+        stored({ { "Collection", "Live Show" }, { "Scene", "Main" }, { "Source", "Caption" } })));
+    QVERIFY(e.create(
+        PluginOBSMixerAudio::kCategory, "mic", stored({ { "Collection", "Live Show" }, { "Audio", "Mic/Aux" } })));
+    QTRY_VERIFY(e.usable("s"));
+    QTRY_VERIFY(e.usable("src"));
+    QTRY_VERIFY(e.usable("mic"));
+    // The pages say why their lists are empty, and keep the buttons' choices.
+    const QString unreadable = StreamButtonView::listsUnreadableText();
+    for (const char *id : { "s", "src", "mic" })
+        QTRY_COMPARE(e.pageMessage(id), unreadable);
+    QTest::qWait(200);
+    for (const QJsonObject &s : e.stores)
+        for (const char *key : { "Collection", "Scene", "Source", "Audio" })
+            QVERIFY2(!s.contains(key) || !s.value(key).toString().isEmpty(),
+                qPrintable(QJsonDocument(s).toJson(QJsonDocument::Compact)));
+
+    // The keys still act on their own items.
+    e.trigger("s");
+    QTRY_COMPARE(e.model().currentScene, QString("Main"));
+    e.trigger("src");
+    QTRY_VERIFY(e.itemVisible("Live Show", "Main", "Caption"));
+    e.trigger("mic");
+    QTRY_VERIFY(!e.audioMuted("Live Show", "Mic/Aux"));
 }
 
 QTEST_MAIN(TestObsButtonsEndToEnd)

@@ -1,14 +1,19 @@
 #include "FakeObsStudio.h"
 #include "plugins/OBS/COBSConnector.h"
+#include "plugins/streaming/LoopbackListener.h"
 
 #include "../../core/LogCapture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using QrvPluginObsStudio::COBSConnector;
 
@@ -40,6 +45,9 @@ private slots:
     void destructionDoesNotReconnect();
     void stoppedPeerIsRetriedWithBackOff();
     void onlyJsonObjectsAreForwarded();
+    void oversizedMessageIsNeverRead();
+    void onlyOurOwnUsersListener_data();
+    void onlyOurOwnUsersListener();
 
 private:
     std::unique_ptr<COBSConnector> connectTo(FakeObsStudio &obs, const QString &password = QString());
@@ -114,8 +122,10 @@ void TestObsConnector::authentication()
     auto connector = connectTo(*m_obs, password);
     QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
     QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
-    // Once when the socket opens, once more when OBS Studio accepted the password.
-    QTRY_COMPARE(opened.count(), 2);
+    // Once, when OBS Studio accepted the password: the controllers' queries follow the login.
+    QTRY_COMPARE(opened.count(), 1);
+    QTest::qWait(30);
+    QCOMPARE(opened.count(), 1);
     const QList<QJsonObject> attempts = m_obs->requests(QStringLiteral("Authenticate"));
     QCOMPARE(attempts.size(), 1);
     QCOMPARE(attempts.first().value("auth").toString(), auth);
@@ -303,6 +313,73 @@ void TestObsConnector::onlyJsonObjectsAreForwarded()
     QCOMPARE(auth.count(), 0);
     QCOMPARE(opened.count(), 1);
     QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 0);
+}
+
+void TestObsConnector::oversizedMessageIsNeverRead()
+{
+    LogCapture log;
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QTRY_COMPARE(opened.count(), 1);
+    QSignalSpy forwarded(connector.get(), &COBSConnector::onRxMessage);
+    // A valid message, just over the cap: nothing of it reaches a controller, the connection
+    // is dropped and made again.
+    const QByteArray pad(int(COBSConnector::kMaxMessageBytes), 'x');
+    m_obs->sendRaw(QStringLiteral("{\"update-type\":\"Heartbeat\",\"pad\":\"%1\"}").arg(QLatin1String(pad)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_obs->requestPaths().size(), 2, 10000);
+    QTRY_COMPARE(opened.count(), 2);
+    for (const QList<QVariant> &message : forwarded)
+        QVERIFY(message.first().toString().size() < 1000);
+    QVERIFY(log.lines().join('\n').contains(QStringLiteral("connection dropped")));
+    // The next ordinary message passes again.
+    const auto heartbeats = [&forwarded] {
+        int count = 0;
+        for (const QList<QVariant> &message : forwarded)
+            count += message.first().toString().contains(QStringLiteral("Heartbeat"));
+        return count;
+    };
+    QCOMPARE(heartbeats(), 0);
+    m_obs->sendEvent(QStringLiteral("Heartbeat"));
+    QTRY_COMPARE(heartbeats(), 1);
+}
+
+void TestObsConnector::onlyOurOwnUsersListener_data()
+{
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("our own user") << true;
+    QTest::newRow("another user") << false;
+}
+
+void TestObsConnector::onlyOurOwnUsersListener()
+{
+    QFETCH(bool, ours);
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("tcp"));
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const uint uid = ours ? uint(::getuid()) : uint(::getuid()) + 1;
+    file.write(QStringLiteral("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                              "timeout inode\n"
+                              "   0: 0100007F:%1 00000000:0000 0A 00000000:00000000 00:00000000 00000000  %2        0 1 1 "
+                              "0000000000000000 100 0 0 10 0\n")
+                   .arg(m_obs->port(), 4, 16, QLatin1Char('0'))
+                   .arg(uid)
+                   .toUpper()
+                   .toLatin1());
+    file.close();
+    LoopbackListener::setTables({ table });
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    if (ours) {
+        QTRY_COMPARE(opened.count(), 1);
+    } else {
+        // Whoever listens there would get the password: no connection at all, tried again later.
+        QTest::qWait(100);
+        QCOMPARE(m_obs->requestPaths().size(), 0);
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(!connector->bIsConnected());
+    }
+    LoopbackListener::setTables({});
 }
 
 QTEST_MAIN(TestObsConnector)

@@ -16,6 +16,7 @@ private slots:
     void replyWriters_data();
     void replyWriters();
     void messageIdsEncodeObjectAndCode();
+    void reconnectionWithPasswordAsksAfterTheLogin();
 };
 
 void TestObsController::openingQueriesFollowEveryOpen()
@@ -275,6 +276,46 @@ void TestObsController::messageIdsEncodeObjectAndCode()
     QCOMPARE(c->decoderMsgId("2"), -1);
     QCOMPARE(c->decoderMsgId("3"), -1);
     QCOMPARE(c->decoderMsgId("abc"), -1);
+}
+
+void TestObsController::reconnectionWithPasswordAsksAfterTheLogin()
+{
+    ObsFixture f;
+    f.obs->setPassword(QStringLiteral("letmein"));
+    COBSController *source = f.add(4, QStringLiteral("face"));
+    source->setWebsocketPassword(QStringLiteral("letmein"));
+    // The key face as the views are: every opening announced is answered with its button.
+    const QString create = toText({ { "CreateWidgetButton", 4 }, { "UUID", "face" }, { "WidgetUuid", "" },
+        { "payload",
+            QJsonObject { { "SourceButtonInfo_CollectionName", "Live Show" }, { "SourceButtonInfo_SceneName", "Main" },
+                { "SourceButtonInfo_SourceName", "Camera" } } } });
+    QObject::connect(source, &COBSController::eventSentToIconButton, source, [source, create](const QString &text) {
+        if (parse(text).value("reply").toString() == QLatin1String("OBSonOpen"))
+            source->SendRequest(create);
+    });
+    source->ReconnectToObs();
+    QTRY_COMPARE(source->obsCurrentCollection, QStringLiteral("Live Show"));
+    source->SendRequest(create);
+    ReplyLog views(source);
+    QTRY_VERIFY(!views.of("ButtonSourceState").isEmpty());
+    QVERIFY(views.of("ButtonSourceState").last().value("Enabled").toBool());
+
+    views.clear();
+    f.obs->clearJournal();
+    f.obs->dropConnections();
+    QTRY_COMPARE(f.obs->requestPaths().size(), 1);
+    QTRY_VERIFY(f.controllerIds().contains(source->encodeMsgId(29)));
+    // Nothing of the controller's goes out before the login, so nothing is refused.
+    const QStringList types = f.obs->requestTypes();
+    const int login = types.indexOf(QStringLiteral("Authenticate"));
+    QVERIFY(login >= 0);
+    for (int i = 0; i < login; ++i)
+        QCOMPARE(types.at(i), QStringLiteral("GetAuthRequired"));
+    QTest::qWait(100);
+    QVERIFY(f.obs->sent().filter(QStringLiteral("Not Authenticated")).isEmpty());
+    // And the key never looks disabled meanwhile.
+    for (const QJsonObject &state : views.of("ButtonSourceState"))
+        QVERIFY2(state.value("Enabled").toBool(), qPrintable(toText(state)));
 }
 
 QTEST_MAIN(TestObsController)

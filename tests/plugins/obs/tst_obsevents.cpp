@@ -61,6 +61,11 @@ private slots:
     void sceneItemAdded();
     void audioSourcesCreatedAndDestroyed();
     void togglesAndTheirErrors();
+    void muteChangesFromObs_data();
+    void muteChangesFromObs();
+    void toggleKeepsItsTargetThroughAVisibilityEvent();
+    void namesNotYetKnownAreNeverAsked_data();
+    void namesNotYetKnownAreNeverAsked();
     void recordingAndStreamingStates();
     void answersForOthersChangeNothing_data();
     void answersForOthersChangeNothing();
@@ -388,6 +393,116 @@ void TestObsEvents::togglesAndTheirErrors()
             { "Enabled", false } }));
     QVERIFY(source->refreshOnActivate);
     QVERIFY(audio->refreshOnActivate);
+}
+
+void TestObsEvents::muteChangesFromObs_data()
+{
+    QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<int>("replies"); // -1: none; else the AudioButtonState shown
+    QTest::newRow("the button's source unmuted") << "Mic/Aux" << false << 1;
+    QTest::newRow("the button's source muted") << "Mic/Aux" << true << 0;
+    QTest::newRow("another source") << "Desktop Audio" << false << -1;
+}
+
+void TestObsEvents::muteChangesFromObs()
+{
+    QFETCH(QString, sourceName);
+    QFETCH(bool, muted);
+    QFETCH(int, replies);
+    ObsFixture f(true);
+    COBSController *audio = ready(f, 5, create(5, "Live Show", "Mic/Aux"));
+    QVERIFY(audio);
+    // The user mutes or unmutes in OBS Studio itself: only the event tells.
+    ReplyLog views(audio);
+    f.obs->sendEvent(QStringLiteral("SourceMuteStateChanged"), { { "sourceName", sourceName }, { "muted", muted } });
+    if (replies < 0) {
+        QTest::qWait(100);
+        QVERIFY(views.of("ButtonAudioState").isEmpty());
+        return;
+    }
+    QTRY_COMPARE(views.of("ButtonAudioState", 1).size(), 1);
+    QCOMPARE(views.of("ButtonAudioState").first(),
+        (QJsonObject { { "reply", "ButtonAudioState" }, { "UUID", "button-5" }, { "AudioButtonState", replies == 1 },
+            { "Enabled", true } }));
+}
+
+void TestObsEvents::toggleKeepsItsTargetThroughAVisibilityEvent()
+{
+    // The fake on this thread: the event below is written before the fake reads the request,
+    // so it reaches the controller between the request and its answer.
+    ObsFixture f;
+    COBSController *caption = ready(f, 4, create(4, "Live Show", "Main", "Caption"));
+    QVERIFY(caption);
+    // The button's own state question answered first.
+    QTRY_VERIFY(caption->itemEnabled);
+    f.obs->clearJournal();
+    caption->SendRequest(toText({ { "RunWidgetButton", 4 }, { "UUID", "button-4" },
+        { "payload",
+            QJsonObject { { "SourceButtonInfo_CollectionName", "Live Show" }, { "SourceButtonInfo_SceneName", "Main" },
+                { "SourceButtonInfo_SourceName", "Caption" } } } }));
+    f.obs->sendEvent(QStringLiteral("SceneItemVisibilityChanged"),
+        { { "scene-name", "Main" }, { "item-name", "Camera" }, { "item-visible", false } });
+    QTRY_COMPARE(f.obs->requests("SetSceneItemProperties").size(), 1);
+    const QJsonObject set = f.obs->requests("SetSceneItemProperties").first();
+    QCOMPARE(set.value("scene-name").toString(), QStringLiteral("Main"));
+    QCOMPARE(set.value("item").toString(), QStringLiteral("Caption"));
+    QCOMPARE(set.value("visible").toBool(), true);
+}
+
+void TestObsEvents::namesNotYetKnownAreNeverAsked_data()
+{
+    QTest::addColumn<QJsonObject>("request");
+    QTest::addColumn<QString>("stateKind");
+    const QJsonObject emptySource { { "SourceButtonInfo_CollectionName", "" }, { "SourceButtonInfo_SceneName", "" },
+        { "SourceButtonInfo_SourceName", "" } };
+    QTest::newRow("new source button")
+        << QJsonObject { { "CreateWidgetButton", 4 }, { "UUID", "b" }, { "WidgetUuid", "" }, { "payload", emptySource } }
+        << "ButtonSourceState";
+    QTest::newRow("new audio button")
+        << QJsonObject { { "CreateWidgetButton", 5 }, { "UUID", "b" }, { "WidgetUuid", "" },
+               { "payload",
+                   QJsonObject { { "AudioButtonInfo_CollectionName", "" }, { "AudioButtonInfo_SourceName", "" } } } }
+        << "ButtonAudioState";
+    QTest::newRow("source page without its item")
+        << QJsonObject { { "UpdateWidgetButton", 9 }, { "UUID", "p" }, { "WidgetUuid", "b" },
+               { "payload", QJsonObject { { "CollectionName", "Live Show" }, { "SceneName", "Main" }, { "SourceName", "" } } } }
+        << "ButtonSourceState";
+    QTest::newRow("audio page without its source")
+        << QJsonObject { { "UpdateWidgetButton", 10 }, { "UUID", "p" }, { "WidgetUuid", "b" },
+               { "payload", QJsonObject { { "CollectionName", "Live Show" }, { "AudioName", "" } } } }
+        << "ButtonAudioState";
+}
+
+void TestObsEvents::namesNotYetKnownAreNeverAsked()
+{
+    QFETCH(QJsonObject, request);
+    QFETCH(QString, stateKind);
+    ObsFixture f;
+    COBSController *first = ready(f, 2);
+    QVERIFY(first);
+    // A new button whose opening queries are still unanswered: OBS Studio's collection is not
+    // known yet, and the button has no names of its own.
+    const int type = stateKind == QLatin1String("ButtonSourceState") ? 4 : 5;
+    COBSController *button = f.add(type, QStringLiteral("new"));
+    ReplyLog views(button);
+    button->ReconnectToObs();
+    QVERIFY(!button->connectionBroken);
+    if (request.contains("UpdateWidgetButton"))
+        QTRY_COMPARE(button->obsCurrentCollection, QStringLiteral("Live Show"));
+    button->SendRequest(toText(request));
+    QTRY_VERIFY(!views.of(stateKind, 1).isEmpty());
+    QTest::qWait(100);
+    for (const QJsonObject &asked : f.obs->requests()) {
+        const QString type = asked.value("request-type").toString();
+        if (type != QLatin1String("GetSceneItemProperties") && type != QLatin1String("GetMute"))
+            continue;
+        for (const char *name : { "scene-name", "item", "source" })
+            QVERIFY2(!asked.contains(name) || !asked.value(name).toString().isEmpty(),
+                qPrintable(toText(asked)));
+    }
+    // The key waits disabled until it has names.
+    QCOMPARE(views.of(stateKind, 1).last().value("Enabled").toBool(), false);
 }
 
 void TestObsEvents::recordingAndStreamingStates()

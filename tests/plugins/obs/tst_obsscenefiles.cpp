@@ -249,21 +249,26 @@ void TestObsSceneFiles::defaultFolder_data()
 {
     QTest::addColumn<bool>("native");
     QTest::addColumn<bool>("flatpak");
+    QTest::addColumn<bool>("snap");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("neither") << false << false << "config";
-    QTest::newRow("native") << true << false << "config";
-    QTest::newRow("flatpak only") << false << true << "flatpak";
-    QTest::newRow("both") << true << true << "config";
+    QTest::newRow("neither") << false << false << false << "config";
+    QTest::newRow("native") << true << false << false << "config";
+    QTest::newRow("flatpak only") << false << true << false << "flatpak";
+    QTest::newRow("both") << true << true << false << "config";
+    QTest::newRow("snap only") << false << false << true << "snap";
+    QTest::newRow("native and snap") << true << false << true << "config";
 }
 
 void TestObsSceneFiles::defaultFolder()
 {
     QFETCH(bool, native);
     QFETCH(bool, flatpak);
+    QFETCH(bool, snap);
     QFETCH(QString, expected);
     const QString root = m_fixture->folder.path();
     const QString config = root + "/config/obs-studio/basic/scenes";
     const QString flat = root + "/home/.var/app/com.obsproject.Studio/config/obs-studio/basic/scenes";
+    const QString snapped = root + "/home/snap/obs-studio/current/.config/obs-studio/basic/scenes";
     QDir(root + "/config").removeRecursively();
     QDir(root + "/home").removeRecursively();
     QDir().mkpath(root + "/home");
@@ -271,6 +276,8 @@ void TestObsSceneFiles::defaultFolder()
         QDir().mkpath(config);
     if (flatpak)
         QDir().mkpath(flat);
+    if (snap)
+        QDir().mkpath(snapped);
     const QByteArray oldHome = qgetenv("HOME");
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", (root + "/home").toUtf8());
@@ -278,7 +285,7 @@ void TestObsSceneFiles::defaultFolder()
     const QString folder = COBSController::defaultSceneFolder();
     qputenv("HOME", oldHome);
     qputenv("XDG_CONFIG_HOME", oldConfig);
-    QCOMPARE(folder, expected == "config" ? config : flat);
+    QCOMPARE(folder, expected == "config" ? config : expected == "flatpak" ? flat : snapped);
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("tst_obsscenefiles"));
 }
 

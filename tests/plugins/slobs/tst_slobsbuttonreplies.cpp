@@ -88,11 +88,15 @@ void TestSlobsButtonReplies::refill_data()
     const QString dup = entry("Camera", "i9");
     QTest::newRow("found") << QStringList { I1, I2 } << I2 << 1 << I2 << QList<int>() << false;
     QTest::newRow("two equal entries: the later") << QStringList { I1, I1 } << I1 << 1 << I1 << QList<int>() << false;
-    // Equal display parts are different entries.
-    QTest::newRow("display part only") << QStringList { I1, dup } << QString("Camera") << 0 << I1 << QList<int>({ 18 })
-                                       << true;
-    QTest::newRow("no match") << QStringList { I1, I2 } << entry("Gone", "g") << 0 << I1 << QList<int>({ 18 }) << true;
-    QTest::newRow("empty list") << QStringList() << I1 << -1 << QString() << QList<int>({ 18 }) << true;
+    // Equal display parts are different entries. A stored name the list lacks is kept, with
+    // nothing selected and the user warned: the page never stores a first entry in its place.
+    QTest::newRow("display part only") << QStringList { I1, dup } << QString("Camera") << -1 << QString("Camera")
+                                       << QList<int>() << true;
+    QTest::newRow("no match") << QStringList { I1, I2 } << entry("Gone", "g") << -1 << entry("Gone", "g")
+                              << QList<int>() << true;
+    QTest::newRow("empty list") << QStringList() << I1 << -1 << I1 << QList<int>() << true;
+    // Only a page without a source takes the first entry.
+    QTest::newRow("nothing stored") << QStringList { I1, I2 } << QString() << 0 << I1 << QList<int>({ 18 }) << true;
 }
 
 void TestSlobsButtonReplies::refill()
@@ -131,10 +135,11 @@ void TestSlobsButtonReplies::sceneListOnScenePage()
     msg->setText("old");
     const QJsonObject reply { { "reply", "GetSceneList" }, { "SceneList", list({ S2 }) } };
     pair.controller()->replySetup(reply);
-    // Created and no match: both labels cleared, the flag cleared, no warning.
+    // Created and no match: both labels cleared, the flag cleared, no warning; the stored
+    // scene stays.
     QCOMPARE(msg->text(), QString());
     QVERIFY(!pair.page->isCreated());
-    QCOMPARE(pair.page->settings(6).scene, S2);
+    QCOMPARE(pair.page->settings(6).scene, S1);
     pair.page->settings(6).scene = S1;
     pair.controller()->replySetup(reply);
     QCOMPARE(msg->text(), kWarn);
@@ -152,13 +157,22 @@ void TestSlobsButtonReplies::scene2ListsAlwaysReports()
     QCOMPARE(pair.controller()->withMember("UpdateWidgetButton").size(), 1);
     QVERIFY(codes(spy).isEmpty());
     QVERIFY(!pair.page->isCreated());
-    // Settled on other names: code 6 once.
+    // The controller settled on other names: the page keeps its own, reports nothing and
+    // tells the controller its choice again.
     QJsonObject other = same;
     other.insert("SceneName", S2);
     pair.controller()->replySetup(other);
+    QVERIFY(codes(spy).isEmpty());
+    QCOMPARE(pair.page->settings(6).scene, S1);
+    QCOMPARE(combo(*pair.page, "ComboScene")->currentText(), QString("Intro"));
+    QCOMPARE(pair.controller()->withMember("UpdateWidgetButton").last().value("payload").toObject().value("SceneName")
+                 .toString(),
+        S1);
+    // A page without a scene yet takes the controller's.
+    pair.page->settings(6).scene.clear();
+    pair.controller()->replySetup(other);
     QCOMPARE(codes(spy), QList<int>({ 6 }));
     QCOMPARE(pair.page->settings(6).scene, S2);
-    QCOMPARE(combo(*pair.page, "ComboScene")->currentText(), QString("Outro"));
 }
 
 void TestSlobsButtonReplies::sceneListChangeIsSilent()
@@ -169,7 +183,8 @@ void TestSlobsButtonReplies::sceneListChangeIsSilent()
     pair.controller()->requests.clear();
     pair.controller()->replySetup({ { "reply", "ObsSceneListChanged_SceneSetup" }, { "CollectionName", C1 },
         { "SceneList", list({ S2, entry("Third", "s3") }) } });
-    QCOMPARE(pair.page->settings(6).scene, S2);
+    QCOMPARE(pair.page->settings(6).scene, S1);
+    QCOMPARE(combo(*pair.page, "ComboScene")->currentIndex(), -1);
     QVERIFY(codes(spy).isEmpty());
     QVERIFY(pair.controller()->requests.isEmpty());
     QCOMPARE(message(*pair.page), QString());
@@ -268,9 +283,10 @@ void TestSlobsButtonReplies::collectionListEvents()
     QSignalSpy spy(scene.page.get(), &StreamButtonView::eventSent);
     scene.controller()->replySetup(
         { { "reply", "ObsCollectionListChanged_SceneSetup" }, { "CollectionList", list({ C2 }, "sc-name") } });
-    // The stored collection went: the first entry, warned, code 2 always.
-    QCOMPARE(scene.page->settings(6).collection, C2);
-    QCOMPARE(codes(spy), QList<int>({ 2 }));
+    // The stored collection went: kept, nothing selected, warned, nothing stored.
+    QCOMPARE(scene.page->settings(6).collection, C1);
+    QCOMPARE(combo(*scene.page, "ComboCollection")->currentIndex(), -1);
+    QVERIFY(codes(spy).isEmpty());
     QCOMPARE(message(*scene.page), kWarn);
     // Only the collection selector is rebuilt.
     QCOMPARE(combo(*scene.page, "ComboScene")->count(), 0);

@@ -244,6 +244,7 @@ private slots:
     void sourceAndAudio();
     void renamedCollectionIsStored();
     void applicationGoesAndComesBack();
+    void storedChoicesSurviveUnreadableFiles();
 
 private:
     QTranslator m_english;
@@ -305,12 +306,14 @@ void TestSlobsButtonsEndToEnd::sourceAndAudio()
     QTRY_VERIFY(!e.muted("Main", "Mic"));
     QTRY_COMPARE(e.title("mic"), QString("Mute"));
 
-    // A stored audio source the application no longer has: the first one, stored.
-    QTRY_VERIFY_WITH_TIMEOUT(e.storedPayload("gone").value("Audio").toString() != "Gone\nnothing", kLong);
-    const QString first = e.storedPayload("gone").value("Audio").toString();
-    QVERIFY(first.contains('\n'));
-    QCOMPARE(
-        e.page("gone")->findChildren<QComboBox *>("ComboSource").first()->currentText(), first.section('\n', 0, 0));
+    // A stored audio source the application no longer has: kept, nothing selected, the user
+    // told; the page never stores a first entry it picked in its place.
+    QComboBox *gone = e.page("gone")->findChildren<QComboBox *>("ComboSource").first();
+    QTRY_VERIFY_WITH_TIMEOUT(gone->count() > 0, kLong);
+    QTRY_COMPARE(e.message("gone"), QString("Invalid selection, please try again."));
+    QCOMPARE(gone->currentIndex(), -1);
+    QTest::qWait(200);
+    QCOMPARE(e.storedPayload("gone").value("Audio").toString(), QString("Gone\nnothing"));
 }
 
 void TestSlobsButtonsEndToEnd::renamedCollectionIsStored()
@@ -347,6 +350,29 @@ void TestSlobsButtonsEndToEnd::applicationGoesAndComesBack()
     QTRY_COMPARE(e.message("scene"), QString());
     // The lists were asked again.
     QTRY_VERIFY_WITH_TIMEOUT(collections->count() >= 2, kLong);
+}
+
+void TestSlobsButtonsEndToEnd::storedChoicesSurviveUnreadableFiles()
+{
+    EndToEnd e;
+    // Streamlabs OBS runs, but its scene-collection files are not where this user can read.
+    CSLOBSController::setSlobsDataFolder(e.dir.path() + "/elsewhere");
+    const QString collection = e.collectionEntry("Main");
+    const QString scene = e.sceneEntry("Main", "Live");
+    QVERIFY(e.start({ { "scene", PluginSLOBSScene::kCategory,
+        titles({ { "Collection", collection }, { "Scene", scene } }) } }));
+    QTRY_VERIFY_WITH_TIMEOUT(e.usable("scene"), kLong);
+    QComboBox *collections = e.page("scene")->findChildren<QComboBox *>("ComboCollection").first();
+    QTRY_VERIFY_WITH_TIMEOUT(collections->count() >= 2, kLong);
+    QTest::qWait(300);
+    QCOMPARE(e.storedPayload("scene").value("Collection").toString(), collection);
+    QCOMPARE(e.storedPayload("scene").value("Scene").toString(), scene);
+    // The key still switches to its own scene.
+    e.trigger("scene");
+    QTRY_VERIFY_WITH_TIMEOUT(!e.linesWithMethod("makeSceneActive").isEmpty(), kLong);
+    QCOMPARE(e.linesWithMethod("makeSceneActive").last().value("params").toObject().value("args").toArray().first()
+                 .toString(),
+        scene.section('\n', 1, 1));
 }
 
 QTEST_MAIN(TestSlobsButtonsEndToEnd)

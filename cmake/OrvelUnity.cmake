@@ -1,0 +1,47 @@
+# The library compiles in batches of eight source files (a unity build): each batch parses
+# the Qt headers once instead of eight times, which more than halves its compile time.
+# Files whose file-local helpers share a name with another file's are compiled alone.
+set(ORVEL_UNITY_ALONE
+    app/MainControllerAccount.cpp
+    app/MainControllerFirmware.cpp
+    app/MainControllerMixer.cpp
+    device/LedSetting.cpp
+    hub/DelegateSLOBS.cpp
+    hub/DelegateSpotify.cpp
+    hub/KdMixerPluginDelegate.cpp
+    hub/RemoteCommandController.cpp
+    platform/AppLauncher.cpp
+    platform/DriverInstaller.cpp
+    platform/MediaKeyPoster.cpp
+    platform/ProcessProbe.cpp
+    platform/PulseAudioSystem.cpp
+    plugins/OBS/COBSControllerMessages.cpp
+    plugins/QrvMixer/PluginMixerMute.cpp
+    plugins/QrvMixer/PluginSoundBoardPlayer.cpp
+    plugins/QrvMixer/PluginSwitchMixerProfile.cpp
+    plugins/Spotify/SpotifyPropertyPage.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyPlayInfo.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyPlayPause.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyPrevious.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyRepeat.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyShuffle.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyVolUp.cpp
+    plugins/Streamlabs/CSLOBSControllerRequests.cpp
+    plugins/Streamlabs/CSLOBSControllerSourceEvents.cpp
+    plugins/System/PluginCreateGroup.cpp
+    plugins/System/PluginInputHotkey.cpp
+    plugins/System/PluginInputText.cpp
+    plugins/System/PluginOpenUrl.cpp
+    plugins/System/PluginSystemMultimedia.cpp
+    plugins/Vidorra/PluginVidorraScenes.cpp
+    profiles/MixerProfileController.cpp
+    ui/WidgetAudioMixerSubCell.cpp
+    ui/WidgetHotKeySubCell.cpp
+    ui/WidgetKnobInfoCell.cpp
+    ui/WidgetMicCompressor.cpp
+    ui/WidgetMicEcho.cpp
+    ui/WidgetMicEqualizer.cpp
+    ui/WidgetMicReverb.cpp
+)
+list(TRANSFORM ORVEL_UNITY_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
+set_source_files_properties(${ORVEL_UNITY_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
