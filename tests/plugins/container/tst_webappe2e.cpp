@@ -98,6 +98,9 @@ private slots:
     void pagesWaitWhileAnotherProgramHoldsThePort();
 
 private:
+    void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
+
+private:
     QTemporaryDir m_dir;
 };
 
@@ -213,9 +216,18 @@ void TestWebAppEndToEnd::pagesWaitWhileAnotherProgramHoldsThePort()
     PluginV2Controller::setListenRetryInterval(50);
     FakeHub hub;
     QVERIFY(hub.listen());
-    KdOrvelPluginSystem host;
-    QVERIFY(host.init());
-    PluginV2Controller::setDefaultPort(0);
+    {
+        KdOrvelPluginSystem host;
+        QVERIFY(host.init());
+        PluginV2Controller::setDefaultPort(0);
+        whileTaken(host, squatter, offered, port);
+    }
+    // The pages' views go later: gone before the web engine's profile is.
+    QTest::qWait(300);
+}
+
+void TestWebAppEndToEnd::whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port)
+{
     QVERIFY(!host.webPluginController()->isListening());
     QVERIFY(FixedPortNotice::getInstance()->takenPorts().contains(port));
 
