@@ -10,6 +10,7 @@
 #include "settings/AccessTokenInfo.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogMultiDevMessage.h"
+#include "ui/DialogSuggestMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetMixer.h"
@@ -24,6 +25,8 @@
 #include <QDebug>
 #include <QMetaMethod>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -496,6 +499,22 @@ void UiController::showDialogTutorialHintMessage()
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
+}
+
+QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
+{
+    QList<quint16> sorted = ports;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList numbers;
+    for (quint16 port : qAsConst(sorted))
+        numbers << QString::number(port);
+    QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
+    auto *dialog = new DialogSuggestMessage(
+        window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
+    dialog->setWideText();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
 }
 
 void UiController::showDisconnectMask(bool show)

@@ -84,6 +84,7 @@ private slots:
     void deleteConfirmationNamesThePlugin();
     void changeDuringADragEndsItAndFramesResume_data();
     void changeDuringADragEndsItAndFramesResume();
+    void confirmedDeleteRemovesThePluginItNames_data();
     void confirmedDeleteRemovesThePluginItNames();
     void reloadAfterADropLeavesTheInfoPanelEmpty_data();
     void reloadAfterADropLeavesTheInfoPanelEmpty();
@@ -776,9 +777,18 @@ void TestDevicePage::changeDuringADragEndsItAndFramesResume()
     QCOMPARE(m_page->getPluginById("button")->pos(), QPoint(136, 192));
 }
 
+void TestDevicePage::confirmedDeleteRemovesThePluginItNames_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("console swipe") << "swipe";
+    QTest::newRow("hub switches the widgets profile") << "profile";
+}
+
 void TestDevicePage::confirmedDeleteRemovesThePluginItNames()
 {
+    QFETCH(QString, change);
     runCore();
+    m_page->setupWidgetsProfiles({ { "p1", "hotkey", "One" }, { "p2", "hotkey", "Two" } }, 0);
     store("key", 0, 100, 100);
     store("home", 2, 0, 0);
     store("third", 3, 1, 1);
@@ -787,8 +797,14 @@ void TestDevicePage::confirmedDeleteRemovesThePluginItNames()
     release(keyCentre[0]);
     QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById("key"));
     ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
-        // While the question is open, the console swipes to page 3.
-        m_page->switchWidgetsPage(2);
+        // While the question is open, the console swipes to page 3, or a hub client chooses a
+        // widgets profile (which shows page 2 again).
+        if (change == "swipe") {
+            m_page->switchWidgetsPage(2);
+        } else {
+            store("third", 2, 1, 1); // the other profile's button, on its page 2
+            m_page->updateWidgetProfile("p2");
+        }
         dialog->findChild<QPushButton *>("btnOk")->click();
     });
     m_events->events.clear();
@@ -799,7 +815,7 @@ void TestDevicePage::confirmedDeleteRemovesThePluginItNames()
     QVERIFY(!m_page->getPluginById("key"));
     QVERIFY(m_page->getUiPluginById("third"));
     QVERIFY(m_page->getPluginById("third")->isVisibleTo(m_page->virtualPanel()));
-    QCOMPARE(m_page->currentPage(), 3);
+    QCOMPARE(m_page->currentPage(), change == "swipe" ? 3 : 2);
 }
 
 void TestDevicePage::reloadAfterADropLeavesTheInfoPanelEmpty_data()
