@@ -6,6 +6,7 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "cloud/MemberSetting.h"
 #include "cloud/SafeUrl.h"
+#include "device/FixedPortNotice.h"
 #include "device/KdDeviceInterface.h"
 #include "hub/RemoteCommandController.h"
 #include "platform/AppLauncher.h"
@@ -454,6 +455,11 @@ void MainController::initMainUi()
     m_uiController->setupWidgetOrvelInfo(m_mainWindow->getWidgetById(UiController::PAGE_ORVEL_INFO));
     m_uiController->setupWidgetUpgradeFirmwareFail(m_mainWindow->getWidgetById(UiController::PAGE_FW_FAILED));
     m_uiController->setupWidgetLoading(m_mainWindow->getWidgetById(UiController::PAGE_LOADING));
+    // The web plug-in and chat-box servers report a taken port while the plug-in host starts.
+    connect(FixedPortNotice::getInstance(), &FixedPortNotice::portTaken, this, &MainController::tellTakenPorts,
+        Qt::QueuedConnection);
+    if (!FixedPortNotice::getInstance()->takenPorts().isEmpty())
+        QMetaObject::invokeMethod(this, &MainController::tellTakenPorts, Qt::QueuedConnection);
     if (m_settingController) {
         m_uiController->initLanguage(m_settingController->getLanguage());
         const bool userGa = m_settingController->getUserGa();
@@ -461,6 +467,15 @@ void MainController::initMainUi()
         m_uiController->initUserGa(userGa);
         m_uiController->initUserBetaRelease(m_settingController->getUserBetaRelease());
     }
+}
+
+void MainController::tellTakenPorts()
+{
+    const QList<quint16> ports = FixedPortNotice::getInstance()->takenPorts();
+    if (m_takenPortsTold || !m_uiController || ports.isEmpty())
+        return;
+    m_takenPortsTold = true;
+    m_uiController->showPortTakenMessage(ports);
 }
 
 void MainController::onInitTrayIcon(QObject *, const QVariant &)

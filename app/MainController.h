@@ -406,6 +406,8 @@ private:
     int hubPart(int mix) const;
 
     void initMainUi();
+    // Tells the user once per run which local ports another program holds.
+    void tellTakenPorts();
     void closeEverything();
     void createProfileWorker();
     void showPage(int id);
@@ -428,6 +430,7 @@ private:
     UiController *m_uiController = nullptr;
     CollectSystemInfo m_systemInfo;
     bool m_systemInfoConnected = false;
+    bool m_takenPortsTold = false;
     CommonSettingController *m_settingController = nullptr;
     RemoteCommandController *m_remoteCommandController = nullptr;
     KdProfileController *m_profileController = nullptr;

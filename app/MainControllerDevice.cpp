@@ -241,7 +241,8 @@ bool MainController::pushConsoleSettings()
         const int micType = m_settingController->getMicType();
         m_uiController->setupMicType(AudioMixer::MicType(micType));
         emit eventDidDispatch(this, EVENT_CHANCE_MIC_XLR, micType);
-        const int micGain = m_settingController->getMicGain();
+        // An odd or out-of-range stored gain (a first start stores 15) is applied as the panel shows it.
+        const int micGain = AudioMixer::micGainShown(micType, m_settingController->getMicGain());
         m_uiController->setupMicGain(micGain);
         emit eventDidDispatch(this, EVENT_CHANCE_MIC_GAIN, micGain);
         device->setMixerLevelEnable(true);

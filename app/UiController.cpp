@@ -11,6 +11,7 @@
 #include "settings/CommonSettingController.h"
 #include "ui/DialogMultiDevMessage.h"
 #include "ui/DialogNoticeMessage.h"
+#include "ui/DialogSuggestMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetMixer.h"
@@ -25,6 +26,8 @@
 #include <QDebug>
 #include <QMetaMethod>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -511,6 +514,22 @@ void UiController::showFirmwareUnavailableMessage()
     m_firmwareNotice->show();
     m_firmwareNotice->raise();
     m_firmwareNotice->activateWindow();
+}
+
+QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
+{
+    QList<quint16> sorted = ports;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList numbers;
+    for (quint16 port : qAsConst(sorted))
+        numbers << QString::number(port);
+    QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
+    auto *dialog = new DialogSuggestMessage(
+        window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
+    dialog->setWideText();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
 }
 
 void UiController::showDisconnectMask(bool show)

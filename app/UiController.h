@@ -70,6 +70,9 @@ public:
     void showMultiDevWarningMessage();
     // The first-run guide; it waits while another dialog is open, looking again this often.
     void showDialogTutorialHintMessage();
+    // Tells the user, in a message over the main window, that another program holds local
+    // ports our pages need; returns the message (it deletes itself when closed).
+    QDialog *showPortTakenMessage(const QList<quint16> &ports);
     static constexpr int kTutorialWaitMs = 250;
     // Tells the user, without holding anything up, that the console keeps its firmware: no
     // firmware image came with this build. One notice at a time.

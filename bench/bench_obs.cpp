@@ -206,8 +206,8 @@ static void BM_SourceRenamed(benchmark::State &state)
 }
 
 // One large message OBS Studio sends (a scene list of 2000 scenes with 20 items each, about
-// 2.5 MB) reaching 1 and 6 controllers: parsed once by the connector, or by each controller
-// from its text as before.
+// 6.5 MB as indented text) reaching 1 and 6 controllers: parsed once by the connector, or by
+// each controller from its text as before.
 static void BM_LargeMessage(benchmark::State &state)
 {
     Rig rig(int(state.range(0)));

@@ -20,7 +20,9 @@ set(ORVEL_UNITY_ALONE
     plugins/QrvMixer/PluginSoundBoardPlayer.cpp
     plugins/QrvMixer/PluginSwitchMixerProfile.cpp
     plugins/Spotify/SpotifyPropertyPage.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyNext.cpp
     plugins/Spotify/WidgetPropertyPluginSpotifyPlayInfo.cpp
+    plugins/Spotify/WidgetPropertyPluginSpotifyVolDown.cpp
     plugins/Spotify/WidgetPropertyPluginSpotifyPlayPause.cpp
     plugins/Spotify/WidgetPropertyPluginSpotifyPrevious.cpp
     plugins/Spotify/WidgetPropertyPluginSpotifyRepeat.cpp

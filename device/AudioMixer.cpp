@@ -6,6 +6,13 @@
 
 namespace AudioMixer {
 
+int micGainShown(int micType, int gain)
+{
+    const int steps = micType == MIC_TYPE_JACK ? 40 : 10;
+    const int dB = gain / 2;
+    return 2 * (dB < 0 ? 0 : dB > steps ? steps : dB);
+}
+
 void registerMetaTypes()
 {
     qRegisterMetaType<PluginAudioMixerSub>("AudioMixer::PluginAudioMixerSub");

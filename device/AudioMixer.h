@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "libkd520core/src/KdEffectRanges.h"
+
 // Small model records and enumerations shared by the profile store, the windows and
 // the device interfaces. Plain values: implicit copy and destruction.
 namespace AudioMixer {
@@ -149,13 +151,18 @@ struct MicEcho {
     IntGroup secondLevel; // dB, not shown
 };
 
+// The reverb room size in hundredths of a cubic metre: exactly what the device core library
+// accepts, so the page, the stored record and the console share one range.
+inline constexpr int kReverbRoomSizeMin = KdEffectRanges::hundredthsAtLeast(KdEffectRanges::kReverbMin.roomSize);
+inline constexpr int kReverbRoomSizeMax = KdEffectRanges::hundredthsAtMost(KdEffectRanges::kReverbMax.roomSize);
+
 // One reverb preset.
 struct MicReverb {
     bool enable = false;
     bool flag = false;
     IntGroup level { -96, 0, 0, 0 }; // dB
     IntGroup time { 1, 23, 1, 1 };
-    DoubleGroup roomSize { 1200.0, 2300.0, 1200.0, 1200.0 }; // hundredths of a cubic metre
+    DoubleGroup roomSize { kReverbRoomSizeMin, kReverbRoomSizeMax, kReverbRoomSizeMin, kReverbRoomSizeMin };
     DoubleGroup damp { 0.0, 100.0, 0.0, 0.0 }; // percent
     DoubleGroup mode { 0.0, 10.0, 0.0, 0.0 }; // not shown
     DoubleGroup diffusion { 0.0, 100.0, 0.0, 0.0 }; // percent
@@ -193,6 +200,11 @@ struct MicCoreData {
     QList<MicReverb> reverbs;
     QList<MicEQ> eqs;
 };
+
+// The microphone gain in console units (half-dB steps) as the microphone panel shows and sets
+// it: whole dB only, from 0 to 10 dB for the XLR types and 0 to 40 dB for the jack. A stored
+// gain goes to the console in this form, so the console plays what the panel shows.
+int micGainShown(int micType, int gain);
 
 // Registers the records that travel in QVariant and queued signals; call once at start-up.
 void registerMetaTypes();

@@ -230,10 +230,15 @@ void DeviceTaskThread::apply(const Pending &b, bool last)
     // Results are ignored, except in the last pass: a console that is already closed
     // (-8) takes nothing more, and what was left is dropped with one line.
     bool closed = false;
-    const auto sent = [&](int rc) {
+    const auto sent = [&](int rc, const char *what = nullptr) {
         closed = last && rc == kConsoleClosed;
         if (closed)
             qInfo("[DeviceTaskThread] console closed: pending console settings dropped");
+        else if (rc == kRefused && what)
+            // The console keeps what it had: say so, or the store and the console part silently.
+            qWarning("[DeviceTaskThread] the console library refused the %s settings (%d); the console keeps "
+                     "its previous ones",
+                what, rc);
         return !closed;
     };
     for (const Slot<KdSdk::LedControl> *light : { &b.ledKeys, &b.ledRings, &b.ledSurround }) {
@@ -267,28 +272,28 @@ void DeviceTaskThread::apply(const Pending &b, bool last)
 
     if (b.echoEnable.pending && !sent(core->setEchoEnable(b.echoEnable.value)))
         return;
-    if (b.echo.pending && !sent(core->setEcho(b.echo.value)))
+    if (b.echo.pending && !sent(core->setEcho(b.echo.value), "echo"))
         return;
     if (b.reverbEnable.pending && !sent(core->setReverbEnable(b.reverbEnable.value)))
         return;
     if (b.reverb.pending) {
         KdEffect::Reverb reverb = b.reverb.value;
         reverb.diffusion = 1.0 - reverb.diffusion;
-        if (!sent(core->setReverb(reverb)))
+        if (!sent(core->setReverb(reverb), "reverb"))
             return;
     }
     if (b.noiseGateEnable.pending && !sent(core->setNoiseGateEnable(b.noiseGateEnable.value)))
         return;
-    if (b.noiseGate.pending && !sent(core->setNoiseGate(b.noiseGate.value)))
+    if (b.noiseGate.pending && !sent(core->setNoiseGate(b.noiseGate.value), "noise gate"))
         return;
     if (b.drcEnable.pending && !sent(core->setDRCEnable(b.drcEnable.value)))
         return;
-    if (b.drc.pending && !sent(core->setDRC(b.drc.value.first, b.drc.value.second, b.drc.value.gain)))
+    if (b.drc.pending && !sent(core->setDRC(b.drc.value.first, b.drc.value.second, b.drc.value.gain), "compressor"))
         return;
     if (b.eqEnable.pending && !sent(core->setEQEnable(b.eqEnable.value)))
         return;
     for (const EqItem &item : b.eq) {
-        if (item.isChanged() && !sent(core->setEQ(item.getBand(), item.getEq())))
+        if (item.isChanged() && !sent(core->setEQ(item.getBand(), item.getEq()), "equaliser band"))
             return;
     }
     if (b.voiceChanger.pending && !sent(core->setVoiceChanger(KdCore::VOICE_CHANGER(b.voiceChanger.value))))

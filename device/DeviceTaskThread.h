@@ -100,6 +100,7 @@ private:
     // last: the pass made when the worker is stopped.
     void apply(const Pending &batch, bool last = false);
     static constexpr int kConsoleClosed = -8; // the library's answer once the console is gone
+    static constexpr int kRefused = -9; // the library's answer to a value outside its ranges
 
     KdSdk::KdCore *m_core;
     bool m_running = true; // guarded by m_mutex

@@ -5,7 +5,10 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+#include <cstdio>
 
 #include <zlib.h>
 
@@ -135,18 +138,89 @@ bool FolderCompressor::compress(const QString &folder, const QString &prefix)
 
 bool FolderCompressor::decompressFolder(const QString &archivePath, const QString &destinationFolder)
 {
-    if (!QFileInfo::exists(archivePath))
+    if (!QFileInfo::exists(archivePath) || destinationFolder.isEmpty())
         return false;
-    if (!QDir().mkpath(destinationFolder))
+    const QFileInfo destination(QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath()));
+    if (destination.exists() && (destination.isSymLink() || !destination.isDir()))
+        return false;
+    if (!QDir().mkpath(destination.absolutePath()))
         return false;
     m_file.setFileName(archivePath);
     if (!m_file.open(QIODevice::ReadOnly))
         return false;
-    m_dataStream.setDevice(&m_file);
-    const bool ok = unpackEntries(destinationFolder);
-    m_dataStream.setDevice(nullptr);
+    // A package that fails half-way must leave nothing behind: it is unpacked beside the
+    // destination first and moved into place only once every entry was good.
+    QTemporaryDir staging(destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
+        + QStringLiteral(".unpacking-XXXXXX"));
+    bool ok = staging.isValid();
+    if (ok) {
+        m_dataStream.setDevice(&m_file);
+        m_dataStream.resetStatus(); // a failed call before must not fail this one
+        ok = unpackEntries(staging.path());
+        m_dataStream.setDevice(nullptr);
+    } else {
+        qCWarning(lcArchive) << "cannot make a folder to unpack" << m_file.fileName() << "beside"
+                             << destination.filePath();
+    }
     m_file.close();
-    return ok;
+    if (!ok)
+        return false;
+    if (!destination.exists()) {
+        if (!QDir().rename(staging.path(), destination.filePath())) {
+            qCWarning(lcArchive) << "cannot move the unpacked archive to" << destination.filePath();
+            return false;
+        }
+        staging.setAutoRemove(false);
+        return true;
+    }
+    // Into an existing folder: every move is checked before the first one is made.
+    if (!canMoveInto(staging.path(), destination.filePath())) {
+        qCWarning(lcArchive) << "archive" << m_file.fileName() << "does not fit into" << destination.filePath();
+        return false;
+    }
+    if (!moveInto(staging.path(), destination.filePath())) {
+        qCWarning(lcArchive) << "cannot move the unpacked archive into" << destination.filePath();
+        return false;
+    }
+    return true;
+}
+
+bool FolderCompressor::canMoveInto(const QString &from, const QString &to)
+{
+    const QFileInfoList entries
+        = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QFileInfo target(to + QLatin1Char('/') + entry.fileName());
+        // Never through a link, and a file only where there is no file or a regular one.
+        if (target.isSymLink())
+            return false;
+        if (entry.isDir()) {
+            if (target.exists() && (!target.isDir() || !canMoveInto(entry.filePath(), target.filePath())))
+                return false;
+        } else if (target.exists() && !target.isFile()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FolderCompressor::moveInto(const QString &from, const QString &to)
+{
+    const QFileInfoList entries
+        = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() && QFileInfo(target).isDir()) {
+            if (!moveInto(entry.filePath(), target))
+                return false;
+            continue;
+        }
+        // rename() replaces a file at the target in one step (a hard link there keeps the
+        // file it shares unchanged).
+        if (::rename(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool FolderCompressor::unpackEntries(const QString &destinationFolder)

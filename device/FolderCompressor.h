@@ -26,6 +26,8 @@ public:
 
 private:
     bool unpackEntries(const QString &destinationFolder);
+    static bool canMoveInto(const QString &from, const QString &to);
+    static bool moveInto(const QString &from, const QString &to);
 
     QFile m_file;
     QDataStream m_dataStream;

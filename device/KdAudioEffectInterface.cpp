@@ -4,6 +4,20 @@
 #include "device/IsFwUpdating.h"
 #include "device/KdEffectMetaTypes.h"
 
+namespace {
+
+double clamped(double value, double lo, double hi)
+{
+    return value < lo ? lo : value > hi ? hi : value;
+}
+
+int clamped(int value, int lo, int hi)
+{
+    return value < lo ? lo : value > hi ? hi : value;
+}
+
+} // namespace
+
 KdAudioEffectInterface::KdAudioEffectInterface(KdSdk::KdCore *core, QObject *parent)
     : QObject(parent)
     , m_core(core)
@@ -35,7 +49,65 @@ bool KdAudioEffectInterface::init()
         if (result != 0)
             return false;
     }
+    m_rangesKnown = true;
     return true;
+}
+
+// The library refuses a parameter outside its ranges and keeps what it had, so the console
+// would go on with other values than the caller stored; the nearest accepted value is sent
+// instead. A value that is no number has no nearest one and is still refused (and logged).
+KdEffect::Echo KdAudioEffectInterface::accepted(KdEffect::Echo e) const
+{
+    if (!m_rangesKnown)
+        return e;
+    e.time = clamped(e.time, m_echoMin.time, m_echoMax.time);
+    e.delay = clamped(e.delay, m_echoMin.delay, m_echoMax.delay);
+    e.gain = clamped(e.gain, m_echoMin.gain, m_echoMax.gain);
+    e.secondGain = clamped(e.secondGain, m_echoMin.secondGain, m_echoMax.secondGain);
+    return e;
+}
+
+KdEffect::Reverb KdAudioEffectInterface::accepted(KdEffect::Reverb r) const
+{
+    if (!m_rangesKnown)
+        return r;
+    const KdEffect::Reverb &lo = m_reverbMin, &hi = m_reverbMax;
+    r.time = clamped(r.time, lo.time, hi.time);
+    r.roomSize = clamped(r.roomSize, lo.roomSize, hi.roomSize);
+    r.damp = clamped(r.damp, lo.damp, hi.damp);
+    r.mode = clamped(r.mode, lo.mode, hi.mode);
+    r.diffusion = clamped(r.diffusion, lo.diffusion, hi.diffusion);
+    r.density = clamped(r.density, lo.density, hi.density);
+    r.gain = clamped(r.gain, lo.gain, hi.gain);
+    r.wetGain = clamped(r.wetGain, lo.wetGain, hi.wetGain);
+    return r;
+}
+
+KdEffect::NoiseGate KdAudioEffectInterface::accepted(KdEffect::NoiseGate g) const
+{
+    if (!m_rangesKnown)
+        return g;
+    const KdEffect::NoiseGate &lo = m_noiseGateMin, &hi = m_noiseGateMax;
+    g.openThreshold = clamped(g.openThreshold, lo.openThreshold, hi.openThreshold);
+    g.closeThreshold = clamped(g.closeThreshold, lo.closeThreshold, hi.closeThreshold);
+    g.attackTime = clamped(g.attackTime, lo.attackTime, hi.attackTime);
+    g.attackDebonce = clamped(g.attackDebonce, lo.attackDebonce, hi.attackDebonce);
+    g.holdTime = clamped(g.holdTime, lo.holdTime, hi.holdTime);
+    g.releaseTime = clamped(g.releaseTime, lo.releaseTime, hi.releaseTime);
+    g.wetRatio = clamped(g.wetRatio, lo.wetRatio, hi.wetRatio);
+    return g;
+}
+
+KdEffect::DynamicRangeCompression KdAudioEffectInterface::accepted(KdEffect::DynamicRangeCompression d,
+    const KdEffect::DynamicRangeCompression &lo, const KdEffect::DynamicRangeCompression &hi) const
+{
+    if (!m_rangesKnown)
+        return d;
+    d.threshold = clamped(d.threshold, lo.threshold, hi.threshold);
+    d.ratio = clamped(d.ratio, lo.ratio, hi.ratio);
+    d.attackTime = clamped(d.attackTime, lo.attackTime, hi.attackTime);
+    d.releaseTime = clamped(d.releaseTime, lo.releaseTime, hi.releaseTime);
+    return d;
 }
 
 void KdAudioEffectInterface::uninit()
@@ -122,7 +194,7 @@ bool KdAudioEffectInterface::setEcho(const KdEffect::Echo &echo)
 {
     if (isFwUpdating)
         return false;
-    m_echo = echo;
+    m_echo = accepted(echo);
     m_echoPending = true;
     m_sendTimer.start();
     return true;
@@ -132,7 +204,7 @@ bool KdAudioEffectInterface::setReverb(const KdEffect::Reverb &reverb)
 {
     if (isFwUpdating)
         return false;
-    m_reverb = reverb;
+    m_reverb = accepted(reverb);
     m_reverbPending = true;
     m_sendTimer.start();
     return true;
@@ -142,7 +214,7 @@ bool KdAudioEffectInterface::setNoiseGate(const KdEffect::NoiseGate &gate)
 {
     if (isFwUpdating)
         return false;
-    m_noiseGate = gate;
+    m_noiseGate = accepted(gate);
     m_noiseGate.wetRatio = 1.0; // the gate always works fully wet
     m_noiseGatePending = true;
     m_sendTimer.start();
@@ -154,9 +226,9 @@ bool KdAudioEffectInterface::setDRC(
 {
     if (isFwUpdating)
         return false;
-    m_drcFirst = first;
-    m_drcSecond = second;
-    m_drcGain = gain;
+    m_drcFirst = accepted(first, m_drcFirstMin, m_drcFirstMax);
+    m_drcSecond = accepted(second, m_drcSecondMin, m_drcSecondMax);
+    m_drcGain = m_rangesKnown ? clamped(gain, m_drcGainMin, m_drcGainMax) : gain;
     m_drcPending = true;
     m_sendTimer.start();
     return true;
@@ -169,7 +241,13 @@ bool KdAudioEffectInterface::setEQ(const KdEffect::Equalizer::BAND &band, const 
     // Eight band slots exist; anything else would write outside them.
     if (int(band) < 0 || int(band) >= kBandCount)
         return false;
-    m_eq[band].setItem(band, eq);
+    KdEffect::Equalizer item = eq;
+    if (m_rangesKnown) {
+        item.frequency = clamped(item.frequency, m_eqMin.frequency, m_eqMax.frequency);
+        item.gain = clamped(item.gain, m_eqMin.gain, m_eqMax.gain);
+        item.q = clamped(item.q, m_eqMin.q, m_eqMax.q);
+    }
+    m_eq[band].setItem(band, item);
     m_sendTimer.start();
     return true;
 }

@@ -54,8 +54,15 @@ public slots:
 
 private:
     bool usable() const;
+    // The value the library accepts nearest to the given one (unchanged before init).
+    KdEffect::Echo accepted(KdEffect::Echo echo) const;
+    KdEffect::Reverb accepted(KdEffect::Reverb reverb) const;
+    KdEffect::NoiseGate accepted(KdEffect::NoiseGate gate) const;
+    KdEffect::DynamicRangeCompression accepted(KdEffect::DynamicRangeCompression stage,
+        const KdEffect::DynamicRangeCompression &lo, const KdEffect::DynamicRangeCompression &hi) const;
 
     KdSdk::KdCore *m_core;
+    bool m_rangesKnown = false;
     KdEffect::Echo m_echoMin, m_echoMax;
     KdEffect::Reverb m_reverbMin, m_reverbMax;
     KdEffect::NoiseGate m_noiseGateMin, m_noiseGateMax;

@@ -81,7 +81,73 @@ bool handshakeHeadersAllowed(const QByteArray &head)
     return hosts == 1 && isLoopbackHost(hostOfHeader(host));
 }
 
+// RFC 6455 has clients mask every frame they send. The WebSocket reads a client's frames
+// without checking that, so this reads along: every byte reaches readyRead here before the
+// WebSocket (its reads are queued) takes it, and a read transaction shows how much the
+// WebSocket took since, so each frame header is found and checked in the stream.
+class MaskedFrameGuard : public QObject {
+public:
+    MaskedFrameGuard(QTcpSocket *socket, std::function<void()> onUnmasked)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_onUnmasked(std::move(onUnmasked))
+    {
+        connect(socket, &QTcpSocket::readyRead, this, &MaskedFrameGuard::scan);
+        scan();
+    }
+
+private:
+    void scan()
+    {
+        if (m_socket->isTransactionStarted()) {
+            const qint64 unread = m_socket->bytesAvailable();
+            m_socket->rollbackTransaction();
+            const qint64 taken = m_socket->bytesAvailable() - unread;
+            m_socket->skip(taken);
+            m_taken += taken;
+        }
+        const qint64 available = m_socket->bytesAvailable();
+        qint64 at = m_nextHeader - m_taken;
+        // Nothing to look at while the rest of a payload is still on its way.
+        const QByteArray bytes = at + 2 <= available ? m_socket->peek(available) : QByteArray();
+        while (at + 2 <= bytes.size()) {
+            const auto byte = [&bytes, at](int i) { return quint64(uchar(bytes.at(int(at) + i))); };
+            if (!(byte(1) & 0x80)) {
+                disconnect(m_socket, nullptr, this, nullptr);
+                m_onUnmasked();
+                return;
+            }
+            quint64 length = byte(1) & 0x7f;
+            int header = 2;
+            if (length == 126) {
+                if (bytes.size() < at + 4)
+                    break;
+                length = byte(2) << 8 | byte(3);
+                header = 4;
+            } else if (length == 127) {
+                if (bytes.size() < at + 10)
+                    break;
+                length = 0;
+                for (int i = 2; i < 10; ++i)
+                    length = length << 8 | byte(i);
+                header = 10;
+            }
+            // Past the size any message may have, the WebSocket closes the line itself.
+            length = qMin<quint64>(length, quint64(std::numeric_limits<qint32>::max()));
+            m_nextHeader += header + 4 + qint64(length);
+            at = m_nextHeader - m_taken;
+        }
+        m_socket->startTransaction();
+    }
+
+    QTcpSocket *m_socket;
+    std::function<void()> m_onUnmasked;
+    qint64 m_taken = 0; // bytes of the stream the WebSocket has read
+    qint64 m_nextHeader = 0; // where in the stream the next frame begins
+};
+
 const QString kErrorTooManySubjects = QStringLiteral("Too many subjects");
+const QString kErrorSubjectTooLong = QStringLiteral("Subject too long");
 
 // A Spotify task's whole number: anything but a whole number in the 32-bit range reads as 0.
 int spotifyInteger(const QJsonValue &value)
@@ -237,12 +303,15 @@ void RemoteCommandController::inspectHandshake(QTcpSocket *socket)
     socket->disconnect(this);
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     delete socket->findChild<QTimer *>(QStringLiteral("handshakeTimer"), Qt::FindDirectChildrenOnly);
-    if (!handshakeHeadersAllowed(head.left(end))) {
-        // Refused the same way as a missing token, once the server has upgraded it.
-        for (auto it = m_refusedHandshakes.begin(); it != m_refusedHandshakes.end();)
-            it = it.value() ? std::next(it) : m_refusedHandshakes.erase(it);
+    for (auto it = m_refusedHandshakes.begin(); it != m_refusedHandshakes.end();)
+        it = it.value() ? std::next(it) : m_refusedHandshakes.erase(it);
+    for (auto it = m_upgrading.begin(); it != m_upgrading.end();)
+        it = it.value() ? std::next(it) : m_upgrading.erase(it);
+    // Refused the same way as a missing token, once the server has upgraded it.
+    if (!handshakeHeadersAllowed(head.left(end)))
         m_refusedHandshakes.insert(socket->peerPort(), socket);
-    }
+    else
+        m_upgrading.insert(socket->peerPort(), socket);
     m_server->handleConnection(socket);
 }
 
@@ -255,7 +324,8 @@ void RemoteCommandController::onNewConnection()
         // The server hands the socket over: the hub owns it from here on.
         socket->setParent(this);
         const bool refusedHandshake = !m_refusedHandshakes.take(socket->peerPort()).isNull();
-        if (refusedHandshake || !isOwnClient(*socket)) {
+        const QPointer<QTcpSocket> line = m_upgrading.take(socket->peerPort());
+        if (refusedHandshake || !line || !isOwnClient(*socket)) {
             // The URL carries the token, so only the fact is logged.
             qWarning() << "[RCC] refused a connection without the hub's token or from a foreign host";
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QString());
@@ -264,6 +334,13 @@ void RemoteCommandController::onNewConnection()
         }
         socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageSize);
         socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageSize);
+        const QPointer<QWebSocket> client = socket;
+        new MaskedFrameGuard(line, [client] {
+            if (!client)
+                return;
+            qWarning() << "[RCC] closed a connection that sent an unmasked frame";
+            client->close(QWebSocketProtocol::CloseCodeProtocolError, QString());
+        });
         m_clients.append(ClientEntry { socket, {} });
         sendFrame(*socket, QJsonObject { { kTask, kRegisterToServer }, { kSuccess, true } });
         connect(socket, &QWebSocket::textMessageReceived, this, &RemoteCommandController::onTextMessageReceived);
@@ -298,6 +375,18 @@ void RemoteCommandController::onTextMessageReceived(const QString &message)
         return;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
     processTask(*socket, document.isObject() ? document.object() : QJsonObject());
+}
+
+bool RemoteCommandController::subscribe(ClientEntry &entry, const QString &subject)
+{
+    if (entry.subscriptions.contains(subject))
+        return true;
+    if (entry.subscriptions.size() >= kMaxSubjectsPerClient
+        || entry.subjectChars + subject.size() > kMaxSubjectCharsPerClient)
+        return false;
+    entry.subscriptions.insert(subject);
+    entry.subjectChars += subject.size();
+    return true;
 }
 
 int RemoteCommandController::findClient(const QWebSocket *socket) const
@@ -338,12 +427,11 @@ void RemoteCommandController::processTask(QWebSocket &client, const QJsonObject 
         const int index = findClient(&client);
         if (index < 0) {
             answer.insert(kError, kErrorNoClient);
+        } else if (subject.size() > kMaxSubjectLength) {
+            answer.insert(kError, kErrorSubjectTooLong);
         } else {
             ClientEntry entry = m_clients.takeAt(index);
-            const bool full
-                = !entry.subscriptions.contains(subject) && entry.subscriptions.size() >= kMaxSubjectsPerClient;
-            if (!full)
-                entry.subscriptions.insert(subject);
+            const bool full = !subscribe(entry, subject);
             m_clients.append(entry);
             if (full)
                 answer.insert(kError, kErrorTooManySubjects);
@@ -355,24 +443,32 @@ void RemoteCommandController::processTask(QWebSocket &client, const QJsonObject 
         const QJsonValue given = request.value(kSubjects);
         const QJsonArray values = given.isString() ? QJsonArray { given } : given.toArray();
         const int index = findClient(&client);
+        QStringList subjects;
+        bool tooLong = false;
+        if (values.size() <= kMaxSubjectsPerClient) {
+            for (const QJsonValue &value : values) {
+                subjects.append(value.toVariant().toString());
+                tooLong = tooLong || subjects.last().size() > kMaxSubjectLength;
+            }
+        }
         if (values.size() > kMaxSubjectsPerClient) {
             answer.insert(kError, kErrorTooManySubjects); // refused whole, before any is looked at
+        } else if (tooLong) {
+            answer.insert(kError, kErrorSubjectTooLong); // refused whole too
         } else if (values.isEmpty()) {
             answer.insert(kError, kErrorNoSubjectAdded);
         } else {
             bool added = false;
             bool full = false;
             if (index >= 0) {
-                QSet<QString> &own = m_clients[index].subscriptions;
-                for (const QJsonValue &value : values) {
-                    const QString subject = value.toVariant().toString();
-                    if (own.contains(subject))
+                ClientEntry &entry = m_clients[index];
+                for (const QString &subject : qAsConst(subjects)) {
+                    if (entry.subscriptions.contains(subject))
                         continue;
-                    if (own.size() >= kMaxSubjectsPerClient) {
+                    if (!subscribe(entry, subject)) {
                         full = true;
                         break;
                     }
-                    own.insert(subject);
                     added = true;
                 }
             }

@@ -33,6 +33,10 @@ public:
     static constexpr quint64 kMaxIncomingMessageSize = 1024 * 1024;
     // Subjects one client may hold; our plug-ins use a handful each.
     static constexpr int kMaxSubjectsPerClient = 4096;
+    // Longest subject name, and the characters of all of one client's names together: ours
+    // are about 40 characters long.
+    static constexpr int kMaxSubjectLength = 256;
+    static constexpr int kMaxSubjectCharsPerClient = 64 * 1024;
     // Largest opening handshake taken; a browser's is well under 2 KB.
     static constexpr int kMaxHandshakeSize = 16 * 1024;
     static constexpr int kHandshakeTimeoutMs = 10000;
@@ -79,7 +83,11 @@ private:
     struct ClientEntry {
         QPointer<QWebSocket> connection; // a child of the hub, freed when it disconnects
         QSet<QString> subscriptions;
+        int subjectChars = 0; // the length of all names in subscriptions together
     };
+
+    // Adds subject to the entry unless present; false when that would pass a cap.
+    static bool subscribe(ClientEntry &entry, const QString &subject);
 
     void onTcpConnection();
     void inspectHandshake(QTcpSocket *socket);
@@ -105,6 +113,8 @@ private:
     QWebSocketServer *m_server = nullptr; // child of the hub; takes connections from m_listener
     // Connections whose handshake failed the checks, by peer port: refused once upgraded.
     QHash<quint16, QPointer<QTcpSocket>> m_refusedHandshakes;
+    // Connections whose handshake passed, by peer port: their frames are checked once upgraded.
+    QHash<quint16, QPointer<QTcpSocket>> m_upgrading;
     QList<ClientEntry> m_clients;
     QSet<QString> m_forwardedTasks;
     // Commands the hub carries out against a service it owns (the Spotify side fills it).

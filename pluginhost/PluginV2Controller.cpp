@@ -1,5 +1,6 @@
 #include "pluginhost/PluginV2Controller.h"
 
+#include "device/FixedPortNotice.h"
 #include "device/LogRedactor.h"
 #include "pluginhost/WebPluginScheme.h"
 #include "settings/CommonSettingController.h"
@@ -13,8 +14,10 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 
 #include <algorithm>
@@ -24,6 +27,7 @@ Q_LOGGING_CATEGORY(lcWebPlugins, "orvel.plugins.v2")
 
 QPointer<PluginV2Controller> g_instance;
 quint16 g_defaultPort = PluginV2Controller::kDefaultPort;
+int g_listenRetryMs = PluginV2Controller::kDefaultListenRetryMs;
 QString g_pluginsFolder;
 
 const QString kJsonRpc = QStringLiteral("jsonrpc");
@@ -111,6 +115,8 @@ PluginV2Controller::~PluginV2Controller()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    if (m_listenRetry && m_listenRetry->isActive())
+        FixedPortNotice::getInstance()->reportFree(m_wantedPort); // no longer waited for
     // Closing reports the disconnection at once: nothing may call back into us from here on.
     for (QWebSocket *socket : qAsConst(m_clients))
         socket->disconnect(this);
@@ -146,9 +152,19 @@ void PluginV2Controller::setPluginsFolder(const QString &folder)
     g_pluginsFolder = folder;
 }
 
+void PluginV2Controller::setListenRetryInterval(int ms)
+{
+    g_listenRetryMs = ms;
+}
+
 quint16 PluginV2Controller::servingPort()
 {
-    return g_instance && g_instance->isListening() ? g_instance->port() : g_defaultPort;
+    return g_instance && g_instance->isListening() ? g_instance->port() : 0;
+}
+
+PluginV2Controller *PluginV2Controller::instance()
+{
+    return g_instance;
 }
 
 QString PluginV2Controller::pageToken()
@@ -168,7 +184,7 @@ bool PluginV2Controller::isListening() const
 
 quint16 PluginV2Controller::port() const
 {
-    return m_server ? m_server->serverPort() : 0;
+    return isListening() ? m_server->serverPort() : 0;
 }
 
 void PluginV2Controller::parsePlugins()
@@ -353,17 +369,44 @@ void PluginV2Controller::initRequestHandlers()
 
 void PluginV2Controller::initSocketServer()
 {
-    m_server = new QWebSocketServer(
-        QStringLiteral("Extended Plugin Controller"), QWebSocketServer::NonSecureMode, this);
-    if (!m_server->listen(QHostAddress::LocalHost, g_defaultPort)) {
-        qCWarning(lcWebPlugins) << "[PluginV2Controller] cannot listen on port" << g_defaultPort;
-        delete m_server;
-        m_server = nullptr;
-        return;
-    }
-    connect(m_server, &QWebSocketServer::newConnection, this, &PluginV2Controller::onNewConnection);
     if (!g_instance)
         g_instance = this;
+    m_server = new QWebSocketServer(
+        QStringLiteral("Extended Plugin Controller"), QWebSocketServer::NonSecureMode, this);
+    connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
+        &PluginV2Controller::onOriginAuthenticationRequired);
+    connect(m_server, &QWebSocketServer::newConnection, this, &PluginV2Controller::onNewConnection);
+    m_wantedPort = g_defaultPort;
+    if (listen())
+        return;
+    // Another program holds the port: our pages must not be sent there. Said where the
+    // default log filter keeps it, and to the user once; the port may come free later.
+    const quint16 port = m_wantedPort;
+    qCInfo(lcWebPlugins).noquote()
+        << QStringLiteral("[PluginV2Controller] port %1 is taken by another program: web plug-in pages stay "
+                          "unconnected until it is free")
+               .arg(port);
+    m_listenRetry = FixedPortNotice::getInstance()->retryUntilListening(
+        this, port, g_listenRetryMs, [this] { return listen(); },
+        [this, port] {
+            qCInfo(lcWebPlugins).noquote() << QStringLiteral("[PluginV2Controller] listening on port %1 now").arg(port);
+            emit listening();
+        });
+}
+
+bool PluginV2Controller::listen()
+{
+    return m_server->listen(QHostAddress::LocalHost, m_wantedPort);
+}
+
+void PluginV2Controller::onOriginAuthenticationRequired(QWebSocketCorsAuthenticator *authenticator) const
+{
+    // Refused before the upgrade: a foreign page does not even see a socket open.
+    const bool allowed = m_origins.contains(authenticator->origin());
+    if (!allowed)
+        qCWarning(lcWebPlugins).noquote()
+            << "[PluginV2Controller] refused a page of origin" << LogRedactor::redact(authenticator->origin());
+    authenticator->setAllowed(allowed);
 }
 
 bool PluginV2Controller::acceptable(QWebSocket *socket) const

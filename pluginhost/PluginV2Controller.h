@@ -14,8 +14,10 @@
 #include <memory>
 #include <vector>
 
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
+class QWebSocketCorsAuthenticator;
 
 struct PluginV2Group {
     QString groupId;
@@ -61,6 +63,9 @@ struct PluginV2Connection {
 // show ourselves: an "orvel://<plug-in>" origin of a loaded plug-in, a loopback Host, and the
 // run's token in the socket URL's query ("token"), which only our own views hand to the pages.
 // The stored Streamlabs token is only given to sockets registered for a live web-app instance.
+// A page from any other origin is refused at the handshake (HTTP 403), before it learns that
+// anything listens. When another program holds the port, the user is told (FixedPortNotice),
+// no page is given a port, and the controller tries again now and then.
 class PluginV2Controller : public QObject {
     Q_OBJECT
 public:
@@ -73,14 +78,20 @@ public:
     QJsonArray catalog();
     QJsonObject pluginInfo(const QString &category);
 
-    // The port the next controller listens on; tests pick 0 (any free port).
+    // The port the next controller listens on; tests pick 0 (any free port) or their own.
     static quint16 defaultPort();
     static void setDefaultPort(quint16 port);
+    // How long a controller whose port is taken waits before it tries again.
+    static constexpr int kDefaultListenRetryMs = 10000;
+    static void setListenRetryInterval(int ms);
     // "<executable folder>/../Resources/Plugins" unless set (tests point it at a fixture).
     static QString pluginsFolder();
     static void setPluginsFolder(const QString &folder);
-    // The port the live controller listens on (the default while none listens), for the page call.
+    // The port the live controller listens on, for the page call; 0 while none listens, as a
+    // page must never be sent to a port that another program may hold.
     static quint16 servingPort();
+    // The live controller (the first one made and not yet destroyed), or null.
+    static PluginV2Controller *instance();
     // The run's page token; our views pass it to connectOrvelSocket. Never logged.
     static QString pageToken();
 
@@ -98,6 +109,8 @@ public:
 
 signals:
     void sentEventV2(QJsonObject request);
+    // The server listens at last, after its port had been taken: pages may connect now.
+    void listening();
 
 public slots:
     void dispatchEvent(QJsonObject event);
@@ -110,8 +123,10 @@ private:
     void initRequestHandlers();
     void initEventTasks();
     void initSocketServer();
+    bool listen();
 
     void onNewConnection();
+    void onOriginAuthenticationRequired(QWebSocketCorsAuthenticator *authenticator) const;
     bool acceptable(QWebSocket *socket) const;
     void onTextMessage(QWebSocket *socket, const QString &message);
     void onDisconnected(QWebSocket *socket);
@@ -125,7 +140,9 @@ private:
 
     std::vector<std::unique_ptr<PluginV2Manifest>> m_plugins;
     std::vector<std::unique_ptr<PluginV2Group>> m_groups;
-    QWebSocketServer *m_server = nullptr; // child
+    QWebSocketServer *m_server = nullptr; // child; listening or waiting for its port
+    QTimer *m_listenRetry = nullptr; // child; runs while the port is taken
+    quint16 m_wantedPort = 0;
     QSet<QWebSocket *> m_pluginSockets;
     QList<PluginV2Connection> m_pluginConnections;
     QSet<QWebSocket *> m_propertySockets;

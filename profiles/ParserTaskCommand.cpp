@@ -386,7 +386,11 @@ AudioMixer::MicCoreData ParserTaskCommand::getMicCoreData(CommonSettingControlle
         record.flag = false;
         record.level = intGroup(-96, 0, reverb.gain, kReverbLevelDefault[n]);
         record.time = intGroup(1, 23, truncated(reverb.time), kReverbTimeDefault[n]);
-        record.roomSize = doubleGroup(1200.0, 2300.0, hundredths(reverb.roomSize), kReverbRoomDefault[n]);
+        // A room size the console refuses (files written before the ranges were shared may
+        // hold 12.00) is shown as the nearest size it takes, which is what it is sent.
+        record.roomSize = doubleGroup(AudioMixer::kReverbRoomSizeMin, AudioMixer::kReverbRoomSizeMax,
+            qBound<double>(AudioMixer::kReverbRoomSizeMin, hundredths(reverb.roomSize), AudioMixer::kReverbRoomSizeMax),
+            kReverbRoomDefault[n]);
         record.damp = doubleGroup(0.0, 100.0, hundredths(reverb.damp), kReverbDampDefault[n]);
         record.mode = doubleGroup(0.0, 10.0, reverb.mode, 0.0);
         record.diffusion = doubleGroup(0.0, 100.0, hundredths(reverb.diffusion), kReverbDiffusionDefault[n]);

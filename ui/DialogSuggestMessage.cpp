@@ -19,6 +19,13 @@ DialogSuggestMessage::DialogSuggestMessage(QWidget *parent, const QString &title
 
 DialogSuggestMessage::~DialogSuggestMessage() = default;
 
+void DialogSuggestMessage::setWideText()
+{
+    imgEvent->hide();
+    lblContent->setGeometry(30, 20, 460, 120);
+    lblContent->setWordWrap(true);
+}
+
 void DialogSuggestMessage::setupUi()
 {
     initResources();
@@ -32,7 +39,7 @@ void DialogSuggestMessage::setupUi()
     rule(this, "line", QRect(3, 39, 594, 2), "rgb(71,71,71)");
 
     QWidget *widgetAddEdit = panel(this, "widgetAddEdit", QRect(3, 42, 520, 160), background("rgb(41,41,41)"));
-    QLabel *imgEvent = label(widgetAddEdit, "imgEvent", QRect(20, 20, 120, 120), QString());
+    imgEvent = label(widgetAddEdit, "imgEvent", QRect(20, 20, 120, 120), QString());
     imgEvent->setPixmap(QPixmap(QStringLiteral(":/images/img_membership.png")));
     lblContent = label(widgetAddEdit, "lblContent", QRect(160, 30, 300, 100), textLabel(13, true));
     lblContent->setWordWrap(false);

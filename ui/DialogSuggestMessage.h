@@ -12,6 +12,9 @@ public:
     DialogSuggestMessage(QWidget *parent, const QString &title, const QString &text);
     ~DialogSuggestMessage() override;
 
+    // For a longer text: no picture, and the text wraps across the whole width.
+    void setWideText();
+
 private slots:
     void on_btnOk_clicked();
 
@@ -19,6 +22,7 @@ private:
     void setupUi();
 
     QLabel *lblTitle = nullptr;
+    QLabel *imgEvent = nullptr;
     QLabel *lblContent = nullptr;
     QPushButton *btnOk = nullptr;
 };

@@ -185,6 +185,7 @@ void MicEffectColumn::load()
     showEdit(textOf(m_bind.cur()));
     if (!m_inert)
         setValidator();
+    refilled();
 }
 
 void MicEffectColumn::restore()
@@ -193,6 +194,7 @@ void MicEffectColumn::restore()
     showSlider(def);
     showEdit(textOf(def));
     m_bind.setCur(def);
+    refilled();
 }
 
 void MicEffectColumn::mirror(double v)
@@ -200,6 +202,7 @@ void MicEffectColumn::mirror(double v)
     showSlider(v);
     showEdit(textOf(v));
     m_bind.setCur(v);
+    refilled();
 }
 
 void MicEffectColumn::setActive(bool on)
@@ -236,11 +239,23 @@ void MicEffectColumn::onSliderValueChanged(int value)
     showEdit(m_spec.form == Form::Hundredths ? QString::number(value / 100.0, 'f', 2) : QString::number(value));
     m_bind.setCur(value);
     emit valueApplied();
+    refilled();
+}
+
+// An edit left without a usable number was reported so (and the dialog's Close disabled);
+// once anything else writes a number into it, it is usable again and is reported so.
+void MicEffectColumn::refilled()
+{
+    if (!m_unusable)
+        return;
+    m_unusable = false;
+    emit validity(true);
 }
 
 void MicEffectColumn::onEditTextChanged(const QString &text)
 {
     if (text.isEmpty()) {
+        m_unusable = true;
         emit validity(false);
         return;
     }
@@ -249,6 +264,7 @@ void MicEffectColumn::onEditTextChanged(const QString &text)
     double v = 0;
     if (m_spec.rule == Rule::Integer) {
         if (isSigned() && text == QLatin1String("-")) {
+            m_unusable = true;
             emit validity(false);
             return;
         }
@@ -293,6 +309,7 @@ void MicEffectColumn::onEditTextChanged(const QString &text)
         }
     }
     m_bind.setCur(v);
+    m_unusable = false;
     emit valueApplied();
     emit validity(true);
 }

@@ -89,6 +89,7 @@ private:
     void setValidator();
     bool isSigned() const;
     int sliderPosition(double v) const;
+    void refilled();
 
     Spec m_spec;
     Binding m_bind;
@@ -100,4 +101,5 @@ private:
     QLineEdit *m_edit = nullptr;
     QLabel *m_unit = nullptr;
     bool m_inert = false;
+    bool m_unusable = false; // the edit holds no usable number and was reported so
 };

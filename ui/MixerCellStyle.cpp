@@ -10,7 +10,7 @@ namespace MixerCellStyle {
 QString sliderStyle()
 {
     return QStringLiteral(
-        "QSlider{min-height:22px;max-height:22px;padding-left:5px;padding-right:5px;background:transparent;}"
+        "QSlider{min-height:22px;max-height:22px;padding-left:11px;padding-right:11px;background:transparent;}"
         "QSlider::groove:horizontal{height:3px;border:none;}"
         "QSlider::handle:horizontal{width:22px;height:22px;margin:-10px 0px;"
         "image:url(:/images/component_btn_progress_hor_n.png);}"

@@ -68,6 +68,8 @@ public:
     const AudioMixer::MicCoreData &micCoreData() const { return m_micCore; }
     // Percent of an equaliser group from its bands' gains.
     static int eqPercent(const AudioMixer::MicEQ &eq, int firstBand, int endBand);
+    // The gain in dB every band of a group gets for a quick percent (0 to 100).
+    static int eqGroupGain(int percent);
 
 signals:
     void eventDidDispatch(QObject *sender, int code, QVariant value);

@@ -136,13 +136,25 @@ QString shortest(double v)
 }
 } // namespace
 
+int WidgetKnobInfoCell::eqGroupGain(int percent)
+{
+    return (18 * percent) / 100 - 9;
+}
+
+// The smallest percent whose group gain is the bands' mean gain, rounded down like the
+// gain itself: so a percent set on the slider, turned into band gains, stored and read back
+// shows as the same percent (a gain step spans about 5.6 percent).
 int WidgetKnobInfoCell::eqPercent(const AudioMixer::MicEQ &eq, int firstBand, int endBand)
 {
     int sum = 0;
     for (int band = firstBand; band < endBand; ++band)
         sum += eq.bands[band].current;
     const int count = endBand - firstBand;
-    return (sum * 100 + 900 * count) / (18 * count);
+    const int dividend = sum * 100 + 900 * count;
+    const int divisor = 18 * count;
+    if (dividend <= 0)
+        return 0;
+    return qMin(100, (dividend + divisor - 1) / divisor);
 }
 
 WidgetKnobInfoCell::QuickRow WidgetKnobInfoCell::buildRow(const char *token, const char *rowName, const QRect &geometry,
@@ -241,8 +253,15 @@ void WidgetKnobInfoCell::attachQuickHandlers()
             connect(r.row->slider, &QSlider::valueChanged, this,
                 [this, effect](int value) { onQuickSlider(effect, value); });
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         connect(m_eqGroups[i].slider, &QSlider::valueChanged, this, [this, i](int p) { onQuickEqGroup(i, p); });
+        connect(m_eqGroups[i].slider, &QSlider::sliderReleased, this, [this, i] {
+            QSlider *slider = m_eqGroups[i].slider;
+            const int shown = m_eqGroups[i].value->text().toInt();
+            if (m_micCoreLoaded && slider->value() != shown)
+                showSlider(slider, m_eqGroups[i].value, shown, QString::number(shown));
+        });
+    }
 }
 
 void WidgetKnobInfoCell::setRowActive(QuickRow &row, bool on)
@@ -475,7 +494,17 @@ void WidgetKnobInfoCell::onQuickEqGroup(int group, int percent)
 {
     if (!m_micCoreLoaded)
         return;
-    m_eqGroups[group].value->setText(QString::number(percent));
+    const int gain = eqGroupGain(percent);
+    // The group shows the percent the bands read back as, before and after a restart; the
+    // handle follows once it is let go.
+    AudioMixer::MicEQ eq = eqInUse();
+    static const int ranges[3][2] = { { 6, 8 }, { 3, 6 }, { 0, 3 } };
+    for (int band = ranges[group][0]; band < ranges[group][1]; ++band)
+        eq.bands[band].current = gain;
+    const int shown = eqPercent(eq, ranges[group][0], ranges[group][1]);
+    m_eqGroups[group].value->setText(QString::number(shown));
+    if (!m_eqGroups[group].slider->isSliderDown())
+        showSlider(m_eqGroups[group].slider, m_eqGroups[group].value, shown, QString::number(shown));
     if (m_effectDialog) {
         if (group == 0)
             m_effectDialog->updateEqTreble(percent);
@@ -484,11 +513,6 @@ void WidgetKnobInfoCell::onQuickEqGroup(int group, int percent)
         else
             m_effectDialog->updateEqBass(percent);
     }
-    static const int ranges[3][2] = { { 6, 8 }, { 3, 6 }, { 0, 3 } };
-    AudioMixer::MicEQ eq = eqInUse();
-    const int gain = (18 * percent) / 100 - 9;
-    for (int band = ranges[group][0]; band < ranges[group][1]; ++band)
-        eq.bands[band].current = gain;
     eq.presetId = m_eqPresetIndex;
     emit eventDidDispatch(this, 1064, QVariant::fromValue(eq));
     if (m_eqPresetIndex >= 0 && m_eqPresetIndex < m_micCore.eqs.size())

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyledItemDelegate>
 
 namespace {
 QString switchStyle()
@@ -125,8 +126,12 @@ QComboBox *WidgetMicEffectPage::addPresetBox(const QStringList &texts)
     m_presets->setGeometry(612, 20, 280, 22);
     m_presets->setFocusPolicy(Qt::NoFocus);
     m_presets->setFrame(false);
-    m_presets->setView(new QListView(m_presets));
+    // The style sheet before the list: made under the page's style sheet alone, the list would
+    // keep the page's rules and draw its rows in the platform's light colours.
     m_presets->setStyleSheet(presetStyle());
+    m_presets->setView(new QListView(m_presets));
+    // A plain item delegate, which draws the rows by the style sheet's item rules.
+    m_presets->setItemDelegate(new QStyledItemDelegate(m_presets));
     m_presets->addItems(texts);
     m_alsoSwitched.append(m_presets);
     return m_presets;

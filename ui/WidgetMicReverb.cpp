@@ -37,7 +37,7 @@ AudioMixer::MicReverb WidgetMicReverb::factoryPreset(int index)
     AudioMixer::MicReverb r;
     r.level = { -96, 0, f.level, f.level };
     r.time = { 1, 23, f.time, f.time };
-    r.roomSize = { 1200, 2300, f.roomSize, f.roomSize };
+    r.roomSize = { AudioMixer::kReverbRoomSizeMin, AudioMixer::kReverbRoomSizeMax, f.roomSize, f.roomSize };
     r.damp = { 0, 100, f.damp, f.damp };
     r.diffusion = { 0, 100, f.diffusion, f.diffusion };
     r.density = { 0, 100, f.density, f.density };
@@ -53,7 +53,10 @@ WidgetMicReverb::WidgetMicReverb(QWidget *parent)
     auto time = spec("Time", txt("LAB_MICEF_TIME"), "s", "Db", 1, 23, 1, "23", "1");
     time.scaleFromRecord = true;
     addColumn(time, bind(m_reverb.time));
-    auto room = spec("RoomSize", txt("LAB_MICEF_ROOM_SIZE"), "m³", "Ms", 1200, 2300, 1215, "23", "12");
+    // Only the sizes the console takes: the slider follows the record's range.
+    auto room = spec("RoomSize", txt("LAB_MICEF_ROOM_SIZE"), "m³", "Ms", AudioMixer::kReverbRoomSizeMin,
+        AudioMixer::kReverbRoomSizeMax, 1215, "23", "12");
+    room.rangeFromRecord = true;
     room.rule = MicEffectColumn::Rule::Hundredths;
     room.form = MicEffectColumn::Form::Hundredths;
     room.editText = QStringLiteral("12.15");

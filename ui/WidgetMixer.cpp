@@ -237,6 +237,11 @@ void WidgetMixer::initUi()
     connect(ui->btnDeleteProfile, &QPushButton::clicked, this, &WidgetMixer::onDeleteProfile);
     connect(ui->btnRestoreProfile, &QPushButton::clicked, this, &WidgetMixer::onRestoreProfile);
     connect(ui->btnDeletePlugin, &QPushButton::clicked, this, &WidgetMixer::onDeleteSelectedPlugin);
+    // The title bar's "..." shows the microphone effects while the microphone input is selected.
+    connect(ui->btnMicAudioEffect, &QPushButton::clicked, this, [this] {
+        if (m_knobInfoCell)
+            m_knobInfoCell->showMicAudioEffect();
+    });
 
     setPluginInfoData(false);
 

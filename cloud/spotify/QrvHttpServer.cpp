@@ -153,14 +153,18 @@ void QrvHttpServer::handleHead(QTcpSocket *socket, const QByteArray &head)
         reply(socket, 405, "Method Not Allowed", "Method not allowed.");
         return;
     }
+    // Exactly one Host: with two, which one counts depends on who reads the request.
     QByteArray host;
+    int hosts = 0;
     for (const QByteArray &line : lines.mid(1)) {
         const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "host")
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "host") {
             host = line.mid(colon + 1).trimmed();
+            ++hosts;
+        }
     }
     const QByteArray expectedHost = "127.0.0.1:" + QByteArray::number(port());
-    if (host != expectedHost) {
+    if (hosts != 1 || host != expectedHost) {
         qWarning() << "[QrvHttpServer] redirect refused: unexpected Host";
         reply(socket, 400, "Bad Request", "Bad request.");
         return;

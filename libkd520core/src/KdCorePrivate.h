@@ -209,6 +209,11 @@ signals:
 public:
     // Lets tests reach the open path's check for a half-built object.
     void dropThreadsForTesting();
+    // The data bytes of the effect parameter commands for the held parameters (tests compare
+    // them with what the console received).
+    QByteArray echoReverbParameters() const;
+    QByteArray noiseGateParameters() const;
+    QByteArray compressorParameters() const;
 
     // input reports (KdCorePrivateInput.cpp)
     void eventLoop();
@@ -234,9 +239,6 @@ private:
     // (a leaf lock, never held while sending); senders snapshot them and send with
     // both command locks held.
     void initEffectDefaults();
-    QByteArray echoReverbParameters() const;
-    QByteArray noiseGateParameters() const;
-    QByteArray compressorParameters() const;
     int echoReverbSwitch(uchar bit, bool enable);
     int sendEqBand(int band);
     // Single commands that take no lock: the caller holds both command locks.

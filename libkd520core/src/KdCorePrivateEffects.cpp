@@ -1,6 +1,7 @@
 #include "KdCorePrivate.h"
 
 #include "BiquadDesign.h"
+#include "KdEffectRanges.h"
 
 #include <QtCore/QMutexLocker>
 
@@ -26,27 +27,7 @@ constexpr uchar kReverbBit = 0x01;
 constexpr uchar kEchoBit = 0x02;
 constexpr int kBandCount = 8;
 
-// The published ranges; setters refuse anything outside them (or not finite),
-// since the encodings divide by times and ratios and the filter design needs a
-// frequency below half the sample rate.
-const KdEffect::Echo kEchoMin { 1.99, 81, -96, -96 };
-const KdEffect::Echo kEchoMax { 92.98, 272, 0, 0 };
-const KdEffect::Reverb kReverbMin { 0.7, 12.15, 0, 0, 0, 0, -96, -96 };
-const KdEffect::Reverb kReverbMax { 23.28, 23.13, 1, 1, 1, 1, 0, 0 };
-const KdEffect::NoiseGate kNoiseGateMin { -96, -96, 0, 0, 0, 0, 0.0 };
-const KdEffect::NoiseGate kNoiseGateMax { 0, 0, 20, 20, 200, 2000, 1.0 };
-const KdEffect::DynamicRangeCompression kDrcFirstMin { -96.0, 1.0, 1, 1 };
-const KdEffect::DynamicRangeCompression kDrcFirstMax { -2.0, 7.9, 200, 1000 };
-const KdEffect::DynamicRangeCompression kDrcSecondMin { -95.0, 0.0, 1, 1 };
-const KdEffect::DynamicRangeCompression kDrcSecondMax { 0.0, 1.0, 200, 1000 };
-constexpr int kDrcGainMin = 0;
-constexpr int kDrcGainMax = 12;
-constexpr int kEqFrequencyMin = 10;
-constexpr int kEqFrequencyMax = 20000;
-constexpr int kEqGainMin = -9;
-constexpr int kEqGainMax = 9;
-constexpr double kEqQMin = 0.1;
-constexpr double kEqQMax = 9.0;
+using namespace KdEffectRanges;
 
 bool within(double value, double min, double max)
 {

@@ -87,7 +87,6 @@ void WidgetContainerIcon::setPluginInfo(const QJsonObject &info)
         qCWarning(lcWebAppFace) << "[SLOBS][EXECUTE CODE PATH] not inside a web plug-in folder:" << codePath;
         return;
     }
-    m_port = quint16(info.value(QStringLiteral("Port")).toInt());
     connect(webView, &QWebEngineView::loadFinished, this, [this](bool) { runPageCall(); }, Qt::UniqueConnection);
     webView->load(url);
     webView->show();
@@ -95,9 +94,18 @@ void WidgetContainerIcon::setPluginInfo(const QJsonObject &info)
 
 void WidgetContainerIcon::runPageCall()
 {
-    ++m_pageCalls;
-    webView->page()->runJavaScript(WebPluginScheme::pageCall(
-        m_port, m_uuid, QStringLiteral("plugin.register.plugin"), PluginV2Controller::pageToken()));
+    // Only to a server of ours: while another program holds the port the page stays
+    // unconnected, and is connected once our server listens.
+    const quint16 port = PluginV2Controller::servingPort();
+    if (port == 0) {
+        if (PluginV2Controller *server = PluginV2Controller::instance())
+            connect(server, &PluginV2Controller::listening, this, &WidgetContainerIcon::runPageCall,
+                Qt::UniqueConnection);
+    } else {
+        ++m_pageCalls;
+        webView->page()->runJavaScript(WebPluginScheme::pageCall(
+            port, m_uuid, QStringLiteral("plugin.register.plugin"), PluginV2Controller::pageToken()));
+    }
 }
 
 void WidgetContainerIcon::setCurrentAssetId(int state)

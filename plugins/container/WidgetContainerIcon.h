@@ -47,6 +47,5 @@ private:
     QStringList titleList;
 
     QString m_uuid;
-    quint16 m_port = 0;
     int m_pageCalls = 0;
 };

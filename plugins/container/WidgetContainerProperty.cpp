@@ -247,7 +247,6 @@ void WidgetContainerProperty::setupForm()
 
 void WidgetContainerProperty::setPropertyInfo(const QJsonObject &info)
 {
-    m_port = quint16(info.value(QStringLiteral("Port")).toInt());
     m_uuid = info.value(QStringLiteral("UUID")).toString();
     const QString path = info.value(QStringLiteral("PropertyInspectorPath")).toString();
     if (!QFileInfo(path).suffix().contains(QLatin1String("htm"))) {
@@ -265,9 +264,18 @@ void WidgetContainerProperty::setPropertyInfo(const QJsonObject &info)
 
 void WidgetContainerProperty::runPageCall()
 {
-    ++m_pageCalls;
-    webView->page()->runJavaScript(WebPluginScheme::pageCall(
-        m_port, m_uuid, QStringLiteral("plugin.register.property"), PluginV2Controller::pageToken()));
+    // Only to a server of ours: while another program holds the port the page stays
+    // unconnected, and is connected once our server listens.
+    const quint16 port = PluginV2Controller::servingPort();
+    if (port == 0) {
+        if (PluginV2Controller *server = PluginV2Controller::instance())
+            connect(server, &PluginV2Controller::listening, this, &WidgetContainerProperty::runPageCall,
+                Qt::UniqueConnection);
+    } else {
+        ++m_pageCalls;
+        webView->page()->runJavaScript(WebPluginScheme::pageCall(
+            port, m_uuid, QStringLiteral("plugin.register.property"), PluginV2Controller::pageToken()));
+    }
     emit onWebviewReady();
 }
 

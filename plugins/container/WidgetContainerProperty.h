@@ -90,6 +90,5 @@ private:
 
     QMetaObject::Connection m_titleEdits;
     QString m_uuid;
-    quint16 m_port = 0;
     int m_pageCalls = 0;
 };

@@ -1,5 +1,6 @@
 #include "plugins/feeds/ChatboxSessionManager.h"
 
+#include "device/FixedPortNotice.h"
 #include "device/LogRedactor.h"
 #include "plugins/feeds/AssetDownloader.h"
 
@@ -9,7 +10,9 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 
 namespace {
@@ -17,6 +20,7 @@ Q_LOGGING_CATEGORY(lcChatbox, "orvel.feeds.chatbox")
 
 QPointer<ChatboxSessionManager> g_instance;
 quint16 g_defaultPort = ChatboxSessionManager::kDefaultPort;
+int g_listenRetryMs = ChatboxSessionManager::kDefaultListenRetryMs;
 
 QString randomToken()
 {
@@ -49,18 +53,41 @@ ChatboxSessionManager::ChatboxSessionManager(quint16 port, QObject *parent)
     AssetDownloader::emptyAssetFolder();
     m_methods.insert(QStringLiteral("UpdateContent"), [this](const QJsonObject &params) { updateContent(params); });
     m_server = new QWebSocketServer(QStringLiteral("Chatbox Session Server"), QWebSocketServer::NonSecureMode, this);
-    if (m_server->listen(QHostAddress::LocalHost, port)) {
-        connect(m_server, &QWebSocketServer::newConnection, this, &ChatboxSessionManager::onNewConnection);
-    } else {
-        qCCritical(lcChatbox).noquote() << QStringLiteral("Failed to list port#%1").arg(port);
-    }
+    // Refused before the upgrade: a foreign page does not even see a socket open.
+    connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
+        [this](QWebSocketCorsAuthenticator *authenticator) {
+            const QString origin = authenticator->origin();
+            const bool allowed = !origin.isEmpty() && m_origins.contains(origin);
+            if (!allowed)
+                qCWarning(lcChatbox) << "ChatboxSession refused a connection from" << LogRedactor::redact(origin);
+            authenticator->setAllowed(allowed);
+        });
+    connect(m_server, &QWebSocketServer::newConnection, this, &ChatboxSessionManager::onNewConnection);
     g_instance = this;
+    m_wantedPort = port;
+    if (listen())
+        return;
+    // Another program holds the port: no page script is sent there. Said where the default
+    // log filter keeps it, and to the user once; the port may come free later.
+    qCCritical(lcChatbox).noquote() << QStringLiteral("Failed to list port#%1").arg(port);
+    qCInfo(lcChatbox).noquote()
+        << QStringLiteral("[ChatboxSession] port %1 is taken by another program: chat boxes and counters stay "
+                          "empty until it is free")
+               .arg(port);
+    m_listenRetry = FixedPortNotice::getInstance()->retryUntilListening(
+        this, port, g_listenRetryMs, [this] { return listen(); },
+        [this, port] {
+            qCInfo(lcChatbox).noquote() << QStringLiteral("[ChatboxSession] listening on port %1 now").arg(port);
+            emit listening();
+        });
 }
 
 ChatboxSessionManager::~ChatboxSessionManager()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    if (m_listenRetry && m_listenRetry->isActive())
+        FixedPortNotice::getInstance()->reportFree(m_wantedPort); // no longer waited for
     m_server->close();
     for (const QString &file : qAsConst(m_pictures))
         if (QFileInfo::exists(file))
@@ -77,6 +104,16 @@ void ChatboxSessionManager::setDefaultPort(quint16 port)
     g_defaultPort = port;
 }
 
+void ChatboxSessionManager::setListenRetryInterval(int ms)
+{
+    g_listenRetryMs = ms;
+}
+
+bool ChatboxSessionManager::listen()
+{
+    return m_server->listen(QHostAddress::LocalHost, m_wantedPort);
+}
+
 ChatboxSessionManager *ChatboxSessionManager::getInstance()
 {
     return g_instance;
@@ -89,7 +126,7 @@ bool ChatboxSessionManager::isListening() const
 
 quint16 ChatboxSessionManager::port() const
 {
-    return m_server->serverPort();
+    return m_server->isListening() ? m_server->serverPort() : 0;
 }
 
 bool ChatboxSessionManager::joinSession(QObject *receiver, const QString &uuid, int kind)

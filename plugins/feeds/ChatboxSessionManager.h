@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -22,7 +23,10 @@ class QWebSocketServer;
 // Only our own feed pages may talk to it: each joined plug-in gets a per-run random session
 // token, which its page script sends as "id" in place of the instance id; a connection must
 // come from an origin a feed view registered for the page it loaded (never "null", "file://"
-// or none) and name a loopback Host; messages are capped; closed clients are freed.
+// or none) and name a loopback Host; messages are capped; closed clients are freed. Another
+// origin is refused at the handshake (HTTP 403). When another program holds the port, the
+// user is told (FixedPortNotice), no page script is given the port, and the server tries again
+// now and then.
 class ChatboxSessionManager : public QObject {
     Q_OBJECT
 public:
@@ -34,11 +38,15 @@ public:
     explicit ChatboxSessionManager(quint16 port = kDefaultPort, QObject *parent = nullptr);
     ~ChatboxSessionManager() override;
     static ChatboxSessionManager *getInstance();
-    // The port the plug-in host's server listens on; tests pick 0 (any free port).
+    // The port the plug-in host's server listens on; tests pick 0 (any free port) or their own.
     static quint16 defaultPort();
     static void setDefaultPort(quint16 port);
+    // How long a server whose port is taken waits before it tries again.
+    static constexpr int kDefaultListenRetryMs = 10000;
+    static void setListenRetryInterval(int ms);
 
     bool isListening() const;
+    // The port it listens on; 0 while another program holds it.
     quint16 port() const;
 
     bool joinSession(QObject *receiver, const QString &uuid, int kind);
@@ -57,6 +65,10 @@ public:
     int clientCount() const { return m_clients.size(); }
     int sessionCount() const { return m_sessions.size(); }
 
+signals:
+    // The server listens at last, after its port had been taken: page scripts may connect now.
+    void listening();
+
 private:
     struct Session {
         QString uuid;
@@ -65,12 +77,15 @@ private:
         QString token;
     };
 
+    bool listen();
     void onNewConnection();
     void onTextMessage(QWebSocket *socket, const QString &message);
     void updateContent(const QJsonObject &params);
     bool acceptable(QWebSocket *socket) const;
 
     QWebSocketServer *m_server = nullptr; // child
+    QTimer *m_listenRetry = nullptr; // child; runs while the port is taken
+    quint16 m_wantedPort = 0;
     QList<Session> m_sessions;
     QList<QWebSocket *> m_clients; // children of the server, freed when they close
     QMap<QUrl, QString> m_pictures;

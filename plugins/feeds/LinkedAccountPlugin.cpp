@@ -437,14 +437,26 @@ void LinkedAccountPlugin::joinSession()
     ChatboxSessionManager *sessions = ChatboxSessionManager::getInstance();
     if (!sessions)
         return;
-    if (sessions->joinSession(this, m_id, 0))
+    if (!sessions->joinSession(this, m_id, 0))
+        return;
+    if (sessions->isListening()) {
         parseFaceContent(sessions->sessionToken(this), sessions->port());
+        return;
+    }
+    // Another program holds the server's port: the page script is not sent there, and
+    // runs once our server listens.
+    connect(sessions, &ChatboxSessionManager::listening, this, &LinkedAccountPlugin::executeHtmlParserJs,
+        Qt::UniqueConnection);
 }
 
 void LinkedAccountPlugin::executeHtmlParserJs()
 {
-    if (ChatboxSessionManager *sessions = ChatboxSessionManager::getInstance())
-        parseFaceContent(sessions->sessionToken(this), sessions->port());
+    ChatboxSessionManager *sessions = ChatboxSessionManager::getInstance();
+    if (!sessions || !sessions->isListening())
+        return;
+    const QString token = sessions->sessionToken(this);
+    if (!token.isEmpty())
+        parseFaceContent(token, sessions->port());
 }
 
 void LinkedAccountPlugin::updateChatboxContent(const QJsonValue &value)

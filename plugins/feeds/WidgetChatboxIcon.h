@@ -53,6 +53,8 @@ public:
     // Origins the view may show (the plug-in's allow-list for its platform).
     void setAllowedOrigins(const QStringList &origins);
     QUrl chatUrl() const { return m_chatUrl; }
+    // The session server's port the page script is given; 0 before parseChatboxContent.
+    int sessionPort() const { return m_sessionPort; }
     QString document() const { return m_document; }
     QStringList chatLines() const { return m_lines; }
     int waitingBatches() const { return m_queue.size(); }

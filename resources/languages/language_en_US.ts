@@ -3361,6 +3361,17 @@ Gain</translation>
     </message>
 </context>
 <context>
+    <name>UiController</name>
+    <message>
+        <source>LAB_PORT_TAKEN</source>
+        <translation>Port in use</translation>
+    </message>
+    <message>
+        <source>LAB_PORT_TAKEN_MSG</source>
+        <translation>Another program on this computer holds a port that OrvelHub needs (%1). Web plug-in buttons and chat boxes stay inactive until it is free; OrvelHub keeps trying.</translation>
+    </message>
+</context>
+<context>
     <name>StreamButtonView</name>
     <message>
         <source>LAB_PLUGIN_LISTS_UNREADABLE</source>

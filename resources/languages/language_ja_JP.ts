@@ -3355,6 +3355,17 @@
     </message>
 </context>
 <context>
+    <name>UiController</name>
+    <message>
+        <source>LAB_PORT_TAKEN</source>
+        <translation>ポートが使用中です</translation>
+    </message>
+    <message>
+        <source>LAB_PORT_TAKEN_MSG</source>
+        <translation>このコンピューターの別のプログラムが、OrvelHub が使うポート（%1）を使用しています。ポートが空くまで Web プラグインのボタンとチャットボックスは動作しません。OrvelHub は再試行を続けます。</translation>
+    </message>
+</context>
+<context>
     <name>StreamButtonView</name>
     <message>
         <source>LAB_PLUGIN_LISTS_UNREADABLE</source>

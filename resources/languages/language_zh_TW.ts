@@ -3356,6 +3356,17 @@ USB 線</translation>
     </message>
 </context>
 <context>
+    <name>UiController</name>
+    <message>
+        <source>LAB_PORT_TAKEN</source>
+        <translation>連接埠已被占用</translation>
+    </message>
+    <message>
+        <source>LAB_PORT_TAKEN_MSG</source>
+        <translation>這台電腦上的另一個程式正在使用 OrvelHub 需要的連接埠（%1）。在連接埠釋出之前，網頁外掛按鈕與聊天框將無法運作；OrvelHub 會持續重試。</translation>
+    </message>
+</context>
+<context>
     <name>StreamButtonView</name>
     <message>
         <source>LAB_PLUGIN_LISTS_UNREADABLE</source>

@@ -3,17 +3,24 @@
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
+#include "device/FixedPortNotice.h"
 #include "device/KdOrvelAttr.h"
 #include "hub/RemoteCommandController.h"
+#include "pluginhost/PluginV2Controller.h"
+#include "plugins/feeds/ChatboxSessionManager.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
+#include "ui/DialogSuggestMessage.h"
 #include "ui/DialogPrivacy.h"
 #include "ui/DialogTutorial.h"
 #include "ui/MainWindow.h"
 #include "ui/ModalRunner.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -66,6 +73,7 @@ private slots:
     void languageTable();
     void aKeyTheLanguageLacksShowsEnglish();
     void connectFailureShowsTheDeviceStatusPage();
+    void takenPortsAreToldOnce();
     void firstRunGuideWaitsForAnOpenQuestion();
     void closingTheWindowQuitsOnlyWithoutATray_data();
     void closingTheWindowQuitsOnlyWithoutATray();
@@ -81,6 +89,10 @@ void TestDispatcher::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
     SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    // The start-up makes the plug-in host: its servers take ports of their own, never the
+    // fixed ones an OrvelHub running on this machine holds.
+    PluginV2Controller::setDefaultPort(0);
+    ChatboxSessionManager::setDefaultPort(0);
 }
 
 void TestDispatcher::everyHandledCodeIsNamedInTheTable()
@@ -331,6 +343,38 @@ void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_ORVEL_INFO));
     QVERIFY(!m_app->core());
     QVERIFY(!m_app->isDeviceOpened());
+}
+
+void TestDispatcher::takenPortsAreToldOnce()
+{
+    QVERIFY(m_app->uiController());
+    const auto messages = [] {
+        QList<DialogSuggestMessage *> shown;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<DialogSuggestMessage *>(widget); dialog && dialog->isVisible())
+                shown << dialog;
+        return shown;
+    };
+    QVERIFY(messages().isEmpty());
+    // Both servers report while the plug-in host starts: one message names both ports.
+    FixedPortNotice::getInstance()->reportTaken(50002);
+    FixedPortNotice::getInstance()->reportTaken(50001);
+    QTRY_COMPARE(messages().size(), 1);
+    auto *text = messages().first()->findChild<QLabel *>(QStringLiteral("lblContent"));
+    QVERIFY(text);
+    QVERIFY2(text->text().contains("50001, 50002"), qPrintable(text->text())); // in order
+    QVERIFY(text->wordWrap());
+    QVERIFY(!messages().first()->findChild<QLabel *>(QStringLiteral("imgEvent"))->isVisible());
+    QCOMPARE(messages().first()->parentWidget(), m_app->uiController()->widgetMixer()->window());
+    // Later reports are not told again, and closing the message frees it.
+    FixedPortNotice::getInstance()->reportTaken(50003);
+    QTest::qWait(50);
+    QCOMPARE(messages().size(), 1);
+    QPointer<DialogSuggestMessage> message = messages().first();
+    message->close();
+    QTRY_VERIFY(message.isNull());
+    for (quint16 port : { 50001, 50002, 50003 })
+        FixedPortNotice::getInstance()->reportFree(port);
 }
 
 void TestDispatcher::firstRunGuideWaitsForAnOpenQuestion()

@@ -79,7 +79,7 @@ private slots:
 void TestSpotifyCatcher::answersOnlyTheExpectedRedirect_data()
 {
     QTest::addColumn<QByteArray>("target");
-    QTest::addColumn<QByteArray>("host"); // "*" = the catcher's own
+    QTest::addColumn<QByteArray>("host"); // "*" stands for the catcher's own
     QTest::addColumn<bool>("split");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("delivered");
@@ -96,6 +96,11 @@ void TestSpotifyCatcher::answersOnlyTheExpectedRedirect_data()
     QTest::newRow("no state") << QByteArray("/callback?code=abc") << QByteArray("*") << false << 400 << false;
     QTest::newRow("foreign host") << good << QByteArray("evil.test") << false << 400 << false;
     QTest::newRow("localhost by name") << good << QByteArray("localhost") << false << 400 << false;
+    QTest::newRow("two Host headers, the last right")
+        << good << QByteArray("evil.com\r\nHost: *") << false << 400 << false;
+    QTest::newRow("two Host headers, the first right")
+        << good << QByteArray("*\r\nHost: evil.com") << false << 400 << false;
+    QTest::newRow("the right Host twice") << good << QByteArray("*\r\nHost: *") << false << 400 << false;
     QTest::newRow("other path") << QByteArray("/favicon.ico") << QByteArray("*") << false << 404 << false;
     QTest::newRow("root") << QByteArray("/?code=abc&state=s3cr3t-state-0001") << QByteArray("*") << false << 404
                           << false;
@@ -114,7 +119,7 @@ void TestSpotifyCatcher::answersOnlyTheExpectedRedirect()
     QCOMPARE(catcher.redirectUri(), QStringLiteral("http://127.0.0.1:%1/callback").arg(catcher.port()));
     const quint16 port = catcher.port();
     QSignalSpy urls(&catcher, &QrvHttpServer::urlChanged);
-    const QByteArray text = request(target, host == "*" ? "127.0.0.1:" + QByteArray::number(port) : host);
+    const QByteArray text = request(target, QByteArray(host).replace("*", "127.0.0.1:" + QByteArray::number(port)));
     const QList<QByteArray> writes
         = split ? QList<QByteArray> { text.left(20), text.mid(20) } : QList<QByteArray> { text };
 

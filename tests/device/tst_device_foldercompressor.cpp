@@ -110,6 +110,8 @@ private slots:
     void missingInputsFail();
     void refusesEntriesOutsideDestination_data();
     void refusesEntriesOutsideDestination();
+    void failedUnpackLeavesNothing_data();
+    void failedUnpackLeavesNothing();
     void refusesWritingThroughLinks();
     void badEntryDataFails_data();
     void badEntryDataFails();
@@ -235,8 +237,59 @@ void TestFolderCompressor::refusesEntriesOutsideDestination()
 
     FolderCompressor compressor;
     QVERIFY(!compressor.decompressFolder(archive, destination));
-    // Entries before the bad one stay; nothing lands outside the destination.
-    QCOMPARE(allFiles(box.path()), (QStringList { "a/b/dest/first.bin", "evil.bin" }));
+    // Nothing lands outside the destination, and the entries before the bad one go too.
+    QCOMPARE(allFiles(box.path()), QStringList { "evil.bin" });
+}
+
+void TestFolderCompressor::failedUnpackLeavesNothing_data()
+{
+    QTest::addColumn<QByteArray>("tail"); // what follows the good entry "/ok.txt"
+    QTest::addColumn<bool>("destinationExists");
+    QByteArray entry;
+    {
+        QDataStream stream(&entry, QIODevice::WriteOnly);
+        stream << QStringLiteral("/sub/second.bin") << qCompress(QByteArray(300, 'z'));
+    }
+    QTest::newRow("truncated archive, new destination") << entry.left(40) << false;
+    QTest::newRow("truncated archive, existing destination") << entry.left(40) << true;
+    QTest::newRow("truncated length field") << entry.left(2) << false;
+    QTest::newRow("corrupt second entry") << entry.left(entry.size() - 5) + QByteArray(5, 'x') << true;
+}
+
+void TestFolderCompressor::failedUnpackLeavesNothing()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, destinationExists);
+    QTemporaryDir box;
+    const QString destination = box.path() + "/package";
+    if (destinationExists)
+        writeFile(destination + "/old.txt", "kept");
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << QStringLiteral("/ok.txt") << qCompress("fine");
+    }
+    QFile file(box.path() + "/package.bin");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes + tail);
+    file.close();
+
+    FolderCompressor compressor;
+    QVERIFY(!compressor.decompressFolder(file.fileName(), destination));
+    // Neither the good entry nor a half-unpacked folder beside the destination stays.
+    QCOMPARE(allFiles(box.path()),
+        (destinationExists ? QStringList { "package.bin", "package/old.txt" } : QStringList { "package.bin" }));
+    QCOMPARE(QDir(box.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (destinationExists ? QStringList({ "package", "package.bin" }) : QStringList { "package.bin" }));
+
+    // The whole archive unpacks into the same place afterwards.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(compressor.decompressFolder(file.fileName(), destination));
+    QCOMPARE(readFile(destination + "/ok.txt"), QByteArray("fine"));
+    QCOMPARE(QDir(box.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "package", "package.bin" }));
 }
 
 void TestFolderCompressor::refusesWritingThroughLinks()

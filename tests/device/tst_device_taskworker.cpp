@@ -88,6 +88,8 @@ private slots:
     void effectRangesAndSwitches();
     void effectParametersDebounced();
     void effectsSilentDuringUpgrade();
+    void effectsOutsideTheLibraryRanges_data();
+    void effectsOutsideTheLibraryRanges();
 };
 
 void TestTaskWorker::eqItemChangeMarks_data()
@@ -367,6 +369,54 @@ void TestTaskWorker::oneWorkerPerProcess()
     idle->taskReceived(nullptr, DeviceTaskThread::TASK_BACK_LIGHT, 3);
     QVERIFY(!idle->hasPendingTasks());
     DeviceTaskThread::deleteInstance();
+}
+
+void TestTaskWorker::effectsOutsideTheLibraryRanges_data()
+{
+    QTest::addColumn<double>("roomSize");
+    QTest::addColumn<double>("sent");
+    QTest::newRow("below the smallest room") << 12.0 << 12.15;
+    QTest::newRow("smallest room") << 12.15 << 12.15;
+    QTest::newRow("largest room") << 23.13 << 23.13;
+    QTest::newRow("a hair above it") << 23.130000000000003 << 23.13;
+    QTest::newRow("far above") << 40.0 << 23.13;
+}
+
+void TestTaskWorker::effectsOutsideTheLibraryRanges()
+{
+    // The interface sends the nearest value the library takes, so the console follows; what
+    // the library still refuses reaches the log instead of vanishing.
+    QFETCH(double, roomSize);
+    QFETCH(double, sent);
+    DeviceBench bench;
+    KdAudioEffectInterface effects(bench.core.data());
+    QVERIFY(effects.init());
+    QSignalSpy tasks(&effects, &KdAudioEffectInterface::deviceTask);
+    KdEffect::Reverb reverb;
+    reverb.roomSize = roomSize;
+    reverb.gain = -60;
+    QVERIFY(effects.setReverb(reverb));
+    effects.sentDeviceTask();
+    QCOMPARE(tasks.count(), 1);
+    const auto clamped = tasks.at(0).at(2).value<KdEffect::Reverb>();
+    QCOMPARE(clamped.roomSize, sent);
+    QCOMPARE(clamped.gain, -60);
+
+    MessageLog log;
+    Worker worker(bench.core.data());
+    worker.post(DeviceTaskThread::TASK_REVERB, tasks.at(0).at(2));
+    QTRY_COMPARE(bench.audioCommands(0x94).size(), 1);
+    KdEffect::Reverb held;
+    bench.core->getReverb(held);
+    QCOMPARE(held.gain, -60);
+    QCOMPARE(held.roomSize, sent);
+    // Straight to the worker, a refused record is logged and changes nothing.
+    reverb.roomSize = 12.0;
+    reverb.gain = -30;
+    worker.post(DeviceTaskThread::TASK_REVERB, QVariant::fromValue(reverb));
+    QTRY_VERIFY(!log.starting("[DeviceTaskThread] the console library refused the reverb settings").isEmpty());
+    bench.core->getReverb(held);
+    QCOMPARE(held.gain, -60);
 }
 
 void TestTaskWorker::effectRangesAndSwitches()

@@ -51,6 +51,27 @@ bool nothingElseArrives(HubTestClient &client)
         == QJsonObject { { "task", "remote.command.subject.send.message" } };
 }
 
+// A client frame as the wire carries it: FIN set, masked with a fixed key when asked.
+QByteArray clientFrame(const QByteArray &payload, bool masked, quint8 opcode = 0x1)
+{
+    QByteArray frame(1, char(0x80 | opcode));
+    const char maskBit = masked ? char(0x80) : char(0);
+    if (payload.size() < 126) {
+        frame.append(char(maskBit | char(payload.size())));
+    } else {
+        frame.append(char(maskBit | 126));
+        frame.append(char(payload.size() >> 8));
+        frame.append(char(payload.size() & 0xff));
+    }
+    if (!masked)
+        return frame + payload;
+    const QByteArray key = QByteArray::fromHex("37fa213d");
+    frame += key;
+    for (int i = 0; i < payload.size(); ++i)
+        frame.append(char(payload.at(i) ^ key.at(i % 4)));
+    return frame;
+}
+
 } // namespace
 
 class TestCommandHub : public QObject {
@@ -71,8 +92,11 @@ private slots:
     void handshakeHeadersAreCheckedThemselves_data();
     void handshakeHeadersAreCheckedThemselves();
     void subjectsAreCappedPerClient();
+    void subjectNamesAreCapped();
     void singleTextSubjectsIsAOneElementList();
     void oversizedMessageClosesTheConnection();
+    void unmaskedClientFrameClosesWithProtocolError_data();
+    void unmaskedClientFrameClosesWithProtocolError();
     void ownDelegatesConnect();
     void churnLeavesNoStaleClients();
     void shutdownClosesWithNormalCode();
@@ -434,6 +458,56 @@ void TestCommandHub::subjectsAreCappedPerClient()
         QJsonValue(QJsonObject { { "subject", "more" } }));
 }
 
+void TestCommandHub::subjectNamesAreCapped()
+{
+    RemoteCommandController hub;
+    QVERIFY(hub.init());
+    HubTestClient greedy;
+    HubTestClient other;
+    QVERIFY(greedy.open(KdOrvelAttr::getInstance()->hubUrl()));
+    QVERIFY(other.open(KdOrvelAttr::getInstance()->hubUrl()));
+    const int longest = RemoteCommandController::kMaxSubjectLength;
+    const auto name = [longest](int i, int length) {
+        return QString::number(i).rightJustified(length, QLatin1Char('s'));
+    };
+    const auto one = [](const QString &subject) {
+        return QJsonObject { { "task", "remote.command.subscribe.subject" }, { "subject", subject } };
+    };
+    const auto many = [](const QStringList &subjects) {
+        return QJsonObject { { "task", "remote.command.subscribe.subjects" },
+            { "subjects", QJsonArray::fromStringList(subjects) } };
+    };
+
+    // A name one character too long is refused, alone or within a list (the list whole).
+    QCOMPARE(greedy.request(one(name(0, longest + 1))),
+        parse(R"({"task":"remote.command.subscribe.subject","error":"Subject too long"})"));
+    QCOMPARE(greedy.request(many({ "short", name(0, 1024 * 1024 / 2) })),
+        parse(R"({"task":"remote.command.subscribe.subjects","error":"Subject too long"})"));
+    QVERIFY(hub.subscribers("short").isEmpty());
+    QCOMPARE(greedy.request(one(name(0, longest))).value("success").toObject().value("subject").toString(),
+        name(0, longest));
+
+    // The names of one client together are capped as well: long names fill it far sooner
+    // than the count does.
+    const int fit = RemoteCommandController::kMaxSubjectCharsPerClient / longest;
+    QStringList subjects;
+    for (int i = 1; i < fit; ++i)
+        subjects << name(i, longest);
+    QCOMPARE(greedy.request(many(subjects)),
+        parse(R"({"task":"remote.command.subscribe.subjects","success":{"result":true}})"));
+    QCOMPARE(greedy.request(one(name(fit, longest))),
+        parse(R"({"task":"remote.command.subscribe.subject","error":"Too many subjects"})"));
+    QCOMPARE(greedy.request(many({ name(fit, longest) })),
+        parse(R"({"task":"remote.command.subscribe.subjects","error":"Too many subjects"})"));
+    QVERIFY(hub.subscribers(name(fit, longest)).isEmpty());
+    QCOMPARE(hub.subscribers(name(fit - 1, longest)).size(), 1);
+    // What it holds already is still answered; another client is not affected.
+    QCOMPARE(greedy.request(one(name(1, longest))).value("success").toObject().value("subject").toString(),
+        name(1, longest));
+    QCOMPARE(other.request(one(name(fit, longest))).value("success").toObject().value("subject").toString(),
+        name(fit, longest));
+}
+
 void TestCommandHub::singleTextSubjectsIsAOneElementList()
 {
     RemoteCommandController hub;
@@ -460,6 +534,68 @@ void TestCommandHub::oversizedMessageClosesTheConnection()
     QCOMPARE(client.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
     QVERIFY(waitUntil([&] { return hub.clientCount() == 0; }));
     QCOMPARE(client.frames.size(), 1); // the greeting, no answer
+}
+
+void TestCommandHub::unmaskedClientFrameClosesWithProtocolError_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes"); // each written on its own
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("closed");
+    const QByteArray ask = R"({"task":"remote.command.subject.send.message","subject":"x"})";
+    const QByteArray askLong = R"({"task":"remote.command.subject.send.message","subject":")" + QByteArray(200, 'y')
+        + R"("})";
+    const QByteArray unmasked = clientFrame(ask, false);
+    QTest::newRow("masked") << QList<QByteArray> { clientFrame(ask, true) } << true << false;
+    QTest::newRow("masked, 2-byte length") << QList<QByteArray> { clientFrame(askLong, true) } << true << false;
+    QTest::newRow("unmasked") << QList<QByteArray> { unmasked } << false << true;
+    QTest::newRow("unmasked, 2-byte length") << QList<QByteArray> { clientFrame(askLong, false) } << false << true;
+    QTest::newRow("unmasked ping") << QList<QByteArray> { clientFrame("p", false, 0x9) } << false << true;
+    QTest::newRow("unmasked after a masked one")
+        << QList<QByteArray> { clientFrame(ask, true), unmasked } << true << true;
+    QTest::newRow("unmasked, split inside its header")
+        << QList<QByteArray> { clientFrame(askLong, true) + unmasked.left(1), unmasked.mid(1) } << true << true;
+    QTest::newRow("masked, split inside its payload")
+        << QList<QByteArray> { clientFrame(askLong, true).left(50), clientFrame(askLong, true).mid(50) } << true
+        << false;
+}
+
+void TestCommandHub::unmaskedClientFrameClosesWithProtocolError()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(bool, answered);
+    QFETCH(bool, closed);
+    RemoteCommandController hub;
+    QVERIFY(hub.init());
+    const QByteArray port = QByteArray::number(hub.listeningPort());
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, hub.listeningPort());
+    QVERIFY(raw.waitForConnected(5000));
+    raw.write("GET /?token=" + KdOrvelAttr::getInstance()->hubToken().toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:"
+        + port
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+          "Sec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray received;
+    QVERIFY(waitUntil([&] {
+        received += raw.readAll();
+        return received.contains("register.to.server");
+    }));
+    received.clear();
+    for (const QByteArray &part : writes) {
+        raw.write(part);
+        raw.flush();
+        waitUntil([] { return false; }, 30); // the parts arrive as separate reads
+    }
+    const QByteArray answer = "remote.command.subject.send.message";
+    const QByteArray protocolError = QByteArray::fromHex("880203ea"); // close frame, code 1002
+    waitUntil([&] {
+        received += raw.readAll();
+        return closed ? received.contains(protocolError) : received.contains(answer);
+    });
+    waitUntil([] { return false; }, 50);
+    received += raw.readAll();
+    QCOMPARE(received.contains(answer), answered);
+    QCOMPARE(received.contains(protocolError), closed);
+    QVERIFY(waitUntil([&] { return hub.clientCount() == (closed ? 0 : 1); }));
 }
 
 void TestCommandHub::ownDelegatesConnect()

@@ -1,12 +1,16 @@
+#include "../core/RawHandshake.h"
 #include "TestPlugin.h"
 #include "WebPluginFixture.h"
 
+#include "device/FixedPortNotice.h"
 #include "device/KdStrings.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSignalSpy>
+#include <QTcpServer>
 
 using namespace WebPluginFixture;
 
@@ -31,6 +35,14 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     QMutexLocker lock(&g_logLock);
     g_log.append(message);
+}
+
+// The lines an empty level filter keeps: info lines (the log's default).
+QStringList g_infoLines;
+void captureInfo(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtInfoMsg)
+        g_infoLines.append(message);
 }
 
 // A web-app stand-in that records the page requests the host hands it.
@@ -68,6 +80,9 @@ private slots:
 
     void refusedPages_data();
     void refusedPages();
+    void foreignOriginRefusedAtHandshake_data();
+    void foreignOriginRefusedAtHandshake();
+    void takenPortIsToldAndRetried();
     void registrationResultsAndLanguage();
     void relaysFailOverAfterDisconnect();
     void unknownMethodsAndBrokenFramesGetNothing();
@@ -348,6 +363,70 @@ void TestWebPlugins::refusedPages()
     }
     client.registerAs("plugin.register.plugin", "x");
     QVERIFY(client.waitFrames(1));
+}
+
+void TestWebPlugins::foreignOriginRefusedAtHandshake_data()
+{
+    QTest::addColumn<QByteArray>("originHeader");
+    QTest::addColumn<QByteArray>("status");
+    const QByteArray own = WebPluginScheme::originOf(WebPluginScheme::hostFor(kMute)).toUtf8();
+    QTest::newRow("our page") << "Origin: " + own + "\r\n" << QByteArray("HTTP/1.1 101");
+    QTest::newRow("http page") << QByteArray("Origin: http://example.com\r\n") << QByteArray("HTTP/1.1 403");
+    QTest::newRow("null origin") << QByteArray("Origin: null\r\n") << QByteArray("HTTP/1.1 403");
+    QTest::newRow("file page") << QByteArray("Origin: file://\r\n") << QByteArray("HTTP/1.1 403");
+    QTest::newRow("unknown plug-in") << QByteArray("Origin: orvel://com.quorvex.elsewhere\r\n")
+                                     << QByteArray("HTTP/1.1 403");
+    QTest::newRow("no origin") << QByteArray() << QByteArray("HTTP/1.1 403");
+}
+
+void TestWebPlugins::foreignOriginRefusedAtHandshake()
+{
+    QFETCH(QByteArray, originHeader);
+    QFETCH(QByteArray, status);
+    auto c = controller(1);
+    QVERIFY(c->isListening());
+    // A foreign page learns nothing: no upgrade, so no socket that opens and closes.
+    const QByteArray target = "/?token=" + QUrl::toPercentEncoding(PluginV2Controller::pageToken());
+    const QByteArray answer = rawHandshake(c->port(), target, originHeader);
+    QVERIFY2(answer.startsWith(status), answer.constData());
+    QCOMPARE(c->clientCount(), status.endsWith("101") ? 1 : 0);
+}
+
+void TestWebPlugins::takenPortIsToldAndRetried()
+{
+    // Our own fixed port, taken before the controller starts.
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = squatter.serverPort();
+    PluginV2Controller::setDefaultPort(port);
+    PluginV2Controller::setListenRetryInterval(20);
+    QSignalSpy told(FixedPortNotice::getInstance(), &FixedPortNotice::portTaken);
+    g_infoLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureInfo);
+    auto c = controller(1);
+    qInstallMessageHandler(previous);
+    PluginV2Controller::setDefaultPort(0);
+
+    // Nothing listens, and no page is handed the port another program holds.
+    QVERIFY(!c->isListening());
+    QCOMPARE(c->port(), quint16(0));
+    QCOMPARE(PluginV2Controller::servingPort(), quint16(0));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0).toUInt(), uint(port));
+    QVERIFY(FixedPortNotice::getInstance()->takenPorts().contains(port));
+    QVERIFY2(g_infoLines.filter(QString::number(port)).size() == 1, qPrintable(g_infoLines.join('\n')));
+
+    // Once the port is free the controller takes it, and pages may connect.
+    QSignalSpy listening(c.get(), &PluginV2Controller::listening);
+    squatter.close();
+    QVERIFY(waitUntil([&] { return c->isListening(); }));
+    PluginV2Controller::setListenRetryInterval(PluginV2Controller::kDefaultListenRetryMs);
+    QCOMPARE(c->port(), port);
+    QCOMPARE(PluginV2Controller::servingPort(), port);
+    QCOMPARE(listening.size(), 1);
+    QVERIFY(!FixedPortNotice::getInstance()->takenPorts().contains(port));
+    QVERIFY(page(*c));
+    QCOMPARE(told.size(), 1);
 }
 
 void TestWebPlugins::registrationResultsAndLanguage()

@@ -86,7 +86,7 @@ QStringList freshGolden()
     for (int i = 0; i < 4; ++i) {
         const QString p = QStringLiteral("reverb%1.").arg(i);
         lines << p + "flags 0 0" << p + QString("level -96 0 %1 %1").arg(level[i])
-              << p + QString("time 1 23 %1 %1").arg(time[i]) << p + QString("room 1200 2300 %1 %1").arg(room[i])
+              << p + QString("time 1 23 %1 %1").arg(time[i]) << p + QString("room 1215 2313 %1 %1").arg(room[i])
               << p + QString("damp 0 100 %1 %1").arg(damp[i]) << p + "mode 0 10 0 0"
               << p + QString("diffusion 0 100 %1 %1").arg(diffusion[i]) << p + "density 0 100 100 100"
               << p + "wet -96 0 0 -2" << p + "preset 1 texts 0";
@@ -410,10 +410,10 @@ void TestMicEffects::micCoreDataOnFileMissingKeys()
              "gate.hold 10 200 0 200", "gate.release 10 2000 0 150", "drc.threshold -30 0 0 -18",
              "drc.ratio 0 100 0 30", "drc.attack 1 200 0 6", "drc.release 1 200 0 60", "drc.gain 0 12 0 5", "echo 1 0",
              "echo.level -96 0 -12 -12", "echo.time 2 90 45 5", "echo.delay 81 250 272 150",
-             "reverb0.level -96 0 -20 -10", "reverb0.time 1 23 1 1", "reverb0.room 1200 2300 1215 1215",
+             "reverb0.level -96 0 -20 -10", "reverb0.time 1 23 1 1", "reverb0.room 1215 2313 1215 1215",
              "reverb0.damp 0 100 29 100", "reverb0.mode 0 10 3 0", "reverb0.diffusion 0 100 58 100",
              "reverb0.density 0 100 57 100", "reverb2.level -96 0 0 -8", "reverb2.time 1 23 11 1",
-             "reverb2.room 1200 2300 2313 2000", "reverb2.damp 0 100 50 85", "reverb2.mode 0 10 0.5 0",
+             "reverb2.room 1215 2313 2313 2000", "reverb2.damp 0 100 50 85", "reverb2.mode 0 10 0.5 0",
              "reverb2.diffusion 0 100 50 50", "reverb2.density 0 100 0 100", "eq2.b5 -9 9 0 2" })
         replace(line);
     for (QString &line : expected) {

@@ -266,6 +266,55 @@ private slots:
         QCOMPARE(events.codes(), QList<int>());
     }
 
+    void wheelOverAControlScrollsTheHardwareTab_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("sleep list") << "cbSleepTime" << false;
+        QTest::newRow("brightness slider") << "sdrBrightness" << false;
+        QTest::newRow("background list") << "cbBackground" << false;
+        QTest::newRow("a light editor's mode list") << "cbMode" << false;
+        QTest::newRow("a light editor's speed slider") << "sdrSpeed" << false;
+        QTest::newRow("the focused sleep list keeps the wheel") << "cbSleepTime" << true;
+    }
+    void wheelOverAControlScrollsTheHardwareTab()
+    {
+        // Scrolling goes on under the pointer; the control's value never changes by the wheel.
+        QFETCH(QString, control);
+        QFETCH(bool, focused);
+        WidgetAppSetting window;
+        window.resize(600, 724);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        child<QTabWidget>(&window, "tabWidget")->setCurrentIndex(2);
+        auto *area = child<QScrollArea>(&window, "scrollArea_3");
+        QScrollBar *bar = area->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the Hardware tab scrolls");
+        QWidget *target = nullptr;
+        for (QWidget *w : area->widget()->findChildren<QWidget *>(control)) {
+            if (w->isVisible()) {
+                target = w;
+                break;
+            }
+        }
+        QVERIFY(target);
+        if (focused) {
+            window.activateWindow();
+            target->setFocus();
+            QTRY_VERIFY(target->hasFocus());
+        }
+        Recorder events(&window);
+        const int before = bar->value();
+        QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &wheel);
+        QCOMPARE(events.codes(), QList<int>());
+        if (focused)
+            QCOMPARE(bar->value(), before);
+        else
+            QVERIFY2(bar->value() > before, qPrintable(QString::number(bar->value())));
+    }
+
     // Touch screen.
 
     void loadsStoredValuesSilently()

@@ -1,6 +1,8 @@
 // The microphone effect pages, their dialog and the knob panel's quick effect rows: typed
 // values and their completion, sliders, Restore, presets, relays and mirrors.
 #include "UiTestSupport.h"
+#include "profiles/ParserTaskCommand.h"
+#include "settings/CommonSettingController.h"
 #include "ui/DialogMicAudioEffect.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetKnobInfoCell.h"
@@ -9,7 +11,9 @@
 #include "ui/WidgetMicEqualizer.h"
 #include "ui/WidgetMicNoiseGate.h"
 #include "ui/WidgetMicReverb.h"
+#include "ui/WidgetMixer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +24,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
+
+#include <kd520core/KdCore.h>
 
 using AudioMixer::MicEQ;
 using AudioMixer::MicReverb;
@@ -101,6 +107,16 @@ private slots:
     void quickRowsReportAndMirror();
     void quickChangesBeforeTheFirstLoadAreIgnored();
     void panelDeletesItsDialog();
+    void quickEqualiserPercentSurvivesTheRoundTrip_data();
+    void quickEqualiserPercentSurvivesTheRoundTrip();
+    void closeComesBackOnceAnEditIsRefilled_data();
+    void closeComesBackOnceAnEditIsRefilled();
+    void presetListsAreDark_data();
+    void presetListsAreDark();
+    void knobPanelSlidersKeepTheirSidePadding();
+    void pageRangesAreWhatTheConsoleTakes_data();
+    void pageRangesAreWhatTheConsoleTakes();
+    void titleBarButtonOpensTheDialog();
 
 private:
     UiTestHome m_home;
@@ -423,9 +439,11 @@ void TestMicEffects::reverbPresetsAndRoomSize()
     auto *box = page.findChild<QComboBox *>("cbPresets");
     EventRecorder<WidgetMicEffectPage> log(&page);
     QCOMPARE(edit(&page, "RoomSize")->text(), QString("20.00"));
+    // Below the smallest room the console takes: that room.
     edit(&page, "RoomSize")->setText("1");
-    QCOMPARE(edit(&page, "RoomSize")->text(), QString("12.00"));
-    QCOMPARE(slider(&page, "RoomSize")->value(), 1200);
+    QCOMPARE(edit(&page, "RoomSize")->text(), QString("12.15"));
+    QCOMPARE(slider(&page, "RoomSize")->value(), 1215);
+    QCOMPARE(slider(&page, "RoomSize")->minimum(), 1215);
     edit(&page, "RoomSize")->setText("16.15");
     QCOMPARE(slider(&page, "RoomSize")->value(), 1614);
     QCOMPARE(page.record().roomSize.current, 16.15 * 100);
@@ -555,10 +573,12 @@ void TestMicEffects::quickRowsFromBands()
     WidgetKnobInfoCell panel;
     panel.setupMicCoreData(coreData());
     const auto value = [&panel](const char *name) { return panel.findChild<QLabel *>(name)->text().toInt(); };
-    QCOMPARE(value("lblEQBassValue"), 64);
-    QCOMPARE(value("lblEQMidValue"), 55);
-    QCOMPARE(value("lblEQTrebleValue"), 83);
-    QCOMPARE(panel.findChild<QSlider *>("sliderEQBass")->value(), 64);
+    // The smallest percent of each group's mean gain (2.7, 1 and 6 dB): 65, 56 and 84, which
+    // give 2, 1 and 6 dB back.
+    QCOMPARE(value("lblEQBassValue"), 65);
+    QCOMPARE(value("lblEQMidValue"), 56);
+    QCOMPARE(value("lblEQTrebleValue"), 84);
+    QCOMPARE(panel.findChild<QSlider *>("sliderEQBass")->value(), 65);
     MicEQ flat;
     QCOMPARE(WidgetKnobInfoCell::eqPercent(flat, 0, 3), 50);
     for (auto &band : flat.bands)
@@ -616,7 +636,7 @@ void TestMicEffects::quickRowsReportAndMirror()
     QVERIFY(!panel.findChild<QSlider *>("sliderEcho")->isEnabled());
     dialog->equalizerPage()->findChild<QComboBox *>("cbPresets")->setCurrentIndex(4);
     QTRY_VERIFY(log.codes().contains(1064));
-    QCOMPARE(panel.findChild<QLabel *>("lblEQBassValue")->text(), QString("66")); // 6 2 1
+    QCOMPARE(panel.findChild<QLabel *>("lblEQBassValue")->text(), QString("67")); // 6 2 1
     QCOMPARE(log.codes(), QList<int>({ 1055, 1055, 1056, 1064 }));
     for (const auto &e : log.events)
         QCOMPARE(e.sender, static_cast<QObject *>(&panel));
@@ -664,6 +684,256 @@ void TestMicEffects::panelDeletesItsDialog()
         QVERIFY(dialog->findChild<QPushButton *>("btnReverb")->isChecked());
     }
     QVERIFY(dialog.isNull());
+}
+
+void TestMicEffects::quickEqualiserPercentSurvivesTheRoundTrip_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("gain");
+    QTest::newRow("bottom") << 0 << 0 << -9;
+    QTest::newRow("still the bottom step") << 5 << 0 << -9;
+    QTest::newRow("next step") << 6 << 6 << -8;
+    QTest::newRow("middle step") << 53 << 50 << 0;
+    QTest::newRow("64 is the 2 dB step") << 64 << 62 << 2;
+    QTest::newRow("first percent of a step") << 62 << 62 << 2;
+    QTest::newRow("last percent of a step") << 66 << 62 << 2;
+    QTest::newRow("below the top") << 99 << 95 << 8;
+    QTest::newRow("top") << 100 << 100 << 9;
+}
+
+void TestMicEffects::quickEqualiserPercentSurvivesTheRoundTrip()
+{
+    // What the Bass group shows once set is what it shows when the stored bands are loaded
+    // again (after a restart), and it is the percent of the gain the console plays.
+    QFETCH(int, set);
+    QFETCH(int, shown);
+    QFETCH(int, gain);
+    AudioMixer::MicCoreData data = coreData();
+    for (auto &eq : data.eqs)
+        eq.presetId = 0;
+    WidgetKnobInfoCell panel;
+    panel.setupMicCoreData(data);
+    EventRecorder<WidgetKnobInfoCell> log(&panel);
+    panel.findChild<QSlider *>("sliderEQBass")->setValue(set);
+    QCOMPARE(log.ofCode(1064).size(), 1);
+    const MicEQ sent = log.ofCode(1064).first().value.value<MicEQ>();
+    QCOMPARE(bandsOf(sent).mid(0, 3), QList<int>({ gain, gain, gain }));
+    QCOMPARE(panel.findChild<QLabel *>("lblEQBassValue")->text().toInt(), shown);
+    QCOMPARE(panel.findChild<QSlider *>("sliderEQBass")->value(), shown);
+
+    // Loaded again from what was stored.
+    data.eqs[0] = sent;
+    WidgetKnobInfoCell restarted;
+    restarted.setupMicCoreData(data);
+    QCOMPARE(restarted.findChild<QLabel *>("lblEQBassValue")->text().toInt(), shown);
+    QCOMPARE(restarted.findChild<QSlider *>("sliderEQBass")->value(), shown);
+    QCOMPARE(WidgetKnobInfoCell::eqGroupGain(shown), gain);
+}
+
+void TestMicEffects::closeComesBackOnceAnEditIsRefilled_data()
+{
+    QTest::addColumn<QString>("refill");
+    QTest::newRow("the slider moved") << "slider";
+    QTest::newRow("Restore") << "restore";
+    QTest::newRow("the quick row's mirror") << "mirror";
+    QTest::newRow("a usable text typed") << "typed";
+}
+
+void TestMicEffects::closeComesBackOnceAnEditIsRefilled()
+{
+    QFETCH(QString, refill);
+    WidgetKnobInfoCell panel;
+    panel.setupMicCoreData(coreData());
+    DialogMicAudioEffect *dialog = panel.effectDialog();
+    QVERIFY(dialog);
+    QLineEdit *level = edit(dialog->echoPage(), "Level");
+    level->setText("");
+    QVERIFY(!dialog->closeButton()->isEnabled());
+    if (refill == "slider")
+        slider(dialog->echoPage(), "Level")->setValue(-33);
+    else if (refill == "restore")
+        dialog->echoPage()->restoreButton()->click();
+    else if (refill == "mirror")
+        panel.findChild<QSlider *>("sliderEcho")->setValue(-33);
+    else
+        level->setText("-33");
+    QVERIFY(!level->text().isEmpty());
+    QVERIFY(dialog->closeButton()->isEnabled());
+}
+
+void TestMicEffects::presetListsAreDark_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("equaliser") << int(AudioMixer::MIC_CORE_EQUALIZER);
+    QTest::newRow("reverb") << int(AudioMixer::MIC_CORE_REVERB);
+}
+
+void TestMicEffects::presetListsAreDark()
+{
+    // The pop-up list: dark rows, the chosen one orange on a lighter grey, never the
+    // platform's light list with its blue highlight.
+    QFETCH(int, page);
+    DialogMicAudioEffect dialog;
+    dialog.setupMicCoreData(coreData());
+    dialog.setMicCorePage(AudioMixer::MicCoreType(page));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *box = dialog.page(page)->findChild<QComboBox *>("cbPresets");
+    QVERIFY(box);
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    const QImage shot = view->grab().toImage();
+    const QRect current = view->visualRect(box->model()->index(box->currentIndex(), 0));
+    const QRect other = view->visualRect(box->model()->index(box->currentIndex() == 0 ? 1 : 0, 0));
+    const QColor currentColour = shot.pixelColor(current.left() + 2, current.center().y());
+    const QColor otherColour = shot.pixelColor(other.left() + 2, other.center().y());
+    box->hidePopup();
+    QCOMPARE(otherColour, QColor(30, 30, 30));
+    QCOMPARE(currentColour, QColor(41, 41, 41));
+}
+
+void TestMicEffects::knobPanelSlidersKeepTheirSidePadding()
+{
+    // 11 pixels each side: at its maximum the slider's orange part starts 11 pixels in.
+    WidgetKnobInfoCell panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    for (const char *name : { "sliderVolume", "sliderGain", "sliderEQBass" }) {
+        QSlider *s = panel.findChild<QSlider *>(QLatin1String(name));
+        QVERIFY2(s, name);
+        s->setValue(s->maximum());
+        const QImage shot = s->grab().toImage();
+        int first = -1;
+        for (int x = 0; x < shot.width() && first < 0; ++x) {
+            if (shot.pixelColor(x, shot.height() / 2) == QColor(255, 153, 0))
+                first = x;
+        }
+        QCOMPARE(first, 11);
+    }
+}
+
+void TestMicEffects::pageRangesAreWhatTheConsoleTakes_data()
+{
+    // Each parameter a page sets: its column, its range as the page offers it after the stored
+    // record was loaded, in the console library's units, and the library's accepted range.
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<double>("scale"); // page value x scale = the library's value
+    QTest::addColumn<double>("libraryMin");
+    QTest::addColumn<double>("libraryMax");
+    QTest::addColumn<bool>("whole"); // the page offers the library's whole range
+
+    KdSdk::KdCore core;
+    KdEffect::NoiseGate gateMin, gateMax;
+    core.getNoiseGateMin(gateMin);
+    core.getNoiseGateMax(gateMax);
+    KdEffect::DynamicRangeCompression firstMin, secondMin, firstMax, secondMax;
+    int gainMin = 0, gainMax = 0;
+    core.getDRCMin(firstMin, secondMin, gainMin);
+    core.getDRCMax(firstMax, secondMax, gainMax);
+    KdEffect::Echo echoMin, echoMax;
+    core.getEchoMin(echoMin);
+    core.getEchoMax(echoMax);
+    KdEffect::Reverb reverbMin, reverbMax;
+    core.getReverbMin(reverbMin);
+    core.getReverbMax(reverbMax);
+    KdEffect::Equalizer eqMin, eqMax;
+    core.getEQMin(eqMin);
+    core.getEQMax(eqMax);
+
+    const int gate = AudioMixer::MIC_CORE_NOISE_GATE, drc = AudioMixer::MIC_CORE_COMPRESSOR,
+              echo = AudioMixer::MIC_CORE_ECHO, reverb = AudioMixer::MIC_CORE_REVERB,
+              eq = AudioMixer::MIC_CORE_EQUALIZER;
+    QTest::newRow("gate open threshold") << gate << "OpenThreshold" << 1.0 << double(gateMin.openThreshold)
+                                         << double(gateMax.openThreshold) << false;
+    QTest::newRow("gate attack") << gate << "AttackTime" << 1.0 << double(gateMin.attackTime)
+                                 << double(gateMax.attackTime) << false;
+    QTest::newRow("gate hold") << gate << "HoldTime" << 1.0 << double(gateMin.holdTime) << double(gateMax.holdTime)
+                               << false;
+    QTest::newRow("gate release") << gate << "ReleaseTime" << 1.0 << double(gateMin.releaseTime)
+                                  << double(gateMax.releaseTime) << false;
+    QTest::newRow("compressor threshold") << drc << "Threshold" << 1.0 << secondMin.threshold << secondMax.threshold
+                                          << false;
+    QTest::newRow("compressor ratio") << drc << "Ratio" << 0.01 << secondMin.ratio << secondMax.ratio << false;
+    QTest::newRow("compressor attack") << drc << "AttackTime" << 1.0 << double(secondMin.attackTime)
+                                       << double(secondMax.attackTime) << false;
+    QTest::newRow("compressor release") << drc << "ReleaseTime" << 1.0 << double(secondMin.releaseTime)
+                                        << double(secondMax.releaseTime) << false;
+    QTest::newRow("compressor output gain") << drc << "OutputGain" << 1.0 << double(gainMin) << double(gainMax)
+                                            << false;
+    QTest::newRow("echo level") << echo << "Level" << 1.0 << double(echoMin.gain) << double(echoMax.gain) << false;
+    QTest::newRow("echo time") << echo << "Time" << 1.0 << echoMin.time << echoMax.time << false;
+    QTest::newRow("echo delay") << echo << "Delay" << 1.0 << double(echoMin.delay) << double(echoMax.delay) << false;
+    QTest::newRow("reverb level") << reverb << "Level" << 1.0 << double(reverbMin.gain) << double(reverbMax.gain)
+                                  << false;
+    QTest::newRow("reverb time") << reverb << "Time" << 1.0 << reverbMin.time << reverbMax.time << false;
+    QTest::newRow("reverb room size") << reverb << "RoomSize" << 0.01 << reverbMin.roomSize << reverbMax.roomSize
+                                      << true;
+    QTest::newRow("reverb damp") << reverb << "Damp" << 0.01 << reverbMin.damp << reverbMax.damp << false;
+    QTest::newRow("reverb diffusion") << reverb << "Deffusion" << 0.01 << reverbMin.diffusion << reverbMax.diffusion
+                                      << false;
+    QTest::newRow("reverb density") << reverb << "Density" << 0.01 << reverbMin.density << reverbMax.density
+                                    << false;
+    for (const char *band : { "50Hz", "1kHz", "16kHz" })
+        QTest::newRow(qPrintable(QStringLiteral("equaliser %1").arg(band)))
+            << eq << band << 1.0 << double(eqMin.gain) << double(eqMax.gain) << false;
+}
+
+void TestMicEffects::pageRangesAreWhatTheConsoleTakes()
+{
+    QFETCH(int, page);
+    QFETCH(QString, token);
+    QFETCH(double, scale);
+    QFETCH(double, libraryMin);
+    QFETCH(double, libraryMax);
+    QFETCH(bool, whole);
+    QVERIFY(CommonSettingController::getInstance()->init());
+    DialogMicAudioEffect dialog;
+    dialog.setupMicCoreData(ParserTaskCommand().getMicCoreData(CommonSettingController::getInstance()));
+    MicEffectColumn *column = nullptr;
+    for (MicEffectColumn *c : qobject_cast<WidgetMicEffectPage *>(dialog.page(page))->columns()) {
+        if (c->slider()->objectName() == QStringLiteral("slider") + token)
+            column = c;
+    }
+    QVERIFY(column);
+    // The ends of the slider and what the edit completes typed text to, both within the
+    // library's range (a hair of binary error allowed on scaled values).
+    const double tolerance = 1e-9;
+    const double sliderMin = column->slider()->minimum() * scale;
+    const double sliderMax = column->slider()->maximum() * scale;
+    QVERIFY2(sliderMin >= libraryMin - tolerance, qPrintable(QString::number(sliderMin)));
+    QVERIFY2(sliderMax <= libraryMax + tolerance, qPrintable(QString::number(sliderMax)));
+    column->edit()->setText(QStringLiteral("-999999"));
+    const double typedLow = column->slider()->value() * scale;
+    column->edit()->setText(QStringLiteral("999999"));
+    const double typedHigh = column->slider()->value() * scale;
+    QVERIFY2(typedLow >= libraryMin - tolerance, qPrintable(QString::number(typedLow)));
+    QVERIFY2(typedHigh <= libraryMax + tolerance, qPrintable(QString::number(typedHigh)));
+    if (whole) {
+        QCOMPARE(qRound(sliderMin / scale), qRound(std::ceil(libraryMin / scale - tolerance)));
+        QCOMPARE(qRound(sliderMax / scale), qRound(std::floor(libraryMax / scale + tolerance)));
+    }
+}
+
+void TestMicEffects::titleBarButtonOpensTheDialog()
+{
+    // The "..." in the microphone panel's title bar opens the effect dialog, as a click on a
+    // quick row does.
+    WidgetMixer mixer;
+    mixer.initUi();
+    mixer.setupMicCoreData(coreData());
+    auto *button = mixer.findChild<QPushButton *>("btnMicAudioEffect");
+    QVERIFY(button);
+    QList<QDialog *> opened;
+    ModalRunner::ScopedDialogAnswerer answer([&opened](QDialog *d) {
+        opened << d;
+        d->done(0);
+    });
+    button->click();
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(qobject_cast<DialogMicAudioEffect *>(opened.first()));
 }
 
 QTEST_MAIN(TestMicEffects)

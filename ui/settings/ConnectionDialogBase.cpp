@@ -50,13 +50,16 @@ void ConnectionDialogBase::buildFrame(
     fields->setGeometry(3, 40, 520, 156);
     m_firstLabel = new QLabel(fields);
     m_firstLabel->setObjectName(QLatin1String(firstLabel));
-    m_firstLabel->setGeometry(24, 34, 180, 24);
+    // Two lines where a translation is longer than the column (the token's caption).
+    m_firstLabel->setGeometry(24, 28, 180, 36);
+    m_firstLabel->setWordWrap(true);
     m_firstEdit = new QLineEdit(fields);
     m_firstEdit->setObjectName(QLatin1String(firstEdit));
     m_firstEdit->setGeometry(210, 34, 240, 24);
     m_secondLabel = new QLabel(fields);
     m_secondLabel->setObjectName(QLatin1String(secondLabel));
-    m_secondLabel->setGeometry(24, 90, 180, 24);
+    m_secondLabel->setGeometry(24, 84, 180, 36);
+    m_secondLabel->setWordWrap(true);
     m_secondEdit = new QLineEdit(fields);
     m_secondEdit->setObjectName(QLatin1String(secondEdit));
     m_secondEdit->setGeometry(210, 90, 240, 24);

@@ -2,6 +2,8 @@
 // the update check, the frameless drag and the wheel guard.
 #include "ui/settings/WidgetAppSetting.h"
 
+#include "ui/settings/WheelGuard.h"
+
 #include "cloud/DialogDeviceUpgrade.h"
 #include "cloud/DialogInternetError.h"
 #include "cloud/DialogLatestVerMessage.h"
@@ -350,7 +352,7 @@ void WidgetAppSetting::mouseReleaseEvent(QMouseEvent *event)
 
 bool WidgetAppSetting::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Wheel)
+    if (WheelGuard::consume(watched, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }

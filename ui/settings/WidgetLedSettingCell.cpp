@@ -1,5 +1,7 @@
 #include "ui/settings/WidgetLedSettingCell.h"
 
+#include "ui/settings/WheelGuard.h"
+
 #include "ui/settings/ButtonColorCell.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/WidgetLightSettingCell.h"
@@ -234,7 +236,7 @@ void WidgetLedSettingCell::onRadioButtonColorClicked()
 
 bool WidgetLedSettingCell::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Wheel)
+    if (WheelGuard::consume(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
 }

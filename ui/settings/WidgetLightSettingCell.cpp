@@ -1,5 +1,7 @@
 #include "ui/settings/WidgetLightSettingCell.h"
 
+#include "ui/settings/WheelGuard.h"
+
 #include "ui/settings/ButtonColorCell.h"
 #include "ui/settings/SettingsStyle.h"
 
@@ -411,7 +413,7 @@ void WidgetLightSettingCell::on_btnPeakLedInfo_clicked()
 
 bool WidgetLightSettingCell::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Wheel)
+    if (WheelGuard::consume(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #include "WebAppTestSupport.h"
 
+#include "device/FixedPortNotice.h"
+
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "pluginhost/PluginEvent.h"
 #include "pluginhost/PluginV2Controller.h"
@@ -10,6 +12,7 @@
 #include "plugins/feeds/ChatboxSessionManager.h"
 
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -92,6 +95,10 @@ class TestWebAppEndToEnd : public QObject {
 private slots:
     void initTestCase();
     void pagesRegisterAndRequestsComeBack();
+    void pagesWaitWhileAnotherProgramHoldsThePort();
+
+private:
+    void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
 
 private:
     QTemporaryDir m_dir;
@@ -189,6 +196,66 @@ void TestWebAppEndToEnd::pagesRegisterAndRequestsComeBack()
     // Destroying the button closes its pages' sockets.
     host.deletePluginInstance("w1", reply);
     QVERIFY(waitUntil([&] { return host.webPluginController()->clientCount() == 0; }, 10000));
+}
+
+void TestWebAppEndToEnd::pagesWaitWhileAnotherProgramHoldsThePort()
+{
+    // Another program listens on the server's fixed port (our own, for this test) before
+    // start-up, and keeps every connection it is offered.
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+    int offered = 0;
+    connect(&squatter, &QTcpServer::newConnection, this, [&] {
+        while (squatter.hasPendingConnections()) {
+            squatter.nextPendingConnection();
+            ++offered;
+        }
+    });
+    const quint16 port = squatter.serverPort();
+    PluginV2Controller::setDefaultPort(port);
+    PluginV2Controller::setListenRetryInterval(50);
+    FakeHub hub;
+    QVERIFY(hub.listen());
+    {
+        KdOrvelPluginSystem host;
+        QVERIFY(host.init());
+        PluginV2Controller::setDefaultPort(0);
+        whileTaken(host, squatter, offered, port);
+    }
+    // The pages' views go later: gone before the web engine's profile is.
+    QTest::qWait(300);
+}
+
+void TestWebAppEndToEnd::whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port)
+{
+    QVERIFY(!host.webPluginController()->isListening());
+    QVERIFY(FixedPortNotice::getInstance()->takenPorts().contains(port));
+
+    QJsonObject reply;
+    host.createPluginInstance({ { "category", kRecord }, { "id", "w2" } }, reply);
+    QCOMPARE(reply, QJsonObject({ { "id", "w2" } }));
+    auto *face = qobject_cast<WidgetContainerIcon *>(host.queryPluginWidget("w2"));
+    auto *page = qobject_cast<WidgetContainerProperty *>(host.queryPluginPropertyWidget("w2"));
+    QVERIFY(face && page);
+    QVERIFY(waitUntil([&] { return face->view()->url().scheme() == "orvel"; }, 10000));
+    QVERIFY(waitUntil([&] { return evaluate(face->view(), "typeof connectOrvelSocket") == "function"; }, 10000));
+    QVERIFY(waitUntil([&] { return evaluate(page->view(), "typeof connectOrvelSocket") == "function"; }, 10000));
+    settle(300);
+    // Neither page was sent anywhere: the other program saw nothing of them.
+    QCOMPARE(face->pageCalls(), 0);
+    QCOMPARE(page->pageCalls(), 0);
+    QCOMPARE(offered, 0);
+
+    // The port comes free: our server takes it and the loaded pages connect to it.
+    squatter.close();
+    QVERIFY(waitUntil([&] { return host.webPluginController()->isListening(); }, 5000));
+    PluginV2Controller::setListenRetryInterval(PluginV2Controller::kDefaultListenRetryMs);
+    QCOMPARE(host.webPluginController()->port(), port);
+    QVERIFY(waitUntil([&] { return hasFrame(framesOf(face->view()), "result", "plugin.register.plugin"); }, 20000));
+    QVERIFY(waitUntil([&] { return hasFrame(framesOf(page->view()), "result", "plugin.register.property"); }, 20000));
+    QCOMPARE(face->pageCalls(), 1);
+    QCOMPARE(offered, 0);
+    host.deletePluginInstance("w2", reply);
 }
 
 QTEST_MAIN(TestWebAppEndToEnd)

@@ -1,4 +1,6 @@
+#include "../../core/RawHandshake.h"
 #include "FakeHttpServer.h"
+#include "device/FixedPortNotice.h"
 #include "plugins/feeds/AssetDownloader.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
 #include "plugins/feeds/RefreshToken.h"
@@ -65,6 +67,8 @@ private slots:
     void sessionsAndPictureMap();
     void refusedConnections_data();
     void refusedConnections();
+    void foreignOriginRefusedAtHandshake_data();
+    void foreignOriginRefusedAtHandshake();
     void oversizeClosesAndClosedClientsAreFreed();
     void takenPortIsLoggedAndLifeGoesOn();
     void mappedFilesGoWithTheServer();
@@ -226,18 +230,71 @@ void TestFeedsBase::oversizeClosesAndClosedClientsAreFreed()
     QTRY_COMPARE(server.clientCount(), 0);
 }
 
+void TestFeedsBase::foreignOriginRefusedAtHandshake_data()
+{
+    QTest::addColumn<QByteArray>("originHeader");
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("registered page") << "Origin: " + kOrigin.toUtf8() + "\r\n" << QByteArray("HTTP/1.1 101");
+    QTest::newRow("unregistered origin") << QByteArray("Origin: https://evil.test\r\n") << QByteArray("HTTP/1.1 403");
+    QTest::newRow("null") << QByteArray("Origin: null\r\n") << QByteArray("HTTP/1.1 403");
+    QTest::newRow("file") << QByteArray("Origin: file://\r\n") << QByteArray("HTTP/1.1 403");
+    QTest::newRow("no origin") << QByteArray() << QByteArray("HTTP/1.1 403");
+}
+
+void TestFeedsBase::foreignOriginRefusedAtHandshake()
+{
+    QFETCH(QByteArray, originHeader);
+    QFETCH(QByteArray, status);
+    ChatboxSessionManager server(0);
+    server.registerPageOrigin(kOrigin);
+    server.registerPageOrigin("null"); // never taken
+    // A foreign page learns nothing: no upgrade, so no socket that opens and closes.
+    const QByteArray answer = rawHandshake(server.port(), "/", originHeader);
+    QVERIFY2(answer.startsWith(status), answer.constData());
+    QCOMPARE(server.clientCount(), status.endsWith("101") ? 1 : 0);
+}
+
 void TestFeedsBase::takenPortIsLoggedAndLifeGoesOn()
 {
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
-    qInstallMessageHandler(captureLog);
+    const quint16 port = taken.serverPort();
+    ChatboxSessionManager::setListenRetryInterval(20);
+    QSignalSpy told(FixedPortNotice::getInstance(), &FixedPortNotice::portTaken);
+    QStringList infoLines;
+    static QStringList *lines = nullptr;
+    lines = &infoLines;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        captureLog(type, context, message);
+        if (type == QtInfoMsg) // what the log keeps with its default filter
+            lines->append(message);
+    });
     logText.clear();
-    ChatboxSessionManager server(taken.serverPort());
+    ChatboxSessionManager server(port);
     qInstallMessageHandler(nullptr);
     QVERIFY(!server.isListening());
-    QVERIFY(logText.contains(QString("Failed to list port#%1").arg(taken.serverPort())));
+    QVERIFY(logText.contains(QString("Failed to list port#%1").arg(port)));
+    QCOMPARE(infoLines.filter(QString::number(port)).size(), 1);
+    // The user is told, and no page script is handed the port another program holds.
+    QCOMPARE(told.size(), 1);
+    QVERIFY(FixedPortNotice::getInstance()->takenPorts().contains(port));
+    QCOMPARE(server.port(), quint16(0));
     Receiver receiver;
     QVERIFY(server.joinSession(&receiver, "u", 0));
+
+    // Once the port is free the server takes it.
+    QSignalSpy listening(&server, &ChatboxSessionManager::listening);
+    taken.close();
+    QTRY_VERIFY(server.isListening());
+    ChatboxSessionManager::setListenRetryInterval(ChatboxSessionManager::kDefaultListenRetryMs);
+    QCOMPARE(server.port(), port);
+    QCOMPARE(listening.size(), 1);
+    QVERIFY(!FixedPortNotice::getInstance()->takenPorts().contains(port));
+    server.registerPageOrigin(kOrigin);
+    auto client = connectClient(server, kOrigin);
+    QTRY_COMPARE(client->state(), QAbstractSocket::ConnectedState);
+    client->sendTextMessage(update(server.sessionToken(&receiver), "x"));
+    QTRY_COMPARE(receiver.received.size(), 1);
 }
 
 void TestFeedsBase::mappedFilesGoWithTheServer()

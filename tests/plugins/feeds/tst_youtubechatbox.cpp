@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QWebSocket>
 
 namespace {
@@ -51,6 +52,7 @@ private slots:
     void eventTable();
     void usageReportsAndPayload();
     void sessionsPerPluginAndTeardown();
+    void pageScriptWaitsWhileThePortIsTaken();
     void pageTable_data();
     void pageTable();
     void pageSignals();
@@ -417,6 +419,27 @@ void TestYoutubeChatBox::sessionsPerPluginAndTeardown()
     QCOMPARE(h->sessions->sessionCount(), 1);
     b.reset();
     QCOMPARE(h->sessions->sessionCount(), 0);
+}
+
+void TestYoutubeChatBox::pageScriptWaitsWhileThePortIsTaken()
+{
+    // Another program holds the session server's port (our own, for this test) from the start.
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = squatter.serverPort();
+    ChatboxSessionManager::setListenRetryInterval(20);
+    h->sessions = std::make_unique<ChatboxSessionManager>(port);
+    QVERIFY(!h->sessions->isListening());
+    auto plugin = start();
+    QVERIFY(waitFor(*plugin, 105));
+    QCOMPARE(h->sessions->sessionCount(), 1);
+    // The page script is not sent anywhere; once the port is free it reaches our server.
+    QTest::qWait(100);
+    QCOMPARE(plugin->face()->sessionPort(), 0);
+    squatter.close();
+    QTRY_COMPARE(plugin->face()->sessionPort(), int(port));
+    QVERIFY(h->sessions->isListening());
+    ChatboxSessionManager::setListenRetryInterval(ChatboxSessionManager::kDefaultListenRetryMs);
 }
 
 void TestYoutubeChatBox::pageTable_data()
