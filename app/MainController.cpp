@@ -11,6 +11,7 @@
 #include "hub/RemoteCommandController.h"
 #include "platform/AppLauncher.h"
 #include "platform/DriverInstaller.h"
+#include "platform/SingleInstanceGuard.h"
 #include "profiles/KdProfileController.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
@@ -25,11 +26,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QWebSocket>
 
-#include <cstring>
 
 QString MainController::settingsVersionText()
 {
@@ -65,42 +64,13 @@ QList<int> MainController::startUpCodes(const QStringList &arguments)
 
 MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
     : QApplication(argc, argv)
+    , m_instanceGuard(std::make_unique<SingleInstanceGuard>(uniqueKey))
 {
-    // A guard left behind by a crashed first instance must not turn every later start into a
-    // "second instance": the live owner also holds a lock file, which dies with its process.
-    m_instanceLock
-        = std::make_unique<QLockFile>(QDir::tempPath() + QLatin1Char('/') + uniqueKey + QStringLiteral(".lock"));
-    m_instanceLock->setStaleLockTime(0);
-    bool ownerAlive = false;
-    if (!m_instanceLock->tryLock(0)) {
-        ownerAlive = m_instanceLock->error() == QLockFile::LockFailedError;
-        m_instanceLock.reset();
-    }
-
-    singleInstanceMemory.setKey(uniqueKey);
-    if (singleInstanceMemory.attach()) {
-        if (ownerAlive || !m_instanceLock) {
-            m_running = true;
-        } else {
-            // Left by a dead owner: detaching the last user removes it, then it is made anew.
-            singleInstanceMemory.detach();
-        }
-    } else if (ownerAlive) {
-        // The first instance is still starting: it is running all the same.
-        m_running = true;
-    }
-    if (!m_running) {
-        const char zero[] = "0";
-        if (singleInstanceMemory.create(int(sizeof(zero) - 1))) {
-            singleInstanceMemory.lock();
-            std::memcpy(singleInstanceMemory.data(), zero, qMin<size_t>(sizeof(zero) - 1, singleInstanceMemory.size()));
-            singleInstanceMemory.unlock();
-            m_notificationTimer = new QTimer(this);
-            connect(m_notificationTimer, &QTimer::timeout, this, &MainController::checkForNotifycation);
-            m_notificationTimer->start(kNotificationPollMs);
-        } else {
-            qDebug() << "Unable to create single instance.";
-        }
+    m_running = m_instanceGuard->otherInstanceRunning();
+    if (m_instanceGuard->isOwner()) {
+        m_notificationTimer = new QTimer(this);
+        connect(m_notificationTimer, &QTimer::timeout, this, &MainController::checkForNotifycation);
+        m_notificationTimer->start(kNotificationPollMs);
     }
 
     m_tokenRefreshTimer.setInterval(kTokenRefreshIntervalMs);
@@ -152,32 +122,20 @@ void MainController::installDriver()
 
 // ----- single instance -----------------------------------------------------------------
 
-bool MainController::sendNotifycation(const QString &message)
+bool MainController::sendNotifycation(const QString &)
 {
     if (!m_running)
         return false;
-    const QByteArray bytes = QByteArrayLiteral("1") + message.toUtf8() + '\0';
-    if (!singleInstanceMemory.isAttached())
-        return false;
-    singleInstanceMemory.lock();
-    // The segment holds one byte: only "1" arrives.
-    std::memcpy(singleInstanceMemory.data(), bytes.constData(), qMin(bytes.size(), singleInstanceMemory.size()));
-    singleInstanceMemory.unlock();
-    return true;
+    // One byte reaches the first copy: "1", whatever the message says.
+    return m_instanceGuard->notifyOwner();
 }
 
 void MainController::checkForNotifycation()
 {
-    if (!singleInstanceMemory.isAttached())
+    if (!m_instanceGuard->takeNotification())
         return;
-    singleInstanceMemory.lock();
-    const char first = *static_cast<const char *>(singleInstanceMemory.constData());
-    if (first != '0')
-        *static_cast<char *>(singleInstanceMemory.data()) = '0';
-    singleInstanceMemory.unlock();
-    if (first != '0')
-        qInfo() << "[MainController] another copy was started: showing the main window";
-    if (first != '0' && m_mainWindow) {
+    qInfo() << "[MainController] another copy was started: showing the main window";
+    if (m_mainWindow) {
         m_mainWindow->showNormal();
         m_mainWindow->raise();
         m_mainWindow->activateWindow();
@@ -188,11 +146,7 @@ void MainController::releaseSingleInstance()
 {
     if (m_notificationTimer)
         m_notificationTimer->stop();
-    if (singleInstanceMemory.isAttached())
-        singleInstanceMemory.detach();
-    if (m_instanceLock)
-        m_instanceLock->unlock();
-    m_instanceLock.reset();
+    m_instanceGuard->release();
 }
 
 // ----- events and ending ---------------------------------------------------------------
@@ -231,8 +185,29 @@ void MainController::notifySystemWakeUp()
     eventReceived(this, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
 }
 
+int MainController::run(const QList<int> &codes, QObject *deviceManager)
+{
+    for (const int code : codes) {
+        // A quit may come while a code waits (the start-up dialog, the settings push): the
+        // codes after it would undo the closing, and the event loop would forget the quit.
+        if (m_quitRequested)
+            return 0;
+        QObject *sender = code == EVENT_WATCH_DEVICE_MANAGER && deviceManager ? deviceManager : this;
+        eventReceived(sender, code, QVariant(0));
+    }
+    if (m_quitRequested)
+        return 0;
+    qInfo() << "[MAIN] started";
+    return exec();
+}
+
 void MainController::closeEverything()
 {
+    // Once: a second request during the closing (another signal, a click) finds it done.
+    if (m_quitRequested)
+        return;
+    m_quitRequested = true;
+    qInfo() << "[MainController] closing";
     closeDevice();
     if (m_mainWindow)
         m_mainWindow->close();

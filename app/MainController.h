@@ -10,7 +10,6 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
-#include <QSharedMemory>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -36,10 +35,10 @@ class Screen;
 class MainWindow;
 class OpenDeviceThread;
 class ProfileControllerThread;
-class QLockFile;
 class QWebSocket;
 class QWidget;
 class RemoteCommandController;
+class SingleInstanceGuard;
 class UiController;
 class WidgetTrayIcon;
 
@@ -85,6 +84,8 @@ public:
     // puts that one back.
     static void setFirmwareSource(const QString &path);
     static QString firmwareWorkingCopyPath();
+    // Whether there is an image to upgrade from (a build tree has none).
+    static bool firmwareImageAvailable();
     int firmwareUpgradeCount() const { return firmwareUpgradeStarts; }
 
     // First start: stores the settings version; false when a version was stored already.
@@ -100,7 +101,14 @@ public:
     void init();
     void installDriver();
 
-    // Single instance.
+    // main's start-up and run: the codes in order (131 with the device manager as sender,
+    // the others with this object), each finished before the next, then the event loop. A
+    // quit asked for meanwhile ends the codes there and the loop never starts. The exit code.
+    int run(const QList<int> &codes, QObject *deviceManager);
+    // Codes 6 and 7 started the closing (it runs once).
+    bool quitRequested() const { return m_quitRequested; }
+
+    // Single instance, per user (the guard's folder: SingleInstanceGuard).
     bool isRunning() const { return m_running; }
     bool sendNotifycation(const QString &message);
     // Lets a new process take the guard while this one still ends (restart).
@@ -138,7 +146,9 @@ public:
     // Takes an already opened console as if it had just been opened (tests on the in-process
     // emulated console); it is closed and deleted like any other.
     void attachOpenedConsole(KdSdk::KdCore *core, const QString &deviceId);
-    void initDeviceInterface();
+    // Pushes the stored settings to the console; false when none was pushed or the console
+    // went away meanwhile.
+    bool initDeviceInterface();
     bool needUpgradeFW(const QString &firmwareVersion, quint8 touchVersion);
     bool needUpgradeDriver(const QString &driverVersion);
     void notifyPluginDeviceConnected();
@@ -403,6 +413,8 @@ private:
     void showPage(int id);
     void runProfileTask(const QJsonObject &request, QJsonObject &reply);
     void showDeviceStatusPage();
+    // No image to upgrade an old console with: the log and the user are told.
+    void reportFirmwareUnavailable();
     // False when the console went away during the wait inside.
     bool pushConsoleSettings();
 
@@ -410,10 +422,9 @@ private:
     std::unique_ptr<AudioBackend> m_audioBackend;
     QMutex deviceMutex;
     bool m_running = false;
-    QSharedMemory singleInstanceMemory;
-    // Held for the life of the first instance: a guard left by a crashed owner is stale.
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<SingleInstanceGuard> m_instanceGuard;
     QTimer *m_notificationTimer = nullptr;
+    bool m_quitRequested = false;
     MainWindow *m_mainWindow = nullptr;
     WidgetTrayIcon *m_trayIcon = nullptr;
     UiController *m_uiController = nullptr;

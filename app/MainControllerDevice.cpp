@@ -98,8 +98,13 @@ void MainController::onDeviceConnected(QObject *sender, const QVariant &)
     }
     // Only versions actually read may start an upgrade: a failed read is not "too old".
     if (firmwareRead && touchRead && needUpgradeFW(m_firmwareVersion, m_touchVersion)) {
-        emit eventDidDispatch(this, EVENT_START_FW_UPGRADE, QVariant(0));
-        return;
+        if (firmwareImageAvailable()) {
+            emit eventDidDispatch(this, EVENT_START_FW_UPGRADE, QVariant(0));
+            return;
+        }
+        // An upgrade that cannot run must not hold the console: it is used as it is.
+        touchUpgradeNeeded = false;
+        reportFirmwareUnavailable();
     }
     if (driverRead && needUpgradeDriver(m_driverVersion)) {
         showPage(UiController::PAGE_DRIVER_INSTALL);
@@ -117,7 +122,10 @@ void MainController::onDeviceConnected(QObject *sender, const QVariant &)
     QTimer::singleShot(m_deviceCheckMs, this, &MainController::showDeviceDisconnected);
     if (m_settingController && m_settingController->getAccessTokenInfo().accessToken.isEmpty())
         checkAccountLogin(false);
-    initDeviceInterface();
+    // The push lets queued events run: the console may leave meanwhile, and the plug-ins,
+    // told so already, must not hear "connected" after it.
+    if (!initDeviceInterface())
+        return;
     notifyPluginDeviceConnected();
     if (m_uiController)
         m_uiController->onFunctionKeyRender();
@@ -201,21 +209,22 @@ bool MainController::needUpgradeDriver(const QString &driverVersion)
     return qint64(p[0]) * 10000 + qint64(p[1]) * 100 + p[2] < 10005;
 }
 
-void MainController::initDeviceInterface()
+bool MainController::initDeviceInterface()
 {
     if (!m_deviceInterface) {
         qCritical("[%s] Device init failed.", "void MainController::initDeviceInterface(KdSdk::KdCore *)");
-        return;
+        return false;
     }
     // The wait below runs queued events: an unplug, a close or a wake may come in the middle,
     // and none of them may start a second push inside this one.
     if (m_pushingSettings)
-        return;
+        return false;
     m_pushingSettings = true;
     const bool stillOpen = pushConsoleSettings();
     m_pushingSettings = false;
     if (!stillOpen)
         qDebug("[%s] the console went away during the settings push", Q_FUNC_INFO);
+    return stillOpen;
 }
 
 bool MainController::pushConsoleSettings()

@@ -5,6 +5,7 @@
 #include "app/MainController.h"
 #include "app/UiController.h"
 #include "cloud/CloudAccountClient.h"
+#include "cloud/DialogFirmwareUpgrade.h"
 #include "device/KdDeviceInterface.h"
 #include "device/KdLedInterface.h"
 #include "hub/RemoteCommandController.h"
@@ -45,6 +46,24 @@ QString MainController::firmwareImagePath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/OrvelFW.bin");
 }
 
+bool MainController::firmwareImageAvailable()
+{
+    const QFileInfo image(QDir::cleanPath(firmwareImagePath()));
+    return image.isFile() && image.isReadable();
+}
+
+void MainController::reportFirmwareUnavailable()
+{
+    qInfo().noquote() << "[MainController] no firmware image at" << QDir::cleanPath(firmwareImagePath())
+                      << "- the console keeps its firmware" << m_firmwareVersion << "and is used as it is";
+    if (!m_uiController)
+        return;
+    // A firmware dialog waiting for the upgrade would wait for ever.
+    if (DialogFirmwareUpgrade *dialog = m_uiController->getDialogFirmwareUpgrade())
+        dialog->change2FailedPage();
+    m_uiController->showFirmwareUnavailableMessage();
+}
+
 QString MainController::firmwareWorkingCopyPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/OrvelFW.bin");
@@ -59,6 +78,13 @@ void MainController::onStartFirmwareUpgrade(QObject *, const QVariant &)
 {
     if (!m_deviceInterface)
         return;
+    // Without an image nothing could be written: no "do not remove the device" page that
+    // never ends, and the console stays in use.
+    if (!firmwareImageAvailable()) {
+        touchUpgradeNeeded = false;
+        reportFirmwareUnavailable();
+        return;
+    }
     ++firmwareUpgradeStarts;
     showPage(UiController::PAGE_FW_INSTALLING);
     if (m_uiController)
@@ -158,6 +184,7 @@ void MainController::onCheckPrivacy(QObject *, const QVariant &)
         if (status == PrivacyAccess::Denied || look >= kPrivacyLooks) {
             DialogPrivacy dialog;
             dialog.setStyle(DialogPrivacy::Microphone);
+            dialog.setSettingsButtonShown(PrivacyAccess::hasPreferencePage(PrivacyAccess::Microphone));
             if (ModalRunner::exec(&dialog) == 1)
                 PrivacyAccess::openPreferencePage(PrivacyAccess::Microphone);
             eventReceived(this, EVENT_QUIT_AP, QVariant(0));
@@ -173,8 +200,10 @@ void MainController::onCheckPrivacy(QObject *, const QVariant &)
     }
     if (PrivacyAccess::isProcessTrusted())
         return;
+    qInfo() << "[MainController] key input is unavailable (no XTest on this display): telling the user";
     DialogPrivacy dialog;
     dialog.setStyle(DialogPrivacy::Accessibility);
+    dialog.setSettingsButtonShown(PrivacyAccess::hasPreferencePage(PrivacyAccess::Accessibility));
     if (ModalRunner::exec(&dialog) == 1)
         PrivacyAccess::openPreferencePage(PrivacyAccess::Accessibility);
 }

@@ -262,6 +262,8 @@ void MainController::onSetUserGa(QObject *, const QVariant &value)
 {
     if (m_settingController)
         m_settingController->setUserGa(value.toBool());
+    // The sender obeys at once: a report made after unticking must not go out.
+    DelegateGoogleAnalytics::getInstance()->setUserGa(value.toBool());
 }
 
 void MainController::onSetUserBetaRelease(QObject *, const QVariant &value)

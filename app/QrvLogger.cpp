@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,7 +44,14 @@ bool QrvLogger::openLogger(const QString &path, const QString &levels)
         g_file.close();
     g_stream.reset();
     // Only this run's lines, in a file only the user may read (callers log what they hold).
-    QFile::remove(path);
+    // The run before is kept beside it, one file, so a crash's log survives the restart.
+    const QString previous = previousLogPath(path);
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(previous);
+    if (::rename(from.constData(), to.constData()) == 0)
+        ::chmod(to.constData(), 0600);
+    else
+        QFile::remove(path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     g_file.setFileName(path);
     if (fd < 0 || !g_file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
@@ -57,6 +65,14 @@ bool QrvLogger::openLogger(const QString &path, const QString &levels)
     qInstallMessageHandler(qrvMessageOutput);
     qInfo().noquote() << "App Log output filter: " + g_levels;
     return true;
+}
+
+QString QrvLogger::previousLogPath(const QString &path)
+{
+    const QLatin1String suffix(".log");
+    if (path.endsWith(suffix))
+        return path.left(path.size() - suffix.size()) + QStringLiteral(".previous") + suffix;
+    return path + QStringLiteral(".previous");
 }
 
 void QrvLogger::closeLogger()

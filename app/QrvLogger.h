@@ -6,7 +6,8 @@
 // The program's log: every Qt message of the process goes, through the redactor, to standard
 // error and to the log file, each level only when the level filter names it ("debug",
 // "warning", "critical", "fatal"); info lines always. The file holds only the current run's
-// lines and only its owner may read it. Safe from any thread.
+// lines, the run before is kept beside it (previousLogPath), and only their owner may read
+// them. Safe from any thread.
 class QrvLogger {
 public:
     // The log in its standard place, the filter from the settings store.
@@ -15,6 +16,9 @@ public:
     static bool openLogger(const QString &path, const QString &levels);
     static void closeLogger();
     static void qrvMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    // "QuorvexORVELApp.previous.log" beside "QuorvexORVELApp.log".
+    static QString previousLogPath(const QString &path);
 
     static bool isOpen();
     static QString levels();

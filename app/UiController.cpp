@@ -10,6 +10,7 @@
 #include "settings/AccessTokenInfo.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogMultiDevMessage.h"
+#include "ui/DialogNoticeMessage.h"
 #include "ui/DialogSuggestMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/ModalRunner.h"
@@ -88,6 +89,7 @@ UiController::~UiController()
     // The firmware dialog is a child of the settings window's update list: it goes with it.
     m_firmwareDialog.clear();
     delete m_widgetAppSetting.data();
+    delete m_firmwareNotice.data();
     if (m_connectionDialog)
         m_connectionDialog->deleteLater();
 }
@@ -499,6 +501,19 @@ void UiController::showDialogTutorialHintMessage()
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
+}
+
+void UiController::showFirmwareUnavailableMessage()
+{
+    if (!m_firmwareNotice) {
+        auto *notice = new DialogNoticeMessage(DialogNoticeMessage::FirmwareUnavailable,
+            m_widgetMixer ? m_widgetMixer->window() : nullptr);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        m_firmwareNotice = notice;
+    }
+    m_firmwareNotice->show();
+    m_firmwareNotice->raise();
+    m_firmwareNotice->activateWindow();
 }
 
 QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)

@@ -74,6 +74,9 @@ public:
     // ports our pages need; returns the message (it deletes itself when closed).
     QDialog *showPortTakenMessage(const QList<quint16> &ports);
     static constexpr int kTutorialWaitMs = 250;
+    // Tells the user, without holding anything up, that the console keeps its firmware: no
+    // firmware image came with this build. One notice at a time.
+    void showFirmwareUnavailableMessage();
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and
@@ -201,5 +204,6 @@ private:
     QPointer<QDialog> m_connectionDialog;
     QPointer<DialogFirmwareUpgrade> m_firmwareDialog;
     QPointer<QWidget> m_loginWebView;
+    QPointer<QDialog> m_firmwareNotice;
     int m_currentPageId = 0;
 };

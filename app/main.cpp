@@ -1,4 +1,4 @@
-#include "app/EventCode.h"
+#include "app/EmulatedConsoleAudio.h"
 #include "app/MainController.h"
 #include "app/QrvLogger.h"
 #include "app/WorkspaceHelper.h"
@@ -28,7 +28,13 @@ int main(int argc, char **argv)
         qDebug() << "int main(int, char **)"
                  << "[QRVLOGGER][OPEN_LOGGER]" << QrvLogger::isOpen();
 
-        LoginItems::setLoginItemEnabled(QStringLiteral("com.quorvex.Quorvex-Orvel-Helper"), true);
+        // A trial run (build tree, emulated console) must not start itself at every login.
+        const QString refusal
+            = LoginItems::registrationRefusal(app.applicationDirPath(), EmulatedConsoleAudio::isEmulatedConsole());
+        if (refusal.isEmpty())
+            LoginItems::setLoginItemEnabled(QStringLiteral("com.quorvex.Quorvex-Orvel-Helper"), true);
+        else
+            qInfo().noquote() << "[MAIN] login item not registered:" << refusal;
         WorkspaceHelper::setMainController(&app);
         WorkspaceHelper::monitorSleep();
         WorkspaceHelper::monitorWakeup();
@@ -39,13 +45,7 @@ int main(int argc, char **argv)
         KdSdk::KdDeviceManager *manager = KdSdk::KdDeviceManager::getInstance();
         app.init();
 
-        for (const int code : MainController::startUpCodes(app.arguments())) {
-            QObject *sender = code == EVENT_WATCH_DEVICE_MANAGER ? static_cast<QObject *>(manager) : &app;
-            app.eventReceived(sender, code, QVariant(0));
-        }
-
-        qInfo() << "[MAIN] started";
-        result = app.exec();
+        result = app.run(MainController::startUpCodes(app.arguments()), manager);
         QrvLogger::closeLogger();
         manager->deleteLater();
     }

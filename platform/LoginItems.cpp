@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace {
@@ -27,7 +28,49 @@ QString quotedExecArgument(const QString &argument)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// The keys of the "[Desktop Entry]" group of an autostart entry.
+QHash<QString, QString> desktopEntryKeys(const QString &path)
+{
+    QHash<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    bool inEntry = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (!inEntry || line.startsWith(QLatin1Char('#')) || equals <= 0)
+            continue;
+        keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return keys;
+}
+
+bool isTrue(const QString &value)
+{
+    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
+}
+
+bool isFalse(const QString &value)
+{
+    return value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || value == QLatin1String("0");
+}
+
 } // namespace
+
+QString LoginItems::registrationRefusal(const QString &applicationDir, bool emulatedConsole)
+{
+    // A build tree mirrors the installed layout; its cache file one level up gives it away.
+    if (QFileInfo::exists(applicationDir + QStringLiteral("/../CMakeCache.txt")))
+        return QStringLiteral("run from a build tree");
+    if (emulatedConsole)
+        return QStringLiteral("run on the emulated console");
+    return QString();
+}
 
 QString LoginItems::autostartFilePath(const QString &identifier)
 {
@@ -63,6 +106,19 @@ bool LoginItems::setLoginItemEnabled(const QString &identifier, bool enabled, co
         qWarning() << "Failed to enabled helper" << launcher << "is not installed";
         return false;
     }
+    const QString exec = quotedExecArgument(launcher);
+    if (QFileInfo::exists(path)) {
+        // The entry is the user's too: switched off in the desktop's startup settings, it stays
+        // off; left as it is while it still starts this launcher where the settings show it.
+        const QHash<QString, QString> keys = desktopEntryKeys(path);
+        if (isTrue(keys.value(QStringLiteral("Hidden")))
+            || isFalse(keys.value(QStringLiteral("X-GNOME-Autostart-enabled")))) {
+            qInfo() << "[LoginItems] the login item was switched off by the user: left off" << path;
+            return true;
+        }
+        if (keys.value(QStringLiteral("Exec")) == exec && !isTrue(keys.value(QStringLiteral("NoDisplay"))))
+            return true;
+    }
     if (!QDir().mkpath(QFileInfo(path).path())) {
         qWarning() << "Failed to enabled helper" << path;
         return false;
@@ -77,10 +133,9 @@ bool LoginItems::setLoginItemEnabled(const QString &identifier, bool enabled, co
                                          "Name=ORVEL Helper\n"
                                          "Comment=Starts OrvelHub when you log in\n"
                                          "Exec=%1\n"
-                                         "NoDisplay=true\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(quotedExecArgument(launcher));
+                              .arg(exec);
     file.write(entry.toUtf8());
     if (!file.commit()) {
         qWarning() << "Failed to enabled helper" << path;

@@ -56,6 +56,19 @@ QList<QStringList> PrivacyAccess::preferenceCommands(int category)
     }
 }
 
+bool PrivacyAccess::hasPreferencePage(int category)
+{
+    if (category < Accessibility || category > ScreenCapture)
+        return false;
+    if (provider().openPreferencePage)
+        return true;
+    for (const QStringList &command : preferenceCommands(category)) {
+        if (!QStandardPaths::findExecutable(command.first()).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool PrivacyAccess::openPreferencePage(int category)
 {
     if (category < Accessibility || category > ScreenCapture)

@@ -32,6 +32,9 @@ public:
     // permission where one exists (the first installed of preferenceCommands); otherwise
     // logs why none is opened. Returns whether a page was started.
     static bool openPreferencePage(int category);
+    // Whether openPreferencePage can open something for the category here (a provider that
+    // opens pages counts); a dialog offers no button that would open nothing.
+    static bool hasPreferencePage(int category);
     // The settings programs that show the category's page, most specific first: program,
     // then its arguments. Empty where this desktop has no such permission.
     static QList<QStringList> preferenceCommands(int category);

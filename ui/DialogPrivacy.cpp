@@ -41,7 +41,7 @@ void DialogPrivacy::setupUi()
     lblBrief->setFont(bold);
     lblBrief->setWordWrap(true);
     lblInfo
-        = DialogStyle::label(middle, "lblInfo", QRect(160, 70, 340, 76), QStringLiteral("color: rgb(161,161,161);"));
+        = DialogStyle::label(middle, "lblInfo", QRect(160, 56, 340, 100), QStringLiteral("color: rgb(161,161,161);"));
     QFont info = lblInfo->font();
     info.setPointSize(12);
     lblInfo->setFont(info);
@@ -57,7 +57,7 @@ void DialogPrivacy::setupUi()
     setWindowTitle(QStringLiteral("Dialog"));
     lblTitle->setText(tr("LAB_TURN_ON_ACCESS"));
     lblBrief->setText(tr("LAB_TURN_ON_ACCESS"));
-    lblInfo->setText(tr("LAB_TURN_ON_ACCESS_IFO"));
+    lblInfo->setText(tr("LAB_KEY_INPUT_IFO"));
     btnOK->setText(tr("LAB_TURN_ON_ACCESS"));
     btnCancel->setText(tr("LAB_NOT_NOW"));
 }
@@ -70,7 +70,8 @@ void DialogPrivacy::setStyle(int style)
         lblTitle->setText(tr("LAB_TURN_ON_ACCESS"));
         lblIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_warning_accessibility.png")));
         lblBrief->setText(tr("LAB_TURN_ON_ACCESS"));
-        lblInfo->setText(tr("LAB_TURN_ON_ACCESS_IFO"));
+        // What key input needs on this desktop; there is no permission box to tick.
+        lblInfo->setText(tr("LAB_KEY_INPUT_IFO"));
         btnOK->setText(tr("LAB_TURN_ON_ACCESS"));
         btnCancel->setText(tr("LAB_NOT_NOW"));
         return;
@@ -99,5 +100,17 @@ void DialogPrivacy::setStyle(int style)
         return;
     default:
         return;
+    }
+}
+
+void DialogPrivacy::setSettingsButtonShown(bool shown)
+{
+    btnOK->setVisible(shown);
+    if (shown) {
+        btnCancel->setGeometry(240, 15, 120, 22);
+        btnCancel->setText(tr("LAB_NOT_NOW"));
+    } else {
+        btnCancel->setGeometry(380, 15, 120, 22);
+        btnCancel->setText(tr("LAB_OK"));
     }
 }

@@ -18,6 +18,8 @@ public:
 
     // Fills the texts and picture of the style; any other value changes nothing.
     void setStyle(int style);
+    // Without a settings page to open the dialog only informs: OK alone, ending with 0.
+    void setSettingsButtonShown(bool shown);
 
 private:
     void setupUi();

@@ -696,6 +696,41 @@ on an empty slot on the illustrated screen.</translation>
         <source>LAB_NOT_NOW</source>
         <translation>Not Now</translation>
     </message>
+    <message>
+        <source>LAB_KEY_INPUT_IFO</source>
+        <translation>Key buttons type through the X server&apos;s XTest extension, which this display lacks. Under Wayland, keys reach X applications only.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogNoticeMessage</name>
+    <message>
+        <source>LAB_FW_NOT_AVAILABLE_TITLE</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>LAB_FW_NOT_AVAILABLE</source>
+        <translation>The console&apos;s firmware is older than this software expects, but no firmware update came with this copy of the software. The console keeps the firmware it has and can be used as it is.</translation>
+    </message>
+    <message>
+        <source>LAB_NO_ADDRESS_TITLE</source>
+        <translation>No Address Configured</translation>
+    </message>
+    <message>
+        <source>LAB_NO_UPDATE_SERVICE</source>
+        <translation>No software-information service is configured, so updates cannot be checked. Its address is the key &quot;SoftwareInfoUrl&quot; of ORVEL_Configuration.plist.</translation>
+    </message>
+    <message>
+        <source>LAB_NO_WEB_SITE</source>
+        <translation>No web site is configured, so this page cannot be opened. Its address is the key &quot;WebSiteUrl&quot; of ORVEL_Configuration.plist.</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>DialogRestartMessage</name>

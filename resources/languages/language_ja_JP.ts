@@ -696,6 +696,41 @@
         <source>LAB_NOT_NOW</source>
         <translation>今はしない</translation>
     </message>
+    <message>
+        <source>LAB_KEY_INPUT_IFO</source>
+        <translation>キーボタンは X サーバーの XTest 拡張を使いますが、この画面にはありません。Wayland では X アプリにのみ届きます。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DialogNoticeMessage</name>
+    <message>
+        <source>LAB_FW_NOT_AVAILABLE_TITLE</source>
+        <translation>ファームウェアのアップデート</translation>
+    </message>
+    <message>
+        <source>LAB_FW_NOT_AVAILABLE</source>
+        <translation>本体のファームウェアはこのソフトウェアが想定するものより古いですが、このソフトウェアにはファームウェアのアップデートが含まれていません。本体は現在のファームウェアのまま使用できます。</translation>
+    </message>
+    <message>
+        <source>LAB_NO_ADDRESS_TITLE</source>
+        <translation>アドレスが設定されていません</translation>
+    </message>
+    <message>
+        <source>LAB_NO_UPDATE_SERVICE</source>
+        <translation>ソフトウェア情報サービスが設定されていないため、アップデートを確認できません。アドレスは ORVEL_Configuration.plist のキー「SoftwareInfoUrl」です。</translation>
+    </message>
+    <message>
+        <source>LAB_NO_WEB_SITE</source>
+        <translation>Web サイトが設定されていないため、このページを開けません。アドレスは ORVEL_Configuration.plist のキー「WebSiteUrl」です。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>DialogRestartMessage</name>

@@ -696,6 +696,41 @@
         <source>LAB_NOT_NOW</source>
         <translation>稍後再說</translation>
     </message>
+    <message>
+        <source>LAB_KEY_INPUT_IFO</source>
+        <translation>按鍵按鈕透過 X 伺服器的 XTest 擴充功能輸入按鍵，但此顯示器不提供該功能。在 Wayland 下，按鍵只會送達 X 應用程式。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>DialogNoticeMessage</name>
+    <message>
+        <source>LAB_FW_NOT_AVAILABLE_TITLE</source>
+        <translation>韌體更新</translation>
+    </message>
+    <message>
+        <source>LAB_FW_NOT_AVAILABLE</source>
+        <translation>裝置的韌體比本軟體預期的舊，但本軟體未附帶韌體更新。裝置將保留現有韌體，並可照常使用。</translation>
+    </message>
+    <message>
+        <source>LAB_NO_ADDRESS_TITLE</source>
+        <translation>未設定位址</translation>
+    </message>
+    <message>
+        <source>LAB_NO_UPDATE_SERVICE</source>
+        <translation>未設定軟體資訊服務，因此無法檢查更新。其位址為 ORVEL_Configuration.plist 中的鍵「SoftwareInfoUrl」。</translation>
+    </message>
+    <message>
+        <source>LAB_NO_WEB_SITE</source>
+        <translation>未設定網站，因此無法開啟此頁面。其位址為 ORVEL_Configuration.plist 中的鍵「WebSiteUrl」。</translation>
+    </message>
+    <message>
+        <source>LAB_OK</source>
+        <translation>確定</translation>
+    </message>
 </context>
 <context>
     <name>DialogRestartMessage</name>

@@ -29,6 +29,7 @@
 #include "device/KdLedInterface.h"
 #include "device/LedSetting.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -403,14 +404,20 @@ void TestConsoleCodes::missingFirmwareImageIsLogged()
     if (QFile::exists(MainController::firmwareImagePath()))
         QSKIP("a firmware image is installed beside this build");
     const int starts = m_app->firmwareUpgradeCount();
-    g_critical.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureCritical);
+    const int page = m_app->uiController()->currentPageId();
     m_app->eventReceived(m_app->uiController(), EVENT_START_FW_UPGRADE, QStringLiteral("/somewhere/else.bin"));
-    qInstallMessageHandler(previous);
-    QCOMPARE(m_app->firmwareUpgradeCount(), starts + 1);
-    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_FW_INSTALLING));
-    QVERIFY2(g_critical.join('\n').contains("Miss the fw: " + MainController::firmwareWorkingCopyPath()),
-        qPrintable(g_critical.join('\n')));
+    // Nothing could be written: no upgrade counted, no endless "do not remove" page, the
+    // user told why.
+    QCOMPARE(m_app->firmwareUpgradeCount(), starts);
+    QCOMPARE(m_app->uiController()->currentPageId(), page);
+    QVERIFY(m_app->uiController()->currentPageId() != int(UiController::PAGE_FW_INSTALLING));
+    QWidget *notice = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
+            notice = window;
+    }
+    QVERIFY(notice);
+    notice->close();
 }
 
 void TestConsoleCodes::upgradeCleanUpRemovesOnlyItsOwn_data()

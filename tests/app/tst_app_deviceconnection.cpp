@@ -1,6 +1,7 @@
 // The console's connection seen from the application: which version read starts an upgrade,
 // that an arrival or another console's departure leaves the working console alone, and that
-// an unplug or a wake during the settings push neither crashes nor pushes twice.
+// an unplug or a wake during the settings push neither crashes nor pushes twice, and that a
+// console too old for this build, which carries no firmware image, is used as it is.
 #include "../device/DeviceBench.h"
 #include "../pluginhost/TestPlugin.h"
 #include "app/EventCode.h"
@@ -16,7 +17,10 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +57,7 @@ private slots:
     void anotherConsoleLeavingKeepsTheConsole();
     void unplugDuringTheSettingsPush();
     void wakeDuringTheSettingsPushIsRefused();
+    void oldFirmwareWithoutAnImageKeepsTheConsole();
     // Last: the upgrade count stays for the rest of the process.
     void consoleMissingAfterASecondUpgradeWaitsForIt();
     void cleanup();
@@ -68,6 +73,7 @@ private:
     QVector<QPointer<TestPlugin>> m_made;
     std::unique_ptr<DeviceBench> m_bench;
     QList<int> m_codes;
+    QString m_image;
 };
 
 void TestDeviceConnection::initTestCase()
@@ -83,6 +89,14 @@ void TestDeviceConnection::initTestCase()
     }));
     m_app->setPluginHost(&m_host);
     m_app->setSettingsPushWaitMs(300);
+    // An image to upgrade from, as an installed application has; it holds no real package.
+    m_image = m_dir.filePath("Resources/OrvelFW.bin");
+    QVERIFY(QDir().mkpath(m_dir.filePath("Resources")));
+    QFile image(m_image);
+    QVERIFY(image.open(QIODevice::WriteOnly));
+    image.write("not a firmware package");
+    image.close();
+    MainController::setFirmwareSource(m_image);
     // No window yet: the application's own codes are only recorded, an upgrade is not started.
     for (const int code : { 129, 125, 128 })
         m_app->eventReceived(m_app, code, QVariant(0));
@@ -194,6 +208,9 @@ void TestDeviceConnection::anotherConsoleLeavingKeepsTheConsole()
 void TestDeviceConnection::unplugDuringTheSettingsPush()
 {
     attach();
+    QVERIFY(!m_made.isEmpty());
+    TestPlugin *plugin = m_made.last();
+    plugin->events.clear();
     // The console goes away while the push waits for the console's first reports.
     QTimer::singleShot(100, m_app, [this] { m_app->onDeviceLeftWithId(QStringLiteral("console-1")); });
     m_app->eventReceived(m_app, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
@@ -205,6 +222,12 @@ void TestDeviceConnection::unplugDuringTheSettingsPush()
         QCOMPARE(count(code), 1);
     QCOMPARE(count(EVENT_SET_LED), 0);
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_ORVEL_INFO));
+    // The plug-ins hear that the console left, and nothing after it: a "connected" would
+    // wake the mixer dashboard for a console that is not there.
+    QStringList heard;
+    for (const QJsonObject &event : plugin->events)
+        heard << event.value("event").toObject().value("type").toString();
+    QCOMPARE(heard, QStringList { "qrv.kd.plugin.event.device.did.disconnect" });
 }
 
 void TestDeviceConnection::wakeDuringTheSettingsPushIsRefused()
@@ -218,11 +241,40 @@ void TestDeviceConnection::wakeDuringTheSettingsPushIsRefused()
     QCOMPARE(count(EVENT_SET_LED), 3);
 }
 
+void TestDeviceConnection::oldFirmwareWithoutAnImageKeepsTheConsole()
+{
+    // A build without a firmware image (every build tree, for one).
+    MainController::setFirmwareSource(m_dir.filePath("none/OrvelFW.bin"));
+    attach(QByteArray::fromHex("0104090d"), 200);
+    TestPlugin *plugin = m_made.last();
+    plugin->events.clear();
+    const int upgrades = m_app->firmwareUpgradeCount();
+    m_app->eventReceived(m_app, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
+    MainController::setFirmwareSource(m_image);
+
+    // No endless "do not remove the device": the console is set up and used as it is.
+    QCOMPARE(m_app->firmwareUpgradeCount(), upgrades);
+    QVERIFY(m_app->isDeviceOpened());
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_MIXER));
+    QCOMPARE(count(EVENT_SET_LED), 3);
+    QCOMPARE(plugin->events.size(), 1);
+    QCOMPARE(plugin->events.first().value("event").toObject().value("type").toString(),
+        QString("qrv.kd.plugin.event.device.did.connect"));
+    // And the user is told why it keeps its firmware.
+    QWidget *notice = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
+            notice = window;
+    }
+    QVERIFY(notice);
+    notice->close();
+}
+
 void TestDeviceConnection::consoleMissingAfterASecondUpgradeWaitsForIt()
 {
     attach();
-    // Two upgrades on this console; the image is not shipped with the test build, so each
-    // stops after counting and showing the upgrade page.
+    // Two upgrades on this console; the image holds no package, so each stops after counting
+    // and showing the upgrade page.
     m_app->eventReceived(m_app, EVENT_START_FW_UPGRADE, QVariant(0));
     m_app->eventReceived(m_app, EVENT_START_FW_UPGRADE, QVariant(0));
     QVERIFY(m_app->firmwareUpgradeCount() >= 2);

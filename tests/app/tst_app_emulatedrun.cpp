@@ -1,11 +1,12 @@
 // OrvelHub run the way the README runs it without a console: through orvel-console. Frames
 // reach the emulated console as 800 x 480 JPEG pictures, "quit" ends both programs cleanly,
-// and the log holds no token.
+// the log holds no token and no login item is registered.
 #include "../TestTime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,6 +54,10 @@ private slots:
         env.insert("XDG_STATE_HOME", home.filePath("state"));
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("TMPDIR", home.filePath("tmp"));
+        // The single-instance guard of this run's own: another OrvelHub of the same user may run.
+        QVERIFY(QDir().mkpath(home.filePath("runtime")));
+        QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
@@ -92,6 +97,8 @@ private slots:
         const QString text = QString::fromUtf8(log.readAll());
         QVERIFY(text.contains("[MAIN] started"));
         QVERIFY(!text.contains(QRegularExpression("token=(?!<redacted>)")));
+        // A trial on the emulated console leaves nothing to start at the next login.
+        QVERIFY(!QFileInfo::exists(home.filePath("config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop")));
     }
 };
 

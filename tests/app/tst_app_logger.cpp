@@ -1,8 +1,9 @@
-// The log: line format, level filter, one run per file, owner-only mode, redaction, and
-// whole lines when many threads write at once.
+// The log: line format, level filter, one run per file with the run before kept beside it,
+// owner-only mode, redaction, and whole lines when many threads write at once.
 #include "app/QrvLogger.h"
 #include "device/LogRedactor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -115,6 +116,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("QuorvexORVELApp.log");
+        const QString previous = dir.filePath("QuorvexORVELApp.previous.log");
         {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -127,7 +129,20 @@ private slots:
         const QStringList lines = fileLines(path);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.at(1).endsWith("[Info] this run"));
-        QCOMPARE(QFile(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFile(path).permissions(), ownerOnly);
+        // The run before stays beside it, whole and no longer readable by others: a crash is
+        // still in the log after the restart that follows it.
+        QCOMPARE(fileLines(previous), QStringList { "a line of the previous run" });
+        QCOMPARE(QFile(previous).permissions(), ownerOnly);
+
+        // One previous run is kept, not a growing row of files.
+        QVERIFY(QrvLogger::openLogger(path, QString()));
+        qInfo("the next run");
+        QrvLogger::closeLogger();
+        QVERIFY(fileLines(previous).value(1).endsWith("[Info] this run"));
+        QVERIFY(fileLines(path).value(1).endsWith("[Info] the next run"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
 
     void unopenableFileLeavesDefaultOutput()

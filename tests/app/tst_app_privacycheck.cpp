@@ -1,7 +1,8 @@
 // The start-up privacy check (code 803) with a provider standing in for the desktop's
 // answers and the dialogs answered through the modal seam: which dialog appears, which
-// settings page opens, whether start-up ends, and that a restricted microphone is not waited
-// for forever. Also the privacy dialog's form per style.
+// settings page opens, whether start-up ends (and with it the process), and that a restricted
+// microphone is not waited for forever. Also the privacy dialog's form per style, and that
+// the key-input dialog speaks of this desktop and offers no button that opens nothing.
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "platform/PrivacyAccess.h"
@@ -10,7 +11,9 @@
 
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -50,6 +53,8 @@ private slots:
     void startUpCheck();
     void dialogTextsPerStyle_data();
     void dialogTextsPerStyle();
+    void keyInputDialogSpeaksOfThisDesktop();
+    void deniedMicrophoneEndsTheProcess();
     void grabDialogs();
     void cleanupTestCase();
 
@@ -188,6 +193,78 @@ void TestPrivacyCheck::dialogTextsPerStyle()
     QCOMPARE(!dialog.findChild<QLabel *>("lblIcon")->pixmap(Qt::ReturnByValue).isNull(), picture);
 }
 
+void TestPrivacyCheck::keyInputDialogSpeaksOfThisDesktop()
+{
+    QTranslator english;
+    QVERIFY(english.load(":/languages/language_en_US.qm"));
+    QCoreApplication::installTranslator(&english);
+    PrivacyAccess::Provider provider;
+    provider.audioStatus = [] { return int(PrivacyAccess::Authorised); };
+    provider.processTrusted = [] { return false; };
+    provider.accessibilityApplies = [] { return true; };
+    // No settings page of its own: what this desktop offers for key input.
+    PrivacyAccess::setProvider(provider);
+    QString info;
+    bool okShown = true;
+    bool dismissShown = false;
+    ModalRunner::ScopedDialogAnswerer answerer([&](QDialog *dialog) {
+        info = dialog->findChild<QLabel *>("lblInfo")->text();
+        okShown = dialog->findChild<QPushButton *>("btnOK")->isVisibleTo(dialog);
+        auto *dismiss = dialog->findChild<QPushButton *>("btnCancel");
+        dismissShown = dismiss->isVisibleTo(dialog);
+        dismiss->click();
+    });
+    m_app->eventReceived(m_app, EVENT_CHECK_PRIVACY, QVariant());
+    PrivacyAccess::setProvider({});
+    QCoreApplication::removeTranslator(&english);
+
+    QVERIFY2(info.contains("XTest"), qPrintable(info));
+    QVERIFY2(info.contains("Wayland"), qPrintable(info));
+    QVERIFY2(!info.contains("Security"), qPrintable(info));
+    QVERIFY(!okShown);
+    QVERIFY(dismissShown);
+}
+
+// The child run of deniedMicrophoneEndsTheProcess: start-up as the program has it, with the
+// microphone denied and the dialog answered "Not Now".
+int runDeniedStartUp(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MainController app(argc, argv, QStringLiteral("tst_app_privacycheck-child-%1").arg(QCoreApplication::applicationPid()));
+    PrivacyAccess::Provider provider;
+    provider.audioStatus = [] { return int(PrivacyAccess::Denied); };
+    provider.processTrusted = [] { return true; };
+    provider.accessibilityApplies = [] { return true; };
+    provider.openPreferencePage = [](int) {};
+    PrivacyAccess::setProvider(provider);
+    ModalRunner::ScopedDialogAnswerer answerer(
+        [](QDialog *dialog) { dialog->findChild<QPushButton *>("btnCancel")->click(); });
+    return app.run({ EVENT_INIT_MAIN_UI, EVENT_CHECK_PRIVACY, EVENT_CHECK_ACCOUNT_LOGIN }, nullptr);
+}
+
+void TestPrivacyCheck::deniedMicrophoneEndsTheProcess()
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVEL_PRIVACY_CHILD", "1");
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    // A bounded wait for the end, not a speed target.
+    const bool ended = child.waitForFinished(60000);
+    if (!ended)
+        child.kill();
+    QVERIFY2(ended, child.readAll().constData());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
 void TestPrivacyCheck::grabDialogs()
 {
     const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR");
@@ -213,6 +290,8 @@ void TestPrivacyCheck::cleanupTestCase()
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet("ORVEL_PRIVACY_CHILD"))
+        return runDeniedStartUp(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     MainController app(argc, argv, QStringLiteral("tst_app_privacycheck-%1").arg(QCoreApplication::applicationPid()));
     TestPrivacyCheck test(&app);

@@ -1,13 +1,17 @@
 // The settings window as the running application has it: made with the window controller,
 // opened by the title bar's gear and closed by its own button, filled from the console and
 // the settings store when a console opens; the knob dials' colour, which only a chosen
-// swatch changes; and every microphone effect and microphone, line-out, sleep and sample-rate
+// swatch changes; every microphone effect and microphone, line-out, sleep and sample-rate
 // setting set through the windows, as the console and the store hold it, before and after the
-// application's objects start again.
+// application's objects start again; and the usage-statistics switch, which the sender obeys
+// at once.
+#include "../cloud/FakeCollector.h"
+#include "../core/LogCapture.h"
 #include "../device/DeviceBench.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
+#include "cloud/DelegateGoogleAnalytics.h"
 #include "FakeObsStudio.h"
 #include "hub/DelegateSLOBS.h"
 #include "plugins/OBS/COBSConnector.h"
@@ -214,6 +218,8 @@ private slots:
     void signInAskedOnlyWithAService();
     void dialsKeepTheirColourWithoutASwatch_data();
     void dialsKeepTheirColourWithoutASwatch();
+    void usageStatisticsSwitchTakesEffectAtOnce_data();
+    void usageStatisticsSwitchTakesEffectAtOnce();
     void setThroughTheWindowsAndAfterARestart_data();
     void setThroughTheWindowsAndAfterARestart();
     void connectionDialogsWithoutACloud_data();
@@ -749,6 +755,42 @@ void TestSettingsWindow::connectionDialogsWithoutACloud()
     }
     settings->hide();
     forget();
+}
+
+void TestSettingsWindow::usageStatisticsSwitchTakesEffectAtOnce_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("unticked: the next report stays home") << true << false;
+    QTest::newRow("ticked: the next report goes out") << false << true;
+}
+
+void TestSettingsWindow::usageStatisticsSwitchTakesEffectAtOnce()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    FakeCollector collector;
+    m_app->settingController()->setGoogleAnalyticsCollectorUrl(collector.url().toString());
+    auto *box = window()->findChild<QCheckBox *>(QStringLiteral("cbUserGa"));
+    QVERIFY(box);
+    window()->initUserGa(before);
+    // The sender as a start with this consent makes it; a console has given it its client id.
+    DelegateGoogleAnalytics::deleteInstance();
+    DelegateGoogleAnalytics::getInstance()->setUserGa(before);
+    DelegateGoogleAnalytics::getInstance()->setClientId(QStringLiteral("KD520-0001"));
+
+    box->setChecked(after);
+    QCOMPARE(m_app->settingController()->getUserGa(), after);
+    LogCapture log;
+    DelegateGoogleAnalytics::getInstance()->updateTrackingData("Profile", "Marker", QString(), 0);
+    // The sender posts on the spot or not at all; the collector sees what was posted.
+    int posted = 0;
+    for (const QString &line : log.lines())
+        posted += line.startsWith(QLatin1String("[GA][Prepare to Upload tracking data]")) ? 1 : 0;
+    QCOMPARE(posted, after ? 1 : 0);
+    if (after)
+        QTRY_COMPARE(collector.requests().size(), 1);
+    DelegateGoogleAnalytics::deleteInstance();
 }
 
 int main(int argc, char **argv)

@@ -1,10 +1,14 @@
-// Two real OrvelHub processes: the second exits at once and the first shows its window; a
-// first instance killed outright leaves no guard behind; SIGTERM ends a run cleanly.
+// Real OrvelHub processes: a second copy of the same user exits at once and the first shows
+// its window, while another user's copy (its own runtime folder, the same temporary folder)
+// runs beside it; a first instance killed outright leaves no guard behind; SIGTERM ends a
+// run cleanly, also while the start-up dialog waits for an answer; a run from the build tree
+// registers no login item.
 #include "../TestTime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,8 +19,10 @@ namespace {
 
 class Run {
 public:
-    explicit Run(const QTemporaryDir &home)
+    // The temporary folder is the run's own unless one is given (users share /tmp).
+    explicit Run(const QTemporaryDir &home, const QString &tmp = QString())
         : m_home(home.path())
+        , m_tmp(tmp.isEmpty() ? home.path() + "/tmp" : tmp)
     {
     }
 
@@ -29,27 +35,31 @@ public:
         env.insert("XDG_STATE_HOME", m_home + "/state");
         env.insert("XDG_CACHE_HOME", m_home + "/cache");
         env.insert("XDG_RUNTIME_DIR", m_home + "/runtime");
-        // The guard's key lives in the temporary folder: this run's own.
-        env.insert("TMPDIR", m_home + "/tmp");
+        env.insert("TMPDIR", m_tmp);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         // No keyring, no system bus: the program must go on without them.
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home + "/no-bus");
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_home + "/no-bus");
         env.remove("UMOCKDEV_DIR");
         env.remove("LD_PRELOAD");
+        for (auto it = m_extra.cbegin(); it != m_extra.cend(); ++it)
+            env.insert(it.key(), it.value());
         return env;
     }
+    void setEnvironment(const QString &name, const QString &value) { m_extra.insert(name, value); }
 
     void start(QProcess &process) const
     {
-        QDir().mkpath(m_home + "/tmp");
+        QDir().mkpath(m_tmp);
         QDir().mkpath(m_home + "/runtime");
+        QFile::setPermissions(m_home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(ORVELHUB_PATH), QStringList());
     }
 
     QString logPath() const { return m_home + "/state/OrvelHub/QuorvexORVELApp.log"; }
+    QString autostartEntry() const { return m_home + "/config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop"; }
 
     QString log() const
     {
@@ -74,7 +84,18 @@ public:
 
 private:
     QString m_home;
+    QString m_tmp;
+    QHash<QString, QString> m_extra;
 };
+
+// Ends a run with SIGTERM and waits for its normal end (a bounded wait, not a speed target).
+void terminate(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY2(process.waitForFinished(scaledMs(60000)), "SIGTERM did not end the run");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
 
 const QString kStartedUp = QStringLiteral("[MAIN] started");
 
@@ -92,6 +113,8 @@ private slots:
         run.start(first);
         QVERIFY(first.waitForStarted());
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+        // The build tree is nobody's installation: nothing to start at every login.
+        QVERIFY(!QFile::exists(run.autostartEntry()));
 
         QProcess second;
         run.start(second);
@@ -100,11 +123,45 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
         QCOMPARE(first.state(), QProcess::Running);
+        terminate(first);
+    }
 
-        ::kill(pid_t(first.processId()), SIGTERM);
-        QVERIFY(first.waitForFinished(scaledMs(60000)));
-        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(first.exitCode(), 0);
+    void anotherUsersRunIsNoSecondCopy()
+    {
+        QTemporaryDir shared;
+        QTemporaryDir homeA;
+        QTemporaryDir homeB;
+        Run runA(homeA, shared.path());
+        Run runB(homeB, shared.path());
+        QProcess a;
+        runA.start(a);
+        QVERIFY(a.waitForStarted());
+        QVERIFY2(runA.waitForLog(kStartedUp), qPrintable(runA.log()));
+
+        QProcess b;
+        runB.start(b);
+        QVERIFY(b.waitForStarted());
+        QVERIFY2(runB.waitForLog(kStartedUp), qPrintable(runB.log() + b.readAll()));
+        QCOMPARE(b.state(), QProcess::Running);
+        QCOMPARE(a.state(), QProcess::Running);
+        terminate(b);
+        terminate(a);
+    }
+
+    void terminationDuringTheStartUpDialogEndsTheRun()
+    {
+        QTemporaryDir home;
+        Run run(home);
+        // A display without key input: the start-up check asks the user about it and waits.
+        run.setEnvironment("DISPLAY", ":65000");
+        QProcess process;
+        run.start(process);
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(run.waitForLog("key input is unavailable"), qPrintable(run.log()));
+        terminate(process);
+        // The normal closing sequence ran once, and the rest of the start-up never did.
+        QCOMPARE(run.log().count("[MainController] closing"), 1);
+        QVERIFY(!run.log().contains(kStartedUp));
     }
 
     void killedOwnerLeavesNoGuard()
@@ -124,9 +181,7 @@ private slots:
         QVERIFY(next.waitForStarted());
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
         QCOMPARE(next.state(), QProcess::Running);
-        ::kill(pid_t(next.processId()), SIGTERM);
-        QVERIFY(next.waitForFinished(scaledMs(60000)));
-        QCOMPARE(next.exitCode(), 0);
+        terminate(next);
     }
 };
 

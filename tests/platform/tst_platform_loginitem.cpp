@@ -1,12 +1,18 @@
-// The login item as an XDG autostart entry, and the log folder's place and mode.
+// The login item as an XDG autostart entry (visible in the desktop's startup settings, a
+// user's "off" kept, never registered by a trial run), the log folder's place and mode, and
+// the single-instance guard's per-user folder and its one-byte message.
 #include "platform/LogFolder.h"
 #include "platform/LoginItems.h"
+#include "platform/SingleInstanceGuard.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestLoginItem : public QObject {
     Q_OBJECT
@@ -17,6 +23,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
         qputenv("XDG_STATE_HOME", m_dir.filePath("state").toUtf8());
+        QFile::remove(entryPath());
     }
 
     void entryStartsTheLauncher_data()
@@ -49,6 +56,80 @@ private slots:
         QVERIFY(LoginItems::setLoginItemEnabled("com.quorvex.Quorvex-Orvel-Helper", false, launcher));
     }
 
+    void entryIsVisibleInTheStartupSettings()
+    {
+        const QString launcher = makeLauncher("Quorvex-Orvel-Helper");
+        QVERIFY(LoginItems::setLoginItemEnabled("com.quorvex.Quorvex-Orvel-Helper", true, launcher));
+        const QString text = entryText();
+        QVERIFY2(!text.contains("NoDisplay=true"), qPrintable(text));
+        QVERIFY2(!text.contains("Hidden=true"), qPrintable(text));
+    }
+
+    void usersChoiceInTheEntryIsKept_data()
+    {
+        QTest::addColumn<QString>("entry"); // %1 is the launcher's path
+        QTest::addColumn<bool>("rewritten");
+        const QString head = "[Desktop Entry]\nType=Application\nName=ORVEL Helper\nExec=\"%1\"\n";
+        QTest::newRow("hidden by the user") << head + "Hidden=true\n" << false;
+        QTest::newRow("switched off in GNOME") << head + "X-GNOME-Autostart-enabled=false\n" << false;
+        QTest::newRow("switched off, other spelling") << head + "Hidden=True\nX-GNOME-Autostart-enabled=true\n"
+                                                      << false;
+        QTest::newRow("as we wrote it, with extra keys of the user")
+            << head + "Terminal=false\nX-GNOME-Autostart-enabled=true\nX-GNOME-Autostart-Delay=10\n" << false;
+        QTest::newRow("an earlier version's entry, hidden from the settings")
+            << head + "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n" << true;
+        QTest::newRow("a launcher that moved") << QString("[Desktop Entry]\nType=Application\nExec=/gone/helper\n")
+                                               << true;
+        QTest::newRow("switched off in another group only")
+            << head + "NoDisplay=true\n[Desktop Action x]\nHidden=true\n" << true;
+    }
+    void usersChoiceInTheEntryIsKept()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, rewritten);
+        const QString launcher = makeLauncher("Quorvex-Orvel-Helper");
+        const QString before = entry.arg(launcher);
+        QVERIFY(QDir().mkpath(m_dir.filePath("config/autostart")));
+        QFile file(entryPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(before.toUtf8());
+        file.close();
+
+        QVERIFY(LoginItems::setLoginItemEnabled("com.quorvex.Quorvex-Orvel-Helper", true, launcher));
+        const QString after = entryText();
+        if (!rewritten) {
+            QCOMPARE(after, before);
+            return;
+        }
+        QVERIFY(after != before);
+        QVERIFY2(after.contains(QString("Exec=\"%1\"\n").arg(launcher)), qPrintable(after));
+        QVERIFY(!after.contains("NoDisplay=true"));
+        QVERIFY(after.contains("X-GNOME-Autostart-enabled=true\n"));
+    }
+
+    void trialRunsRegisterNothing_data()
+    {
+        QTest::addColumn<bool>("buildTree");
+        QTest::addColumn<bool>("emulatedConsole");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("installed") << false << false << true;
+        QTest::newRow("build tree") << true << false << false;
+        QTest::newRow("emulated console") << false << true << false;
+    }
+    void trialRunsRegisterNothing()
+    {
+        QFETCH(bool, buildTree);
+        QFETCH(bool, emulatedConsole);
+        QFETCH(bool, registered);
+        QTemporaryDir tree;
+        QVERIFY(QDir().mkpath(tree.filePath("bin")));
+        if (buildTree) {
+            QFile cache(tree.filePath("CMakeCache.txt"));
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(LoginItems::registrationRefusal(tree.filePath("bin"), emulatedConsole).isEmpty(), registered);
+    }
+
     void refusedWithoutLauncherOrWithAPathAsIdentifier()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to enabled helper"));
@@ -70,7 +151,83 @@ private slots:
         QVERIFY(!LogFolder::folderPath().contains("relative"));
     }
 
+    void guardFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("runtime"); // relative to the test folder; "-" unset
+        QTest::addColumn<bool>("othersFolder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the session's runtime folder") << "runtime" << false << "runtime";
+        QTest::newRow("unset: the user's cache folder") << "-" << false << "cache/OrvelHub";
+        QTest::newRow("relative: ignored") << "relative/runtime" << false << "cache/OrvelHub";
+        QTest::newRow("missing: ignored") << "gone" << false << "cache/OrvelHub";
+        QTest::newRow("another user's: ignored") << "runtime" << true << "cache/OrvelHub";
+    }
+    void guardFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(bool, othersFolder);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("runtime")));
+        QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (othersFolder) {
+            if (::geteuid() != 0)
+                QSKIP("only root can hand a folder to another user");
+            QCOMPARE(::chown(QFile::encodeName(dir.filePath("runtime")).constData(), 65534, 65534), 0);
+        }
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        if (runtime == "-")
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", (runtime.startsWith("relative") ? runtime : dir.filePath(runtime)).toUtf8());
+        qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+        const QString folder = SingleInstanceGuard::folderPath();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        QCOMPARE(folder, dir.filePath(expected));
+        QCOMPARE(QFile::permissions(folder) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    }
+
+    void guardKeepsOneCopyAndPassesTheRequest()
+    {
+        QTemporaryDir dir;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+        {
+            SingleInstanceGuard first("com.quorvex.ORVEL");
+            QVERIFY(first.isOwner());
+            QVERIFY(!first.otherInstanceRunning());
+            QVERIFY(!first.takeNotification());
+            SingleInstanceGuard second("com.quorvex.ORVEL");
+            QVERIFY(!second.isOwner());
+            QVERIFY(second.otherInstanceRunning());
+            QVERIFY(second.notifyOwner());
+            QVERIFY(first.takeNotification());
+            // Taken once: the byte is back to "nothing asked".
+            QVERIFY(!first.takeNotification());
+            // Another key is another program.
+            SingleInstanceGuard other("com.quorvex.Other");
+            QVERIFY(other.isOwner());
+            // Released (a restart), the guard is free for the next process.
+            first.release();
+            SingleInstanceGuard next("com.quorvex.ORVEL");
+            QVERIFY(next.isOwner());
+        }
+        // Nothing is left behind by the owners.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        qputenv("XDG_RUNTIME_DIR", saved);
+    }
+
 private:
+    QString entryPath() const { return m_dir.filePath("config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop"); }
+    QString entryText() const
+    {
+        QFile file(entryPath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
     QString makeLauncher(const QString &name)
     {
         const QString path = m_dir.filePath(name);

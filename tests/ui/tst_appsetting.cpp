@@ -705,6 +705,7 @@ private slots:
         QVERIFY(child<QLabel>(&window, "lblShare")->text().contains("privacy_policy.html"));
         // Without a configured site nothing is opened.
         CommonSettingController::getInstance()->setWebSiteUrl(QString());
+        ModalRunner::ScopedDialogAnswerer dismiss([](QDialog *d) { d->reject(); });
         child<QPushButton>(&window, "btnFaq")->click();
         QCOMPARE(opener->opened.size(), 3);
         DesktopOpener::setInstance(nullptr);
@@ -762,6 +763,86 @@ private slots:
         // After the first closed, the next click shows it again.
         QMetaObject::invokeMethod(&window, "on_btnClose_5_clicked");
         QTRY_COMPARE(shown.size(), 2);
+    }
+
+    // Without a test address the check probes the service it asks, whatever the web site is.
+    void updateCheckProbesItsOwnService_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<bool>("rootPage");
+        QTest::addColumn<int>("softwareStatus");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("probes");
+        QTest::newRow("service answers at its root") << true << true << 200 << "DialogLatestVerMessage" << 1;
+        QTest::newRow("service without a root page is reachable all the same")
+            << true << false << 200 << "DialogLatestVerMessage" << 1;
+        QTest::newRow("service failing: no response") << true << true << 503 << "DialogInternetError" << 1;
+        QTest::newRow("no service configured: the user is told, nothing is asked")
+            << false << true << 200 << "DialogNoticeMessage" << 0;
+    }
+    void updateCheckProbesItsOwnService()
+    {
+        QFETCH(bool, configured);
+        QFETCH(bool, rootPage);
+        QFETCH(int, softwareStatus);
+        QFETCH(QString, dialog);
+        QFETCH(int, probes);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.route("POST", "/software/software_api.php",
+            [](const FakeHttpRequest &) { return FakeHttpResponse::text("[]", 200, "application/json"); });
+        if (rootPage)
+            server.route("GET", "/", [](const FakeHttpRequest &) { return FakeHttpResponse::text("ok"); });
+        if (softwareStatus != 200) {
+            FakeHttpServer::Fault fault;
+            fault.kind = FakeHttpServer::Fault::Status;
+            fault.status = softwareStatus;
+            server.setFault("POST", "/software/software_api.php", fault);
+            server.setFault("GET", "/", fault);
+        }
+        CommonSettingController::getInstance()->setWebSiteUrl(QString());
+        CommonSettingController::getInstance()->setSoftwareInfoUrl(configured ? server.baseUrl().toString() : QString());
+
+        WidgetAppSetting window;
+        QStringList shown;
+        QString text;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
+            shown.append(d->objectName());
+            const QList<QLabel *> labels = d->findChildren<QLabel *>();
+            for (QLabel *label : labels)
+                text += label->text() + QLatin1Char('\n');
+            d->reject();
+        });
+        QMetaObject::invokeMethod(&window, "on_btnClose_5_clicked");
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first(), dialog);
+        QCOMPARE(server.count("GET", "/"), probes);
+        if (!configured) {
+            QVERIFY2(text.contains("LAB_NO_UPDATE_SERVICE"), qPrintable(text));
+            QCOMPARE(server.requests().size(), 0);
+        }
+    }
+
+    void helpLinksWithoutASiteTellTheUser()
+    {
+        CommonSettingController::getInstance()->setWebSiteUrl(QString());
+        auto opener = std::make_shared<RecordingDesktopOpener>();
+        DesktopOpener::setInstance(opener);
+        WidgetAppSetting window;
+        QStringList shown;
+        QString text;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
+            shown.append(d->objectName());
+            for (QLabel *label : d->findChildren<QLabel *>())
+                text += label->text() + QLatin1Char('\n');
+            d->reject();
+        });
+        child<QPushButton>(&window, "btnFaq")->click();
+        child<QPushButton>(&window, "btnSuggest")->click();
+        QCOMPARE(shown, (QStringList { "DialogNoticeMessage", "DialogNoticeMessage" }));
+        QVERIFY2(text.contains("LAB_NO_WEB_SITE"), qPrintable(text));
+        QVERIFY(opener->opened.isEmpty());
+        DesktopOpener::setInstance(nullptr);
     }
 
     // Pictures of every tab and notice for a person to look at; runs only when asked for.

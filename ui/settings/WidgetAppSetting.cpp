@@ -8,10 +8,12 @@
 #include "cloud/DialogInternetError.h"
 #include "cloud/DialogLatestVerMessage.h"
 #include "cloud/MemberSetting.h"
+#include "cloud/SafeUrl.h"
 #include "cloud/SoftwareInfoApi.h"
 #include "cloud/SoftwareInfoParser.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
+#include "ui/DialogNoticeMessage.h"
 #include "ui/ModalRunner.h"
 #include "ui/settings/ButtonColorCell.h"
 #include "ui/settings/WidgetSettingLineOut.h"
@@ -226,20 +228,40 @@ void WidgetAppSetting::queryAppVersion()
 
 void WidgetAppSetting::on_btnClose_5_clicked()
 {
-    queryAppVersion();
     QUrl probe = m_probeUrl;
     if (probe.isEmpty()) {
-        probe = QUrl(CommonSettingController::getInstance()->getWebSiteUrl());
-        if (!probe.isEmpty())
-            probe.setPath(QStringLiteral("/"));
+        // The service the check asks is the one to reach; with none there is nothing to ask,
+        // and the user is told so rather than blamed on the network.
+        const QUrl service(CommonSettingController::getInstance()->getSoftwareInfoUrl());
+        if (!SafeUrl::isAllowed(service)) {
+            qCInfo(lcAppSetting) << "no usable software-information address: updates cannot be checked";
+            showNotice(DialogNoticeMessage::NoUpdateService);
+            return;
+        }
+        probe = SafeUrl::withPath(service, QStringLiteral("/"));
     }
-    // Only reachability counts; an unset address fails like an unreachable one.
+    queryAppVersion();
+    // Only reachability counts: any answer of the server but a server error will do.
     m_probeManager->get(QNetworkRequest(probe));
+}
+
+void WidgetAppSetting::showNotice(int kind)
+{
+    if (m_notice)
+        return;
+    auto *notice = new DialogNoticeMessage(DialogNoticeMessage::Kind(kind), nullptr);
+    m_notice = notice;
+    notice->raise();
+    notice->activateWindow();
+    ModalRunner::exec(notice);
+    notice->deleteLater();
+    m_notice.clear();
 }
 
 void WidgetAppSetting::replyFinished(QNetworkReply *reply)
 {
-    const bool failed = reply->error() != QNetworkReply::NoError;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool failed = !status.isValid() || status.toInt() >= 500;
     reply->deleteLater();
     if (failed) {
         qCInfo(lcAppSetting) << "network probe failed:" << reply->errorString();

@@ -100,7 +100,8 @@ public:
     QString getApplicationVersion() const { return m_appVersion; }
     QString getFirmwareVersion() const { return m_fwVersion; }
 
-    // Where the update button probes the network; the web site's root unless set.
+    // Where the update button probes the network; the software-information service's root
+    // unless set.
     void setProbeUrl(const QUrl &url) { m_probeUrl = url; }
 
     // Touch screen.
@@ -210,6 +211,8 @@ private:
     void setupLightEditors();
     void composeShareNote();
     void openWebPage(const QString &path);
+    // A DialogNoticeMessage of that kind, one at a time.
+    void showNotice(int kind);
     void showAccountNotice(int kind);
     void showSpotifyLimit();
     // No account service configured: the accounts that need no cloud (OBS Studio, Streamlabs
@@ -306,6 +309,7 @@ private:
     QPointer<DialogLatestVerMessage> m_latestVerMessage;
     QPointer<DialogInternetError> m_internetError;
     QPointer<DialogRestartMessage> m_restartMessage;
+    QPointer<QDialog> m_notice;
 
     QString m_appVersion;
     QString m_fwVersion = QStringLiteral("0.0.0.0");

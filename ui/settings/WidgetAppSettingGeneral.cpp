@@ -3,6 +3,7 @@
 
 #include "platform/DesktopOpener.h"
 #include "settings/CommonSettingController.h"
+#include "ui/DialogNoticeMessage.h"
 #include "ui/DialogRestartMessage.h"
 #include "ui/ModalRunner.h"
 #include "ui/settings/WidgetSettingLineOut.h"
@@ -121,6 +122,7 @@ void WidgetAppSetting::openWebPage(const QString &path)
     const QUrl url = webPage(path);
     if (!url.isValid()) {
         qCInfo(lcAppSetting) << "no web site configured; nothing opened for" << path;
+        showNotice(DialogNoticeMessage::NoWebSite);
         return;
     }
     DesktopOpener::instance()->openUrl(url);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// Keeps a second copy of the program of the same user from running: a lock file in the
+// user's runtime folder ($XDG_RUNTIME_DIR, else a folder of the user's own), held for the
+// owner's life, and beside it one byte through which a second copy asks the owner to show
+// itself ("0" nothing asked, "1" asked). Another user's copy has its own folder, and a lock
+// left by a dead process is stale, so neither blocks a start. Main thread only.
+class SingleInstanceGuard {
+public:
+    explicit SingleInstanceGuard(const QString &key);
+    ~SingleInstanceGuard();
+    SingleInstanceGuard(const SingleInstanceGuard &) = delete;
+    SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
+
+    // Another live copy of this user holds the guard.
+    bool otherInstanceRunning() const { return m_otherRunning; }
+    // This process holds it (false also when no folder could be used).
+    bool isOwner() const { return m_lock != nullptr; }
+    // A second copy leaves "1" for the owner; false when there is nobody to tell.
+    bool notifyOwner();
+    // The owner: whether a copy asked since the last look; the byte is "0" again afterwards.
+    bool takeNotification();
+    // Lets a new process take the guard while this one still ends (restart).
+    void release();
+
+    // Where the guard lives for this user; empty when no usable folder exists.
+    static QString folderPath();
+
+private:
+    QString m_lockPath;
+    QString m_notificationPath;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_otherRunning = false;
+};
