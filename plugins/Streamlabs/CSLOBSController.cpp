@@ -1,5 +1,7 @@
 #include "plugins/Streamlabs/CSLOBSController.h"
 
+#include "plugins/streaming/ControllerProtocol.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -129,19 +131,20 @@ bool CSLOBSController::loadCollection(const QString &collection, const char *log
     return true;
 }
 
-void CSLOBSController::readSceneList(QString collection, QJsonArray *list)
+bool CSLOBSController::readSceneList(QString collection, QJsonArray *list)
 {
     if (!list || !collection.contains(QLatin1Char('\n')))
-        return;
+        return true; // names no file
     QJsonObject root;
     if (!loadCollection(collection, "scenes", &root) || root.isEmpty())
-        return;
+        return false;
     for (const QJsonValue &value : itemsOf(root, "scenes")) {
         const QJsonObject scene = value.toObject();
         list->append(QJsonObject { { QStringLiteral("name"),
             nameIdText(
                 scene.value(QStringLiteral("name")).toString(), scene.value(QStringLiteral("id")).toString()) } });
     }
+    return true;
 }
 
 void CSLOBSController::readSceneSourceList(QString collection, QString scene, QJsonArray *list)
@@ -362,12 +365,24 @@ QString collectionText(const QJsonValue &element)
 void CSLOBSController::updateAllSceneList()
 {
     mapSceneList.clear();
+    unreadableCollectionIds.clear();
     for (const QJsonValue &element : qAsConst(arrCollectionList)) {
         const QString collection = collectionText(element);
         QJsonArray scenes;
-        readSceneList(collection, &scenes);
+        if (!readSceneList(collection, &scenes))
+            unreadableCollectionIds.insert(idOf(collection));
         mapSceneList.insert(collection, scenes);
     }
+    if (!unreadableCollectionIds.isEmpty())
+        qDebug().noquote() << "[CSLOBSController] scene-collection files not readable in" << slobsDataFolder() << "for"
+                           << unreadableCollectionIds.size() << "collection(s); stored choices stay";
+}
+
+void CSLOBSController::markUnreadable(QJsonObject &reply, const QString &collection) const
+{
+    // By id: a renamed collection keeps its file.
+    if (!collection.isEmpty() && unreadableCollectionIds.contains(idOf(collection)))
+        reply.insert(ControllerProtocol::kListsUnreadable, true);
 }
 
 void CSLOBSController::updateAllSceneSourceList()

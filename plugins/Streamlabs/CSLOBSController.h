@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
@@ -87,8 +88,9 @@ public:
     void updateAllCollectionAudioSourceList();
 
     // Scene-collection files. The first argument is a collection's name-id text (name, line
-    // feed, id); the readers append to the array and never clear it.
-    void readSceneList(QString collection, QJsonArray *list);
+    // feed, id); the readers append to the array and never clear it. readSceneList is false
+    // when the collection's file could not be read.
+    bool readSceneList(QString collection, QJsonArray *list);
     void readSceneSourceList(QString collection, QString scene, QJsonArray *list);
     void readAudioSourceList(QString collection, QJsonArray *list);
     bool IsSlobsAudioSource(QString id);
@@ -168,6 +170,9 @@ public:
     QMap<QString, QJsonArray> mapSceneList;
     QMap<QString, QJsonArray> mapSceneItemList;
     QMap<QString, QJsonArray> mapAudioSourceList;
+    // Ids of the collections whose file could not be read at the last refresh: their empty
+    // lists do not mean that Streamlabs OBS has no such scene, item or audio source.
+    QSet<QString> unreadableCollectionIds;
     int nRecordState = 4;
     int nStreamState = 4;
     int nRecordStateSent = 4;
@@ -255,6 +260,8 @@ private:
     void onAnswerAudioSource(const QJsonObject &result);
     void onAnswerAudioSources(const QJsonArray &result);
     bool loadCollection(const QString &collection, const char *loggedList, QJsonObject *root);
+    // Marks a list reply whose collection's file could not be read.
+    void markUnreadable(QJsonObject &reply, const QString &collection) const;
 
     void handleBuffer();
 

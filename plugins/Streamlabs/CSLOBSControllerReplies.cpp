@@ -117,36 +117,44 @@ void CSLOBSController::replyObsEvent_CollectionListChanged_AudioSetup(const QJso
 
 void CSLOBSController::replyObsEvent_SceneListChanged_SceneSetup(const QString &collection, const QJsonArray &scenes)
 {
-    if (nType == 1)
-        SendBackData(C_SETUP_EVENT,
-            QJsonObject { { kReplyKey, QStringLiteral("ObsSceneListChanged_SceneSetup") },
-                { QStringLiteral("CollectionName"), collection }, { QStringLiteral("SceneList"), scenes } });
+    if (nType != 1)
+        return;
+    QJsonObject reply { { kReplyKey, QStringLiteral("ObsSceneListChanged_SceneSetup") },
+        { QStringLiteral("CollectionName"), collection }, { QStringLiteral("SceneList"), scenes } };
+    markUnreadable(reply, collection);
+    SendBackData(C_SETUP_EVENT, reply);
 }
 
 void CSLOBSController::replyObsEvent_SceneListChanged_SourceSetup(const QString &collection, const QJsonArray &scenes)
 {
-    if (nType == 4)
-        SendBackData(C_SETUP_EVENT,
-            QJsonObject { { kReplyKey, QStringLiteral("ObsSceneListChanged_SourceSetup") },
-                { QStringLiteral("CollectionName"), collection }, { QStringLiteral("SceneList"), scenes } });
+    if (nType != 4)
+        return;
+    QJsonObject reply { { kReplyKey, QStringLiteral("ObsSceneListChanged_SourceSetup") },
+        { QStringLiteral("CollectionName"), collection }, { QStringLiteral("SceneList"), scenes } };
+    markUnreadable(reply, collection);
+    SendBackData(C_SETUP_EVENT, reply);
 }
 
 void CSLOBSController::replyObsEvent_SourceListChanged(
     const QString &collection, const QString &scene, const QJsonArray &sources)
 {
-    if (nType == 4)
-        SendBackData(C_SETUP_EVENT,
-            QJsonObject { { kReplyKey, QStringLiteral("ObsSourceListChanged") },
-                { QStringLiteral("CollectionName"), collection }, { QStringLiteral("SceneName"), scene },
-                { QStringLiteral("SourceList"), sources } });
+    if (nType != 4)
+        return;
+    QJsonObject reply { { kReplyKey, QStringLiteral("ObsSourceListChanged") },
+        { QStringLiteral("CollectionName"), collection }, { QStringLiteral("SceneName"), scene },
+        { QStringLiteral("SourceList"), sources } };
+    markUnreadable(reply, collection);
+    SendBackData(C_SETUP_EVENT, reply);
 }
 
 void CSLOBSController::replyObsEvent_AudioListChanged(const QString &collection, const QJsonArray &audio)
 {
-    if (nType == 5)
-        SendBackData(C_SETUP_EVENT,
-            QJsonObject { { kReplyKey, QStringLiteral("ObsAudioListChanged") },
-                { QStringLiteral("CollectionName"), collection }, { QStringLiteral("AudioList"), audio } });
+    if (nType != 5)
+        return;
+    QJsonObject reply { { kReplyKey, QStringLiteral("ObsAudioListChanged") },
+        { QStringLiteral("CollectionName"), collection }, { QStringLiteral("AudioList"), audio } };
+    markUnreadable(reply, collection);
+    SendBackData(C_SETUP_EVENT, reply);
 }
 
 } // namespace QrvPluginSlobs

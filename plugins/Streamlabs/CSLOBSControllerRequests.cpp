@@ -80,6 +80,7 @@ void CSLOBSController::answerQuery(const QJsonObject &request)
         QJsonObject answer = reply("GetSceneList");
         answer.insert(QStringLiteral("SceneList"),
             collection.isEmpty() || !known ? QJsonArray() : mapSceneList.value(collection));
+        markUnreadable(answer, collection);
         SendBackData(C_SETUP_EVENT, answer);
     } else if (type == QLatin1String("GetSourceList")) {
         QJsonObject answer = reply("GetSourceList");
@@ -89,6 +90,8 @@ void CSLOBSController::answerQuery(const QJsonObject &request)
             answer.insert(QStringLiteral("error"), QStringLiteral("SceneName"));
         else
             answer.insert(QStringLiteral("SourceList"), mapSceneItemList.value(collection + QLatin1Char('.') + scene));
+        // An unreadable file lists no scene at all: its error says nothing about the scene.
+        markUnreadable(answer, collection);
         SendBackData(C_SETUP_EVENT, answer);
     } else if (type == QLatin1String("GetAudioList")) {
         QJsonObject answer = reply("GetAudioList");
@@ -96,6 +99,7 @@ void CSLOBSController::answerQuery(const QJsonObject &request)
             answer.insert(QStringLiteral("error"), QStringLiteral("CollectionName"));
         else
             answer.insert(QStringLiteral("AudioList"), mapAudioSourceList.value(collection));
+        markUnreadable(answer, collection);
         SendBackData(C_SETUP_EVENT, answer);
     } else if (type == QLatin1String("GetRecordButtonState")) {
         if (nType == 2) {
@@ -139,6 +143,7 @@ void CSLOBSController::answerQuery(const QJsonObject &request)
             answer.insert(QStringLiteral("SourceList"), sources);
             answer.insert(QStringLiteral("SourceName"), chosenName(sources, sourceName, noneRequested));
         }
+        markUnreadable(answer, chosenCollection);
         SendBackData(C_SETUP_EVENT, answer);
     }
 }

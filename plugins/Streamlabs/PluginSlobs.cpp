@@ -699,7 +699,8 @@ void PluginSlobs::updateSetupUiDisplay(bool force)
             checkObsRunningUpdateWarning();
         return;
     }
-    showMessage(QString(), true);
+    // Unreadable lists stay told until lists that could be read come.
+    showMessage(m_listsUnreadable ? listsUnreadableText() : QString(), true);
     // After a break the opening comes before the connection state: the first question met
     // the gate still closed and goes out now.
     if (m_firstQueryHeld)

@@ -129,6 +129,10 @@ private:
     bool m_adoptFallbacks = false;
     // The last fill kept a stored name its list lacked.
     bool m_lastFillKept = false;
+    // Whether the lists of a reply could be read; when not, the page says so (not that the
+    // choice is invalid) until lists that could be read come.
+    void noteUnreadable(const QJsonObject &reply);
+    bool m_listsUnreadable = false;
     void showMessage(const QString &message, bool clearLink);
     void report();
     void singleList(const QJsonObject &reply, const QString &kind);

@@ -118,8 +118,10 @@ void PluginSlobs::singleList(const QJsonObject &reply, const QString &kind)
 {
     // The controller answers a list it could not read with "error" and no list: read as an
     // empty list it would empty and store the selection, so it changes nothing.
-    if (reply.contains(kError))
+    if (reply.contains(kError)) {
+        noteUnreadable(reply);
         return;
+    }
     SettingsSet &set = m_sets[m_type];
     if (kind == kGetSceneCollectionList) {
         m_guard[GuardCollection] = true;
@@ -143,6 +145,7 @@ void PluginSlobs::singleList(const QJsonObject &reply, const QString &kind)
             source ? WarnUnlessCreated : WarnOrClear, IfNotEmpty, source ? 17 : 3);
         report();
         m_guard[GuardScene] = false;
+        noteUnreadable(reply);
         if (source && m_sourceListsStepwise)
             sendObsRequest(nullptr, kGetSourceList, QStringLiteral("44"));
     } else if (kind == kGetSourceList) {
@@ -153,6 +156,7 @@ void PluginSlobs::singleList(const QJsonObject &reply, const QString &kind)
         report();
         m_guard[GuardSource] = false;
         m_sourceListsStepwise = false;
+        noteUnreadable(reply);
     } else if (kind == kGetAudioList) {
         m_guard[GuardAudio] = true;
         backupNames();
@@ -160,7 +164,17 @@ void PluginSlobs::singleList(const QJsonObject &reply, const QString &kind)
             Always, 24);
         report();
         m_guard[GuardAudio] = false;
+        noteUnreadable(reply);
     }
+}
+
+void PluginSlobs::noteUnreadable(const QJsonObject &reply)
+{
+    m_listsUnreadable = reply.value(kListsUnreadable).toBool();
+    if (m_listsUnreadable)
+        showMessage(listsUnreadableText(), true);
+    else if (m_message->text() == listsUnreadableText())
+        showMessage(QString(), true);
 }
 
 void PluginSlobs::changeEvent(const QJsonObject &reply, const QString &kind)
@@ -184,6 +198,7 @@ void PluginSlobs::changeEvent(const QJsonObject &reply, const QString &kind)
         m_guard[GuardScene] = true;
         fillList(m_comboScene, m_sceneNames, reply.value(kSceneList).toArray(), "name", set.scene, Silent, Never, 0);
         m_guard[GuardScene] = false;
+        noteUnreadable(reply);
         return;
     }
     if (kind == kSourceListChanged) {
@@ -196,6 +211,7 @@ void PluginSlobs::changeEvent(const QJsonObject &reply, const QString &kind)
         report();
         m_guard[GuardSource] = false;
         m_sourceListsStepwise = false;
+        noteUnreadable(reply);
         return;
     }
     if (kind == kAudioListChanged) {
@@ -205,6 +221,7 @@ void PluginSlobs::changeEvent(const QJsonObject &reply, const QString &kind)
         report();
         m_guard[GuardAudio] = false;
         m_audioListsStepwise = false;
+        noteUnreadable(reply);
     }
 }
 
@@ -263,6 +280,7 @@ void PluginSlobs::combinedList(const QJsonObject &reply)
         sendBackNewButtonSetting(m_type == SetupScene ? 6 : m_type == SetupSource ? 21 : 27);
         applyRule(kept ? Warn : WarnOrClear);
     }
+    noteUnreadable(reply);
     sendPageUpdate();
     m_created = false;
 }

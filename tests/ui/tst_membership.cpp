@@ -175,14 +175,26 @@ private slots:
         QTest::addColumn<QString>("service");
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("offered");
-        QTest::newRow("none configured") << QString() << 1 << QStringList { "Streamlabs OBS", "OBS WebSockets" };
-        QTest::newRow("a service, signed out") << "https://accounts.example.com" << 0 << QStringList();
+        QTest::addColumn<QStringList>("signIn");
+        QTest::addColumn<QList<int>>("signInCodes");
+        QTest::addColumn<QVariantList>("signInValues");
+        // Without a service only what needs none: the connections to OBS Studio and Streamlabs
+        // OBS, in the account list's menu and in the sign-in box alike.
+        QTest::newRow("none configured") << QString() << 1 << QStringList { "Streamlabs OBS", "OBS WebSockets" }
+                                         << QStringList { "btnSlobsLogin", "btnObsLogin" } << QList<int> { 305, 305 }
+                                         << QVariantList { 3, 7 };
+        QTest::newRow("a service, signed out")
+            << "https://accounts.example.com" << 0 << QStringList() << QStringList { "btnYtLogin", "btnTwLogin" }
+            << QList<int> { 300, 300 } << QVariantList { 1, 2 };
     }
     void withoutAccountServiceTheLocalAccounts()
     {
         QFETCH(QString, service);
         QFETCH(int, page);
         QFETCH(QStringList, offered);
+        QFETCH(QStringList, signIn);
+        QFETCH(QList<int>, signInCodes);
+        QFETCH(QVariantList, signInValues);
         CommonSettingController::getInstance()->setCloudAccountUrl(service);
         WidgetAppSetting window;
         window.setMembershipStatus(0);
@@ -198,7 +210,23 @@ private slots:
             window.findChild<QToolButton *>("btnAddAccount")->click();
             QCOMPARE(texts, offered);
         }
+        // The sign-in box offers only what can work, and each entry starts its own flow.
+        auto *box = window.findChild<QWidget *>("gbxLoginMethod");
+        QStringList shown;
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->isVisibleTo(box))
+                shown << button->objectName();
+        QCOMPARE(shown, signIn);
+        EventRecorder<WidgetAppSetting> events(&window);
+        ModalRunner::ScopedDialogAnswerer answer([](QDialog *d) { d->reject(); });
+        for (const QString &name : signIn)
+            box->findChild<QPushButton *>(name)->click();
         CommonSettingController::getInstance()->setCloudAccountUrl(QString());
+        QCOMPARE(events.codes(), signInCodes);
+        QVariantList values;
+        for (const auto &event : events.events)
+            values << event.value;
+        QCOMPARE(values, signInValues);
     }
 
     void removalCodesByType_data()

@@ -90,3 +90,13 @@ QString SettingsStyle::iconButton(const QString &baseName)
                           "QPushButton:disabled { image: url(:/images/%1_d.png); }")
         .arg(baseName);
 }
+
+QString SettingsStyle::serviceButton()
+{
+    return QStringLiteral(
+        "QPushButton { color: white; font-size: 14px; font-weight: bold; background-color: rgb(45,45,45);"
+        " border: 1px solid rgb(20,20,20); border-radius: 4px; padding: 0 10px; text-align: left; }"
+        "QPushButton:hover { background-color: rgb(60,60,60); }"
+        "QPushButton:pressed { background-color: rgb(30,30,30); }"
+        "QPushButton:disabled { color: rgb(90,90,90); }");
+}

@@ -17,5 +17,7 @@ QString pushButton();
 QString checkBox();
 QString window();
 QString iconButton(const QString &baseName);
+// A service's icon and name on the sign-in buttons' dark plate.
+QString serviceButton();
 
 } // namespace SettingsStyle

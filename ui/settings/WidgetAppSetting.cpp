@@ -104,6 +104,8 @@ WidgetAppSetting::WidgetAppSetting(QWidget *parent)
         &WidgetAppSetting::onCbDisplayMethodCurrentIndexChanged);
     connect(btnYtLogin, &QPushButton::clicked, this, &WidgetAppSetting::onBtnYtLoginClicked);
     connect(btnTwLogin, &QPushButton::clicked, this, &WidgetAppSetting::onBtnTwLoginClicked);
+    connect(btnSlobsLogin, &QPushButton::clicked, this, [this] { addAccountNamed(QStringLiteral("Streamlabs OBS")); });
+    connect(btnObsLogin, &QPushButton::clicked, this, [this] { addAccountNamed(QStringLiteral("OBS WebSockets")); });
     connect(btnLogout, &QPushButton::clicked, this, &WidgetAppSetting::onBtnLogoutClicked);
     connect(btnAddAccount, &QToolButton::clicked, this, &WidgetAppSetting::onBtnAddAccountClicked);
     connect(btnRemoveAccount, &QToolButton::clicked, this, &WidgetAppSetting::onBtnRemoveAccountClicked);

@@ -218,6 +218,9 @@ private:
     // No account service configured: the accounts that need no cloud (OBS Studio, Streamlabs
     // OBS) are listed and added without a sign-in.
     bool localAccountsOnly() const;
+    static bool accountServiceConfigured();
+    // The add flow of the add menu's entry of that text, within its type's limit.
+    void addAccountNamed(const QString &text);
     void showInfoTip(QPushButton *button, const QString &key);
     void dispatch(int code, const QVariant &value = QVariant());
 
@@ -272,6 +275,10 @@ private:
     QStackedWidget *stackWidgetAccountList = nullptr;
     QPushButton *btnYtLogin = nullptr;
     QPushButton *btnTwLogin = nullptr;
+    // Offered in the sign-in box instead of YouTube and Twitch when no account service is
+    // configured: the connections that need none.
+    QPushButton *btnSlobsLogin = nullptr;
+    QPushButton *btnObsLogin = nullptr;
     QPushButton *btnLogout = nullptr;
     QLabel *lblName = nullptr;
     QLabel *lblAccount = nullptr;

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -161,6 +162,20 @@ QWidget *WidgetAppSetting::setupMembershipTab()
     btnYtLogin->setStyleSheet(SettingsStyle::iconButton(QStringLiteral("component_platform_yt")));
     btnTwLogin = make<QPushButton>(gbxLoginMethod, "btnTwLogin", QRect(144, 40, 128, 40));
     btnTwLogin->setStyleSheet(SettingsStyle::iconButton(QStringLiteral("component_platform_tw")));
+    const auto local
+        = [gbxLoginMethod](const char *name, const QRect &geometry, const QString &icon, const QString &caption) {
+              auto *button = make<QPushButton>(gbxLoginMethod, name, geometry);
+              button->setIcon(QIcon(icon));
+              button->setIconSize(QSize(22, 22));
+              button->setText(caption);
+              button->setStyleSheet(SettingsStyle::serviceButton());
+              button->hide();
+              return button;
+          };
+    btnSlobsLogin = local("btnSlobsLogin", QRect(0, 40, 168, 40),
+        QStringLiteral(":/images/component_platform_slobs_icon.png"), QStringLiteral("Streamlabs OBS"));
+    btnObsLogin = local("btnObsLogin", QRect(184, 40, 168, 40),
+        QStringLiteral(":/images/component_platform_obs_icon.png"), QStringLiteral("OBS WebSockets"));
     stackWidgetProfile->addWidget(page);
 
     auto *page_2 = make<QWidget>(stackWidgetProfile, "page_2");

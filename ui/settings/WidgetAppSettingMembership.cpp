@@ -44,10 +44,14 @@ QString iconOf(int type)
 }
 } // namespace
 
+bool WidgetAppSetting::accountServiceConfigured()
+{
+    return SafeUrl::isAllowed(QUrl(CommonSettingController::getInstance()->getCloudAccountUrl()));
+}
+
 bool WidgetAppSetting::localAccountsOnly() const
 {
-    return m_loginStatus == LOGOUT
-        && !SafeUrl::isAllowed(QUrl(CommonSettingController::getInstance()->getCloudAccountUrl()));
+    return m_loginStatus == LOGOUT && !accountServiceConfigured();
 }
 
 void WidgetAppSetting::setMembershipStatus(int status)
@@ -58,6 +62,13 @@ void WidgetAppSetting::setMembershipStatus(int status)
     // Without a cloud service nobody signs in, yet OBS Studio and Streamlabs OBS need none:
     // their list (filled from the settings store alone) and its add menu are shown.
     stackWidgetAccountList->setCurrentIndex(localAccountsOnly() ? int(LOGIN) : status);
+    // YouTube and Twitch sign in through the account service; without one the sign-in box
+    // offers what works without it.
+    const bool service = accountServiceConfigured();
+    btnYtLogin->setVisible(service);
+    btnTwLogin->setVisible(service);
+    btnSlobsLogin->setVisible(!service);
+    btnObsLogin->setVisible(!service);
     dispatch(CodeRequestPlatformAccounts);
 }
 
@@ -204,7 +215,11 @@ void WidgetAppSetting::onBtnAddAccountClicked()
         return;
     const QString text = chosen->text();
     qCDebug(lcAppSetting, "[%s] %s", "void WidgetAppSetting::onBtnAddAccountClicked()", qPrintable(text));
+    addAccountNamed(text);
+}
 
+void WidgetAppSetting::addAccountNamed(const QString &text)
+{
     const struct {
         QString text;
         AccountInfo::TYPE type;

@@ -59,6 +59,9 @@ private slots:
     void otherSceneIgnored();
     void errorsChangeNothing_data();
     void errorsChangeNothing();
+    void unreadableListsAreTold_data();
+    void unreadableListsAreTold();
+    void unreadableStaysToldUntilReadable();
     void chains_data();
     void chains();
     void collectionListEvents();
@@ -235,6 +238,78 @@ void TestSlobsButtonReplies::errorsChangeNothing()
     QCOMPARE(after.audio, before.audio);
     QVERIFY(spy.isEmpty());
     QVERIFY(pair.controller()->requests.isEmpty());
+}
+
+void TestSlobsButtonReplies::unreadableListsAreTold_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QJsonObject>("reply");
+    const QJsonArray none;
+    QTest::newRow("scene 2 lists") << 1
+                                   << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionList", list({ C1, C2 }) },
+                                          { "SceneList", none }, { "CollectionName", C1 }, { "SceneName", "" } };
+    QTest::newRow("source 3 lists") << 4
+                                    << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionList", list({ C1 }) },
+                                           { "SceneList", none }, { "SourceList", none }, { "CollectionName", C1 },
+                                           { "SceneName", "" }, { "SourceName", "" } };
+    QTest::newRow("audio 2 lists") << 5
+                                   << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionList", list({ C1 }) },
+                                          { "AudioList", none }, { "CollectionName", C1 }, { "AudioName", "" } };
+    QTest::newRow("scene list") << 1 << QJsonObject { { "reply", "GetSceneList" }, { "SceneList", none } };
+    QTest::newRow("source list, no such scene")
+        << 4 << QJsonObject { { "reply", "GetSourceList" }, { "error", "SceneName" } };
+    QTest::newRow("audio list") << 5 << QJsonObject { { "reply", "GetAudioList" }, { "AudioList", none } };
+    QTest::newRow("source list changed")
+        << 4
+        << QJsonObject { { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 }, { "SceneName", S1 },
+               { "SourceList", none } };
+}
+
+void TestSlobsButtonReplies::unreadableListsAreTold()
+{
+    QFETCH(int, kind);
+    QFETCH(QJsonObject, reply);
+    FakeFamily family;
+    ViewPair pair(kind);
+    QSignalSpy spy(pair.page.get(), &StreamButtonView::eventSent);
+    const PluginSlobs::SettingsSet before = pair.page->settings(kind + 5);
+    // The same answer from lists that were read: a choice they lack (the second time, once
+    // the page's opening is past); an error says nothing.
+    pair.controller()->replySetup(reply);
+    pair.controller()->replySetup(reply);
+    QCOMPARE(message(*pair.page), reply.contains("error") ? QString() : kWarn);
+    // Marked unreadable: the page says the lists could not be read, and keeps every name.
+    reply.insert("ListsUnreadable", true);
+    pair.controller()->replySetup(reply);
+    QCOMPARE(message(*pair.page), StreamButtonView::listsUnreadableText());
+    const PluginSlobs::SettingsSet &after = pair.page->settings(kind + 5);
+    QCOMPARE(after.collection, before.collection);
+    QCOMPARE(after.scene, before.scene);
+    QCOMPARE(after.source, before.source);
+    QCOMPARE(after.audio, before.audio);
+    QVERIFY(codes(spy).isEmpty());
+}
+
+void TestSlobsButtonReplies::unreadableStaysToldUntilReadable()
+{
+    FakeFamily family;
+    ViewPair pair(1);
+    const QString unreadable = StreamButtonView::listsUnreadableText();
+    QJsonObject reply { { "reply", "GetScene2Lists" }, { "CollectionList", list({ C1, C2 }) },
+        { "SceneList", QJsonArray() }, { "CollectionName", C1 }, { "SceneName", "" }, { "ListsUnreadable", true } };
+    pair.controller()->replySetup(reply);
+    QCOMPARE(message(*pair.page), unreadable);
+    // A break and the return: still told.
+    pair.controller()->replySetup({ { "reply", "ObsConnectionState" }, { "ConnectionState", true } });
+    pair.controller()->replySetup({ { "reply", "ObsConnectionState" }, { "ConnectionState", false } });
+    QCOMPARE(message(*pair.page), unreadable);
+    // Lists that could be read, with the page's scene: nothing to say.
+    reply.remove("ListsUnreadable");
+    reply.insert("SceneList", list({ S1, S2 }));
+    reply.insert("SceneName", S1);
+    pair.controller()->replySetup(reply);
+    QCOMPARE(message(*pair.page), QString());
+    QCOMPARE(pair.page->settings(6).scene, S1);
 }
 
 void TestSlobsButtonReplies::chains_data()

@@ -357,22 +357,43 @@ void TestSlobsButtonsEndToEnd::storedChoicesSurviveUnreadableFiles()
     EndToEnd e;
     // Streamlabs OBS runs, but its scene-collection files are not where this user can read.
     CSLOBSController::setSlobsDataFolder(e.dir.path() + "/elsewhere");
-    const QString collection = e.collectionEntry("Main");
-    const QString scene = e.sceneEntry("Main", "Live");
-    QVERIFY(e.start({ { "scene", PluginSLOBSScene::kCategory,
-        titles({ { "Collection", collection }, { "Scene", scene } }) } }));
-    QTRY_VERIFY_WITH_TIMEOUT(e.usable("scene"), kLong);
-    QComboBox *collections = e.page("scene")->findChildren<QComboBox *>("ComboCollection").first();
-    QTRY_VERIFY_WITH_TIMEOUT(collections->count() >= 2, kLong);
+    const QJsonObject sceneNames { { "Collection", e.collectionEntry("Main") },
+        { "Scene", e.sceneEntry("Main", "Live") } };
+    const QJsonObject sourceNames { { "Collection", e.collectionEntry("Main") },
+        { "Scene", e.sceneEntry("Main", "Live") }, { "Source", e.itemEntry("Main", "Live", "Overlay") } };
+    const QJsonObject audioNames { { "Collection", e.collectionEntry("Main") },
+        { "Audio", e.audioEntry("Main", "Mic") } };
+    QVERIFY(e.start({ { "scene", PluginSLOBSScene::kCategory, titles(sceneNames) },
+        { "src", PluginSLOBSSource::kCategory, titles(sourceNames) },
+        { "mic", PluginSLOBSMixerAudio::kCategory, titles(audioNames) } }));
+    for (const char *id : { "scene", "src", "mic" })
+        QTRY_VERIFY_WITH_TIMEOUT(e.usable(id), kLong);
+    // The pages say why their lists are empty instead of calling the choices invalid.
+    const QString unreadable = StreamButtonView::listsUnreadableText();
+    for (const char *id : { "scene", "src", "mic" }) {
+        QComboBox *collections = e.page(id)->findChildren<QComboBox *>("ComboCollection").first();
+        QTRY_VERIFY_WITH_TIMEOUT(collections->count() >= 2, kLong);
+        QTRY_COMPARE_WITH_TIMEOUT(e.message(id), unreadable, kLong);
+    }
     QTest::qWait(300);
-    QCOMPARE(e.storedPayload("scene").value("Collection").toString(), collection);
-    QCOMPARE(e.storedPayload("scene").value("Scene").toString(), scene);
-    // The key still switches to its own scene.
+    const QList<QPair<QString, QJsonObject>> buttons { { "scene", sceneNames }, { "src", sourceNames },
+        { "mic", audioNames } };
+    for (const auto &button : buttons)
+        for (auto it = button.second.begin(); it != button.second.end(); ++it)
+            QCOMPARE(e.storedPayload(button.first).value(it.key()).toString(), it.value().toString());
+
+    // The keys still act on their own items.
     e.trigger("scene");
     QTRY_VERIFY_WITH_TIMEOUT(!e.linesWithMethod("makeSceneActive").isEmpty(), kLong);
     QCOMPARE(e.linesWithMethod("makeSceneActive").last().value("params").toObject().value("args").toArray().first()
                  .toString(),
-        scene.section('\n', 1, 1));
+        sceneNames.value("Scene").toString().section('\n', 1, 1));
+    QVERIFY(e.itemVisible("Main", "Live", "Overlay"));
+    e.trigger("src");
+    QTRY_VERIFY_WITH_TIMEOUT(!e.itemVisible("Main", "Live", "Overlay"), kLong);
+    QVERIFY(!e.muted("Main", "Mic"));
+    e.trigger("mic");
+    QTRY_VERIFY_WITH_TIMEOUT(e.muted("Main", "Mic"), kLong);
 }
 
 QTEST_MAIN(TestSlobsButtonsEndToEnd)
