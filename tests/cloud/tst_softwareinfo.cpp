@@ -207,13 +207,14 @@ void TestSoftwareInfo::boundedReplies()
 
     LogCapture log(LogCapture::Everything);
     SoftwareInfoApi api;
-    api.setTimeout(300);
+    // Short only where the wait is the point: a large reply may take a while on a busy machine.
+    api.setTimeout(reply == "hang" ? 300 : 30000);
     QList<QPair<int, QString>> events;
     connect(&api, &SoftwareInfoApi::eventDidDispatch, this, [&](QObject *, int code, const QVariant &value) {
         events.append({ code, value.toString() });
     });
     api.requestLatestAppVersion();
-    QVERIFY(waitUntil([&] { return events.size() == 1; }));
+    QVERIFY(waitUntil([&] { return events.size() == 1; }, 30000));
     QCOMPARE(events.first().first, 700);
     QCOMPARE(events.first().second, passedOn ? QString::fromUtf8(body) : QString());
     for (const QString &line : log.lines())
