@@ -50,13 +50,6 @@ WidgetContainerIcon::WidgetContainerIcon(QWidget *parent)
         "color: rgb(255, 255, 255); font-size: 26px; font-weight: normal; background-color: transparent;"));
     lblTitle->setText(QStringLiteral("Container"));
 
-    webView = new QWebEngineView();
-    webView->setPage(new WebPluginPage(webView));
-    webView->setParent(this);
-    webView->lower();
-    webView->resize(1, 1);
-    webView->show();
-
     lblMask->setStyleSheet(QStringLiteral("background-color: rgba(31, 31, 31, 127);"));
     lblMask->show();
     lblTitle->raise();
@@ -87,7 +80,15 @@ void WidgetContainerIcon::setPluginInfo(const QJsonObject &info)
         qCWarning(lcWebAppFace) << "[SLOBS][EXECUTE CODE PATH] not inside a web plug-in folder:" << codePath;
         return;
     }
-    connect(webView, &QWebEngineView::loadFinished, this, [this](bool) { runPageCall(); }, Qt::UniqueConnection);
+    // The view is made only for a page: a button whose code is not a page costs no web engine.
+    if (!webView) {
+        webView = new QWebEngineView();
+        webView->setPage(new WebPluginPage(webView));
+        webView->setParent(this);
+        webView->lower();
+        webView->resize(1, 1);
+        connect(webView, &QWebEngineView::loadFinished, this, [this](bool) { runPageCall(); });
+    }
     webView->load(url);
     webView->show();
 }

@@ -50,12 +50,6 @@ WidgetContainerProperty::WidgetContainerProperty(const QString &id, QWidget *par
     connect(&stateButtons, &QButtonGroup::idClicked, this,
         &WidgetContainerProperty::onCurrentIconChanged);
 
-    webView = new QWebEngineView();
-    webView->setPage(new WebPluginPage(webView));
-    webView->setParent(widgetWebView);
-    webView->resize(1, 1);
-    webView->show();
-
     lblWarning->show();
     btnSettingPage->show();
     widgetWebView->hide();
@@ -258,7 +252,15 @@ void WidgetContainerProperty::setPropertyInfo(const QJsonObject &info)
         qCWarning(lcWebAppPage) << "[WidgetContainerProperty] not inside a web plug-in folder:" << path;
         return;
     }
-    connect(webView, &QWebEngineView::loadFinished, this, [this](bool) { runPageCall(); }, Qt::UniqueConnection);
+    // The view is made only for a page: a button whose page is not HTML costs no web engine.
+    if (!webView) {
+        webView = new QWebEngineView();
+        webView->setPage(new WebPluginPage(webView));
+        webView->setParent(widgetWebView);
+        webView->resize(1, 1);
+        webView->show();
+        connect(webView, &QWebEngineView::loadFinished, this, [this](bool) { runPageCall(); });
+    }
     webView->load(url);
 }
 

@@ -29,6 +29,8 @@ const QString kScene = QStringLiteral("com.quorvex.slobs.webapp.scene");
 const QString kLedLevel = QStringLiteral("remote.command.update.function.key.led.level");
 const QString kLedControl = QStringLiteral("remote.command.update.function.key.led.App.Control");
 const QString kImageColor = QStringLiteral("remote.command.update.function.key.Image.Color");
+// Later than the container's colour delay (100 ms), coarse timers' slack included.
+constexpr int kColourDueMs = 150;
 
 // Before the application object: the web engine learns our page scheme.
 const bool g_scheme = (WebPluginScheme::registerScheme(), true);
@@ -95,6 +97,8 @@ private:
     // Creates the container and waits for its hub connection; the hub's record then starts empty.
     bool create(Container &c, const QString &category, const QJsonValue &payload = QJsonValue::Undefined,
         bool keepGreeting = false);
+    // Waits until every frame the container has sent so far has reached the hub.
+    bool drain();
 
     QTemporaryDir m_dir;
     QString m_folder;
@@ -121,6 +125,15 @@ void TestWebAppContainer::init()
     DelegateGoogleAnalytics::getInstance()->clearRecordedTrackingData();
 }
 
+bool TestWebAppContainer::drain()
+{
+    // The container answers a light-level query on the socket it sends everything else on, so
+    // the answer arrives behind every earlier frame.
+    const int before = m_hub->tasks(kLedLevel).size();
+    m_hub->push({ { "task", "remote.command.query.functionkey.slot" } });
+    return waitUntil([&] { return m_hub->tasks(kLedLevel).size() > before; });
+}
+
 bool TestWebAppContainer::create(Container &c, const QString &category, const QJsonValue &payload, bool keepGreeting)
 {
     // "js" pages: these tests need no page loaded.
@@ -129,9 +142,16 @@ bool TestWebAppContainer::create(Container &c, const QString &category, const QJ
         data.insert("payload", payload);
     if (!c.plugin.init("w1", data))
         return false;
+    // The colour request that follows the first picture goes out on a timer (and is dropped
+    // while the hub is not yet connected). Timers fire in the order they fall due, so once a
+    // later one has fired, that request is out, and a round trip brings it to the hub.
+    QTimer later;
+    later.setSingleShot(true);
+    later.start(kColourDueMs);
     if (!waitUntil([&] { return !m_hub->tasks(kLedLevel).isEmpty(); }))
         return false;
-    settle(150); // the colour request that follows the first picture
+    if (!waitUntil([&] { return !later.isActive(); }) || !drain())
+        return false;
     if (!keepGreeting)
         m_hub->frames.clear();
     return true;
@@ -368,7 +388,9 @@ void TestWebAppContainer::stateMachine()
     for (const auto &r : reports())
         got << QStringLiteral("%1|%2|%3|%4").arg(r.category, r.action, r.label).arg(r.value);
     QCOMPARE(got, expected);
-    settle(250);
+    // Each state change asks for the function key's colour once its picture is shown.
+    QVERIFY(waitUntil([&] { return m_hub->tasks(kImageColor).size() >= states.size(); }));
+    QVERIFY(drain());
     QStringList seen;
     for (const QJsonObject &f : m_hub->tasks(kLedControl)) {
         const QJsonObject &p = f;
@@ -376,7 +398,6 @@ void TestWebAppContainer::stateMachine()
         seen << p.value("functionName").toString() + (p.value("status").toBool() ? ":on" : ":off");
     }
     QCOMPARE(seen, lights);
-    // Each state change asks for the function key's colour once its picture is shown.
     QCOMPARE(m_hub->tasks(kImageColor).size(), states.size());
 }
 
@@ -535,8 +556,9 @@ void TestWebAppContainer::pagesOnlyForHtmlInsidePluginFolders()
     WidgetContainerProperty page("w1");
     page.setPropertyInfo({ { "UUID", "w1" }, { "PropertyInspectorPath", m_folder + "/" + file }, { "Port", 24171 } });
     settle(300);
-    QVERIFY(face.view()->url().isEmpty());
-    QVERIFY(page.view()->url().isEmpty());
+    // No page, no web engine view at all.
+    QCOMPARE(face.view(), nullptr);
+    QCOMPARE(page.view(), nullptr);
     QCOMPARE(face.pageCalls(), 0);
     QCOMPARE(page.pageCalls(), 0);
 }
