@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DeviceEventCode.h"
+
 // Every code of the application's event bus: views, dialogs, the device interface and the
 // open worker raise them with eventDidDispatch(sender, code, value) and
 // MainController::eventReceived dispatches them. Codes outside 0..EVENT_CODE_LAST and codes
@@ -30,20 +32,7 @@ enum EVENT_CODE : int {
     EVENT_INIT_USAGE_STATISTICS = 132,
 
     EVENT_TRY_OPEN_DEVICE = 250,
-    DEVICE_EVENT_DEVICE_CONNECTED = 251,
-    DEVICE_EVENT_DEVICE_CONNECT_FAILED = 252,
-    DEVICE_EVENT_MULTI_DEVICE = 253,
-    DEVICE_EVENT_BTN_KEY_DOWN = 254,
-    DEVICE_EVENT_BTN_KEY_UP = 255,
-    DEVICE_EVENT_BTN_CLICKED = 256,
-    DEVICE_EVENT_BTN_LONG_PRESSED = 257,
-    DEVICE_EVENT_SCREEN_KEY_DOWN = 258,
-    DEVICE_EVENT_SCREEN_KEY_UP = 259,
-    DEVICE_EVENT_SCREEN_TRIGGERED = 260,
-    DEVICE_EVENT_SCREEN_PAGE_SWITCH = 261,
-    DEVICE_EVENT_KNOB_CLICKED = 262,
-    DEVICE_EVENT_KNOB_TURNED = 263,
-    DEVICE_EVENT_MIXER_LEVEL = 264,
+    // 251 to 264: the device layer's codes (device/DeviceEventCode.h).
     EVENT_TOUCH_PANEL_RENDERED = 265,
     EVENT_FUNCTION_KEY_ICON_RENDERED = 266,
     EVENT_FUNCTION_KEY_BRIGHTNESS = 267,

@@ -5,7 +5,6 @@
 #include "app/MainController.h"
 #include "app/UiController.h"
 #include "cloud/CloudAccountClient.h"
-#include "cloud/DialogFirmwareUpgrade.h"
 #include "device/KdDeviceInterface.h"
 #include "device/KdLedInterface.h"
 #include "hub/RemoteCommandController.h"
@@ -13,6 +12,7 @@
 #include "settings/CommonSettingController.h"
 #include "ui/DialogPrivacy.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogFirmwareUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -8,7 +8,7 @@
 
 #include <kd520core/KdCore.h>
 
-#include "app/EventCode.h"
+#include "device/DeviceEventCode.h"
 #include "device/AudioMixer.h"
 #include "device/KdButton.h"
 #include "device/KdKnob.h"

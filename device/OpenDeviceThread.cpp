@@ -1,6 +1,6 @@
 #include "device/OpenDeviceThread.h"
 
-#include "app/EventCode.h"
+#include "device/DeviceEventCode.h"
 
 #include <kd520core/KdCore.h>
 

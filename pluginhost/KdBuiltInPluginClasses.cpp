@@ -1,57 +1,46 @@
 #include "pluginhost/KdBuiltInPluginClasses.h"
 
-#include "device/KdStrings.h"
-#include "pluginhost/KdOrvelPluginSystem.h"
-#include "plugins/OBS/PluginOBSMixerAudio.h"
-#include "plugins/OBS/PluginOBSRecord.h"
-#include "plugins/OBS/PluginOBSScenes.h"
-#include "plugins/OBS/PluginOBSSource.h"
-#include "plugins/OBS/PluginOBSStream.h"
-#include "plugins/QrvMixer/MixerPluginClasses.h"
-#include "plugins/QrvMixer/PluginMixerEqualizer.h"
-#include "plugins/QrvMixer/PluginMixerMute.h"
-#include "plugins/Spotify/SpotifyPluginClasses.h"
-#include "plugins/System/PluginCreateGroup.h"
-#include "plugins/System/PluginInputHotkey.h"
-#include "plugins/System/PluginInputText.h"
-#include "plugins/System/PluginOpenFile.h"
-#include "plugins/System/PluginOpenUrl.h"
-#include "plugins/System/PluginSystemMultimedia.h"
-#include "plugins/container/PluginContainer.h"
-#include "plugins/Streamlabs/SlobsPluginClasses.h"
-#include "plugins/Vidorra/VidorraPluginClasses.h"
-#include "plugins/feeds/FeedPluginClasses.h"
-#include "plugins/feeds/PluginTwitchChatBox.h"
-#include "plugins/feeds/PluginYoutubeChatBox.h"
+namespace {
+// Function-local: families add themselves from static initialisers of other files.
+std::vector<PluginFamilyRegistration> &familyRegistrations()
+{
+    static std::vector<PluginFamilyRegistration> registrations;
+    return registrations;
+}
+
+std::vector<PluginFamilyService> &familyServices()
+{
+    static std::vector<PluginFamilyService> services;
+    return services;
+}
+} // namespace
+
+bool addBuiltInPluginFamily(PluginFamilyRegistration registration)
+{
+    if (registration)
+        familyRegistrations().push_back(registration);
+    return true;
+}
+
+bool addPluginFamilyService(PluginFamilyService service)
+{
+    if (service)
+        familyServices().push_back(service);
+    return true;
+}
 
 void registerBuiltInPluginClasses(KdOrvelPluginSystem &host)
 {
-    // One line per button family, for example
-    //   host.registerPluginClass(KdPluginCategory::kSystemHotkey,
-    //       KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
-    host.registerPluginClass(PluginMixerMute::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerMute>());
-    host.registerPluginClass(PluginMixerEqualizer::kCategory, KdOrvelPluginSystem::creatorOf<PluginMixerEqualizer>());
-    host.registerPluginClass(PluginOBSScenes::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSScenes>());
-    host.registerPluginClass(PluginOBSRecord::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSRecord>());
-    host.registerPluginClass(PluginOBSStream::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSStream>());
-    host.registerPluginClass(PluginOBSSource::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSSource>());
-    host.registerPluginClass(PluginOBSMixerAudio::kCategory, KdOrvelPluginSystem::creatorOf<PluginOBSMixerAudio>());
-    host.registerPluginClass(PluginInputHotkey::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputHotkey>());
-    host.registerPluginClass(PluginInputText::kCategory, KdOrvelPluginSystem::creatorOf<PluginInputText>());
-    host.registerPluginClass(
-        PluginSystemMultimedia::kCategory, KdOrvelPluginSystem::creatorOf<PluginSystemMultimedia>());
-    host.registerPluginClass(PluginOpenFile::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenFile>());
-    host.registerPluginClass(PluginOpenUrl::kCategory, KdOrvelPluginSystem::creatorOf<PluginOpenUrl>());
-    host.registerPluginClass(PluginCreateGroup::kCategory, KdOrvelPluginSystem::creatorOf<PluginCreateGroup>());
-    registerSpotifyPluginClasses(host);
-    registerMixerPluginClasses(host);
-    // The web apps: one container class for the five categories the web plug-ins answer to.
-    for (const QLatin1String &webApp : { KdPluginCategory::kSlobsWebappRecord, KdPluginCategory::kSlobsWebappStream,
-             KdPluginCategory::kSlobsWebappScene, KdPluginCategory::kSlobsWebappMute, KdPluginCategory::kSlobsWebappSource })
-        host.registerPluginClass(webApp, KdOrvelPluginSystem::creatorOf<PluginContainer>());
-    registerSlobsPluginClasses(host);
-    registerVidorraPluginClasses(host);
-    host.registerPluginClass(PluginYoutubeChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginYoutubeChatBox>());
-    host.registerPluginClass(PluginTwitchChatBox::kCategory, KdOrvelPluginSystem::creatorOf<PluginTwitchChatBox>());
-    registerFeedPluginClasses(host);
+    for (const PluginFamilyRegistration registration : familyRegistrations())
+        registration(host);
+}
+
+std::vector<std::unique_ptr<QObject>> makePluginFamilyServices()
+{
+    std::vector<std::unique_ptr<QObject>> made;
+    for (const PluginFamilyService service : familyServices()) {
+        if (std::unique_ptr<QObject> object = service())
+            made.push_back(std::move(object));
+    }
+    return made;
 }

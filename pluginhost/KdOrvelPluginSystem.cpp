@@ -1,7 +1,5 @@
 #include "pluginhost/KdOrvelPluginSystem.h"
 
-#include "plugins/feeds/ChatboxSessionManager.h"
-
 #include "device/KdStrings.h"
 #include "pluginhost/KDPlugin.h"
 #include "pluginhost/KdBuiltInPluginClasses.h"
@@ -66,7 +64,7 @@ KdOrvelPluginSystem::KdOrvelPluginSystem(QObject *parent)
 {
     static const bool resourceReady = (initPluginCategoryResource(), true);
     Q_UNUSED(resourceReady)
-    ensureChatboxSessionServer();
+    m_familyServices = makePluginFamilyServices();
     m_webPlugins = std::make_unique<PluginV2Controller>();
     connect(m_webPlugins.get(), &PluginV2Controller::sentEventV2, this, &KdOrvelPluginSystem::eventReceivedV2);
     // The Streamlabs token goes only to pages of buttons that exist now.
@@ -81,14 +79,7 @@ KdOrvelPluginSystem::~KdOrvelPluginSystem()
     // Nothing in the application destroys the host before the end, but leave no instance behind.
     deleteAllPlugins();
     m_webPlugins.reset();
-    m_chatboxSessions.reset();
-}
-
-void KdOrvelPluginSystem::ensureChatboxSessionServer()
-{
-    // One server per process: a second host (tests make several) uses the first one's.
-    if (!ChatboxSessionManager::getInstance())
-        m_chatboxSessions = std::make_unique<ChatboxSessionManager>(ChatboxSessionManager::defaultPort());
+    m_familyServices.clear();
 }
 
 QStringList KdOrvelPluginSystem::allCategories()

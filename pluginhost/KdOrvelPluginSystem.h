@@ -11,13 +11,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class KDPlugin;
 
 // The plug-in host: turns category identifiers into live plug-ins, keeps them by instance id,
 // routes events to them and hands out their key faces and settings pages. The host alone owns
 // every instance (they have no parent).
-class ChatboxSessionManager;
 class PluginV2Controller;
 
 class KdOrvelPluginSystem : public KdInterfacePluginSystem {
@@ -46,7 +46,7 @@ public:
     bool hasPluginInstance(const QString &id) const;
 
     // Binds a supported category to the class that answers to it; a null creator unbinds it.
-    // Each button family registers its classes from registerBuiltInPluginClasses(). A supported
+    // Each button family registers its classes through addBuiltInPluginFamily(). A supported
     // category without a class is answered like a plug-in that failed to initialise.
     // Returns false, and changes nothing, for a category outside the supported identifiers.
     bool registerPluginClass(const QString &category, PluginCreator creator);
@@ -71,9 +71,6 @@ private:
     class CallScope;
 
     static QStringList allCategories();
-    // The chat-box session server must exist before any streaming-platform plug-in is made;
-    // its owner lands with the streaming-platform feeds and is started from here.
-    void ensureChatboxSessionServer();
     void loadBuiltInCatalog();
     void deliver(KDPlugin *plugin, const QJsonObject &event, QJsonObject &reply);
     void dispose(std::unique_ptr<KDPlugin> plugin);
@@ -83,8 +80,9 @@ private:
     QJsonObject m_categoryTree;
     // Ascending order of id: broadcasts and deleteAllPlugins run in this order.
     std::map<QString, std::unique_ptr<KDPlugin>> m_plugins;
-    // The chat-box session server; goes after the plug-ins and before the application object.
-    std::unique_ptr<ChatboxSessionManager> m_chatboxSessions;
+    // The families' services (the chat-box session server), made before any plug-in; they go
+    // after the plug-ins and before the application object.
+    std::vector<std::unique_ptr<QObject>> m_familyServices;
     // The web plug-ins' catalogue and server; after the plug-ins, which its pages talk to.
     std::unique_ptr<PluginV2Controller> m_webPlugins;
     // The creator tables: which categories each one serves, in lookup order.

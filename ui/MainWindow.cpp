@@ -1,11 +1,11 @@
 #include "ui/MainWindow.h"
 
-#include "cloud/WidgetLoading.h"
-#include "cloud/WidgetUpgradeFirmwareFail.h"
 #include "ui/MainWindowForm.h"
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/cloud/WidgetLoading.h"
+#include "ui/cloud/WidgetUpgradeFirmwareFail.h"
 #include "ui/login/WidgetLoginAndSignUp.h"
 
 #include "ui/UiImages.h"

@@ -13,7 +13,7 @@
 namespace {
 const QString kDisabledText = QStringLiteral("rgba(161,161,161,30%)");
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QRect &geometry, const QString &style)
+QLabel *makeColumnLabel(QWidget *parent, const QString &name, const QRect &geometry, const QString &style)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -51,21 +51,23 @@ MicEffectColumn::MicEffectColumn(QWidget *parent, const Spec &spec, const Bindin
     m_widget->setMaximumSize(width, 300);
     const QString top = spec.first ? QStringLiteral("rgb(50,50,50)") : QStringLiteral("rgb(35,35,35)");
     const QString bottom = spec.first ? QStringLiteral("rgb(45,45,45)") : QStringLiteral("rgb(31,31,31)");
-    makeLabel(m_widget, QStringLiteral("bg%1Top").arg(spec.token), QRect(0, 0, width, 260),
+    makeColumnLabel(m_widget, QStringLiteral("bg%1Top").arg(spec.token), QRect(0, 0, width, 260),
         QStringLiteral("background-color:%1;border-top-left-radius:4px;border-top-right-radius:4px;").arg(top));
-    makeLabel(m_widget, QStringLiteral("bg%1Footer").arg(spec.token), QRect(0, 260, width, 40),
+    makeColumnLabel(m_widget, QStringLiteral("bg%1Footer").arg(spec.token), QRect(0, 260, width, 40),
         QStringLiteral("background-color:%1;border-bottom-left-radius:4px;border-bottom-right-radius:4px;")
             .arg(bottom));
     const QString dim = QStringLiteral("QLabel:disabled{color:%1;}").arg(kDisabledText);
-    m_title = makeLabel(m_widget, QStringLiteral("lbl") + spec.token, QRect(0, 10, width, 36),
+    m_title = makeColumnLabel(m_widget, QStringLiteral("lbl") + spec.token, QRect(0, 10, width, 36),
         QStringLiteral("QLabel{background:transparent;color:#A1A1A1;font-weight:bold;font-size:12pt;}") + dim);
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_title->setWordWrap(true);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(spec.title);
     const QString scale = QStringLiteral("background:transparent;color:#A1A1A1;font-size:12pt;");
-    m_max = makeLabel(m_widget, QStringLiteral("lbl%1Max").arg(spec.token), QRect(sliderX - 32, 64, 30, 18), scale);
-    m_min = makeLabel(m_widget, QStringLiteral("lbl%1Min").arg(spec.token), QRect(sliderX - 32, 224, 30, 18), scale);
+    m_max
+        = makeColumnLabel(m_widget, QStringLiteral("lbl%1Max").arg(spec.token), QRect(sliderX - 32, 64, 30, 18), scale);
+    m_min = makeColumnLabel(
+        m_widget, QStringLiteral("lbl%1Min").arg(spec.token), QRect(sliderX - 32, 224, 30, 18), scale);
     for (QLabel *end : { m_max, m_min })
         end->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_max->setText(spec.topText);
@@ -92,7 +94,7 @@ MicEffectColumn::MicEffectColumn(QWidget *parent, const Spec &spec, const Bindin
                                          "QLineEdit:disabled{color:%1;}")
                               .arg(kDisabledText));
     m_edit->setText(spec.editText);
-    m_unit = makeLabel(m_widget, QStringLiteral("lbl%1%2").arg(spec.token, spec.unitSuffix),
+    m_unit = makeColumnLabel(m_widget, QStringLiteral("lbl%1%2").arg(spec.token, spec.unitSuffix),
         QRect(m_edit->geometry().right() + 3, 268, 26, 24),
         QStringLiteral("QLabel{background:transparent;color:#A1A1A1;font-size:10pt;}") + dim);
     m_unit->setAlignment(Qt::AlignCenter);

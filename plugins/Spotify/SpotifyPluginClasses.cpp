@@ -1,5 +1,4 @@
-#include "plugins/Spotify/SpotifyPluginClasses.h"
-
+#include "pluginhost/KdBuiltInPluginClasses.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/Spotify/PluginSpotifyNext.h"
 #include "plugins/Spotify/PluginSpotifyPlayInfo.h"
@@ -10,6 +9,8 @@
 #include "plugins/Spotify/PluginSpotifyVolDown.h"
 #include "plugins/Spotify/PluginSpotifyVolUp.h"
 
+namespace {
+// Registers every Spotify button with the plug-in host.
 void registerSpotifyPluginClasses(KdOrvelPluginSystem &host)
 {
     host.registerPluginClass(PluginSpotifyNext::kCategory, KdOrvelPluginSystem::creatorOf<PluginSpotifyNext>());
@@ -22,3 +23,6 @@ void registerSpotifyPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(
         PluginSpotifyPlayPause::kCategory, KdOrvelPluginSystem::creatorOf<PluginSpotifyPlayPause>());
 }
+
+[[maybe_unused]] const bool kSpotifyFamily = addBuiltInPluginFamily(&registerSpotifyPluginClasses);
+} // namespace

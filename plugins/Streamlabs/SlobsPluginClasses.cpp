@@ -1,5 +1,4 @@
-#include "plugins/Streamlabs/SlobsPluginClasses.h"
-
+#include "pluginhost/KdBuiltInPluginClasses.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/Streamlabs/PluginSLOBSMixerAudio.h"
 #include "plugins/Streamlabs/PluginSLOBSRecord.h"
@@ -7,6 +6,8 @@
 #include "plugins/Streamlabs/PluginSLOBSSource.h"
 #include "plugins/Streamlabs/PluginSLOBSStream.h"
 
+namespace {
+// The five Streamlabs OBS buttons, by their category identifiers.
 void registerSlobsPluginClasses(KdOrvelPluginSystem &host)
 {
     host.registerPluginClass(PluginSLOBSScene::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSScene>());
@@ -16,3 +17,6 @@ void registerSlobsPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(
         PluginSLOBSMixerAudio::kCategory, KdOrvelPluginSystem::creatorOf<PluginSLOBSMixerAudio>());
 }
+
+[[maybe_unused]] const bool kSlobsFamily = addBuiltInPluginFamily(&registerSlobsPluginClasses);
+} // namespace

@@ -1,5 +1,4 @@
-#include "plugins/Vidorra/VidorraPluginClasses.h"
-
+#include "pluginhost/KdBuiltInPluginClasses.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "plugins/Vidorra/PluginVidorraRecord.h"
 #include "plugins/Vidorra/PluginVidorraScenes.h"
@@ -7,6 +6,8 @@
 #include "plugins/Vidorra/PluginVidorraSource.h"
 #include "plugins/Vidorra/PluginVidorraStream.h"
 
+namespace {
+// Registers the recorder buttons with the plug-in host.
 void registerVidorraPluginClasses(KdOrvelPluginSystem &host)
 {
     host.registerPluginClass(PluginVidorraRecord::kCategory, KdOrvelPluginSystem::creatorOf<PluginVidorraRecord>());
@@ -16,3 +17,6 @@ void registerVidorraPluginClasses(KdOrvelPluginSystem &host)
     host.registerPluginClass(PluginVidorraScenes::kCategory, KdOrvelPluginSystem::creatorOf<PluginVidorraScenes>());
     host.registerPluginClass(PluginVidorraSource::kCategory, KdOrvelPluginSystem::creatorOf<PluginVidorraSource>());
 }
+
+[[maybe_unused]] const bool kVidorraFamily = addBuiltInPluginFamily(&registerVidorraPluginClasses);
+} // namespace

@@ -1,8 +1,8 @@
 #include "plugins/Youtube/WidgetSubscribeIcon.h"
 
+#include "plugins/Youtube/WidgetSubscribeStatus.h"
 #include "plugins/feeds/FeedWebView.h"
 #include "plugins/feeds/ViewerCounterFace.h"
-#include "plugins/feeds/WidgetSubscribeStatus.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "device/FixedPortNotice.h"
 #include "device/LogRedactor.h"
+#include "pluginhost/KdBuiltInPluginClasses.h"
 #include "plugins/feeds/AssetDownloader.h"
 
 #include <QFile>
@@ -248,3 +249,16 @@ void ChatboxSessionManager::updateContent(const QJsonObject &params)
             QMetaObject::invokeMethod(
                 session.receiver, "updateChatboxContent", Qt::QueuedConnection, Q_ARG(QJsonValue, payload));
 }
+
+namespace {
+// The server must exist before any streaming-platform plug-in is made, so every plug-in host makes
+// one. One server per process: a second host (tests make several) uses the first one's.
+std::unique_ptr<QObject> makeChatboxSessionServer()
+{
+    if (ChatboxSessionManager::getInstance())
+        return nullptr;
+    return std::make_unique<ChatboxSessionManager>(ChatboxSessionManager::defaultPort());
+}
+
+[[maybe_unused]] const bool kChatboxSessionService = addPluginFamilyService(&makeChatboxSessionServer);
+} // namespace

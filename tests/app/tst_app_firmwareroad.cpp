@@ -6,10 +6,6 @@
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
-#include "cloud/DialogDeviceUpgrade.h"
-#include "cloud/DialogDownloadManager.h"
-#include "cloud/DialogFirmwareUpgrade.h"
-#include "cloud/WidgetLoading.h"
 #include "device/FolderCompressor.h"
 #include "device/KdDeviceInterface.h"
 #include "emulator/FakeCloudService.h"
@@ -19,6 +15,10 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogDeviceUpgrade.h"
+#include "ui/cloud/DialogDownloadManager.h"
+#include "ui/cloud/DialogFirmwareUpgrade.h"
+#include "ui/cloud/WidgetLoading.h"
 #include "ui/settings/WidgetAppSetting.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,6 @@
 // The settings window's frame, touch-screen page, output tab, language, help and consents.
 #include "UiTestSupport.h"
 
-#include "cloud/DialogDeviceUpgrade.h"
-#include "cloud/DialogInternetError.h"
-#include "cloud/DialogLatestVerMessage.h"
 #include "cloud/MemberSetting.h"
 #include "emulator/FakeHttpServer.h"
 #include "platform/RecordingDesktopOpener.h"
@@ -13,6 +10,9 @@
 #include "ui/IconFolder.h"
 #include "ui/ModalRunner.h"
 #include "ui/OpenFileDialogAndCopy.h"
+#include "ui/cloud/DialogDeviceUpgrade.h"
+#include "ui/cloud/DialogInternetError.h"
+#include "ui/cloud/DialogLatestVerMessage.h"
 #include "ui/settings/ButtonColorCell.h"
 #include "ui/settings/WidgetAppSetting.h"
 #include "ui/settings/WidgetSettingLineOut.h"
@@ -801,7 +801,8 @@ private slots:
             server.setFault("GET", "/", fault);
         }
         CommonSettingController::getInstance()->setWebSiteUrl(QString());
-        CommonSettingController::getInstance()->setSoftwareInfoUrl(configured ? server.baseUrl().toString() : QString());
+        CommonSettingController::getInstance()->setSoftwareInfoUrl(
+            configured ? server.baseUrl().toString() : QString());
 
         WidgetAppSetting window;
         QStringList shown;

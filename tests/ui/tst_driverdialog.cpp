@@ -2,11 +2,11 @@
 // installer archive from the download storage, the installer seam, the looks and the deadline.
 #include "UiTestSupport.h"
 
-#include "cloud/DialogCheckDriver.h"
 #include "device/FolderCompressor.h"
 #include "emulator/FakeCloudService.h"
 #include "platform/RecordingDriverInstaller.h"
 #include "settings/CommonSettingController.h"
+#include "ui/cloud/DialogCheckDriver.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The firmware upgrade dialog, the loading page and the failure page.
 #include "UiTestSupport.h"
 
-#include "cloud/DialogFirmwareUpgrade.h"
-#include "cloud/WidgetLoading.h"
-#include "cloud/WidgetUpgradeFirmwareFail.h"
+#include "ui/cloud/DialogFirmwareUpgrade.h"
+#include "ui/cloud/WidgetLoading.h"
+#include "ui/cloud/WidgetUpgradeFirmwareFail.h"
 
 #include <QKeyEvent>
 #include <QLabel>

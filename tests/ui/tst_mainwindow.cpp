@@ -2,10 +2,6 @@
 #include "UiTestSupport.h"
 
 #include "app/UiController.h"
-#include "cloud/DialogDeviceUpgrade.h"
-#include "cloud/DialogFirmwareUpgrade.h"
-#include "cloud/DialogInternetError.h"
-#include "cloud/DialogLatestVerMessage.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogIconBuilder.h"
 #include "ui/DialogMicAudioEffect.h"
@@ -23,6 +19,10 @@
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetOrvelInfo.h"
 #include "ui/WidgetTitleBar.h"
+#include "ui/cloud/DialogDeviceUpgrade.h"
+#include "ui/cloud/DialogFirmwareUpgrade.h"
+#include "ui/cloud/DialogInternetError.h"
+#include "ui/cloud/DialogLatestVerMessage.h"
 #include "ui/settings/DialogObsPortAndPassword.h"
 #include "ui/settings/DialogStreamlabsToken.h"
 #include "ui/settings/DialogSuggestFeedback.h"
@@ -33,8 +33,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
-#include <QTranslator>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <functional>
@@ -318,13 +318,10 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
         };
     for (int event = DialogCdnAccountEventMessage::YtAccountFull; event <= DialogCdnAccountEventMessage::NoAccount;
          ++event)
-        dialogs << [event] {
-            return new DialogCdnAccountEventMessage(DialogCdnAccountEventMessage::EVENT(event));
-        };
+        dialogs << [event] { return new DialogCdnAccountEventMessage(DialogCdnAccountEventMessage::EVENT(event)); };
     for (int kind : { 402, 408, 550, 551, 552, 553, 556, 558, 559, 560, 561, 564, 1000, 1001 })
         dialogs << [kind] {
-            return new DialogProfileEventMessage(
-                nullptr, kind, { QStringLiteral("id-1") }, QStringLiteral("Profile"));
+            return new DialogProfileEventMessage(nullptr, kind, { QStringLiteral("id-1") }, QStringLiteral("Profile"));
         };
     for (const Maker &make : dialogs) {
         std::unique_ptr<QDialog> dialog(make());

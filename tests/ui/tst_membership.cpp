@@ -1,7 +1,6 @@
 // The Membership tab, the two connection dialogs and the problem-report form.
 #include "UiTestSupport.h"
 
-#include "cloud/DialogInternetError.h"
 #include "cloud/MemberSetting.h"
 #include "emulator/FakeHttpServer.h"
 #include "platform/FixedSystemFactsSource.h"
@@ -11,6 +10,7 @@
 #include "ui/DialogSpotifyWarning.h"
 #include "ui/DialogSuggestMessage.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogInternetError.h"
 #include "ui/settings/DialogObsPortAndPassword.h"
 #include "ui/settings/DialogStreamlabsToken.h"
 #include "ui/settings/DialogSuggestFeedback.h"

@@ -1,13 +1,13 @@
 // The update list, the download dialog and the network notices.
 #include "UiTestSupport.h"
 
-#include "cloud/DialogDeviceUpgrade.h"
-#include "cloud/DialogDownloadManager.h"
-#include "cloud/DialogInternetError.h"
-#include "cloud/DialogLatestVerMessage.h"
 #include "emulator/FakeHttpServer.h"
 #include "platform/RecordingDesktopOpener.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogDeviceUpgrade.h"
+#include "ui/cloud/DialogDownloadManager.h"
+#include "ui/cloud/DialogInternetError.h"
+#include "ui/cloud/DialogLatestVerMessage.h"
 
 #include <QCryptographicHash>
 #include <QDir>

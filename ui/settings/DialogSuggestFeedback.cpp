@@ -1,6 +1,5 @@
 #include "ui/settings/DialogSuggestFeedback.h"
 
-#include "cloud/DialogInternetError.h"
 #include "cloud/SafeUrl.h"
 #include "device/LogRedactor.h"
 #include "platform/LinuxSystemFactsSource.h"
@@ -8,6 +7,7 @@
 #include "settings/CommonSettingController.h"
 #include "ui/DialogSuggestMessage.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogInternetError.h"
 #include "ui/settings/SettingsStyle.h"
 
 #include <QComboBox>

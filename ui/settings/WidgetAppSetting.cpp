@@ -4,9 +4,6 @@
 
 #include "ui/settings/WheelGuard.h"
 
-#include "cloud/DialogDeviceUpgrade.h"
-#include "cloud/DialogInternetError.h"
-#include "cloud/DialogLatestVerMessage.h"
 #include "cloud/MemberSetting.h"
 #include "cloud/SafeUrl.h"
 #include "cloud/SoftwareInfoApi.h"
@@ -15,6 +12,9 @@
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogNoticeMessage.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogDeviceUpgrade.h"
+#include "ui/cloud/DialogInternetError.h"
+#include "ui/cloud/DialogLatestVerMessage.h"
 #include "ui/settings/ButtonColorCell.h"
 #include "ui/settings/WidgetSettingLineOut.h"
 

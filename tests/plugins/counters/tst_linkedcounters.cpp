@@ -1,15 +1,15 @@
 #include "../feeds/LinkedAccountHarness.h"
+#include "plugins/Twitch/PluginTwitchChatBox.h"
 #include "plugins/Twitch/PluginTwitchFollower.h"
 #include "plugins/Twitch/WidgetIconPluginTwitchFollower.h"
 #include "plugins/Twitch/WidgetPluginTwitchFollower.h"
+#include "plugins/Youtube/PluginYoutubeChatBox.h"
 #include "plugins/Youtube/PluginYoutubeSubscribe.h"
 #include "plugins/Youtube/WidgetSubscribeIcon.h"
 #include "plugins/Youtube/WidgetSubscribeProperty.h"
+#include "plugins/Youtube/WidgetSubscribeStatus.h"
 #include "plugins/feeds/FeedWebView.h"
-#include "plugins/feeds/PluginTwitchChatBox.h"
-#include "plugins/feeds/PluginYoutubeChatBox.h"
 #include "plugins/feeds/WidgetChatboxStatus.h"
-#include "plugins/feeds/WidgetSubscribeStatus.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "FakeFeedSite.h"
 #include "FeedWebTest.h"
 #include "LinkedAccountHarness.h"
+#include "plugins/Twitch/PluginTwitchChatBox.h"
+#include "plugins/Twitch/WidgetTwitchChatboxIcon.h"
+#include "plugins/Youtube/PluginYoutubeChatBox.h"
 #include "plugins/feeds/AssetDownloader.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
-#include "plugins/feeds/PluginTwitchChatBox.h"
-#include "plugins/feeds/PluginYoutubeChatBox.h"
 #include "plugins/feeds/WidgetChatboxIcon.h"
 #include "plugins/feeds/WidgetChatboxStatus.h"
-#include "plugins/feeds/WidgetTwitchChatboxIcon.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

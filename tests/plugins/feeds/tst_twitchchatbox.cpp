@@ -1,8 +1,8 @@
 #include "LinkedAccountHarness.h"
+#include "plugins/Twitch/PluginTwitchChatBox.h"
+#include "plugins/Twitch/WidgetTwitchChatboxIcon.h"
 #include "plugins/feeds/FeedWebView.h"
-#include "plugins/feeds/PluginTwitchChatBox.h"
 #include "plugins/feeds/WidgetChatboxStatus.h"
-#include "plugins/feeds/WidgetTwitchChatboxIcon.h"
 
 #include <QComboBox>
 #include <QLabel>

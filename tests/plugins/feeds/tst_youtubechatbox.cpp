@@ -1,6 +1,6 @@
 #include "LinkedAccountHarness.h"
+#include "plugins/Youtube/PluginYoutubeChatBox.h"
 #include "plugins/feeds/FeedWebView.h"
-#include "plugins/feeds/PluginYoutubeChatBox.h"
 #include "plugins/feeds/WidgetChatboxIcon.h"
 
 #include <QComboBox>

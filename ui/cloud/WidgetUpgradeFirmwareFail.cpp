@@ -1,4 +1,4 @@
-#include "cloud/WidgetUpgradeFirmwareFail.h"
+#include "ui/cloud/WidgetUpgradeFirmwareFail.h"
 
 #include "ui/settings/SettingsStyle.h"
 

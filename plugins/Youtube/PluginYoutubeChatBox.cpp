@@ -1,4 +1,4 @@
-#include "plugins/feeds/PluginYoutubeChatBox.h"
+#include "plugins/Youtube/PluginYoutubeChatBox.h"
 
 #include "plugins/feeds/AccountChooserPage.h"
 #include "plugins/feeds/WidgetChatboxIcon.h"

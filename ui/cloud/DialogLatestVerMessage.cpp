@@ -1,4 +1,4 @@
-#include "cloud/DialogLatestVerMessage.h"
+#include "ui/cloud/DialogLatestVerMessage.h"
 
 #include "ui/DialogStyle.h"
 

@@ -1,4 +1,4 @@
-#include "cloud/DialogCheckDriver.h"
+#include "ui/cloud/DialogCheckDriver.h"
 
 #include "cloud/DownloadManager.h"
 #include "cloud/SafeUrl.h"

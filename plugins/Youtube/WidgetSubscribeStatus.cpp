@@ -1,4 +1,4 @@
-#include "plugins/feeds/WidgetSubscribeStatus.h"
+#include "plugins/Youtube/WidgetSubscribeStatus.h"
 
 #include "plugins/feeds/FeedResources.h"
 #include "plugins/feeds/ViewerCounterFace.h"

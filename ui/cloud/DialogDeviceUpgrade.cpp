@@ -1,9 +1,9 @@
-#include "cloud/DialogDeviceUpgrade.h"
+#include "ui/cloud/DialogDeviceUpgrade.h"
 
-#include "cloud/DialogDownloadManager.h"
-#include "cloud/WidgetDeviceUpgradeCell.h"
 #include "ui/DialogStyle.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogDownloadManager.h"
+#include "ui/cloud/WidgetDeviceUpgradeCell.h"
 
 #include <QListWidget>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
-#include "cloud/DialogDownloadManager.h"
+#include "ui/cloud/DialogDownloadManager.h"
 
-#include "cloud/DialogInternetError.h"
 #include "cloud/DownloadManager.h"
 #include "platform/DesktopOpener.h"
 #include "ui/DialogStyle.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/DialogInternetError.h"
 
 #include <QCryptographicHash>
 #include <QDir>

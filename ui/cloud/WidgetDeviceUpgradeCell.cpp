@@ -1,4 +1,4 @@
-#include "cloud/WidgetDeviceUpgradeCell.h"
+#include "ui/cloud/WidgetDeviceUpgradeCell.h"
 
 #include "ui/DialogStyle.h"
 

@@ -1,7 +1,7 @@
-#include "plugins/feeds/PluginTwitchChatBox.h"
+#include "plugins/Twitch/PluginTwitchChatBox.h"
 
+#include "plugins/Twitch/WidgetTwitchChatboxIcon.h"
 #include "plugins/feeds/AccountChooserPage.h"
-#include "plugins/feeds/WidgetTwitchChatboxIcon.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "cloud/DialogInternetError.h"
+#include "ui/cloud/DialogInternetError.h"
 
 #include "ui/DialogStyle.h"
 

@@ -1,4 +1,4 @@
-#include "cloud/DialogFirmwareUpgrade.h"
+#include "ui/cloud/DialogFirmwareUpgrade.h"
 
 #include "ui/DialogStyle.h"
 #include "ui/settings/SettingsStyle.h"

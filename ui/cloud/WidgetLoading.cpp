@@ -1,4 +1,4 @@
-#include "cloud/WidgetLoading.h"
+#include "ui/cloud/WidgetLoading.h"
 
 #include "ui/settings/SettingsStyle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/DialogDownloadManager.h"
 #include "device/AudioMixer.h"
+#include "ui/cloud/DialogDownloadManager.h"
 
 #include <QDialog>
 #include <QList>

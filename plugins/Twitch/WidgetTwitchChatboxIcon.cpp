@@ -1,4 +1,4 @@
-#include "plugins/feeds/WidgetTwitchChatboxIcon.h"
+#include "plugins/Twitch/WidgetTwitchChatboxIcon.h"
 
 #include "plugins/feeds/WidgetChatboxStatus.h"
 
