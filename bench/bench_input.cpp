@@ -2,11 +2,13 @@
 // cell receiving its key-down (and, for the lift, its key-up) event. The whole application
 // path is measured: the library's input thread reading the report, the touch screen model,
 // the device interface's event code, the dispatcher, the window's cell lookup and the
-// profile controller's plug-in event. Reported as p50 and p99 in microseconds.
+// profile controller's plug-in event. Reported as p50 and p99 in microseconds, with "busy"
+// busy-looping processes running beside it.
 //
 // Run by hand: build/bin/bench_input
 
 #include "../tests/pluginhost/TestPlugin.h"
+#include "BusyProcesses.h"
 #include "ConsoleEmulator.h"
 #include "ConsoleInput.h"
 #include "EmulatedUsbBackend.h"
@@ -26,7 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <kd520core/KdCore.h>
 
-#include <QDeadlineTimer>
+#include <QTimer>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,14 +49,17 @@ QPointer<TestPlugin> g_plugin;
 int g_column = 2;
 int g_row = 1;
 
-// Runs the event loop until the plug-in has seen count events; false after 2 s.
+// Sleeps in the event loop, as the application does, until the plug-in has seen count
+// events; false after 2 s.
 bool waitForEvents(int count)
 {
-    QDeadlineTimer deadline(2000);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(2000);
     while (!g_plugin || g_plugin->events.size() < count) {
-        if (deadline.hasExpired())
+        if (!deadline.isActive())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -75,6 +80,7 @@ void BM_TouchToPluginEvent(benchmark::State &state)
     const uint16_t y = uint16_t(g_row * 120 + 60);
     std::vector<double> downs;
     std::vector<double> ups;
+    BusyProcesses load(int(state.range(0)));
     for (auto _ : state) {
         const int seen = g_plugin->events.size();
         const auto touched = Clock::now();
@@ -101,8 +107,15 @@ void BM_TouchToPluginEvent(benchmark::State &state)
     state.counters["down_p99_us"] = percentile(downs, 0.99);
     state.counters["up_p50_us"] = percentile(ups, 0.50);
     state.counters["up_p99_us"] = percentile(ups, 0.99);
+    state.counters["busy"] = load.count();
 }
-BENCHMARK(BM_TouchToPluginEvent)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TouchToPluginEvent)
+    ->ArgName("busy")
+    ->Arg(0)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
