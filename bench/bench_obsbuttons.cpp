@@ -1,7 +1,8 @@
 // From a key trigger to the key face's new state, through the real controller and the fake
 // obs-websocket 4.x server on loopback (on a thread of its own, as OBS Studio is another
 // process): a Record key started and stopped, and a Scene key switching between two scenes.
-// Reports, in microseconds, p50 and p99 of: the trigger to the request arriving at OBS
+// Reports, in microseconds, p50 and p99 of: the trigger to the key's handling done
+// ("handled"; the request is written by then), the trigger to the request arriving at OBS
 // Studio ("wire"), OBS Studio sending the event that changes the face to the face showing
 // it ("reply_face"), and the whole way ("face"); "busy" busy-looping processes run beside.
 // Run by hand: build/bin/bench_obsbuttons.
@@ -132,11 +133,13 @@ struct Rig {
 };
 
 struct Samples {
-    std::vector<double> wire, replyFace, face;
+    std::vector<double> handled, wire, replyFace, face;
 
-    // One run: trigger at `start`; the probe's times and the face's at `faceNs`.
-    void add(qint64 start, const Probe &probe, qint64 faceNs)
+    // One run: trigger at `start`, the key's handling done at `handledNs`; the probe's
+    // times and the face's at `faceNs`.
+    void add(qint64 start, qint64 handledNs, const Probe &probe, qint64 faceNs)
     {
+        handled.push_back((handledNs - start) / 1000.0);
         face.push_back((faceNs - start) / 1000.0);
         if (probe.wireNs)
             wire.push_back((probe.wireNs - start) / 1000.0);
@@ -153,6 +156,7 @@ struct Samples {
     }
     void report(benchmark::State &state, int busy)
     {
+        put(state, "handled", handled);
         put(state, "wire", wire);
         put(state, "reply_face", replyFace);
         put(state, "face", face);
@@ -172,11 +176,12 @@ void BM_RecordTriggerToFace(benchmark::State &state)
         QJsonObject info;
         const qint64 start = nowNs();
         rig.face->buttonRun(info);
+        const qint64 handled = nowNs();
         if (!Rig::wait([&] { return rig.face->settings(2).state != before; }, 2000)) {
             state.SkipWithError("no state reply");
             break;
         }
-        samples.add(start, rig.probe, nowNs());
+        samples.add(start, handled, rig.probe, nowNs());
     }
     samples.report(state, load.count());
 }
@@ -195,11 +200,12 @@ void BM_SceneTriggerToFace(benchmark::State &state)
         QJsonObject info;
         const qint64 start = nowNs();
         rig.face->buttonRun(info);
+        const qint64 handled = nowNs();
         if (!Rig::wait([&] { return rig.face->settings(1).state; }, 2000)) {
             state.SkipWithError("no state reply");
             break;
         }
-        samples.add(start, rig.probe, nowNs());
+        samples.add(start, handled, rig.probe, nowNs());
     }
     samples.report(state, load.count());
 }
