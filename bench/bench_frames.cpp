@@ -214,10 +214,12 @@ void BM_ReferenceEncode(benchmark::State &state)
 
 // The screen's work on the main thread per frame tick: the rendered replica of the
 // panel (eight variants per content kind) at the console's size or larger, scaled
-// once, encoded by the screen's encoder within the frame limit. "tick_ratio" is the
-// tick's mean time over the reference encode of the same 800 x 480 pixels, timed in
-// the same run; "encodes_per_tick" counts the encodes after the first tick, "q" is
-// the mean quality sent and "max_bytes" the largest frame.
+// once, encoded by the screen's encoder within the frame limit. Each tick is followed
+// by the reference encode of another of the eight pictures at 800 x 480, so both meet
+// the same machine. "tick_ratio" is the ticks' thread CPU time over the references',
+// "wall_ratio" the same in wall time (which takes in what other processes steal);
+// "encodes_per_tick" counts the encodes after the first tick, "q" is the mean quality
+// sent and "max_bytes" the largest frame. The time shown is the tick's.
 void BM_ScreenTick(benchmark::State &state)
 {
     const int kind = int(state.range(0));
@@ -229,12 +231,35 @@ void BM_ScreenTick(benchmark::State &state)
         panel << FrameEncoder::toSize(images.last(), QSize(kWidth, kHeight));
     }
     FrameEncoder encoder(Screen::kJpegQuality, Screen::kMaxFrameBytes);
+    ReferenceEncoder reference;
+    const auto cpuNow = [] {
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+    };
+    const auto wallNow = [] { return std::chrono::steady_clock::now(); };
     qint64 ticks = 0, bytes = 0, qualitySum = 0, failed = 0, laterEncodes = 0, maxBytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    double tickCpu = 0, tickWall = 0, referenceCpu = 0, referenceWall = 0;
     for (auto _ : state) {
         QByteArray data;
-        const int quality = encoder.encode(images.at(int(ticks % images.size())), QSize(kWidth, kHeight), data);
+        const int at = int(ticks % images.size());
+        auto wall = wallNow();
+        double cpu = cpuNow();
+        const int quality = encoder.encode(images.at(at), QSize(kWidth, kHeight), data);
         benchmark::DoNotOptimize(data.constData());
+        double cpuDone = cpuNow();
+        auto wallDone = wallNow();
+        const double wallNs = std::chrono::duration<double, std::nano>(wallDone - wall).count();
+        tickCpu += cpuDone - cpu;
+        tickWall += wallNs;
+        state.SetIterationTime(wallNs / 1e9);
+
+        wall = wallNow();
+        cpu = cpuNow();
+        benchmark::DoNotOptimize(reference.encode(panel.at((at + panel.size() / 2) % panel.size())));
+        referenceCpu += cpuNow() - cpu;
+        referenceWall += std::chrono::duration<double, std::nano>(wallNow() - wall).count();
+
         if (ticks > 0)
             laterEncodes += encoder.lastEncodes();
         ++ticks;
@@ -243,18 +268,11 @@ void BM_ScreenTick(benchmark::State &state)
         maxBytes = std::max<qint64>(maxBytes, data.size());
         qualitySum += quality;
     }
-    const double tickNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    ReferenceEncoder reference;
-    const qint64 references = std::clamp<qint64>(ticks, 16, 400);
-    const auto referenceStart = std::chrono::steady_clock::now();
-    for (qint64 i = 0; i < references; ++i)
-        benchmark::DoNotOptimize(reference.encode(panel.at(int(i % panel.size()))));
-    const double referenceNs
-        = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - referenceStart).count();
     if (failed)
         state.SkipWithError("a frame did not fit at any quality");
-    state.counters["tick_ratio"] = ticks && referenceNs > 0 ? (tickNs / ticks) / (referenceNs / references) : 0.0;
-    state.counters["reference_ms"] = referenceNs / references / 1e6;
+    state.counters["tick_ratio"] = referenceCpu > 0 ? tickCpu / referenceCpu : 0.0;
+    state.counters["wall_ratio"] = referenceWall > 0 ? tickWall / referenceWall : 0.0;
+    state.counters["reference_ms"] = ticks ? referenceWall / ticks / 1e6 : 0.0;
     state.counters["encodes_per_tick"] = ticks > 1 ? double(laterEncodes) / (ticks - 1) : 0.0;
     state.counters["q"] = ticks ? double(qualitySum) / ticks : 0.0;
     state.counters["jpeg_bytes"] = ticks ? double(bytes) / ticks : 0.0;
@@ -431,6 +449,7 @@ BENCHMARK(BM_ReferenceEncode)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMil
 BENCHMARK(BM_ScreenTick)
     ->ArgsProduct({ { KeyFaces, Photo, Noise }, { kWidth, 1000 } })
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->MinTime(0.5);
 BENCHMARK(BM_PageRender)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);

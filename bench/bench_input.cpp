@@ -2,11 +2,14 @@
 // cell receiving its key-down (and, for the lift, its key-up) event. The whole application
 // path is measured: the library's input thread reading the report, the touch screen model,
 // the device interface's event code, the dispatcher, the window's cell lookup and the
-// profile controller's plug-in event. Reported as p50 and p99 in microseconds.
+// profile controller's plug-in event. Reported as p50 and p99 in microseconds, with "busy"
+// busy-looping processes running beside it; "read" is the part until the library's input
+// thread reports the touch, "main" the rest (the main thread's) of each key-down.
 //
 // Run by hand: build/bin/bench_input
 
 #include "../tests/pluginhost/TestPlugin.h"
+#include "BusyProcesses.h"
 #include "ConsoleEmulator.h"
 #include "ConsoleInput.h"
 #include "EmulatedUsbBackend.h"
@@ -26,7 +29,9 @@
 #include <benchmark/benchmark.h>
 #include <kd520core/KdCore.h>
 
-#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <unistd.h>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,17 +50,21 @@ MainController *g_app = nullptr;
 KdEmu::EmulatedUsbBackend *g_usb = nullptr;
 KdEmu::ConsoleEmulator *g_console = nullptr;
 QPointer<TestPlugin> g_plugin;
+std::atomic<qint64> g_readNs { 0 }; // when the input thread last reported a touch point
 int g_column = 2;
 int g_row = 1;
 
-// Runs the event loop until the plug-in has seen count events; false after 2 s.
+// Sleeps in the event loop, as the application does, until the plug-in has seen count
+// events; false after 2 s.
 bool waitForEvents(int count)
 {
-    QDeadlineTimer deadline(2000);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(2000);
     while (!g_plugin || g_plugin->events.size() < count) {
-        if (deadline.hasExpired())
+        if (!deadline.isActive())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -75,8 +85,12 @@ void BM_TouchToPluginEvent(benchmark::State &state)
     const uint16_t y = uint16_t(g_row * 120 + 60);
     std::vector<double> downs;
     std::vector<double> ups;
+    std::vector<double> reads;
+    std::vector<double> mains;
+    BusyProcesses load(int(state.range(0)));
     for (auto _ : state) {
         const int seen = g_plugin->events.size();
+        g_readNs = 0;
         const auto touched = Clock::now();
         input.touch(x, y);
         if (!waitForEvents(seen + 1)) {
@@ -84,6 +98,10 @@ void BM_TouchToPluginEvent(benchmark::State &state)
             break;
         }
         const auto down = Clock::now();
+        if (g_readNs) {
+            reads.push_back((g_readNs - touched.time_since_epoch().count()) / 1000.0);
+            mains.push_back((down.time_since_epoch().count() - g_readNs) / 1000.0);
+        }
         input.release();
         const auto lifted = Clock::now();
         if (!waitForEvents(seen + 2)) {
@@ -101,8 +119,53 @@ void BM_TouchToPluginEvent(benchmark::State &state)
     state.counters["down_p99_us"] = percentile(downs, 0.99);
     state.counters["up_p50_us"] = percentile(ups, 0.50);
     state.counters["up_p99_us"] = percentile(ups, 0.99);
+    state.counters["read_p50_us"] = percentile(reads, 0.50);
+    state.counters["read_p99_us"] = percentile(reads, 0.99);
+    state.counters["main_p50_us"] = percentile(mains, 0.50);
+    state.counters["main_p99_us"] = percentile(mains, 0.99);
+    state.counters["busy"] = load.count();
 }
-BENCHMARK(BM_TouchToPluginEvent)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TouchToPluginEvent)
+    ->ArgName("busy")
+    ->Arg(0)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor under the figures above: one thread woken by another through a pipe, as the
+// input thread's report wakes the main thread, with the same busy processes beside it.
+void BM_ThreadWakeFloor(benchmark::State &state)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    std::vector<double> wakes;
+    std::thread reader([&] {
+        qint64 sent = 0;
+        while (read(fds[0], &sent, sizeof sent) == sizeof sent && sent)
+            wakes.push_back((Clock::now().time_since_epoch().count() - sent) / 1000.0);
+    });
+    BusyProcesses load(int(state.range(0)));
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the reader is asleep again
+        const qint64 now = Clock::now().time_since_epoch().count();
+        if (write(fds[1], &now, sizeof now) != sizeof now)
+            state.SkipWithError("pipe write failed");
+    }
+    const qint64 stop = 0;
+    if (write(fds[1], &stop, sizeof stop) != sizeof stop)
+        state.SkipWithError("pipe write failed");
+    reader.join();
+    close(fds[0]);
+    close(fds[1]);
+    state.counters["wake_p50_us"] = percentile(wakes, 0.50);
+    state.counters["wake_p99_us"] = percentile(wakes, 0.99);
+    state.counters["busy"] = load.count();
+}
+BENCHMARK(BM_ThreadWakeFloor)->ArgName("busy")->Arg(0)->Arg(8)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -134,6 +197,9 @@ int main(int argc, char **argv)
     g_console = &console;
     KdSdk::UsbBackend::setInstance(&usb);
     usb.plug(&console);
+    // The console decodes frames on its own processor; the emulator would do it under the
+    // lock that touch reports also take, and time its own decoder.
+    console.frames().setDecoding(false);
     auto *core = new KdSdk::KdCore;
     if (core->findChild<KdSdk::KdCorePrivate *>()->init(
             nullptr, QStringLiteral("BENCH"), usb.openConsole(&console), true)
@@ -141,6 +207,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "the emulated console did not open\n");
         return 1;
     }
+    QObject::connect(
+        core->findChild<KdSdk::KdCorePrivate *>(), &KdSdk::KdCorePrivate::touchEvent, core,
+        [](quint16 x, quint16 y) {
+            if (x || y)
+                g_readNs = Clock::now().time_since_epoch().count();
+        },
+        Qt::DirectConnection);
     app.attachOpenedConsole(core, QStringLiteral("BENCH"));
     app.deviceInterface()->getScreenInterface()->setGridRule(5, 4);
 

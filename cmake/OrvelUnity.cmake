@@ -5,6 +5,7 @@ set(ORVEL_UNITY_ALONE
     app/MainControllerAccount.cpp
     app/MainControllerFirmware.cpp
     app/MainControllerMixer.cpp
+    device/ImageScaler.cpp # processor-specific code; alone, so the other batches stay as they were
     device/LedSetting.cpp
     hub/DelegateSLOBS.cpp
     hub/DelegateSpotify.cpp

@@ -1,6 +1,7 @@
 #include "device/FrameEncoder.h"
 
-#include <QPainter>
+#include "device/ImageScaler.h"
+
 #include <QtDebug>
 
 #include <turbojpeg.h>
@@ -9,6 +10,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // JPEG size relative to quality 90 for busy pictures, qualities 10, 15, ... 95 (libjpeg's
@@ -53,6 +58,7 @@ PixelLayout layoutOf(QImage::Format format)
 FrameEncoder::FrameEncoder(int quality, int maxBytes)
     : m_quality(std::clamp(quality, kMinQuality, 100))
     , m_maxBytes(maxBytes)
+    , m_scaler(std::make_unique<ImageScaler>())
 {
 }
 
@@ -74,15 +80,39 @@ QImage FrameEncoder::toSize(const QImage &image, const QSize &size)
 {
     if (image.size() == size || image.isNull() || size.isEmpty())
         return image;
-    // A bilinear draw costs a fraction of Qt's smooth scale and looks the same at the
-    // small factors between the replica and the panel.
-    QImage scaled(size, QImage::Format_RGB32);
-    scaled.fill(Qt::black);
-    QPainter painter(&scaled);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), image);
-    return scaled;
+    ImageScaler scaler;
+    return scaler.scale(image, size);
 }
+
+namespace {
+// Sum over the pixel pairs (x - 1, x), x odd, of one row of the absolute differences of
+// their three colour bytes.
+qint64 rowActivity(const quint32 *line, int width)
+{
+    qint64 sum = 0;
+    int x = 1;
+#if defined(__SSE2__)
+    // Eight pixels at a time: the even ones against the odd ones, alpha masked off.
+    const __m128i colour = _mm_set1_epi32(0x00ffffff);
+    __m128i total = _mm_setzero_si128();
+    for (; x + 7 < width; x += 8) {
+        const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(line + x - 1)));
+        const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(line + x + 3)));
+        const __m128i even = _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), colour);
+        const __m128i odd = _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))), colour);
+        total = _mm_add_epi64(total, _mm_sad_epu8(even, odd));
+    }
+    sum += _mm_cvtsi128_si64(total) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total));
+#endif
+    for (; x < width; x += 2) {
+        const quint32 a = line[x - 1];
+        const quint32 b = line[x];
+        sum += std::abs(int(a & 0xff) - int(b & 0xff)) + std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff))
+            + std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff));
+    }
+    return sum;
+}
+} // namespace
 
 double FrameEncoder::activity(const QImage &image)
 {
@@ -94,14 +124,8 @@ double FrameEncoder::activity(const QImage &image)
     qint64 sum = 0;
     qint64 samples = 0;
     for (int y = 0; y < height; y += 4) {
-        const auto *line = reinterpret_cast<const quint32 *>(pixels.constScanLine(y));
-        for (int x = 1; x < width; x += 2) {
-            const quint32 a = line[x - 1];
-            const quint32 b = line[x];
-            sum += std::abs(int(a & 0xff) - int(b & 0xff)) + std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff))
-                + std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff));
-            ++samples;
-        }
+        sum += rowActivity(reinterpret_cast<const quint32 *>(pixels.constScanLine(y)), width);
+        samples += width / 2;
     }
     // Flat pictures still cost headers and edges: never predict zero.
     return samples ? 1.0 + double(sum) / samples : 1.0;
@@ -146,9 +170,10 @@ int FrameEncoder::encode(const QImage &image, const QSize &size, QByteArray &dat
 {
     m_lastEncodes = 0;
     data.clear();
-    const QImage pixels = toSize(image, size);
-    if (pixels.isNull())
+    if (image.isNull())
         return -1;
+    // The scaled picture lives in the scaler's reused buffer: no allocation per tick.
+    const QImage &pixels = image.size() == size || size.isEmpty() ? image : m_scaler->scale(image, size);
     const double active = activity(pixels);
     int quality = predictedQuality(active);
     for (;;) {

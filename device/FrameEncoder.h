@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
+
+class ImageScaler;
+
 // The screen's JPEG encoder: libturbojpeg straight from the picture's pixels, and a
 // quality choice that keeps busy pictures under the library's frame limit with one
 // encode per tick. Each encode's size is remembered with the picture's activity, so
@@ -29,7 +33,8 @@ public:
 
     // One JPEG of the picture as it is, at `quality` (4:2:0, baseline).
     bool compress(const QImage &image, int quality, QByteArray &data);
-    // The picture at `size`: itself when it already has it, else one bilinear scale.
+    // The picture at `size`: itself when it already has it, else one bilinear scale
+    // (ImageScaler).
     static QImage toSize(const QImage &image, const QSize &size);
     // Mean absolute step between neighbouring pixels on a sparse grid: a cheap
     // stand-in for how many bytes the picture will cost.
@@ -44,6 +49,7 @@ private:
     int m_maxBytes;
     void *m_handle = nullptr;
     QByteArray m_out; // reused worst-case output buffer
+    std::unique_ptr<ImageScaler> m_scaler;
     QSize m_outSize;
     int m_lastQuality = 0; // 0: nothing seen yet
     qint64 m_lastBytes = 0;

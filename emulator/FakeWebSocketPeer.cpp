@@ -174,6 +174,7 @@ bool FakeWebSocketPeer::send(int connection, const QString &text)
     journalFrame(connection, Direction::Out, text);
     socket->sendTextMessage(text);
     socket->flush();
+    emit frameSent(connection, text);
     return true;
 }
 

@@ -61,7 +61,9 @@ public:
     void stopThread();
 
 signals:
+    // Both on the fake's thread: as a frame arrives, and as one is handed to the socket.
     void frameReceived(int connection, const QString &text);
+    void frameSent(int connection, const QString &text);
     void clientConnected(int connection);
     void clientDisconnected(int connection);
 

@@ -7,10 +7,15 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace QrvPluginObsStudio {
 
@@ -32,6 +37,27 @@ int &defaultPort()
 QString base64Sha256(const QString &text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toBase64());
+}
+
+// A key's request goes out at once, never held back behind an earlier one still waiting
+// for its acknowledgement; and what OBS Studio sends is acknowledged at once, because it
+// writes an answer and the events that follow it separately, and the later ones would
+// wait for our delayed acknowledgement (40 ms on Linux). The TCP socket is the web
+// socket's child.
+void sendWithoutDelay(QWebSocket &socket)
+{
+    auto *tcp = socket.findChild<QTcpSocket *>();
+    if (!tcp || tcp->property("orvelLowDelay").toBool())
+        return;
+    tcp->setProperty("orvelLowDelay", true);
+    tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+#ifdef TCP_QUICKACK
+    // Linux falls back to delayed acknowledgements by itself: ask again after every read.
+    QObject::connect(tcp, &QIODevice::readyRead, tcp, [tcp] {
+        const int on = 1;
+        setsockopt(int(tcp->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    });
+#endif
 }
 } // namespace
 
@@ -157,16 +183,23 @@ bool COBSConnector::sendObsRequest(QWebSocket *socket, const QString &requestTyp
         return false;
     const QJsonObject request { { "request-type", requestType }, { "message-id", messageId } };
     const QString text = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
-    if (!m_closed)
-        m_socket.sendTextMessage(text);
+    write(text);
     qDebug().noquote() << text;
     return true;
 }
 
 void COBSConnector::sendObsRequest(const QString &request)
 {
-    if (!m_closed)
-        m_socket.sendTextMessage(request);
+    write(request);
+}
+
+void COBSConnector::write(const QString &text)
+{
+    if (m_closed)
+        return;
+    m_socket.sendTextMessage(text);
+    // Now, while the key is being handled, not when the event loop next gets round to it.
+    m_socket.flush();
 }
 
 void COBSConnector::setWebsocketPortNumber(int port)
@@ -199,6 +232,7 @@ void COBSConnector::beDeleted()
 
 void COBSConnector::onOpened()
 {
+    sendWithoutDelay(m_socket);
     m_connected = true;
     m_closed = false;
     m_reconnectTimer.stop();
@@ -327,9 +361,7 @@ void COBSConnector::onAuthenticationProcess()
     const QString secret = base64Sha256(m_password + m_salt);
     const QString auth = base64Sha256(secret + m_challenge);
     QJsonObject request { { "request-type", "Authenticate" }, { "auth", auth }, { "message-id", "3" } };
-    const QString text = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
-    if (!m_closed)
-        m_socket.sendTextMessage(text);
+    write(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)));
     // The answer to the challenge proves the password: never in a log.
     request.insert(QStringLiteral("auth"), QString(LogRedactor::kMask));
     qDebug().noquote() << LogRedactor::toLogText(request);

@@ -82,6 +82,8 @@ public slots:
 private:
     void onSocketError(QAbstractSocket::SocketError error);
     void sendAuthRequired();
+    // Writes one text while the socket is open and hands it to the system at once.
+    void write(const QString &text);
     // OBS Studio answers requests now: the controllers may ask their opening queries.
     void becomeReady();
 

@@ -3,6 +3,7 @@
 
 #include "device/BackgroundSetting.h"
 #include "device/ClickableButton.h"
+#include "device/ImageScaler.h"
 #include "device/IsFwUpdating.h"
 #include "device/KdHotKeyWidgetInterface.h"
 #include "device/Screen.h"
@@ -68,6 +69,21 @@ QImage noise(quint32 seed = 5, int range = 0x1000000)
     return image;
 }
 
+// Smooth shading with a few hard edges, as a replica of key faces has.
+QImage shaded(const QSize &size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int edge = (x / 37 + y / 23) % 2 ? 60 : 0;
+            line[x] = qRgba((x * 255 / size.width() + edge) % 256, (y * 255 / size.height()) % 256,
+                (128 + x / 3 - y / 5 + edge) & 0xff, format == QImage::Format_ARGB32 ? (x + y) % 256 : 255);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
 bool near(QRgb a, QRgb b, int tolerance = 10)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
@@ -101,6 +117,10 @@ private slots:
     void busyImageStillReachesConsole();
     void encoderPredictsQuality_data();
     void encoderPredictsQuality();
+    void scaledReplica_data();
+    void scaledReplica();
+    void activityOfAnyWidth_data();
+    void activityOfAnyWidth();
     void powerSaving_data();
     void powerSaving();
     void frameRateLimit();
@@ -351,6 +371,96 @@ void TestScreen::encoderPredictsQuality()
         if (fullQuality.at(i) != '.')
             QVERIFY2((quality == Screen::kJpegQuality) == (fullQuality.at(i) == 'y'), qPrintable(at));
     }
+}
+
+void TestScreen::scaledReplica_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<int>("format");
+    const int rgb32 = QImage::Format_RGB32;
+    QTest::newRow("1000 x 600 replica to the panel") << QSize(1000, 600) << QSize(800, 480) << rgb32;
+    QTest::newRow("odd sizes") << QSize(1003, 601) << QSize(799, 479) << rgb32;
+    QTest::newRow("twice the panel") << QSize(1600, 960) << QSize(800, 480) << rgb32;
+    QTest::newRow("three times: two taps still") << QSize(2400, 1440) << QSize(800, 480) << rgb32;
+    QTest::newRow("smaller replica enlarged") << QSize(640, 384) << QSize(800, 480) << rgb32;
+    QTest::newRow("a few pixels") << QSize(3, 2) << QSize(13, 7) << rgb32;
+    QTest::newRow("translucent: seen over black") << QSize(1000, 600) << QSize(800, 480) << int(QImage::Format_ARGB32);
+    QTest::newRow("24-bit picture") << QSize(900, 540) << QSize(800, 480) << int(QImage::Format_RGB888);
+}
+
+// A replica larger or smaller than the panel is scaled once per tick: every path of
+// the scaler gives the same pixels, and they look as Qt's smooth drawing, which the
+// console was sent before, did.
+void TestScreen::scaledReplica()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(int, format);
+    const QImage picture = shaded(from, QImage::Format(format));
+    QImage expected(to, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), to), picture);
+    }
+    ImageScaler scaler;
+    scaler.scale(solid(Qt::red, QSize(321, 123)), to); // a plan for another size first
+    const QImage scaled = scaler.scale(picture, to);
+    QCOMPARE(scaled.format(), QImage::Format_RGB32);
+    QCOMPARE(scaled.size(), to);
+    QCOMPARE(scaled, ImageScaler::scalePlain(picture, to));
+    QCOMPARE(FrameEncoder::toSize(picture, to), scaled);
+
+    qint64 total = 0;
+    int worst = 0;
+    for (int y = 0; y < to.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(scaled.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        for (int x = 0; x < to.width(); ++x) {
+            QCOMPARE(qAlpha(a[x]), 255);
+            for (const int shift : { 0, 8, 16 }) {
+                const int step = qAbs(int((a[x] >> shift) & 0xff) - int((b[x] >> shift) & 0xff));
+                total += step;
+                worst = qMax(worst, step);
+            }
+        }
+    }
+    const double mean = double(total) / (3.0 * to.width() * to.height());
+    QVERIFY2(mean < 1.5, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
+    // Hard edges between neighbouring pixels: Qt rounds its weights more coarsely.
+    QVERIFY2(worst <= 24, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
+}
+
+void TestScreen::activityOfAnyWidth_data()
+{
+    QTest::addColumn<int>("width");
+    for (const int width : { 800, 803, 17, 9, 2, 1 })
+        QTest::newRow(qPrintable(QStringLiteral("%1 pixels wide").arg(width))) << width;
+}
+
+// The activity (what the next frame's quality is guessed from) is the mean colour step
+// between the pixel pairs (x - 1, x), x odd, of every fourth row, alpha left out.
+void TestScreen::activityOfAnyWidth()
+{
+    QFETCH(int, width);
+    QImage image(width, 9, QImage::Format_ARGB32);
+    QRandomGenerator random(width);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate();
+    }
+    qint64 sum = 0;
+    qint64 pairs = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 1; x < width; x += 2, ++pairs)
+            sum += qAbs(qRed(line[x]) - qRed(line[x - 1])) + qAbs(qGreen(line[x]) - qGreen(line[x - 1]))
+                + qAbs(qBlue(line[x]) - qBlue(line[x - 1]));
+    }
+    QCOMPARE(FrameEncoder::activity(image), pairs ? 1.0 + double(sum) / pairs : 1.0);
 }
 
 void TestScreen::powerSaving_data()

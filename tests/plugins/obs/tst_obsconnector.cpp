@@ -11,8 +11,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QDeadlineTimer>
+#include <QDir>
+
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using QrvPluginObsStudio::COBSConnector;
@@ -26,6 +33,22 @@ constexpr int kReconnectMaxMs = 80;
 int countType(const FakeObsStudio &obs, const QString &type)
 {
     return obs.requests(type).size();
+}
+
+// This process's TCP sockets connected to `port` on loopback.
+QList<int> socketsTo(quint16 port)
+{
+    QList<int> found;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        sockaddr_in peer {};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) == 0 && peer.sin_family == AF_INET
+            && ntohs(peer.sin_port) == port)
+            found.append(fd);
+    }
+    return found;
 }
 } // namespace
 
@@ -48,6 +71,9 @@ private slots:
     void oversizedMessageIsNeverRead();
     void onlyOurOwnUsersListener_data();
     void onlyOurOwnUsersListener();
+    void requestLeavesAtOnce_data();
+    void requestLeavesAtOnce();
+    void smallMessagesAreNotHeldBack();
 
 private:
     std::unique_ptr<COBSConnector> connectTo(FakeObsStudio &obs, const QString &password = QString());
@@ -380,6 +406,47 @@ void TestObsConnector::onlyOurOwnUsersListener()
         QVERIFY(!connector->bIsConnected());
     }
     LoopbackListener::setTables({});
+}
+
+void TestObsConnector::requestLeavesAtOnce_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("request built by the connector") << false;
+    QTest::newRow("request text from a controller") << true;
+}
+
+void TestObsConnector::requestLeavesAtOnce()
+{
+    QFETCH(bool, complete);
+    m_obs->startThread(); // OBS Studio reads on its own, as another process does
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QTRY_COMPARE(opened.count(), 1);
+    if (complete)
+        connector->sendObsRequest(QStringLiteral("{\"request-type\": \"GetVersion\", \"message-id\": \"50\"}"));
+    else
+        connector->sendObsRequest(nullptr, QStringLiteral("GetVersion"), QStringLiteral("50"));
+    // The main thread stays busy after the key's request (the rest of the key's handling,
+    // a screen frame): without the event loop the request must already be on its way.
+    QDeadlineTimer deadline(10000);
+    while (countType(*m_obs, QStringLiteral("GetVersion")) == 0 && !deadline.hasExpired())
+        QThread::msleep(2);
+    QCOMPARE(countType(*m_obs, QStringLiteral("GetVersion")), 1);
+}
+
+void TestObsConnector::smallMessagesAreNotHeldBack()
+{
+    auto connector = connectTo(*m_obs);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QTRY_COMPARE(opened.count(), 1);
+    // The connector's side of the connection: small requests are not coalesced while an
+    // earlier one waits for its acknowledgement.
+    const QList<int> sockets = socketsTo(m_obs->port());
+    QCOMPARE(sockets.size(), 1);
+    int noDelay = 0;
+    socklen_t length = sizeof noDelay;
+    QCOMPARE(getsockopt(sockets.first(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    QVERIFY(noDelay != 0);
 }
 
 QTEST_MAIN(TestObsConnector)
