@@ -503,7 +503,8 @@ private slots:
         CommonSettingController::getInstance()->setSupportApiUrl(server.baseUrl().toString());
         DialogSuggestFeedback form(nullptr, std::make_shared<FixedSystemFactsSource>(kFacts, "US", "English"));
         form.initSuggestData(true, QString());
-        form.setProbeTimeout(50);
+        // Short only where the probe hangs: a loaded machine may take longer than that to answer it.
+        form.setProbeTimeout(probeHangs ? 50 : DialogSuggestFeedback::kProbeTimeoutMs);
         QTest::keyClicks(form.findChild<QPlainTextEdit *>("edSuggestDescribe"), "text");
         QTest::keyClicks(form.findChild<QLineEdit *>("edReportName"), "Ann");
         QTest::keyClicks(form.findChild<QLineEdit *>("edReportEmail"), "ann@mail.test");

@@ -11,6 +11,7 @@
 #include "plugins/container/WidgetContainerProperty.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -222,8 +223,15 @@ void TestWebAppEndToEnd::pagesWaitWhileAnotherProgramHoldsThePort()
         PluginV2Controller::setDefaultPort(0);
         whileTaken(host, squatter, offered, port);
     }
-    // The pages' views go later: gone before the web engine's profile is.
-    QTest::qWait(300);
+    // The pages' views go later (deferred twice: the face, then its view), and must be gone
+    // before the web engine's profile is, at the program's end.
+    const auto views = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            count += qobject_cast<QWebEngineView *>(widget) != nullptr;
+        return count;
+    };
+    QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
 }
 
 void TestWebAppEndToEnd::whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port)

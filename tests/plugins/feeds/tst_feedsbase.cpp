@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -88,7 +89,6 @@ void TestFeedsBase::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     ChatboxSessionManager::setDefaultPort(0);
     AssetDownloader::setLoopbackAllowedForTests(true);
-    AssetDownloader::setTimeoutForTests(300);
     QVERIFY(m_fixture.listen());
     m_fixture.route("GET", "/img/a.png",
         [](const FakeHttpRequest &) { return FakeHttpResponse::text("picture", 200, "image/png"); });
@@ -373,6 +373,11 @@ void TestFeedsBase::downloaderFailuresTable_data()
 void TestFeedsBase::downloaderFailuresTable()
 {
     QFETCH(QString, path);
+    // Short only where a request hangs: under load a picture that does come may take a few
+    // hundred milliseconds, more while a large body is drained beside it.
+    const bool hangs = path == QLatin1String("/hang.png");
+    AssetDownloader::setTimeoutForTests(hangs ? 2000 : AssetDownloader::kTimeoutMs);
+    const auto restore = qScopeGuard([] { AssetDownloader::setTimeoutForTests(AssetDownloader::kTimeoutMs); });
     AssetDownloader::emptyAssetFolder();
     AssetDownloader downloader;
     QSignalSpy done(&downloader, &AssetDownloader::assetsDidDownload);

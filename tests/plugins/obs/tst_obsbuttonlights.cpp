@@ -81,8 +81,12 @@ void TestObsButtonLights::levels()
     // Colour 200 ms after each update; none after the face is gone.
     QTRY_VERIFY(log.of(kColour, "r").size() >= 3);
     face->updateLED(false);
-    const int colours = log.of(kColour, "r").size();
+    const int clients = log.hub.clientCount();
     face.reset();
+    // Frames the face wrote before it went may still be on their way: counted once its
+    // connection closed, as they come before the close.
+    QTRY_COMPARE(log.hub.clientCount(), clients - 1);
+    const int colours = log.of(kColour, "r").size();
     QTest::qWait(300);
     QCOMPARE(log.of(kColour, "r").size(), colours);
 }

@@ -297,6 +297,8 @@ void TestObsConnector::stoppedPeerIsRetriedWithBackOff()
     QElapsedTimer clock;
     clock.start();
     QTRY_COMPARE(connector->reconnectDelay(), kReconnectMaxMs);
+    // Refused attempts go on; a loaded machine may take longer than the delays for each.
+    QTRY_VERIFY_WITH_TIMEOUT(closed.count() >= 5, 10000);
     QTest::qWait(4 * kReconnectMaxMs);
     // Without the wait a refused attempt is retried at once: thousands of closes by now.
     const qint64 elapsed = clock.elapsed();
