@@ -110,7 +110,8 @@ private slots:
         QVERIFY(socket >= 0);
         QCOMPARE(m_control->create("a", "b"), -1);
         QCOMPARE(m_control->socketDescriptor(), socket);
-        QCOMPARE(m_driver->requests().size(), 2);
+        // The driver reads on its own thread: the second request may still be on its way.
+        QTRY_COMPARE_WITH_TIMEOUT(m_driver->requests().size(), 2, 5000);
     }
 
     void lateReplyIsNotTakenForTheNextRequest()
