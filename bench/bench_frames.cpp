@@ -351,6 +351,7 @@ struct TransferRig {
         KdClock::setInstance(&openClock);
         UsbBackend::setInstance(&usb);
         usb.plug(&console);
+        usb.setDeviceThread(true); // the console's work is not the sending thread's
         console.frames().setDecoding(false);
         core = std::make_unique<KdCorePrivate>();
         QObject::connect(
@@ -405,11 +406,13 @@ struct TransferRig {
 // cores busy; killed when the benchmark ends.
 class BusyProcesses {
 public:
-    explicit BusyProcesses(int count)
+    BusyProcesses(int count, int niceness)
     {
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
+                if (niceness != 0 && nice(niceness) == -1)
+                    _exit(1);
                 for (;;)
                     asm volatile("" ::: "memory");
             }
@@ -432,7 +435,7 @@ private:
 TransferRig *g_rig = nullptr;
 
 // Frames of range(0) KB back to back at a transfer delay of range(1) ns, with
-// range(2) busy-looping processes running beside it. "of_ceiling" is the rate over
+// range(2) busy-looping processes running beside it at niceness range(3). "of_ceiling" is the rate over
 // the pacing ceiling (a frame of n packets takes at least n delays), "cpu_share" the
 // sending thread's CPU time over the wall time.
 void BM_Transfer(benchmark::State &state)
@@ -440,12 +443,13 @@ void BM_Transfer(benchmark::State &state)
     const int bytes = int(state.range(0)) * 1000;
     const qint64 delayNs = state.range(1);
     const int busy = int(state.range(2));
+    const int niceness = int(state.range(3));
     QByteArray data(bytes, Qt::Uninitialized);
     for (int i = 0; i < bytes; ++i)
         data[i] = char(i * 13);
     TransferRig &rig = *g_rig;
     rig.core->setTransferDelay(delayNs);
-    BusyProcesses load(busy);
+    BusyProcesses load(busy, niceness);
     int from;
     {
         std::lock_guard<std::mutex> lock(rig.mutex);
@@ -462,6 +466,7 @@ void BM_Transfer(benchmark::State &state)
         from = rig.frames;
     }
     int frames = 0;
+    rig.usb.takeLateness();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         rig.waitFor(from, ++frames);
@@ -477,6 +482,10 @@ void BM_Transfer(benchmark::State &state)
     rig.stream(QByteArray());
     rig.waitFor(from + done, 1); // the frame in flight
     const double bytesPerSecond = seconds > 0 ? double(done) * bytes / seconds : 0.0;
+    // How late the sending thread heard that a frame had left (queued transfers only).
+    const KdEmu::EmulatedUsbBackend::Lateness late = rig.usb.takeLateness();
+    state.counters["wake_late_ms"] = late.count ? double(late.totalNs) / late.count / 1e6 : 0.0;
+    state.counters["wake_late_max_ms"] = double(late.maxNs) / 1e6;
     if (failed)
         state.SkipWithError("a frame failed");
     state.SetBytesProcessed(qint64(frames) * bytes);
@@ -490,7 +499,12 @@ void BM_Transfer(benchmark::State &state)
     state.counters["of_ceiling"] = ceiling > 0 ? bytesPerSecond / ceiling : 0.0;
     state.counters["cpu_share"] = seconds > 0 ? double(cpuNs) / 1e9 / seconds : 0.0;
     state.counters["busy"] = busy;
-    state.SetLabel(QStringLiteral("%1 KB, delay %2 us, %3 busy").arg(bytes / 1000).arg(delayNs / 1000).arg(busy).toStdString());
+    state.SetLabel(QStringLiteral("%1 KB, delay %2 us, %3 busy at nice %4")
+                       .arg(bytes / 1000)
+                       .arg(delayNs / 1000)
+                       .arg(busy)
+                       .arg(niceness)
+                       .toStdString());
 }
 
 } // namespace
@@ -504,8 +518,9 @@ BENCHMARK(BM_ScreenTick)
 BENCHMARK(BM_PageRender)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Transfer)
-    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 0, 8 } })
-    ->Args({ 200, 0, 0 })
+    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 0 }, { 0 } })
+    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 8 }, { 0, 19 } })
+    ->Args({ 200, 0, 0, 0 })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.3);

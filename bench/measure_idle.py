@@ -69,12 +69,13 @@ def children(pid):
 
 
 def find_named(root, name):
+    """The first process under root whose program (first argument) is called name."""
     stack = [root]
     while stack:
         pid = stack.pop()
         try:
-            with open(f"/proc/{pid}/comm") as f:
-                if f.read().strip() == name:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if os.path.basename(f.read().split(b"\0")[0].decode()) == name:
                     return pid
         except OSError:
             continue
