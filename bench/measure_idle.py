@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """OrvelHub on the emulated console, nothing changing on the screen: the time from
 start to the first frame on the console, then CPU shares, frames, USB reaps and
-resident memory over a measuring window.
+resident memory over a measuring window. The first launch (its tutorial animating)
+is only run through to its first frame; the second, a streamer's everyday start, is
+measured (--first-launch measures the first).
 
-    bench/measure_idle.py [--build build] [--seconds 60] [--load 8] [--settle 10]
+    bench/measure_idle.py [--build build] [--seconds 60] [--load 8] [--settle 10] [--hold-us N]
 
 Runs build/bin/orvel-console -- build/bin/OrvelHub under xvfb-run with a private
 HOME and XDG folders, asks the console's control socket for its statistics and
@@ -109,6 +111,9 @@ def main():
     parser.add_argument("--settle", type=float, default=10)
     parser.add_argument("--load", type=int, default=0)
     parser.add_argument("--rss-every", type=float, default=5)
+    parser.add_argument("--first-launch", action="store_true")
+    parser.add_argument("--hold-us", type=int, default=None,
+                        help="orvel-console's hold of a \"nothing ready\" answer (its default: 1000)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
 
@@ -123,23 +128,46 @@ def main():
     control = f"{home}/control"
 
     hogs = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.load)]
-    start = time.monotonic()
-    run = subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", f"{build}/bin/orvel-console",
-                            "--control", control, "--", f"{build}/bin/OrvelHub"],
-                           env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           start_new_session=True)
-    result = {}
-    try:
-        first = None
+    hold = ["--hold-us", str(args.hold_us)] if args.hold_us is not None else []
+
+    def launch():
+        return subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", f"{build}/bin/orvel-console",
+                                 "--control", control] + hold + ["--", f"{build}/bin/OrvelHub"],
+                                env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def first_frame(start):
         deadline = start + 120
         while time.monotonic() < deadline:
             try:
                 if stats(control).get("frames", 0) > 0:
-                    first = time.monotonic() - start
-                    break
+                    return time.monotonic() - start
             except OSError:
                 pass
             time.sleep(0.02)
+        return None
+
+    def finish(run):
+        try:
+            ask(control, "quit")
+        except OSError:
+            pass
+        try:
+            run.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            run.wait()
+
+    result = {}
+    if not args.first_launch:
+        start = time.monotonic()
+        run = launch()
+        result["first_launch_first_frame_s"] = first_frame(start) or -1
+        finish(run)
+    start = time.monotonic()
+    run = launch()
+    try:
+        first = first_frame(start)
         if first is None:
             print("no frame reached the console within 120 s", file=sys.stderr)
             return 1
@@ -187,15 +215,7 @@ def main():
             if ticks > 0:
                 result[f"thread[{name}]_share"] = ticks / TICKS / seconds
     finally:
-        try:
-            ask(control, "quit")
-        except OSError:
-            pass
-        try:
-            run.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            os.killpg(run.pid, signal.SIGKILL)
-            run.wait()
+        finish(run)
         for hog in hogs:
             hog.kill()
             hog.wait()
