@@ -32,6 +32,11 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace KdSdk;
 
@@ -357,12 +362,14 @@ struct TransferRig {
     int frames = 0;
     int failures = 0;
     qint64 renderCpuNs = 0; // the render thread's CPU time at its last status
+    QByteArray next; // while set, the render thread queues it again after each frame
 
     bool open()
     {
         KdClock::setInstance(&openClock);
         UsbBackend::setInstance(&usb);
         usb.plug(&console);
+        usb.setDeviceThread(true); // the console's work is not the sending thread's
         console.frames().setDecoding(false);
         core = std::make_unique<KdCorePrivate>();
         QObject::connect(
@@ -373,6 +380,11 @@ struct TransferRig {
                 ++frames;
                 failures += result != 0;
                 renderCpuNs = cpu;
+                // The next frame waits in the queue before this one's status returns, as
+                // frames do when the screen ticks faster than they go out: the render
+                // thread goes on at once and the figures are the pacing's own.
+                if (!next.isEmpty())
+                    push(next);
                 sent.notify_all();
             },
             Qt::DirectConnection);
@@ -385,61 +397,132 @@ struct TransferRig {
         core.reset();
         UsbBackend::setInstance(nullptr);
     }
-    // Pushes one frame and waits until the render thread reports it.
-    void send(const QByteArray &data)
+    void push(const QByteArray &data)
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        const int before = frames;
         auto frame = std::make_unique<Frame>();
         frame->data = data;
         if (core->pushFrame(frame.get()) == 0)
             frame.release();
-        sent.wait(lock, [&] { return frames != before; });
     }
+    // Starts sending `data` over and over, or stops with an empty one.
+    void stream(const QByteArray &data)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        next = data;
+        if (!data.isEmpty())
+            push(data);
+    }
+    // Waits until the render thread has reported `count` frames more than `from`.
+    void waitFor(int from, int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        sent.wait(lock, [&] { return frames - from >= count; });
+    }
+};
+
+// Busy-looping processes beside the benchmark, as a streamer's encoder keeps the
+// cores busy; killed when the benchmark ends.
+class BusyProcesses {
+public:
+    BusyProcesses(int count, int niceness)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                if (niceness != 0 && nice(niceness) == -1)
+                    _exit(1);
+                for (;;)
+                    asm volatile("" ::: "memory");
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~BusyProcesses()
+    {
+        for (const pid_t pid : m_pids)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : m_pids)
+            waitpid(pid, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> m_pids;
 };
 
 TransferRig *g_rig = nullptr;
 
+// Frames of range(0) KB back to back at a transfer delay of range(1) ns, with
+// range(2) busy-looping processes running beside it at niceness range(3). "of_ceiling" is the rate over
+// the pacing ceiling (a frame of n packets takes at least n delays), "cpu_share" the
+// sending thread's CPU time over the wall time.
 void BM_Transfer(benchmark::State &state)
 {
     const int bytes = int(state.range(0)) * 1000;
     const qint64 delayNs = state.range(1);
+    const int busy = int(state.range(2));
+    const int niceness = int(state.range(3));
     QByteArray data(bytes, Qt::Uninitialized);
     for (int i = 0; i < bytes; ++i)
         data[i] = char(i * 13);
     TransferRig &rig = *g_rig;
     rig.core->setTransferDelay(delayNs);
-    rig.send(data); // warm-up, and a starting point for the CPU time
+    BusyProcesses load(busy, niceness);
+    int from;
+    {
+        std::lock_guard<std::mutex> lock(rig.mutex);
+        from = rig.frames;
+    }
+    rig.stream(data);
+    rig.waitFor(from, 2); // warm-up, and a starting point for the CPU time
     qint64 cpuStart;
     int failuresStart;
     {
         std::lock_guard<std::mutex> lock(rig.mutex);
         cpuStart = rig.renderCpuNs;
         failuresStart = rig.failures;
+        from = rig.frames;
     }
     int frames = 0;
+    rig.usb.takeLateness();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        rig.send(data);
-        if (++frames % 32 == 0)
+        rig.waitFor(from, ++frames);
+        if (frames % 32 == 0)
             rig.console.clearJournal(); // the journal keeps every packet
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double bytesPerSecond = seconds > 0 ? double(frames) * bytes / seconds : 0.0;
-    std::lock_guard<std::mutex> lock(rig.mutex);
-    if (rig.failures != failuresStart)
+    std::unique_lock<std::mutex> lock(rig.mutex);
+    const int done = rig.frames - from;
+    const qint64 cpuNs = rig.renderCpuNs - cpuStart;
+    const bool failed = rig.failures != failuresStart;
+    lock.unlock();
+    rig.stream(QByteArray());
+    rig.waitFor(from + done, 1); // the frame in flight
+    const double bytesPerSecond = seconds > 0 ? double(done) * bytes / seconds : 0.0;
+    // How late the sending thread heard that a frame had left (queued transfers only).
+    const KdEmu::EmulatedUsbBackend::Lateness late = rig.usb.takeLateness();
+    state.counters["wake_late_ms"] = late.count ? double(late.totalNs) / late.count / 1e6 : 0.0;
+    state.counters["wake_late_max_ms"] = double(late.maxNs) / 1e6;
+    if (failed)
         state.SkipWithError("a frame failed");
     state.SetBytesProcessed(qint64(frames) * bytes);
-    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["fps"] = seconds > 0 ? done / seconds : 0.0;
     state.counters["MB_per_s"] = bytesPerSecond / 1e6;
     state.counters["of_8192kBps"] = bytesPerSecond / kWireBytesPerSecond;
-    state.counters["render_cpu_ms"] = frames ? double(rig.renderCpuNs - cpuStart) / frames / 1e6 : 0.0;
+    state.counters["render_cpu_ms"] = done ? double(cpuNs) / done / 1e6 : 0.0;
     // The pacing ceiling: a frame of n packets cannot take less than n transfer delays.
     const qint64 packets = (bytes + 1011) / 1012;
     const double ceiling = delayNs > 0 ? double(bytes) / (double(packets) * delayNs / 1e9) : 0.0;
     state.counters["of_ceiling"] = ceiling > 0 ? bytesPerSecond / ceiling : 0.0;
-    state.counters["cpu_share"] = seconds > 0 ? double(rig.renderCpuNs - cpuStart) / 1e9 / seconds : 0.0;
-    state.SetLabel(QStringLiteral("%1 KB, delay %2 us").arg(bytes / 1000).arg(delayNs / 1000).toStdString());
+    state.counters["cpu_share"] = seconds > 0 ? double(cpuNs) / 1e9 / seconds : 0.0;
+    state.counters["busy"] = busy;
+    state.SetLabel(QStringLiteral("%1 KB, delay %2 us, %3 busy at nice %4")
+                       .arg(bytes / 1000)
+                       .arg(delayNs / 1000)
+                       .arg(busy)
+                       .arg(niceness)
+                       .toStdString());
 }
 
 } // namespace
@@ -454,8 +537,9 @@ BENCHMARK(BM_ScreenTick)
 BENCHMARK(BM_PageRender)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Transfer)
-    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 } })
-    ->Args({ 200, 0 })
+    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 0 }, { 0 } })
+    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 8 }, { 0, 19 } })
+    ->Args({ 200, 0, 0, 0 })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.3);

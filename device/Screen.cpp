@@ -47,6 +47,7 @@ void Screen::init()
     if (m_core) {
         connect(m_core, &KdSdk::KdCore::touchEvent, this, &Screen::onTouchEvent, Qt::UniqueConnection);
         connect(m_core, &KdSdk::KdCore::gestureEvent, this, &Screen::onGestureEvent, Qt::UniqueConnection);
+        connect(m_core, &KdSdk::KdCore::renderStatus, this, &Screen::onRenderStatus, Qt::UniqueConnection);
     }
     m_brightnessTimer.setSingleShot(true);
     m_brightnessTimer.setInterval(kBrightnessDelayMs);
@@ -95,6 +96,12 @@ void Screen::setFPS(int fps)
         return;
     }
     m_frameTimer.start(1000 / fps);
+}
+
+void Screen::onRenderStatus(int result, qint64)
+{
+    if (result != 0)
+        m_shown = QImage(); // the console may show part of it: the next tick sends it whole
 }
 
 void Screen::setBackgroundSetting(const BackgroundSetting &setting)
@@ -199,6 +206,7 @@ void Screen::stopPowerSaving()
 {
     if (isFwUpdating || !m_core)
         return;
+    m_shown = QImage(); // whatever the console shows after waking, the picture goes out again
     if (m_core->stopPowerSaving() == 0)
         qDebug("{stopPowerSaving}");
 }
@@ -220,6 +228,7 @@ int Screen::showDeviceOpening()
     if (isFwUpdating || !m_core)
         return 0;
     m_frameTimer.stop();
+    m_shown = QImage();
     m_core->showDeviceOpening();
     return 0;
 }
@@ -274,6 +283,10 @@ void Screen::onUpdate()
     const QImage image = m_images.takeFirst();
     if (image.isNull() || !m_core)
         return;
+    // The console keeps showing the last frame: an unchanged picture costs no encoding
+    // and no transfer (and leaves commands free of the hold-off after a frame).
+    if (!m_shown.isNull() && image == m_shown)
+        return;
 
     auto frame = std::make_unique<KdSdk::Frame>();
     const int quality = m_encoder.encode(image, QSize(m_width, m_height), frame->data);
@@ -287,6 +300,7 @@ void Screen::onUpdate()
         return; // the refused frame is still ours: unique_ptr deletes it
     }
     frame.release(); // the library owns it now
+    m_shown = image;
 }
 
 Screen::Cell Screen::cellOf(double fx, double fy) const

@@ -86,6 +86,7 @@ public slots:
     void onUpdate();
     void onTouchEvent(quint16 x, quint16 y);
     void onGestureEvent(quint8 bits);
+    void onRenderStatus(int result, qint64 milliseconds);
 
 private:
     struct Cell {
@@ -117,6 +118,10 @@ private:
     qint64 m_touchStartMs = -1; // monotonic, so a wall-clock change cannot turn a swipe into a tap
     FrameEncoder m_encoder; // remembers the last sizes, so busy content costs one encode per tick
     bool m_oversizeLogged = false;
+    // The picture the console shows: the same picture again sends nothing. Forgotten
+    // whenever the console may show something else (woken, opening screen, a frame
+    // lost on the wire).
+    QImage m_shown;
 };
 
 Q_DECLARE_METATYPE(Screen::EVENT)

@@ -206,6 +206,8 @@ bool ConsoleEmulator::isClaimed(int number) const
 
 qint64 ConsoleEmulator::nowNs() const
 {
+    if (m_packetAtNs >= 0)
+        return m_packetAtNs;
     return KdSdk::KdClock::instance()->nowNs();
 }
 
@@ -520,7 +522,7 @@ int ConsoleEmulator::interruptIn(uint8_t endpoint, uint8_t *data, int length, in
     return kOk;
 }
 
-int ConsoleEmulator::interruptOut(uint8_t endpoint, const uint8_t *data, int length, int *transferred)
+int ConsoleEmulator::interruptOut(uint8_t endpoint, const uint8_t *data, int length, int *transferred, qint64 atNs)
 {
     QMutexLocker lock(&m_mutex);
     if (transferred)
@@ -531,8 +533,10 @@ int ConsoleEmulator::interruptOut(uint8_t endpoint, const uint8_t *data, int len
         return kErrorPipe;
     if (m_frames.takeStall())
         return kErrorTimeout;
+    m_packetAtNs = atNs;
     journalLocked(JournalEntry::FramePacket, QByteArray(reinterpret_cast<const char *>(data), length));
     handleFramePacket(data, length);
+    m_packetAtNs = -1;
     if (transferred)
         *transferred = length;
     return kOk;

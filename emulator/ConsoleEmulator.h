@@ -102,7 +102,9 @@ public:
 
     // Interrupt transfers. IN blocks up to timeoutMs for a queued input report.
     int interruptIn(uint8_t endpoint, uint8_t *data, int length, int *transferred, unsigned timeoutMs);
-    int interruptOut(uint8_t endpoint, const uint8_t *data, int length, int *transferred);
+    // `atNs` >= 0: the time the packet crossed the bus (on the library's clock), for the
+    // journal and the frame end; else now.
+    int interruptOut(uint8_t endpoint, const uint8_t *data, int length, int *transferred, qint64 atNs = -1);
 
     // console state
     uint8_t reg(uint8_t address) const;
@@ -178,6 +180,7 @@ private:
     uint8_t m_replyFlags = 0;
     bool m_unplugged = false;
     qint64 m_lastFrameEndNs = -1;
+    qint64 m_packetAtNs = -1; // set while an OUT packet with a bus time is handled
 
     QList<QByteArray> m_inputReports;
     int m_failInputReads = 0;

@@ -1,7 +1,11 @@
 #include "EmulatedUsbBackend.h"
 
+#include "KdClock.h"
+
 #include <QtCore/QDeadlineTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,13 +25,94 @@ struct EmulatedUsbBackend::Handle {
 namespace {
 // A fake context pointer: callers only pass it back.
 libusb_context *const kContext = reinterpret_cast<libusb_context *>(0x1);
+
+// The bus runs on real time whatever clock the library uses.
+qint64 realNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 EmulatedUsbBackend::EmulatedUsbBackend() = default;
 
 EmulatedUsbBackend::~EmulatedUsbBackend()
 {
+    setDeviceThread(false);
     qDeleteAll(m_handles);
+}
+
+void EmulatedUsbBackend::setDeviceThread(bool enabled)
+{
+    if (enabled == bool(m_deviceThread))
+        return;
+    if (enabled) {
+        m_deviceStop = false;
+        m_deviceThread = std::make_unique<std::thread>([this] { deviceLoop(); });
+        return;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_deviceStop = true;
+        m_deviceWake.wakeAll();
+    }
+    m_deviceThread->join();
+    m_deviceThread.reset();
+}
+
+void EmulatedUsbBackend::deviceLoop()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_deviceStop) {
+        if (m_deliveries.isEmpty()) {
+            m_deviceWake.wait(&m_mutex);
+            continue;
+        }
+        const Delivery delivery = m_deliveries.takeFirst();
+        m_delivering = true;
+        lock.unlock();
+        int transferred = 0;
+        deliver(delivery, &transferred);
+        lock.relock();
+        m_delivering = false;
+        m_deviceWake.wakeAll();
+    }
+}
+
+EmulatedUsbBackend::Lateness EmulatedUsbBackend::takeLateness()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_lateness, {});
+}
+
+void EmulatedUsbBackend::waitForDevice()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_deviceThread && !m_deviceStop && (m_delivering || !m_deliveries.isEmpty()))
+        m_deviceWake.wait(&m_mutex);
+}
+
+// Hands a queued OUT transfer's packets to the console, without the bus lock; returns
+// the console's result for the first packet that failed, or 0.
+int EmulatedUsbBackend::deliver(const Delivery &delivery, int *transferred)
+{
+    // Each packet's journal time is its slot on the bus when the library runs on the
+    // system clock; on a test's virtual clock, the moment it is handed over.
+    KdSdk::KdClock *clock = KdSdk::KdClock::instance();
+    const bool systemClock = dynamic_cast<KdSdk::SystemClock *>(clock) != nullptr;
+    ConsoleEmulator *console = consoleOf(delivery.handle);
+    const int length = delivery.data.size();
+    const int packetSize = delivery.packetSize > 0 ? delivery.packetSize : std::max(1, length);
+    const auto *data = reinterpret_cast<const uint8_t *>(delivery.data.constData());
+    int rc = console ? 0 : ConsoleEmulator::kErrorNoDevice;
+    *transferred = 0;
+    for (int offset = 0, index = 0; rc == 0 && offset < std::max(1, length); offset += packetSize, ++index) {
+        int sent = 0;
+        const qint64 at = systemClock ? delivery.slotNs + index * delivery.intervalNs : clock->nowNs();
+        rc = console->interruptOut(delivery.endpoint, data + offset, std::min(packetSize, length - offset), &sent, at);
+        *transferred += sent;
+    }
+    return rc;
 }
 
 void EmulatedUsbBackend::plug(ConsoleEmulator *console)
@@ -185,15 +270,25 @@ void EmulatedUsbBackend::hotplug_deregister_callback(libusb_context *, libusb_ho
 int EmulatedUsbBackend::handle_events_timeout_completed(libusb_context *, struct timeval *tv, int *completed)
 {
     QMutexLocker lock(&m_mutex);
-    const qint64 timeoutMs = tv ? qint64(tv->tv_sec) * 1000 + tv->tv_usec / 1000 : 0;
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_events.isEmpty() && m_completed.isEmpty() && !(completed && *completed) && !m_interrupted) {
-        if (!m_wake.wait(&m_mutex, deadline))
+    const qint64 timeoutNs = tv ? qint64(tv->tv_sec) * 1000000000LL + qint64(tv->tv_usec) * 1000 : 0;
+    const qint64 end = realNowNs() + timeoutNs;
+    for (;;) {
+        if (!m_events.isEmpty() || (completed && *completed) || m_interrupted)
             break;
+        const qint64 now = realNowNs();
+        qint64 until = end;
+        for (const Pending &pending : qAsConst(m_pending)) {
+            if (pending.delivered)
+                until = std::min(until, pending.dueNs);
+        }
+        if (until <= now)
+            break;
+        QDeadlineTimer deadline;
+        deadline.setPreciseRemainingTime(0, until - now, Qt::PreciseTimer);
+        m_wake.wait(&m_mutex, deadline);
     }
     m_interrupted = false;
     const QList<Event> events = std::exchange(m_events, {});
-    const QList<libusb_transfer *> done = std::exchange(m_completed, {});
     const QList<Callback> callbacks = m_callbacks;
     lock.unlock();
 
@@ -212,10 +307,35 @@ int EmulatedUsbBackend::handle_events_timeout_completed(libusb_context *, struct
                 hotplug_deregister_callback(kContext, callback.id);
         }
     }
-    for (libusb_transfer *transfer : done) {
+    // One transfer at a time, so a callback that cancels the rest of its batch reaches
+    // them before they are handed to the console.
+    for (;;) {
+        Pending pending {};
+        {
+            QMutexLocker take(&m_mutex);
+            const qint64 now = realNowNs();
+            int index = -1;
+            for (int i = 0; i < m_pending.size() && index < 0; ++i) {
+                if (m_pending.at(i).delivered && m_pending.at(i).dueNs <= now)
+                    index = i;
+            }
+            if (index < 0)
+                break;
+            pending = m_pending.takeAt(index);
+            if (pending.queued && pending.dueNs > 0) {
+                const qint64 late = now - pending.dueNs;
+                ++m_lateness.count;
+                m_lateness.totalNs += late;
+                m_lateness.maxNs = std::max(m_lateness.maxNs, late);
+            }
+        }
+        libusb_transfer *transfer = pending.transfer;
         if (transfer->callback)
             transfer->callback(transfer);
     }
+    // Threads waiting for their own completion flag look again, as libusb wakes them.
+    lock.relock();
+    m_wake.wakeAll();
     return LIBUSB_SUCCESS;
 }
 
@@ -471,6 +591,7 @@ int EmulatedUsbBackend::control_transfer(libusb_device_handle *handle, uint8_t r
                                          uint16_t value, uint16_t index, unsigned char *data, uint16_t length,
                                          unsigned int)
 {
+    waitForDevice(); // the bus keeps its order: queued packets reach the console first
     ConsoleEmulator *console = consoleOf(handle);
     if (!console)
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -480,6 +601,8 @@ int EmulatedUsbBackend::control_transfer(libusb_device_handle *handle, uint8_t r
 int EmulatedUsbBackend::interrupt_transfer(libusb_device_handle *handle, unsigned char endpoint, unsigned char *data,
                                            int length, int *transferred, unsigned int timeout)
 {
+    if (!(endpoint & LIBUSB_ENDPOINT_IN))
+        waitForDevice();
     ConsoleEmulator *console = consoleOf(handle);
     if (!console)
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -498,6 +621,59 @@ int EmulatedUsbBackend::submit_transfer(libusb_transfer *transfer)
 {
     if (!transfer)
         return LIBUSB_ERROR_INVALID_PARAM;
+    if (transfer->type == LIBUSB_TRANSFER_TYPE_INTERRUPT && !(transfer->endpoint & LIBUSB_ENDPOINT_IN)) {
+        QMutexLocker lock(&m_mutex);
+        Handle *handle = handleOf(transfer->dev_handle);
+        if (!handle || !handle->device)
+            return LIBUSB_ERROR_INVALID_PARAM;
+        if (!handle->device->attached)
+            return LIBUSB_ERROR_NO_DEVICE;
+        // A high-speed endpoint is polled every 2^(bInterval-1) microframes of 125 us,
+        // and a transfer longer than a packet goes out one packet per poll.
+        int interval = 1;
+        int packetSize = 0;
+        for (const InterfaceModel &model : handle->device->console->interfaces()) {
+            for (const InterfaceModel::Endpoint &endpoint : model.endpoints) {
+                if (endpoint.address == transfer->endpoint) {
+                    interval = qBound(1, int(endpoint.interval), 16);
+                    packetSize = endpoint.maxPacketSize;
+                }
+            }
+        }
+        const qint64 intervalNs = 125000LL << (interval - 1);
+        const int packets = packetSize > 0 && transfer->length > 0 ? (transfer->length + packetSize - 1) / packetSize : 1;
+        const auto key = qMakePair(handle->device, uint8_t(transfer->endpoint));
+        const qint64 slot = std::max(realNowNs(), m_busFree.value(key, 0));
+        m_busFree.insert(key, slot + packets * intervalNs);
+        const Delivery delivery { transfer->dev_handle, transfer->endpoint,
+            QByteArray(reinterpret_cast<const char *>(transfer->buffer), qMax(0, transfer->length)), slot, intervalNs,
+            packetSize };
+        if (m_deviceThread) {
+            m_deliveries.append(delivery);
+            m_deviceWake.wakeAll();
+            transfer->actual_length = transfer->length;
+            transfer->status = LIBUSB_TRANSFER_COMPLETED;
+            m_pending.append({ transfer, slot + packets * intervalNs, true, true });
+            m_wake.wakeAll();
+            return LIBUSB_SUCCESS;
+        }
+        m_pending.append({ transfer, slot + packets * intervalNs, true, false });
+        lock.unlock();
+        int transferred = 0;
+        const int rc = deliver(delivery, &transferred);
+        transfer->actual_length = transferred;
+        transfer->status = rc == 0 ? LIBUSB_TRANSFER_COMPLETED
+            : rc == ConsoleEmulator::kErrorNoDevice ? LIBUSB_TRANSFER_NO_DEVICE
+            : rc == ConsoleEmulator::kErrorTimeout ? LIBUSB_TRANSFER_TIMED_OUT
+                                                   : LIBUSB_TRANSFER_ERROR;
+        lock.relock();
+        for (Pending &p : m_pending) {
+            if (p.transfer == transfer)
+                p.delivered = true;
+        }
+        m_wake.wakeAll();
+        return LIBUSB_SUCCESS;
+    }
     int transferred = 0;
     const int rc = interrupt_transfer(transfer->dev_handle, transfer->endpoint, transfer->buffer, transfer->length,
                                       &transferred, transfer->timeout);
@@ -507,14 +683,24 @@ int EmulatedUsbBackend::submit_transfer(libusb_transfer *transfer)
     transfer->status = rc == 0 ? LIBUSB_TRANSFER_COMPLETED
                                : (rc == LIBUSB_ERROR_TIMEOUT ? LIBUSB_TRANSFER_TIMED_OUT : LIBUSB_TRANSFER_ERROR);
     QMutexLocker lock(&m_mutex);
-    m_completed.append(transfer);
+    m_pending.append({ transfer, 0, false, true });
     m_wake.wakeAll();
     return LIBUSB_SUCCESS;
 }
 
-int EmulatedUsbBackend::cancel_transfer(libusb_transfer *)
+int EmulatedUsbBackend::cancel_transfer(libusb_transfer *transfer)
 {
-    return LIBUSB_ERROR_NOT_FOUND; // transfers complete at submission
+    QMutexLocker lock(&m_mutex);
+    for (Pending &pending : m_pending) {
+        if (pending.transfer == transfer && pending.queued && pending.delivered && pending.dueNs > realNowNs()) {
+            // Still on the bus: it ends at once, cancelled.
+            pending.dueNs = 0;
+            transfer->status = LIBUSB_TRANSFER_CANCELLED;
+            m_wake.wakeAll();
+            return LIBUSB_SUCCESS;
+        }
+    }
+    return LIBUSB_ERROR_NOT_FOUND; // already ended
 }
 
 void EmulatedUsbBackend::free_transfer(libusb_transfer *transfer)

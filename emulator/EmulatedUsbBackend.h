@@ -4,18 +4,23 @@
 #include "EmulatedBus.h"
 #include "UsbBackend.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QMutex>
 #include <QtCore/QWaitCondition>
 
 #include <memory>
+#include <thread>
 
 namespace KdEmu {
 
 // In-process USB bus hosting emulated consoles behind the library's USB seam.
 // libusb's opaque device and handle pointers are this backend's own records.
 // As with libusb, hot-plug callbacks and asynchronous transfer completions are
-// delivered from handle_events_timeout_completed.
+// delivered from handle_events_timeout_completed. Queued interrupt OUT transfers
+// leave as a host controller sends them: one per polling interval of the endpoint,
+// on real time, each reaching the console (and ending) when its interval is over.
 class EmulatedUsbBackend : public KdSdk::UsbBackend, public EmulatedBus {
 public:
     EmulatedUsbBackend();
@@ -28,6 +33,21 @@ public:
     void setHotplugCapability(bool capable);
     void setInitResult(int result);
     int openHandles() const;
+    // Queued OUT packets are handed to the console on a thread of the bus's own, as a
+    // console works beside the host: the sending thread then carries none of the
+    // console's work, and a transfer ends when the bus is done with it even when the
+    // emulated console lags (benchmarks; its failures then do not reach the sender,
+    // and control transfers wait until it has caught up). Off: the console takes the
+    // packets on the submitting thread, at submission.
+    void setDeviceThread(bool enabled);
+    // How late queued OUT transfers were reported ended after the bus was done with
+    // them (the event handler's wake-up), since the last call: mean and largest in ns.
+    struct Lateness {
+        qint64 count = 0;
+        qint64 totalNs = 0;
+        qint64 maxNs = 0;
+    };
+    Lateness takeLateness();
     // References held on devices (lists, ref_device, open handles) not yet dropped.
     int deviceReferences() const;
     // The handle the backend gave out for a console, or nullptr.
@@ -105,12 +125,36 @@ private:
     QList<Handle *> m_handles;
     QList<Callback> m_callbacks;
     QList<Event> m_events;
-    QList<libusb_transfer *> m_completed;
+    struct Pending {
+        libusb_transfer *transfer;
+        qint64 dueNs; // real time it ends; 0: ended already
+        bool queued; // an OUT transfer on the bus
+        bool delivered; // the console has its packets (or will, on the device thread)
+    };
+    QList<Pending> m_pending; // submission order
+    QHash<QPair<Device *, uint8_t>, qint64> m_busFree; // real time an endpoint's next slot starts
     int m_nextCallback = 1;
     bool m_hotplug = true;
     int m_initResult = 0;
     int m_contexts = 0;
     bool m_interrupted = false; // a deregistration woke the event handler
+    struct Delivery {
+        libusb_device_handle *handle;
+        uint8_t endpoint;
+        QByteArray data;
+        qint64 slotNs;
+        qint64 intervalNs;
+        int packetSize;
+    };
+    int deliver(const Delivery &delivery, int *transferred);
+    void deviceLoop();
+    void waitForDevice();
+    QList<Delivery> m_deliveries; // for the device thread
+    Lateness m_lateness;
+    bool m_delivering = false;
+    std::unique_ptr<std::thread> m_deviceThread;
+    bool m_deviceStop = false;
+    QWaitCondition m_deviceWake;
 };
 
 } // namespace KdEmu

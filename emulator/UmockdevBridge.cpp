@@ -378,8 +378,23 @@ void UmockdevBridge::Private::submit(UMockdevIoctlClient *client, UMockdevIoctlD
         waiting.append(urb); // answered by a later reap once a report is queued
     } else if (u->type == USBDEVFS_URB_TYPE_INTERRUPT) {
         ++stats.interruptOutUrbs;
+        // A URB longer than the endpoint's packet goes out one packet per poll.
+        int packetSize = 0;
+        for (const InterfaceModel &model : console->interfaces()) {
+            for (const InterfaceModel::Endpoint &endpoint : model.endpoints) {
+                if (endpoint.address == u->endpoint)
+                    packetSize = endpoint.maxPacketSize;
+            }
+        }
+        if (packetSize <= 0)
+            packetSize = qMax(1, length);
         int transferred = 0;
-        const int rc = console->interruptOut(u->endpoint, urb.buffer(), length, &transferred);
+        int rc = 0;
+        for (int offset = 0; rc == 0 && offset < qMax(1, length); offset += packetSize) {
+            int sent = 0;
+            rc = console->interruptOut(u->endpoint, urb.buffer() + offset, qMin(packetSize, length - offset), &sent);
+            transferred += sent;
+        }
         if (rc == ConsoleEmulator::kErrorTimeout) {
             waiting.append(urb); // a stalled packet: only the host's time-out ends it
         } else {

@@ -27,10 +27,13 @@ KdCorePrivate::KdCorePrivate()
 {
     m_hid = new UsbHidDriver(this);
     m_eventThread = new Thread;
+    m_eventThread->setObjectName(QStringLiteral("KdInput")); // the thread's name in ps and /proc
     m_renderThread = new Thread;
+    m_renderThread->setObjectName(QStringLiteral("KdRender")); // the thread's name in ps and /proc
     m_frameQueue.clear();
     m_audioMixer = new AudioMixer(this);
     m_upgradeThread = new Thread;
+    m_upgradeThread->setObjectName(QStringLiteral("KdUpgrade")); // the thread's name in ps and /proc
     initEffectDefaults();
 
     static const bool registered = [] {
@@ -52,6 +55,12 @@ KdCorePrivate::~KdCorePrivate()
     // stop and joined before those two are deleted under it.
     if (m_upgradeThread)
         m_upgradeThread->stop(true);
+    if (m_renderThread) {
+        // The render thread waits for frames without a time-out: wake it to see the stop.
+        m_renderThread->stop(false);
+        QMutexLocker lock(&m_frameLock);
+        m_frameQueued.wakeAll();
+    }
     for (Thread *thread : {m_renderThread, m_eventThread, m_upgradeThread}) {
         if (!thread)
             continue;

@@ -1,6 +1,8 @@
 #include "KdCorePrivate.h"
 
 #include "KdClock.h"
+#include "KdDeviceManagerPrivate.h"
+#include "Thread.h"
 #include "UsbHidDriver.h"
 
 #include <QtCore/QDebug>
@@ -12,7 +14,6 @@
 namespace KdSdk {
 
 namespace {
-constexpr qint64 kIdleWaitMs = 10;
 constexpr qint64 kNsPerMs = 1000000;
 } // namespace
 
@@ -87,20 +88,34 @@ int KdCorePrivate::render(const KdSdk::Frame &frame)
 
     KdClock *clock = KdClock::instance();
     const int packets = framePacketCount(frame.data.size());
-    uchar packet[kFramePacketSize];
-    for (int index = 0; index < packets; ++index) {
-        fillFramePacket(frame, index, packet);
-        // The driver's write has a finite time-out, so a stalled endpoint ends the
-        // frame instead of holding the inner lock (and every command) forever.
-        if (m_hid->write(packet, kFramePacketSize) != 0) {
-            qDebug("failed to write frame packet %d of %d", index, packets);
+    const qint64 delay = m_transferDelayNs;
+    const qint64 busInterval = m_hid->outIntervalNs();
+    if (busInterval > 0 && delay <= busInterval) {
+        // The host controller sends at most one packet per polling interval of the
+        // endpoint, so with every packet queued the bus keeps them that far apart, however
+        // busy the machine is, while this thread sleeps until the last one is out.
+        libusb_context *context = m_manager ? m_manager->libusbContext() : nullptr;
+        const int rc = m_hid->writeQueued(context, packets, kFramePacketSize,
+            [&frame](int index, uchar *packet) { fillFramePacket(frame, index, packet); });
+        if (rc != 0) {
+            qDebug("failed to write the packets of a frame of %d", packets);
             return -22;
         }
-        // The delay is a minimum gap after each write; the thread sleeps through most
-        // of it instead of burning a core for as long as frames flow.
-        const qint64 delay = m_transferDelayNs;
-        if (delay > 0)
-            clock->paceUntilNs(clock->nowNs() + delay);
+    } else {
+        uchar packet[kFramePacketSize];
+        for (int index = 0; index < packets; ++index) {
+            fillFramePacket(frame, index, packet);
+            // The driver's write has a finite time-out, so a stalled endpoint ends the
+            // frame instead of holding the inner lock (and every command) forever.
+            if (m_hid->write(packet, kFramePacketSize) != 0) {
+                qDebug("failed to write frame packet %d of %d", index, packets);
+                return -22;
+            }
+            // A gap longer than the bus keeps: a minimum after each write; the thread
+            // sleeps through most of it.
+            if (delay > 0)
+                clock->paceUntilNs(clock->nowNs() + delay);
+        }
     }
     m_lastFrameSize = frame.data.size();
     stampLastFrameTime();
@@ -113,8 +128,9 @@ void KdCorePrivate::renderLoop()
     {
         QMutexLocker lock(&m_frameLock);
         if (m_frameQueue.isEmpty()) {
-            // Woken at once by pushFrame; the time-out keeps the thread stoppable.
-            m_frameQueued.wait(&m_frameLock, QDeadlineTimer(kIdleWaitMs));
+            // Woken by pushFrame, or by whoever stops the thread: idle costs nothing.
+            if (!m_renderThread->isStopping())
+                m_frameQueued.wait(&m_frameLock);
             return;
         }
         frame.reset(m_frameQueue.takeFirst());

@@ -39,7 +39,9 @@ QString readString(UsbBackend *usb, libusb_device_handle *handle, uint8_t index)
 KdDeviceManagerPrivate::KdDeviceManagerPrivate()
 {
     eventThread = new Thread;
+    eventThread->setObjectName(QStringLiteral("KdUsbEvents")); // the thread's name in ps and /proc
     arrivalThread = new Thread;
+    arrivalThread->setObjectName(QStringLiteral("KdArrival")); // the thread's name in ps and /proc
 
     UsbBackend *usb = UsbBackend::instance();
     const int rc = usb->init(&context);

@@ -2,6 +2,8 @@
 
 #include <QtCore/QObject>
 
+#include <functional>
+
 #include <libusb-1.0/libusb.h>
 
 namespace KdSdk {
@@ -31,6 +33,14 @@ public:
     int controlTransferSync(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uchar *data,
                             uint16_t length, uint timeout);
     int interruptTransferSync(uint8_t endpoint, uchar *data, int length, int *transferred, uint timeout);
+    // Sends `count` packets of `size` bytes (the endpoint's packet size) to an OUT
+    // endpoint, all queued at once, and returns when they have gone: the host
+    // controller spaces them (one per polling interval of the endpoint) while this
+    // thread sleeps in libusb's event handling of `context`. `fill` (index, buffer)
+    // writes packet `index`. Returns 0, or -1 when the transfer failed; a failed packet
+    // ends it, and the rest of the packets are not sent.
+    int interruptTransferQueued(libusb_context *context, uint8_t endpoint, int count, int size, uint timeout,
+                                const std::function<void(int, uchar *)> &fill);
 
 signals:
     void writeFinished(int length);

@@ -31,6 +31,9 @@ int UsbHidDriver::scanDescriptor(uint16_t &interfaceNumber, bool &found)
         for (int e = 0; e < alt.bNumEndpoints; ++e) {
             if (alt.endpoint[e].bEndpointAddress == UsbIds::kInterruptInEndpoint)
                 m_maxPacketSize = uint8_t(alt.endpoint[e].wMaxPacketSize & 0xff);
+            // 1024-byte interrupt packets exist only at high speed: 2^(bInterval-1) microframes.
+            if (alt.endpoint[e].bEndpointAddress == UsbIds::kInterruptOutEndpoint)
+                m_outIntervalNs = qint64(kMicroframeNs) << (std::clamp<int>(alt.endpoint[e].bInterval, 1, 16) - 1);
         }
     }
     freeConfigDescriptor(config);
@@ -106,6 +109,12 @@ int UsbHidDriver::write(uchar *data, long length)
 int UsbHidDriver::writeAsync(uchar *data, long length)
 {
     return interruptTransfer(UsbIds::kInterruptOutEndpoint, data, int(length), kWriteTimeoutMs) == 0 ? 0 : -1;
+}
+
+int UsbHidDriver::writeQueued(libusb_context *context, int count, int size,
+                              const std::function<void(int, uchar *)> &fill)
+{
+    return interruptTransferQueued(context, UsbIds::kInterruptOutEndpoint, count, size, kWriteTimeoutMs, fill);
 }
 
 int UsbHidDriver::read(uchar *data, long length)

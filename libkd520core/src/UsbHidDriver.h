@@ -13,6 +13,7 @@ public:
     static constexpr uint kControlTimeoutMs = 1000;
     static constexpr uint kReadTimeoutMs = 1000;
     static constexpr uint kWriteTimeoutMs = 1000;
+    static constexpr qint64 kMicroframeNs = 125000;
 
     explicit UsbHidDriver(QObject *parent = nullptr);
 
@@ -22,6 +23,13 @@ public:
 
     int write(uchar *data, long length);
     int writeAsync(uchar *data, long length);
+    // `count` packets of `size` bytes to the OUT endpoint, queued at once (see
+    // interruptTransferQueued); 0 or -1.
+    int writeQueued(libusb_context *context, int count, int size, const std::function<void(int, uchar *)> &fill);
+    // The OUT endpoint's polling interval in nanoseconds (a high-speed endpoint's
+    // bInterval), 0 before the descriptor was read: the host controller sends at most
+    // one packet per interval.
+    qint64 outIntervalNs() const { return m_outIntervalNs; }
     int read(uchar *data, long length);
 
     int setFeature(uchar *data, long length);
@@ -35,6 +43,7 @@ private:
 
     uint16_t m_hidInterface = 0;
     uint8_t m_maxPacketSize = 0;
+    qint64 m_outIntervalNs = 0;
     uchar m_receiveBuffer[512] = {};
 };
 

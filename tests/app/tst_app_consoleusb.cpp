@@ -158,7 +158,8 @@ void TestConsoleUsb::startUpOpensTheConsoleAndPushesTheSettings()
     QVERIFY(m_app->uiController() && page());
     // Bounded waits, not speed targets: the set-up itself waits two seconds for the console.
     QVERIFY(QTest::qWaitFor([this] { return m_app->isDeviceOpened(); }, scaledMs(30000)));
-    QVERIFY(QTest::qWaitFor([] { return framesReceived() >= 3; }, scaledMs(30000)));
+    // The first frame; a screen that does not change sends no more.
+    QVERIFY(QTest::qWaitFor([] { return framesReceived() >= 1; }, scaledMs(30000)));
     QCOMPARE(m_app->uiController()->currentPageId() == 209, false);
 
     // The settings went out in their order: level reports switched on before the screen's
@@ -284,7 +285,8 @@ void TestConsoleUsb::unplugAndPlugBackIn()
     const int before = framesReceived();
     QCOMPARE(console(QStringLiteral("plug")), QStringLiteral("ok"));
     QVERIFY(QTest::qWaitFor([this] { return m_app->isDeviceOpened(); }, scaledMs(30000)));
-    QVERIFY(QTest::qWaitFor([before] { return framesReceived() > before + 2; }, scaledMs(30000)));
+    // The console back in shows the screen again: a new connection sends its picture.
+    QVERIFY(QTest::qWaitFor([before] { return framesReceived() > before; }, scaledMs(30000)));
 }
 
 // A port nothing listens on now; the servers take it a moment later.

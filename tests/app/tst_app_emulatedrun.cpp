@@ -67,21 +67,22 @@ private slots:
         console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--frames", frames, "--", QStringLiteral(ORVELHUB_PATH) });
         QVERIFY(console.waitForStarted());
 
-        // A bounded wait for the first frames, not a speed target.
+        // A bounded wait for the first frame, not a speed target (a screen that does not
+        // change sends no more).
         QElapsedTimer timer;
         timer.start();
         QStringList saved;
         while (timer.elapsed() < scaledMs(90000) && console.state() == QProcess::Running) {
             saved = QDir(frames).entryList({ "*.jpg" }, QDir::Files, QDir::Name);
-            if (saved.size() >= 3)
+            if (!saved.isEmpty())
                 break;
             QTest::qWait(100);
         }
         if (console.state() != QProcess::Running && console.exitCode() == 2)
             QSKIP("umockdev cannot run here");
-        QVERIFY2(saved.size() >= 3, console.readAll().constData());
+        QVERIFY2(!saved.isEmpty(), console.readAll().constData());
         QImage frame;
-        QVERIFY(frame.load(QDir(frames).filePath(saved.at(1)), "JPG"));
+        QTRY_VERIFY(frame.load(QDir(frames).filePath(saved.at(0)), "JPG")); // it may still be being written
         QCOMPARE(frame.size(), QSize(800, 480));
 
         const QSet<QString> ours = orvelHubsOf(console.processId());

@@ -40,6 +40,14 @@ public:
         }
         return EmulatedUsbBackend::interrupt_transfer(handle, endpoint, data, length, transferred, timeout);
     }
+    int submit_transfer(libusb_transfer *transfer) override
+    {
+        if (transfer && !(transfer->endpoint & LIBUSB_ENDPOINT_IN)) {
+            QMutexLocker lock(&mutex);
+            outTimeouts.append(transfer->timeout);
+        }
+        return EmulatedUsbBackend::submit_transfer(transfer);
+    }
     QMutex mutex;
     QList<unsigned int> outTimeouts;
 };
@@ -165,11 +173,14 @@ void TestFrames::packetLayout_data()
     QTest::addColumn<qint64>("delayNs");
     QTest::addColumn<int>("packets");
 
+    // The console's endpoint is polled every 125 us: up to that delay the bus spaces
+    // the queued packets, a longer one is kept by the sending thread.
     QTest::newRow("1012 bytes: one full packet") << 1012 << qint64(125000) << 1;
     QTest::newRow("1013 bytes: second packet holds 1 byte") << 1013 << qint64(125000) << 2;
     QTest::newRow("2024 bytes: full last packet still marked") << 2024 << qint64(125000) << 2;
     QTest::newRow("200000 bytes: 198 packets") << 200000 << qint64(125000) << 198;
     QTest::newRow("delay 0: back to back") << 5000 << qint64(0) << 5;
+    QTest::newRow("300 us: longer than the bus keeps, paced") << 5000 << qint64(300000) << 5;
 }
 
 void TestFrames::packetLayout()
@@ -210,15 +221,18 @@ void TestFrames::packetLayout()
     QCOMPARE(received[0].data, frame.data);
     QCOMPARE(received[0].headerWord2, quint16(0xBEEF));
 
-    // Pacing: a paced wait of the transfer delay after each packet, so no packet
-    // leaves earlier than the delay after the previous one.
+    // Pacing: up to the endpoint's interval the packets are queued and the bus spaces
+    // them (on real time: pacingOnTheSystemClock checks the gaps), so the thread waits
+    // for nothing itself; a longer delay is a paced wait after each packet, so no
+    // packet leaves earlier than the delay after the previous one.
+    const bool paced = delayNs > bench.core->hidDriver()->outIntervalNs();
     const QList<TestClock::Wait> waits = bench.clock.takeWaits();
-    QCOMPARE(waits.size(), delayNs > 0 ? packets : 0);
+    QCOMPARE(waits.size(), paced ? packets : 0);
     for (const TestClock::Wait &wait : waits) {
         QCOMPARE(wait.kind, TestClock::Wait::Pace);
         QCOMPARE(wait.ns, delayNs);
     }
-    for (int i = 1; i < packets; ++i)
+    for (int i = 1; paced && i < packets; ++i)
         QVERIFY2(sent[i].timeNs - sent[i - 1].timeNs >= delayNs, qPrintable(QString::number(i)));
 
     // The frame end starts the hold-off of the next command.
@@ -233,13 +247,14 @@ void TestFrames::packetLayout()
 void TestFrames::pacingOnTheSystemClock_data()
 {
     QTest::addColumn<qint64>("delayNs");
-    QTest::newRow("default 125 us") << qint64(125000);
+    QTest::newRow("default 125 us: the bus's own interval") << qint64(125000);
     QTest::newRow("300 us: long enough to sleep") << qint64(300000);
-    QTest::newRow("20 us: only spun") << qint64(20000);
+    QTest::newRow("20 us: within the bus's interval") << qint64(20000);
 }
 
-// The real clock's paced wait sleeps for most of the gap: however late or early the
-// thread wakes, no packet may leave before the delay after the previous write.
+// However late or early the thread wakes, no packet may leave before the delay after
+// the previous one: the bus keeps the gap up to its polling interval, the paced wait
+// (sleeping for most of it) a longer one.
 void TestFrames::pacingOnTheSystemClock()
 {
     QFETCH(qint64, delayNs);

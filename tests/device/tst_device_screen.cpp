@@ -115,6 +115,8 @@ private slots:
     void queueSendsOldestOfNewestThree();
     void nullAndRefusedFrames();
     void busyImageStillReachesConsole();
+    void unchangedScreenSendsNothing_data();
+    void unchangedScreenSendsNothing();
     void encoderPredictsQuality_data();
     void encoderPredictsQuality();
     void scaledReplica_data();
@@ -296,7 +298,7 @@ void TestScreen::busyImageStillReachesConsole()
     Screen screen(bench.core.data(), 0);
     MessageLog messages;
     for (int i = 0; i < 2; ++i) {
-        screen.pushFrameBuffer(noise());
+        screen.pushFrameBuffer(noise(5 + quint32(i))); // an unchanged picture would not be sent again
         const QList<ReceivedFrame> sent = tick(bench, screen);
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.first().data.size() <= Screen::kMaxFrameBytes);
@@ -312,6 +314,56 @@ void TestScreen::busyImageStillReachesConsole()
     int start = 60;
     QVERIFY(Screen::encodeFrame(noise(), QSize(800, 480), data, &start) <= 60);
     QVERIFY(data.size() <= Screen::kMaxFrameBytes);
+}
+
+void TestScreen::unchangedScreenSendsNothing_data()
+{
+    // Script: a, b push a picture (a copy each time: equal pixels, another image),
+    // "." is a tick, w wakes the console from power saving, o shows its opening screen
+    // and restarts the frames, f is a frame that failed on the wire. `sent`: frames per tick.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("the same picture again: nothing") << "a.a.a." << "100";
+    QTest::newRow("a changed picture goes out") << "a.b." << "11";
+    QTest::newRow("back to an earlier picture goes out") << "a.b.a." << "111";
+    QTest::newRow("waking the console sends it again") << "a.wa." << "11";
+    QTest::newRow("after the opening screen it goes out again") << "a.oa." << "11";
+    QTest::newRow("after a failed frame it goes out again") << "a.fa.a." << "110";
+}
+
+void TestScreen::unchangedScreenSendsNothing()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, sent);
+
+    DeviceBench bench;
+    Screen screen(bench.core.data(), 0);
+    screen.init();
+    QString counts;
+    for (const QChar step : script) {
+        switch (step.toLatin1()) {
+        case 'a':
+            screen.pushFrameBuffer(solid(Qt::darkCyan).copy());
+            break;
+        case 'b':
+            screen.pushFrameBuffer(solid(Qt::darkMagenta).copy());
+            break;
+        case 'w':
+            screen.stopPowerSaving();
+            break;
+        case 'o':
+            screen.showDeviceOpening();
+            screen.setFPS(15);
+            break;
+        case 'f':
+            emit bench.core->renderStatus(-22, 0);
+            QCoreApplication::processEvents();
+            break;
+        default:
+            counts += QString::number(tick(bench, screen).size());
+        }
+    }
+    QCOMPARE(counts, sent);
 }
 
 void TestScreen::encoderPredictsQuality_data()
