@@ -3,11 +3,18 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+# Not required, installed along with the others when some are missing: Ninja makes rebuilds
+# much faster (the build uses make without it).
+optional=(ninja-build)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
 for pkg in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    installed "$pkg" || missing+=("$pkg")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+for pkg in "${optional[@]}"; do
+    installed "$pkg" || missing+=("$pkg")
+done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
