@@ -74,6 +74,14 @@ public:
                 QStringLiteral("--channels=2"), QStringLiteral("--rate=48000"), QStringLiteral("--raw"),
                 QStringLiteral("--latency-msec=20") });
         m_process.waitForStarted(3000);
+        // Recording has begun once the first (silent) samples come; a short clip played before
+        // that, while parec still connects on a loaded machine, would not be heard.
+        QElapsedTimer timer;
+        timer.start();
+        while (m_data.isEmpty() && m_process.state() == QProcess::Running && timer.elapsed() < 10000) {
+            m_process.waitForReadyRead(50);
+            m_data += m_process.readAllStandardOutput();
+        }
     }
     ~MonitorRecorder()
     {
