@@ -220,7 +220,9 @@ void TestRecorderLink::oversizedMessageDropsTheLink()
     QSignalSpy messages(&link, &RecorderLink::messageReceived);
     recorder.sendRaw(QString(2 * 1024 * 1024, 'x'));
     QTRY_VERIFY(!link.isConnected());
-    QVERIFY(messages.isEmpty());
+    // The answer to the opening request may still arrive; the oversized text never does.
+    for (const QList<QVariant> &message : messages)
+        QVERIFY(message.at(1).toString().size() < 1024 * 1024);
 }
 
 QTEST_MAIN(TestRecorderLink)
