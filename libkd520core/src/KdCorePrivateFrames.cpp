@@ -7,6 +7,7 @@
 #include "UsbHidDriver.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -241,8 +242,9 @@ void KdCorePrivate::streamFrames(std::unique_ptr<KdSdk::Frame> first)
             QMutexLocker lock(&m_frameLock);
             m_renderWaitsOnBus = false;
             // Read under the lock that wakeRenderThread takes after the stop: either the
-            // stop is seen here or the wake reaches the wait below.
-            const bool stopping = m_renderThread->isStopping();
+            // stop is seen here or the wake reaches the wait below. Only the render thread
+            // is ever stopped; a caller of renderLoop on its own thread sends to the end.
+            const bool stopping = QThread::currentThread() == m_renderThread && m_renderThread->isStopping();
             if (stopping) {
                 for (OnBus &entry : onBus) {
                     if (entry.write && !entry.cancelled) {
