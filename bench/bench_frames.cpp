@@ -358,9 +358,10 @@ struct TransferRig {
     KdEmu::ConsoleEmulator console;
     std::unique_ptr<KdCorePrivate> core;
 
-    // Frames in the rig at once while it streams: enough for two on the bus and one
-    // more waiting in the queue, as when the screen ticks faster than frames go out.
-    static constexpr int kInRig = 3;
+    // Frames in the rig at once while it streams: enough for those the render thread
+    // keeps on the bus and one more waiting in the queue, as when the screen ticks faster
+    // than frames go out.
+    static constexpr int kInRig = KdCorePrivate::kFramesOnBus + 1;
 
     std::mutex mutex;
     std::condition_variable sent;

@@ -180,9 +180,12 @@ public:
     // Fills packet number `index` (0-based) of a frame; the sequence byte wraps after 255.
     static void fillFramePacket(const KdSdk::Frame &frame, int index, uchar *packet);
     void renderLoop();
-    // Frames the render thread keeps on the bus at once: the one going out and the next,
-    // queued behind it so the bus, not this thread's wake-up, starts it.
-    static constexpr int kFramesOnBus = 2;
+    // Frames the render thread keeps on the bus: the one going out and the next, queued
+    // behind it so the bus, not this thread's wake-up, starts it; a third while the
+    // frames behind the first take less than kBusAheadNs, so a wake-up that late on a
+    // loaded machine (several ms are common) leaves no gap. More would only add latency.
+    static constexpr int kFramesOnBus = 3;
+    static constexpr qint64 kBusAheadNs = 20000000;
     // The input thread sets the closed flag when it loses the console; tests set it here.
     void markClosedForTesting() { m_closed = true; }
 
@@ -288,7 +291,7 @@ private:
     QWaitCondition m_frameQueued;           // wakes the render thread early; guarded by m_frameLock
     std::atomic<qint64> m_renderStartNs{0}; // when the render thread took the current frame
     qint64 m_writtenBytes = 0;              // running sum of asynchronous packet writes
-    // Frames queued on the bus up to kFramesOnBus ahead, sent in order, until the queue
+    // Frames queued on the bus ahead (see kFramesOnBus), sent in order, until the queue
     // runs dry, a command waits or the thread stops; then the bus drains.
     void streamFrames(std::unique_ptr<KdSdk::Frame> first);
     // Up to the endpoint's polling interval, the bus spaces the packets by itself.

@@ -193,6 +193,14 @@ void KdCorePrivate::streamFrames(std::unique_ptr<KdSdk::Frame> first)
         bool cancelled = false;
     };
     std::deque<OnBus> onBus;
+    const auto roomOnBus = [&onBus, this] {
+        if (onBus.size() < 2)
+            return true;
+        qint64 behindNs = 0; // the bus time of the frames queued behind the one going out
+        for (size_t i = 1; i < onBus.size(); ++i)
+            behindNs += framePacketCount(onBus[i].bytes) * m_hid->outIntervalNs();
+        return int(onBus.size()) < kFramesOnBus && behindNs < kBusAheadNs;
+    };
     std::unique_ptr<KdSdk::Frame> next = std::move(first);
     int eventErrors = 0;
     bool commandWaits = false;
@@ -253,7 +261,7 @@ void KdCorePrivate::streamFrames(std::unique_ptr<KdSdk::Frame> first)
                     }
                 }
             }
-            if (!stopping && int(onBus.size()) < kFramesOnBus && !m_frameQueue.isEmpty() && busSpacesPackets()) {
+            if (!stopping && roomOnBus() && !m_frameQueue.isEmpty() && busSpacesPackets()) {
                 // A command waiting for the inner lock holds the outer one: the bus drains
                 // and the command goes first.
                 if (m_outerLock.tryLock()) {
@@ -271,7 +279,7 @@ void KdCorePrivate::streamFrames(std::unique_ptr<KdSdk::Frame> first)
             if (onBus.front().write->done)
                 continue;
             m_renderWaitsOnBus = true;
-            m_renderHasRoom = int(onBus.size()) < kFramesOnBus;
+            m_renderHasRoom = roomOnBus();
         }
         // Asleep until a frame ends (or a push or a stop sets the flag): the bus spaces
         // the packets and the frames, not this thread.

@@ -29,6 +29,7 @@ using KdEmu::ReceivedFrame;
 
 namespace {
 constexpr qint64 kMs = 1000000;
+constexpr int kBig = 200000; // two frames this size fill the bus: a third waits in the queue
 
 // The in-process bus, recording the time-out of every interrupt OUT write.
 class RecordingUsbBackend : public EmulatedUsbBackend {
@@ -158,6 +159,7 @@ private slots:
     void queueKeepsNewestFrames_data();
     void queueKeepsNewestFrames();
     void stalledWriteEndsFrame();
+    void nextFrameQueuedBehindTheOneOnTheBus_data();
     void nextFrameQueuedBehindTheOneOnTheBus();
     void pushWhileOnTheBusQueuesBehindAndNewestWaits();
     void waitingCommandGoesBeforeFurtherFrames();
@@ -421,52 +423,65 @@ void TestFrames::stalledWriteEndsFrame()
     QCOMPARE(threaded.console.frames().frames().last().data, pattern(5000, 2));
 }
 
-// The bus keeps the next frame's packets queued behind the last packet of the one going
-// out, so no wake-up of the sending thread stands between frames; the queue still
-// sends oldest first, each frame once.
+void TestFrames::nextFrameQueuedBehindTheOneOnTheBus_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pushes");
+    QTest::addColumn<int>("onBus");
+    QTest::newRow("small frames: three on the bus, the fourth waits") << 3000 << 4 << 3;
+    QTest::newRow("200 KB frames: the one behind covers a late wake-up, the third waits") << 200000 << 3 << 2;
+}
+
+// The bus keeps the next frames' packets queued behind the last packet of the one going
+// out, so no wake-up of the sending thread stands between frames, and no more than that
+// covers; the queue still sends oldest first, each frame once.
 void TestFrames::nextFrameQueuedBehindTheOneOnTheBus()
 {
+    QFETCH(int, size);
+    QFETCH(int, pushes);
+    QFETCH(int, onBus);
+
     Bench bench;
     bench.usb.holdOutTransfers(true); // the console takes nothing until released
-    bench.core->setFrameBufferSize(3);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(bench.core->pushFrame(makeFrame(3000, i).release()), 0);
+    bench.core->setFrameBufferSize(quint16(pushes));
+    for (int i = 0; i < pushes; ++i)
+        QCOMPARE(bench.core->pushFrame(makeFrame(size, i).release()), 0);
     QCOMPARE(bench.open(), 0);
 
-    QTRY_COMPARE(bench.usb.outTransfersOnBus(), 2);
+    QTRY_COMPARE(bench.usb.outTransfersOnBus(), onBus);
     QVERIFY(bench.statuses.isEmpty());
     bench.usb.holdOutTransfers(false);
 
-    QTRY_COMPARE(bench.statuses, (QList<int> { 0, 0, 0 }));
+    QTRY_COMPARE(bench.statuses, QVector<int>(pushes, 0).toList());
     QCOMPARE(bench.usb.outTransfersOnBus(), 0);
     const QList<ReceivedFrame> received = bench.console.frames().frames();
-    QCOMPARE(received.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(received[i].data, pattern(3000, i));
+    QCOMPARE(received.size(), pushes);
+    for (int i = 0; i < pushes; ++i)
+        QCOMPARE(received[i].data, pattern(size, i));
     QVERIFY(bench.console.journal(JournalEntry::Rejected).isEmpty());
 }
 
-// A frame pushed while one is on the bus goes on the bus behind it at once; with two on
-// the bus, a newer frame replaces the one waiting in the queue.
+// A frame pushed while one is on the bus goes on the bus behind it at once; with two
+// 200 KB frames on the bus, a newer frame replaces the one waiting in the queue.
 void TestFrames::pushWhileOnTheBusQueuesBehindAndNewestWaits()
 {
     Bench bench;
     QCOMPARE(bench.open(), 0);
     bench.usb.holdOutTransfers(true);
-    QCOMPARE(bench.core->pushFrame(makeFrame(3000, 0).release()), 0);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 0).release()), 0);
     QTRY_COMPARE(bench.usb.outTransfersOnBus(), 1);
-    QCOMPARE(bench.core->pushFrame(makeFrame(3000, 1).release()), 0);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 1).release()), 0);
     QTRY_COMPARE(bench.usb.outTransfersOnBus(), 2);
-    QCOMPARE(bench.core->pushFrame(makeFrame(3000, 2).release()), 0);
-    QCOMPARE(bench.core->pushFrame(makeFrame(3000, 3).release()), 0);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 2).release()), 0);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 3).release()), 0);
     bench.usb.holdOutTransfers(false);
 
     QTRY_COMPARE(bench.statuses, (QList<int> { 0, 0, 0 }));
     const QList<ReceivedFrame> received = bench.console.frames().frames();
     QCOMPARE(received.size(), 3);
-    QCOMPARE(received[0].data, pattern(3000, 0));
-    QCOMPARE(received[1].data, pattern(3000, 1));
-    QCOMPARE(received[2].data, pattern(3000, 3));
+    QCOMPARE(received[0].data, pattern(kBig, 0));
+    QCOMPARE(received[1].data, pattern(kBig, 1));
+    QCOMPARE(received[2].data, pattern(kBig, 3));
 }
 
 // Frames streaming back to back must not keep a command out: one that waits goes before
@@ -477,7 +492,7 @@ void TestFrames::waitingCommandGoesBeforeFurtherFrames()
     bench.usb.holdOutTransfers(true);
     bench.core->setFrameBufferSize(3);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(bench.core->pushFrame(makeFrame(3000, i).release()), 0);
+        QCOMPARE(bench.core->pushFrame(makeFrame(kBig, i).release()), 0);
     QCOMPARE(bench.open(), 0);
     QTRY_COMPARE(bench.usb.outTransfersOnBus(), 2);
 
@@ -531,7 +546,7 @@ void TestFrames::framesOnTheBusWhenTheConsoleGoes()
     bench.usb.holdOutTransfers(true);
     bench.core->setFrameBufferSize(3);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(bench.core->pushFrame(makeFrame(3000, i).release()), 0);
+        QCOMPARE(bench.core->pushFrame(makeFrame(kBig, i).release()), 0);
     QCOMPARE(bench.open(), 0);
     QTRY_COMPARE(bench.usb.outTransfersOnBus(), 2);
 
