@@ -122,11 +122,13 @@ constexpr int kQueuedErrorLimit = 10;
 void LIBUSB_CALL queuedWriteEnded(libusb_transfer *transfer)
 {
     auto *write = static_cast<UsbDriver::QueuedWrite *>(transfer->user_data);
+    int *wake = write->wake;
     write->status = transfer->status;
     write->actual = transfer->actual_length;
+    // Once done is set, the waiting thread may free the write and the transfer at once.
     write->done = true;
-    if (write->wake)
-        __atomic_store_n(write->wake, 1, __ATOMIC_RELEASE);
+    if (wake)
+        __atomic_store_n(wake, 1, __ATOMIC_RELEASE);
 }
 } // namespace
 
