@@ -1,5 +1,7 @@
 #include "device/ImageScaler.h"
 
+#include "device/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,23 +43,8 @@ void blendColumnsPlain(const quint8 *row, quint8 *out, const int *index, const q
 }
 
 #ifdef ORVEL_SCALER_X86
-bool hasAvx2()
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
-}
-
-bool hasSsse3()
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return yes;
-}
+using CpuFeatures::hasAvx2;
+using CpuFeatures::hasSsse3;
 
 __attribute__((target("avx2"))) void blendRowsAvx2(const quint8 *a, const quint8 *b, quint8 *out, int bytes, int w)
 {
@@ -86,9 +73,8 @@ __attribute__((target("ssse3"))) void blendColumnsSsse3(
     const __m128i opaque = _mm_set1_epi32(int(kOpaque));
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        const auto pair = [row, index](int at) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + index[at] * 4));
-        };
+        const auto pair
+            = [row, index](int at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + index[at] * 4)); };
         const __m128i p01 = _mm_unpacklo_epi64(pair(k), pair(k + 1));
         const __m128i p23 = _mm_unpacklo_epi64(pair(k + 2), pair(k + 3));
         const __m128i w01 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(taps + k));
@@ -131,7 +117,8 @@ __attribute__((target("avx2"))) int blendColumnsAvx2(
         __m256i a = _mm256_maddubs_epi16(
             _mm256_shuffle_epi8(pixelPairs(row, index[k], index[k + 4]), load256(groups)), load256(groups + 64));
         __m256i b = _mm256_maddubs_epi16(
-            _mm256_shuffle_epi8(pixelPairs(row, index[k + 2], index[k + 6]), load256(groups + 32)), load256(groups + 96));
+            _mm256_shuffle_epi8(pixelPairs(row, index[k + 2], index[k + 6]), load256(groups + 32)),
+            load256(groups + 96));
         a = _mm256_srli_epi16(_mm256_add_epi16(a, half), kShift);
         b = _mm256_srli_epi16(_mm256_add_epi16(b, half), kShift);
         const __m256i packed = _mm256_or_si256(_mm256_packus_epi16(a, b), opaque);
@@ -177,9 +164,10 @@ ImageScaler::Axis ImageScaler::axis(int from, int to)
 
 void ImageScaler::plan(const QSize &from, const QSize &to)
 {
-    if (from == m_from && m_out.size() == to)
+    if (from == m_from && m_to == to)
         return;
     m_from = from;
+    m_to = to;
     m_x = axis(from.width(), to.width());
     m_y = axis(from.height(), to.height());
     m_xTaps.resize(to.width());
@@ -215,52 +203,69 @@ void ImageScaler::plan(const QSize &from, const QSize &to)
     }
     // Spare bytes: the vector paths load up to four pixels from the last one.
     m_row.resize((from.width() + 4) * 4);
-    if (m_out.size() != to)
-        m_out = QImage(to, QImage::Format_RGB32);
 }
 
-const QImage &ImageScaler::scale(const QImage &image, const QSize &size)
+bool ImageScaler::start(const QImage &image, const QSize &size)
 {
     if (image.isNull() || size.isEmpty()) {
         m_out = QImage();
         m_from = QSize();
-        return m_out;
+        m_source = QImage();
+        return false;
     }
-    const QImage source = blendable(image);
-    plan(source.size(), size);
-    const int width = source.width();
-    const int height = source.height();
+    m_source = blendable(image);
+    plan(m_source.size(), size);
+    return true;
+}
+
+void ImageScaler::scaleRow(int k, quint8 *out)
+{
+    const int width = m_source.width();
+    const int height = m_source.height();
     const int rowBytes = width * 4;
     quint8 *row = m_row.data();
-    for (int k = 0; k < size.height(); ++k) {
-        const int y = m_y.index[k];
-        const int w = m_y.weight[k];
-        const quint8 *a = source.constScanLine(y);
-        const quint8 *b = source.constScanLine(std::min(y + 1, height - 1));
-        if (w == 0)
-            std::memcpy(row, a, size_t(rowBytes));
+    const int y = m_y.index[k];
+    const int w = m_y.weight[k];
+    const quint8 *a = m_source.constScanLine(y);
+    const quint8 *b = m_source.constScanLine(std::min(y + 1, height - 1));
+    if (w == 0)
+        std::memcpy(row, a, size_t(rowBytes));
 #ifdef ORVEL_SCALER_X86
-        else if (hasAvx2())
-            blendRowsAvx2(a, b, row, rowBytes, w);
+    else if (hasAvx2())
+        blendRowsAvx2(a, b, row, rowBytes, w);
 #endif
-        else
-            blendRowsPlain(a, b, row, rowBytes, w);
-        std::memcpy(row + rowBytes, row + rowBytes - 4, 4);
-        quint8 *out = m_out.scanLine(k);
+    else
+        blendRowsPlain(a, b, row, rowBytes, w);
+    std::memcpy(row + rowBytes, row + rowBytes - 4, 4);
+    const int count = m_to.width();
 #ifdef ORVEL_SCALER_X86
-        if (hasAvx2() && m_pairsNear) {
-            const int done = blendColumnsAvx2(row, out, m_x.index.constData(), m_groups.constData(), size.width());
-            blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), done, size.width());
-            continue;
-        }
-        if (hasSsse3()) {
-            blendColumnsSsse3(row, out, m_x.index.constData(), m_x.weight.constData(), m_xTaps.constData(),
-                size.width());
-            continue;
-        }
-#endif
-        blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), 0, size.width());
+    if (hasAvx2() && m_pairsNear) {
+        const int done = blendColumnsAvx2(row, out, m_x.index.constData(), m_groups.constData(), count);
+        blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), done, count);
+        return;
     }
+    if (hasSsse3()) {
+        blendColumnsSsse3(row, out, m_x.index.constData(), m_x.weight.constData(), m_xTaps.constData(), count);
+        return;
+    }
+#endif
+    blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), 0, count);
+}
+
+void ImageScaler::end()
+{
+    m_source = QImage();
+}
+
+const QImage &ImageScaler::scale(const QImage &image, const QSize &size)
+{
+    if (!start(image, size))
+        return m_out;
+    if (m_out.size() != size)
+        m_out = QImage(size, QImage::Format_RGB32);
+    for (int k = 0; k < size.height(); ++k)
+        scaleRow(k, m_out.scanLine(k));
+    end();
     return m_out;
 }
 
