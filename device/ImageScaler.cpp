@@ -16,6 +16,7 @@ constexpr int kOne = 64; // weights in 64ths: two taps of 64 x 255 fit a signed 
 constexpr int kShift = 6;
 constexpr int kHalf = kOne / 2;
 constexpr quint32 kOpaque = 0xff000000u;
+constexpr int kRowsAhead = 2;
 
 inline quint8 blend(int a, int b, int w)
 {
@@ -26,6 +27,12 @@ void blendRowsPlain(const quint8 *a, const quint8 *b, quint8 *out, int bytes, in
 {
     for (int j = 0; j < bytes; ++j)
         out[j] = blend(a[j], b[j], w);
+}
+
+void prefetchRow(const quint8 *row, int bytes)
+{
+    for (int j = 0; row && j < bytes; j += 64)
+        __builtin_prefetch(row + j);
 }
 
 // `row` holds one more pixel than its width (the last one again), so i + 1 is always there.
@@ -46,19 +53,25 @@ void blendColumnsPlain(const quint8 *row, quint8 *out, const int *index, const q
 using CpuFeatures::hasAvx2;
 using CpuFeatures::hasSsse3;
 
-__attribute__((target("avx2"))) void blendRowsAvx2(const quint8 *a, const quint8 *b, quint8 *out, int bytes, int w)
+// `ahead`, when set, is a row to come, fetched into the cache as this one is blended.
+__attribute__((target("avx2"))) void blendRowsAvx2(
+    const quint8 *a, const quint8 *b, quint8 *out, int bytes, int w, const quint8 *ahead)
 {
     const __m256i weights = _mm256_set1_epi16(short((w << 8) | (kOne - w)));
     const __m256i half = _mm256_set1_epi16(kHalf);
     int j = 0;
-    for (; j + 32 <= bytes; j += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + j));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + j));
-        __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), weights);
-        __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), weights);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), kShift);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), kShift);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j), _mm256_packus_epi16(lo, hi));
+    for (; j + 64 <= bytes; j += 64) {
+        if (ahead)
+            __builtin_prefetch(ahead + j);
+        for (int h = j; h < j + 64; h += 32) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + h));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + h));
+            __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), weights);
+            __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), weights);
+            lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), kShift);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), kShift);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + h), _mm256_packus_epi16(lo, hi));
+        }
     }
     blendRowsPlain(a + j, b + j, out + j, bytes - j, w);
 }
@@ -228,14 +241,23 @@ void ImageScaler::scaleRow(int k, quint8 *out)
     const int w = m_y.weight[k];
     const quint8 *a = m_source.constScanLine(y);
     const quint8 *b = m_source.constScanLine(std::min(y + 1, height - 1));
-    if (w == 0)
+    // A replica is read once per tick, from memory rather than the cache: the row after
+    // next is asked for while these two are blended, which hides most of the wait.
+    const quint8 *ahead = y + kRowsAhead < height && (k == 0 || m_y.index[k - 1] != y)
+        ? m_source.constScanLine(y + kRowsAhead)
+        : nullptr;
+    if (w == 0) {
         std::memcpy(row, a, size_t(rowBytes));
+        prefetchRow(ahead, rowBytes);
+    }
 #ifdef ORVEL_SCALER_X86
     else if (hasAvx2())
-        blendRowsAvx2(a, b, row, rowBytes, w);
+        blendRowsAvx2(a, b, row, rowBytes, w, ahead);
 #endif
-    else
+    else {
         blendRowsPlain(a, b, row, rowBytes, w);
+        prefetchRow(ahead, rowBytes);
+    }
     std::memcpy(row + rowBytes, row + rowBytes - 4, 4);
     const int count = m_to.width();
 #ifdef ORVEL_SCALER_X86
