@@ -212,6 +212,12 @@ QVector<QVector<float>> FakeAudioSystem::takePlayed(AudioObjectID id)
     return played;
 }
 
+void FakeAudioSystem::setKeepPlayed(bool keep)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepPlayed = keep;
+}
+
 void FakeAudioSystem::setClockRate(AudioObjectID id, double hz)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -451,9 +457,11 @@ void FakeAudioSystem::runCycle(Device &device)
     quint32 frames = 0;
     Generator generator;
     Sink sink;
+    bool keepPlayed = true;
     AudioTimeStamp stamp;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        keepPlayed = m_keepPlayed;
         for (auto &unit : m_units) {
             if (unit.second->running && unit.second->device == device.id)
                 units.push_back(unit.second);
@@ -518,7 +526,7 @@ void FakeAudioSystem::runCycle(Device &device)
             const QVector<float> &samples = unit->outStorage[channel];
             if (sink) {
                 sink(channel, samples.constData(), int(frames));
-            } else {
+            } else if (keepPlayed) {
                 QVector<float> &played = device.played[channel];
                 played += samples;
                 // Trimmed in batches: moving the whole kept span on every cycle cost more
