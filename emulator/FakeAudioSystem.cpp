@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <pthread.h>
 
 using namespace KdSdk;
 
@@ -416,6 +417,7 @@ void FakeAudioSystem::advance(qint64 ns)
 
 void FakeAudioSystem::ioThread(std::shared_ptr<Device> device)
 {
+    pthread_setname_np(pthread_self(), "FakeAudioIO"); // apart from the program's own threads in /proc
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     qint64 cycles = 0;
@@ -548,6 +550,7 @@ void FakeAudioSystem::runCycle(Device &device)
 
 void FakeAudioSystem::notificationThread()
 {
+    pthread_setname_np(pthread_self(), "FakeAudioNotify");
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
