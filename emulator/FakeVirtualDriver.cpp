@@ -11,6 +11,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,7 +86,8 @@ bool FakeVirtualDriver::start(quint16 port)
     stop();
     m_socket = loopbackSocket(port, &m_port);
     m_otherSocket = loopbackSocket(0, nullptr);
-    if (m_socket < 0 || m_otherSocket < 0) {
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    if (m_socket < 0 || m_otherSocket < 0 || m_wake < 0) {
         stop();
         return false;
     }
@@ -97,9 +99,13 @@ bool FakeVirtualDriver::start(quint16 port)
 void FakeVirtualDriver::stop()
 {
     m_stop = true;
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        const quint64 one = 1;
+        if (::write(m_wake, &one, sizeof(one)) != sizeof(one))
+            qWarning("[FakeVirtualDriver] cannot wake the serving thread");
         m_thread.join();
-    for (int *descriptor : { &m_socket, &m_otherSocket }) {
+    }
+    for (int *descriptor : { &m_socket, &m_otherSocket, &m_wake }) {
         if (*descriptor >= 0)
             ::close(*descriptor);
         *descriptor = -1;
@@ -175,8 +181,9 @@ QStringList FakeVirtualDriver::publishedUids() const
 void FakeVirtualDriver::serve()
 {
     while (!m_stop) {
-        pollfd descriptor { m_socket, POLLIN, 0 };
-        if (::poll(&descriptor, 1, 20) <= 0)
+        // Sleeps until a datagram comes or stop() wakes it: an idle driver costs nothing.
+        pollfd descriptors[2] = { { m_socket, POLLIN, 0 }, { m_wake, POLLIN, 0 } };
+        if (::poll(descriptors, 2, -1) <= 0 || !(descriptors[0].revents & POLLIN))
             continue;
         char buffer[1024];
         sockaddr_in sender;

@@ -63,6 +63,7 @@ private:
     FakeAudioSystem *m_system;
     int m_socket = -1;
     int m_otherSocket = -1;
+    int m_wake = -1; // an eventfd: stop() ends the serving thread's wait
     quint16 m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop { false };

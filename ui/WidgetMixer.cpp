@@ -1,6 +1,7 @@
 #include "ui/WidgetMixer.h"
 
 #include "settings/CommonSettingController.h"
+#include "ui/ReplicaWatcher.h"
 #include "ui/UiImages.h"
 #include "ui/WidgetEmptyInfoCell.h"
 #include "ui/WidgetKnobInfoCell.h"
@@ -50,9 +51,18 @@ WidgetMixer::WidgetMixer(QWidget *parent)
     m_faceHolder->setGeometry(0, 0, 0, 0);
     m_faceHolder->hide();
 
+    // The replica's container is a window of its own that never reaches the screen, so that
+    // the render timer can tell when something on the replica changed (ReplicaWatcher).
+    QWidget *stage = ui->widgetVirtualContainer;
+    stage->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    stage->setAttribute(Qt::WA_DontShowOnScreen);
+    stage->setAttribute(Qt::WA_QuitOnClose, false);
+    stage->setGeometry(0, 0, 0, 0);
     m_virtualPanel = new WidgetVirtualPanel(nullptr);
-    m_virtualPanel->setParent(ui->widgetVirtualContainer);
+    m_virtualPanel->setParent(stage);
     m_virtualPanel->show();
+    stage->show();
+    m_replicaWatcher = new ReplicaWatcher(stage, m_virtualPanel, this);
 
     m_renderTimer = new QTimer(this);
     connect(m_renderTimer, &QTimer::timeout, this, &WidgetMixer::onTouchPanelRender);

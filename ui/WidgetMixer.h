@@ -20,6 +20,7 @@ class QButtonGroup;
 class QLabel;
 class QListWidgetItem;
 class QTimer;
+class ReplicaWatcher;
 class WidgetAudioMixerNodeCell;
 class WidgetAudioMixerSubCell;
 class WidgetEmptyInfoCell;
@@ -31,8 +32,9 @@ class WidgetVirtualPanel;
 // The main device page: the drawer on the left, the half-size console picture with the
 // touch-screen grid, function keys and knobs on the right, the profile selector above and
 // the information panel below. It keeps the full-size replica into which the plug-ins'
-// key faces are placed, renders it every 65 ms and sends the touch-screen area (265) and
-// the function-key pictures (266) upwards through eventDidDispatch.
+// key faces are placed, and every 65 ms sends the touch-screen area (265) upwards through
+// eventDidDispatch, drawn again only when something on the replica changed; the function-key
+// pictures (266) go the same way on request.
 class WidgetMixer : public QWidget {
     Q_OBJECT
 public:
@@ -196,6 +198,7 @@ private:
     bool isMultiCellPlugin(const QWidget *overlay) const;
     void switchHotkeyModeStyle();
     const QImage &renderReplica(bool showPicture);
+    bool pictureSeen() const;
     void scheduleFunctionKeyRender();
     void goToDefaultPage();
     void removeFace(QWidget *face);
@@ -256,7 +259,9 @@ private:
     QPointer<QWidget> m_ctrlMenu;
     WidgetVirtualPanel *m_virtualPanel = nullptr;
     QTimer *m_renderTimer = nullptr;
-    // Reused every tick; a member so it is gone before the application object.
+    ReplicaWatcher *m_replicaWatcher = nullptr;
+    bool m_pictureCurrent = false; // the half-size picture shows the last draw
+    QImage m_frame; // the touch-screen area of the last draw, sent again while nothing changes
     int m_functionKeyLedMode = 0;
     QColor m_functionKeyAppColor;
     QColor m_functionKeySettingColor;

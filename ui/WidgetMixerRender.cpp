@@ -2,6 +2,7 @@
 
 #include "device/ImageDominantColor.h"
 #include "device/RenderTransferFPS.h"
+#include "ui/ReplicaWatcher.h"
 #include "ui/WidgetKnobInfoCell.h"
 #include "ui/WidgetMixerForm.h"
 #include "ui/WidgetMixerParts.h"
@@ -46,16 +47,31 @@ const QImage &WidgetMixer::renderReplica(bool showPicture)
     const QImage &replica = m_virtualPanel->renderReplica(QSize(RenderWidth, RenderHeight));
     // The half-size picture is kept only where someone sees it, or when the function-key
     // pictures are cut from it.
-    if (showPicture || (isVisible() && !window()->isMinimized())) {
+    m_pictureCurrent = showPicture || pictureSeen();
+    if (m_pictureCurrent) {
         ui->bgWidgets->setScaledContents(true);
         ui->bgWidgets->setPixmap(QPixmap::fromImage(replica));
     }
     return replica;
 }
 
+bool WidgetMixer::pictureSeen() const
+{
+    return isVisible() && !window()->isMinimized();
+}
+
 void WidgetMixer::onTouchPanelRender()
 {
-    const QImage &replica = renderReplica(false);
+    // The replica is drawn again only when something on it changed; without its window (closed
+    // at quit) on every tick.
+    const bool watching = m_replicaWatcher->isWatching();
+    if (m_replicaWatcher->takeChanged() || !watching) {
+        m_frame = QImage();
+        renderReplica(false);
+        m_replicaWatcher->takeChanged(); // the repaints drawing itself asked for are drawn
+    } else if (!m_pictureCurrent && pictureSeen()) {
+        renderReplica(false); // shown again after changes nobody saw
+    }
     // Read once at start rather than parsing the settings file on every tick.
     if (m_engineeringMode) {
         ++m_frameCount;
@@ -68,10 +84,14 @@ void WidgetMixer::onTouchPanelRender()
         }
     }
 
+    if (!m_connected)
+        m_frame = QImage();
     if (m_dragging || !m_connected)
         return;
-    const QImage frame = replica.copy(ScreenX, ScreenY, ScreenWidth, ScreenHeight);
-    emit eventDidDispatch(this, MixerPage::CodeTouchPanelRendered, frame);
+    // An unchanged replica sends the very same picture, which the screen recognises at once.
+    if (m_frame.isNull())
+        m_frame = m_virtualPanel->lastReplica().copy(ScreenX, ScreenY, ScreenWidth, ScreenHeight);
+    emit eventDidDispatch(this, MixerPage::CodeTouchPanelRendered, m_frame);
 }
 
 QMap<int, QString> WidgetMixer::getFunctionKeyPluginsId() const

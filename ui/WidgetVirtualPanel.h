@@ -45,6 +45,8 @@ public:
     // changes a form widget outside this class's setters calls invalidateBackground().
     const QImage &renderReplica(const QSize &size);
     void invalidateBackground() { m_backgroundValid = false; }
+    // What the last renderReplica drew.
+    const QImage &lastReplica() const { return m_replica; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

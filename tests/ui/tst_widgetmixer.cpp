@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -43,6 +44,44 @@ QWidget *makeFace(const QString &id, const QColor &color, QSize size = QSize(150
     face->setProperty((id + "title").toUtf8().constData(), QStringLiteral("Title of ") + id);
     return face;
 }
+// A face that paints itself, as meters and animations do: a new colour only asks for a repaint.
+class LampFace : public QWidget {
+public:
+    explicit LampFace(const QString &id)
+    {
+        setObjectName(id);
+        resize(150, 108);
+    }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color = Qt::darkGreen;
+};
+
+QImage fullRender(QWidget *panel)
+{
+    QImage whole(WidgetMixer::RenderWidth, WidgetMixer::RenderHeight, QImage::Format_RGB32);
+    panel->render(&whole, QPoint(), QRegion(0, 0, whole.width(), whole.height()),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return whole;
+}
+
+QImage screenArea(const QImage &replica)
+{
+    return replica.copy(WidgetMixer::ScreenX, WidgetMixer::ScreenY, WidgetMixer::ScreenWidth, WidgetMixer::ScreenHeight)
+        .convertToFormat(QImage::Format_RGB32);
+}
 } // namespace
 
 class TestWidgetMixer : public QObject {
@@ -78,6 +117,10 @@ private slots:
     void frameIsTheScreenAreaOfTheReplica();
     void keptBackgroundDrawsWhatAFullRenderDraws();
     void noFrameWhileDisconnected();
+    void quietTicksDrawNothing();
+    void changesReachTheNextFrame_data();
+    void changesReachTheNextFrame();
+    void liveFaceReachesTheConsoleByItself();
     void disconnectInMixerDrawerReturnsToPlugins();
     void functionKeysWithoutPluginsAreNullAndBlack();
     void functionKeyWithAPluginGivesItsPicture();
@@ -534,6 +577,144 @@ void TestWidgetMixer::noFrameWhileDisconnected()
     // The render timer itself sends frames while connected.
     m_page->showDisconnectMask(false);
     QTRY_VERIFY(m_events->ofCode(265).size() >= 3);
+}
+
+// Nothing on the replica changes: the ticks go on sending the picture, but neither the replica
+// nor the half-size picture is drawn again.
+void TestWidgetMixer::quietTicksDrawNothing()
+{
+    place("face", 1, 1, Qt::red);
+    m_page->show();
+    QCoreApplication::processEvents(); // the first showing lays everything out
+    m_page->showDisconnectMask(false);
+    m_page->onTouchPanelRender();
+    const qint64 picture = m_page->form()->bgWidgets->pixmap(Qt::ReturnByValue).cacheKey();
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        m_page->onTouchPanelRender();
+    }
+    const QList<DispatchedEvent> frames = m_events->ofCode(265);
+    QVERIFY(frames.size() >= 5);
+    const QImage first = frames.first().value.value<QImage>();
+    QCOMPARE(first.convertToFormat(QImage::Format_RGB32), screenArea(fullRender(m_page->virtualPanel())));
+    for (const DispatchedEvent &frame : frames)
+        QCOMPARE(frame.value.value<QImage>().cacheKey(), first.cacheKey());
+    QCOMPARE(m_page->form()->bgWidgets->pixmap(Qt::ReturnByValue).cacheKey(), picture);
+}
+
+// Whatever changes on the replica is in the next tick's picture, drawn as a full render draws it.
+void TestWidgetMixer::changesReachTheNextFrame_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("onScreen"); // the change lies in the touch-screen area
+    QTest::newRow("face text") << "text" << true;
+    QTest::newRow("face repaints itself") << "lamp" << true;
+    QTest::newRow("face moved") << "move" << true;
+    QTest::newRow("face hidden") << "hide" << true;
+    QTest::newRow("face placed") << "place" << true;
+    QTest::newRow("face taken off") << "remove" << true;
+    QTest::newRow("face restyled") << "style" << true;
+    QTest::newRow("slot borders") << "borders" << true;
+    QTest::newRow("widgets background") << "background" << true;
+    QTest::newRow("page indicator") << "page" << true;
+    QTest::newRow("function-key light") << "light" << false;
+    QTest::newRow("while the page is hidden") << "hidden page" << true;
+    QTest::newRow("while disconnected") << "disconnected" << true;
+}
+
+void TestWidgetMixer::changesReachTheNextFrame()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, onScreen);
+    WidgetVirtualPanel *panel = m_page->virtualPanel();
+    QWidget *face = place("face", 1, 1, Qt::red);
+    auto *text = new QLabel(QStringLiteral("1"), face);
+    text->setStyleSheet(QStringLiteral("color:white;font-size:40px;"));
+    text->setGeometry(10, 10, 120, 80);
+    text->show();
+    auto *lamp = new LampFace(QStringLiteral("lamp"));
+    m_faces.append(lamp);
+    m_page->setupPluginPos(lamp, m_page->currentPage(), 3, 2);
+    m_page->show();
+    m_page->showDisconnectMask(false);
+    m_page->onTouchPanelRender();
+    QCoreApplication::processEvents();
+    m_page->onTouchPanelRender();
+    const QImage before = panel->lastReplica().copy();
+
+    if (change == "text") {
+        text->setText(QStringLiteral("2"));
+    } else if (change == "lamp") {
+        lamp->setColor(Qt::magenta);
+    } else if (change == "move") {
+        face->move(face->pos() + QPoint(160, 0));
+    } else if (change == "hide") {
+        face->hide();
+    } else if (change == "place") {
+        place("new", 4, 3, Qt::blue);
+    } else if (change == "remove") {
+        panel->removePluginPos(lamp);
+    } else if (change == "style") {
+        face->setStyleSheet(QStringLiteral("background-color:#2040c0;"));
+    } else if (change == "borders") {
+        panel->setBorderTransparency(90);
+        panel->execBorderTransparency(false);
+    } else if (change == "background") {
+        QPixmap pixmap(400, 300);
+        pixmap.fill(Qt::darkYellow);
+        m_page->setWidgetsBg(pixmap.toImage());
+    } else if (change == "page") {
+        panel->setIndicatorPage(4);
+    } else if (change == "light") {
+        panel->setFunctionKeyColor(1, QColor(200, 30, 30), 1, QColor(0, 200, 0), QColor(0, 200, 0));
+    } else if (change == "hidden page") {
+        m_page->hide();
+        text->setText(QStringLiteral("3"));
+    } else if (change == "disconnected") {
+        m_page->showDisconnectMask(true);
+        m_page->onTouchPanelRender();
+        text->setText(QStringLiteral("4"));
+        m_page->onTouchPanelRender();
+        m_page->showDisconnectMask(false);
+    }
+    const int sent = m_events->ofCode(265).size();
+    m_page->onTouchPanelRender();
+    const QImage after = panel->lastReplica();
+    const QImage full = fullRender(panel);
+    QVERIFY(after.convertToFormat(QImage::Format_RGB32) != before.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(after.convertToFormat(QImage::Format_RGB32), full);
+    const QList<DispatchedEvent> frames = m_events->ofCode(265);
+    QCOMPARE(frames.size(), sent + 1);
+    const QImage frame = frames.last().value.value<QImage>().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame, screenArea(full));
+    QCOMPARE(frame != screenArea(before), onScreen);
+    if (m_page->isVisible())
+        QCOMPARE(m_page->form()->bgWidgets->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32),
+            full);
+}
+
+// A face that changes by itself (a clock, a meter, an animation) reaches the console through
+// the render timer alone.
+void TestWidgetMixer::liveFaceReachesTheConsoleByItself()
+{
+    auto *lamp = new LampFace(QStringLiteral("lamp"));
+    m_faces.append(lamp);
+    m_page->setupPluginPos(lamp, m_page->currentPage(), 0, 0);
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue };
+    int step = 0;
+    QTimer animation;
+    connect(&animation, &QTimer::timeout, lamp, [&] { lamp->setColor(colours[++step % 3]); });
+    animation.start(20);
+    m_page->showDisconnectMask(false);
+    const QPoint inFace = lamp->geometry().center() - QPoint(WidgetMixer::ScreenX, WidgetMixer::ScreenY);
+    QSet<QRgb> seen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const DispatchedEvent &frame : m_events->ofCode(265))
+                seen.insert(frame.value.value<QImage>().pixel(inFace) & 0xffffff);
+            return seen.size() >= 3;
+        }(),
+        20000);
 }
 
 void TestWidgetMixer::disconnectInMixerDrawerReturnsToPlugins()
