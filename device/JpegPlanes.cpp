@@ -73,17 +73,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i weighed4(__m256i l
     return _mm256_hadd_epi32(_mm256_madd_epi16(lo, weights), _mm256_madd_epi16(hi, weights));
 }
 
-// From the column sums of 32 pixels (as putRowsAvx2 lays them out), 16 weighed samples
-// of pixel pairs as 16-bit values: samples 0 1 4 5 8 9 12 13 in the lower lane,
-// 2 3 6 7 10 11 14 15 in the upper one.
-__attribute__((target("avx2"), always_inline)) inline __m256i samples(
-    const __m256i *sumLo, const __m256i *sumHi, __m256i weights)
+// Cb and Cr of four 2 x 2 blocks from their column sums (16-bit channels; per lane, the
+// blocks' first pixels in `lo`, their second ones in `hi`... as putRowsAvx2 lays them
+// out): per lane, Cb and Cr of two blocks as 32-bit values, Cb Cb Cr Cr.
+__attribute__((target("avx2"), always_inline)) inline __m256i chroma4(
+    __m256i lo, __m256i hi, __m256i blueTaps, __m256i redTaps)
 {
-    __m256i s[4];
-    for (int c = 0; c < 4; ++c)
-        s[c] = weighed4(sumLo[c], sumHi[c], weights);
-    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_hadd_epi32(s[0], s[1]), kShift),
-        _mm256_srai_epi32(_mm256_hadd_epi32(s[2], s[3]), kShift));
+    // Neighbours added first: each lane then holds the channel sums of its two blocks.
+    const __m256i blocks = _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
+    return _mm256_srai_epi32(
+        _mm256_hadd_epi32(_mm256_madd_epi16(blocks, blueTaps), _mm256_madd_epi16(blocks, redTaps)), kShift);
 }
 
 // 32 pixels of both rows at a time; returns how many pixels were done.
@@ -96,6 +95,8 @@ __attribute__((target("avx2"))) int putRowsAvx2(
     const __m256i redTaps = taps(kCrB, kCrG, kCrR, kCA);
     // Packing works within 128-bit lanes: this puts groups of four pixels back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i split = _mm256_setr_epi8(
+        0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         // Per group of eight pixels, lane by lane: pixels 0, 1 | 4, 5 in lo, 2, 3 | 6, 7 in hi.
@@ -116,9 +117,15 @@ __attribute__((target("avx2"))) int putRowsAvx2(
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i *>((r ? y1 : y0) + x), _mm256_permutevar8x32_epi32(bytes, order));
         }
-        const __m256i both = _mm256_packus_epi16(samples(sumLo, sumHi, blueTaps), samples(sumLo, sumHi, redTaps));
-        const __m128i lower = _mm256_castsi256_si128(both);
-        const __m128i upper = _mm256_extracti128_si256(both, 1);
+        // Bytes per lane: Cb Cb Cr Cr of blocks 0 1 | 2 3, then of 4 5 | 6 7, and so on;
+        // `split` puts each lane's Cb first and its Cr after.
+        const __m256i words = _mm256_packs_epi32(
+            chroma4(sumLo[0], sumHi[0], blueTaps, redTaps), chroma4(sumLo[1], sumHi[1], blueTaps, redTaps));
+        const __m256i words2 = _mm256_packs_epi32(
+            chroma4(sumLo[2], sumHi[2], blueTaps, redTaps), chroma4(sumLo[3], sumHi[3], blueTaps, redTaps));
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(words, words2), split);
+        const __m128i lower = _mm256_castsi256_si128(bytes);
+        const __m128i upper = _mm256_extracti128_si256(bytes, 1);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(cb + x / 2), _mm_unpacklo_epi16(lower, upper));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(cr + x / 2), _mm_unpackhi_epi16(lower, upper));
     }
