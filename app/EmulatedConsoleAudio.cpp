@@ -28,6 +28,9 @@ EmulatedConsoleAudio::~EmulatedConsoleAudio()
 bool EmulatedConsoleAudio::start()
 {
     m_audio = std::make_unique<KdEmulator::FakeAudioSystem>();
+    // Nobody reads back what the devices play here; kept, it would be the last seconds of
+    // every channel of every device (about 60 MB).
+    m_audio->setKeepPlayed(false);
     KdEmulator::FakeAudioSystem::DeviceSpec console;
     console.name = QStringLiteral("ORVEL");
     console.uid = QStringLiteral("usb-audio:%1:%2:EMULATED:1")

@@ -10,6 +10,13 @@
 #include <kd520core/KdCore.h>
 
 #include <QDebug>
+#include <QTimer>
+
+#include <malloc.h>
+
+namespace {
+constexpr int kHeapSettledMs = 30000;
+}
 
 int main(int argc, char **argv)
 {
@@ -44,6 +51,9 @@ int main(int argc, char **argv)
 
         KdSdk::KdDeviceManager *manager = KdSdk::KdDeviceManager::getInstance();
         app.init();
+        // Start-up (windows, pictures, the console's set-up) leaves free holes in the heap that
+        // later, smaller allocations seldom fill: once it has settled, they go back to the system.
+        QTimer::singleShot(kHeapSettledMs, [] { malloc_trim(0); });
 
         result = app.run(MainController::startUpCodes(app.arguments()), manager);
         QrvLogger::closeLogger();

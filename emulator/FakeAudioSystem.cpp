@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <pthread.h>
 
 using namespace KdSdk;
 
@@ -212,6 +213,12 @@ QVector<QVector<float>> FakeAudioSystem::takePlayed(AudioObjectID id)
     return played;
 }
 
+void FakeAudioSystem::setKeepPlayed(bool keep)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepPlayed = keep;
+}
+
 void FakeAudioSystem::setClockRate(AudioObjectID id, double hz)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -410,6 +417,7 @@ void FakeAudioSystem::advance(qint64 ns)
 
 void FakeAudioSystem::ioThread(std::shared_ptr<Device> device)
 {
+    pthread_setname_np(pthread_self(), "FakeAudioIO"); // apart from the program's own threads in /proc
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     qint64 cycles = 0;
@@ -451,9 +459,11 @@ void FakeAudioSystem::runCycle(Device &device)
     quint32 frames = 0;
     Generator generator;
     Sink sink;
+    bool keepPlayed = true;
     AudioTimeStamp stamp;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        keepPlayed = m_keepPlayed;
         for (auto &unit : m_units) {
             if (unit.second->running && unit.second->device == device.id)
                 units.push_back(unit.second);
@@ -518,7 +528,7 @@ void FakeAudioSystem::runCycle(Device &device)
             const QVector<float> &samples = unit->outStorage[channel];
             if (sink) {
                 sink(channel, samples.constData(), int(frames));
-            } else {
+            } else if (keepPlayed) {
                 QVector<float> &played = device.played[channel];
                 played += samples;
                 // Trimmed in batches: moving the whole kept span on every cycle cost more
@@ -540,6 +550,7 @@ void FakeAudioSystem::runCycle(Device &device)
 
 void FakeAudioSystem::notificationThread()
 {
+    pthread_setname_np(pthread_self(), "FakeAudioNotify");
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);

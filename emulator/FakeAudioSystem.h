@@ -70,6 +70,9 @@ public:
     void setInputGenerator(AudioObjectID device, Generator generator);
     void setOutputSink(AudioObjectID device, Sink sink);
     QVector<QVector<float>> takePlayed(AudioObjectID device);
+    // What a device without a sink plays is kept for takePlayed (the last seconds of each
+    // channel); a run that never asks for it keeps nothing.
+    void setKeepPlayed(bool keep);
     void setClockRate(AudioObjectID device, double hz); // the device's true rate; 0 follows its format
     void setFailure(Failure failure, AudioObjectID device = 0, bool on = true); // device 0: every device
 
@@ -167,6 +170,7 @@ private:
     int m_formatWrites = 0;
     double m_timeScale = 1.0;
     bool m_manual = false;
+    bool m_keepPlayed = true;
     KdSdk::TestClock *m_clock = nullptr;
     qint64 m_now = 0; // virtual time in manual mode
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -180,6 +181,7 @@ QStringList FakeVirtualDriver::publishedUids() const
 
 void FakeVirtualDriver::serve()
 {
+    pthread_setname_np(pthread_self(), "FakeAudioDriver"); // apart from the program's own threads in /proc
     while (!m_stop) {
         // Sleeps until a datagram comes or stop() wakes it: an idle driver costs nothing.
         pollfd descriptors[2] = { { m_socket, POLLIN, 0 }, { m_wake, POLLIN, 0 } };

@@ -249,6 +249,27 @@ private slots:
         QCOMPARE(m_fake->runningUnitCount(id), 0);
     }
 
+    // What is played is kept for the tests that ask; a long run that never asks (OrvelHub on
+    // the emulated console) must not keep the last seconds of every channel of every device.
+    void playedAudioIsKeptOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("not kept") << false;
+    }
+    void playedAudioIsKeptOnlyWhenAsked()
+    {
+        QFETCH(bool, keep);
+        m_fake->setKeepPlayed(keep);
+        const AudioObjectID id = addDevice(0, 2);
+        auto stream = startedStream(AudioDevice::OUTPUT, id);
+        QVERIFY(stream);
+        m_fake->advance(30 * 1000000); // a few cycles
+        const QVector<QVector<float>> played = m_fake->takePlayed(id);
+        QCOMPARE(played.size(), 2);
+        QCOMPARE(played.first().isEmpty(), !keep);
+    }
+
     // Two device threads on different clocks, 48005 Hz capture into 48000 Hz
     // playback, for three minutes of virtual time: the capture side must shed the
     // surplus one sample at a time, at most every 200 ms, and keep the ring near half.
