@@ -208,12 +208,13 @@ CommonSettingController *CommonSettingController::getInstance()
     return instance;
 }
 
-bool CommonSettingController::init()
+bool CommonSettingController::init(Secrets secrets)
 {
     createCommonSettingsFile();
     SettingsFile::ensurePrivateFolder(paths().iconDirPath());
     // Before anything reads a secret; also moves plain text left in the files.
-    SettingsSecrets::load();
+    if (secrets == Secrets::LoadNow)
+        SettingsSecrets::load();
     return true;
 }
 
