@@ -229,7 +229,8 @@ void KdCorePrivate::streamFrames(std::unique_ptr<KdSdk::Frame> first)
             onBus.push_back(std::move(entry));
         }
 
-        // Frames end in the order they went on the bus; each reports as it ends.
+        // Frames end in the order they went on the bus; each reports as it ends (with the
+        // inner lock held: receivers get it queued, on their own thread).
         while (!onBus.empty() && (!onBus.front().write || onBus.front().write->done)) {
             OnBus ended = std::move(onBus.front());
             onBus.pop_front();
