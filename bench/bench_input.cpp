@@ -247,8 +247,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The start-up's own work (the window's first paint, the first function-key pictures a
-    // little later) is done before the first touch.
+    // The window shows the device page, as while the console is in use. Attached this way,
+    // without the application's page switching, every page would stay open, and the loading
+    // page's animations would repaint the whole window about 20 times a second. The
+    // start-up's own work (the window's first paint, the first
+    // function-key pictures a little later) is done before the first touch.
+    app.uiController()->showWidgetById(UiController::PAGE_MIXER);
     QEventLoop settling;
     QTimer::singleShot(WidgetMixer::FirstFunctionKeyRenderMs + 1000, &settling, &QEventLoop::quit);
     settling.exec();
