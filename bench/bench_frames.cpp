@@ -466,7 +466,8 @@ TransferRig *g_rig = nullptr;
 // the pacing ceiling (a frame of n packets takes at least n delays), "cpu_share" the
 // sending thread's CPU time over the wall time, "other_cpu_share" the rest of the
 // process's (mostly the emulated console), "sleeps_per_frame" and
-// "preempted_per_frame" the sending thread's context switches.
+// "preempted_per_frame" the sending thread's context switches, "bus_gap_share" the
+// share of the time the bus had nothing queued between frames.
 void BM_Transfer(benchmark::State &state)
 {
     const int bytes = int(state.range(0)) * 1000;
@@ -496,6 +497,7 @@ void BM_Transfer(benchmark::State &state)
     }
     int frames = 0;
     rig.usb.takeLateness();
+    rig.usb.takeBusGaps();
     pid_t renderTid;
     {
         std::lock_guard<std::mutex> lock(rig.mutex);
@@ -511,6 +513,7 @@ void BM_Transfer(benchmark::State &state)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const qint64 processNs = processCpuNs() - processStart;
+    const KdEmu::EmulatedUsbBackend::Lateness gaps = rig.usb.takeBusGaps();
     const auto switchesEnd = contextSwitches(renderTid);
     std::unique_lock<std::mutex> lock(rig.mutex);
     const int done = rig.frames - from;
@@ -521,6 +524,9 @@ void BM_Transfer(benchmark::State &state)
     const double bytesPerSecond = seconds > 0 ? double(done) * bytes / seconds : 0.0;
     // How late the sending thread heard that a frame had left (queued transfers only).
     const KdEmu::EmulatedUsbBackend::Lateness late = rig.usb.takeLateness();
+    // The bus's own view: the share of the time it had nothing queued between frames.
+    state.counters["bus_gap_share"] = seconds > 0 ? double(gaps.totalNs) / 1e9 / seconds : 0.0;
+    state.counters["bus_gap_max_ms"] = double(gaps.maxNs) / 1e6;
     state.counters["wake_late_ms"] = late.count ? double(late.totalNs) / late.count / 1e6 : 0.0;
     state.counters["wake_late_max_ms"] = double(late.maxNs) / 1e6;
     if (failed)

@@ -85,6 +85,12 @@ EmulatedUsbBackend::Lateness EmulatedUsbBackend::takeLateness()
     return std::exchange(m_lateness, {});
 }
 
+EmulatedUsbBackend::Lateness EmulatedUsbBackend::takeBusGaps()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_busGaps, {});
+}
+
 void EmulatedUsbBackend::waitForDevice()
 {
     QMutexLocker lock(&m_mutex);
@@ -678,7 +684,14 @@ int EmulatedUsbBackend::submit_transfer(libusb_transfer *transfer)
         const qint64 intervalNs = 125000LL << (interval - 1);
         const int packets = packetSize > 0 && transfer->length > 0 ? (transfer->length + packetSize - 1) / packetSize : 1;
         const auto key = qMakePair(handle->device, uint8_t(transfer->endpoint));
-        const qint64 slot = std::max(realNowNs(), m_busFree.value(key, 0));
+        const qint64 now = realNowNs();
+        const qint64 free = m_busFree.value(key, 0);
+        if (free > 0 && now > free) {
+            ++m_busGaps.count;
+            m_busGaps.totalNs += now - free;
+            m_busGaps.maxNs = std::max(m_busGaps.maxNs, now - free);
+        }
+        const qint64 slot = std::max(now, free);
         m_busFree.insert(key, slot + packets * intervalNs);
         const Delivery delivery { transfer->dev_handle, transfer->endpoint,
             QByteArray(reinterpret_cast<const char *>(transfer->buffer), qMax(0, transfer->length)), slot, intervalNs,

@@ -56,6 +56,10 @@ public:
         qint64 maxNs = 0;
     };
     Lateness takeLateness();
+    // Gaps in which an OUT endpoint had nothing queued between one transfer's last packet
+    // and the next transfer's submission, since the last call: count, total and largest
+    // in ns. On a bus kept busy, the time the sender lost.
+    Lateness takeBusGaps();
     // References held on devices (lists, ref_device, open handles) not yet dropped.
     int deviceReferences() const;
     // The handle the backend gave out for a console, or nullptr.
@@ -163,6 +167,7 @@ private:
     void waitForDevice();
     QList<Delivery> m_deliveries; // for the device thread
     Lateness m_lateness;
+    Lateness m_busGaps;
     bool m_delivering = false;
     std::unique_ptr<std::thread> m_deviceThread;
     bool m_deviceStop = false;
