@@ -11,7 +11,8 @@ Runs build/bin/orvel-console -- build/bin/OrvelHub under xvfb-run with a private
 HOME and XDG folders, asks the console's control socket for its statistics and
 reads /proc/<pid>/stat (and each thread's) at the start and the end of the window.
 --load N starts N busy-looping processes beside it for the whole run. Prints one
-"name value" counter per line; shares are of one core.
+"name value" counter per line; shares are of one core. The emulated console's in-process
+audio stand-in (threads FakeAudio*) is counted in hub_cpu_share and also given apart.
 """
 
 import argparse
@@ -211,6 +212,11 @@ def main():
         for tid, (name, ticks) in threads1.items():
             before = threads0.get(tid, (name, 0))[1]
             by_name[name] = by_name.get(name, 0) + (ticks - before)
+        # On the emulated console the sound server is an in-process stand-in (threads
+        # FakeAudio*): its share is the emulation's, reported apart as the emulator's is.
+        emulated = sum(t for name, t in by_name.items() if name.startswith("FakeAudio")) / TICKS / seconds
+        result["emulated_audio_cpu_share"] = emulated
+        result["hub_cpu_share_without_emulated_audio"] = result["hub_cpu_share"] - emulated
         for name, ticks in sorted(by_name.items(), key=lambda kv: -kv[1]):
             if ticks > 0:
                 result[f"thread[{name}]_share"] = ticks / TICKS / seconds
