@@ -246,8 +246,10 @@ bool MainController::pushConsoleSettings()
         m_uiController->setupMicGain(micGain);
         emit eventDidDispatch(this, EVENT_CHANCE_MIC_GAIN, micGain);
         device->setMixerLevelEnable(true);
+        // A precise timer: Qt makes a wait of two seconds or more coarse by default, which
+        // may end it up to 5 % early or late, and the first frame waits for its end.
         QEventLoop loop;
-        QTimer::singleShot(m_settingsPushWaitMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(m_settingsPushWaitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
         if (m_deviceInterface != device || !deviceOpened)
             return false;

@@ -8,11 +8,13 @@
 #include "profiles/KdProfileController.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
+#include "settings/SettingsSecrets.h"
 
 #include <QDebug>
 #include <QFont>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QTimer>
 #include <QWebSocket>
 
 namespace {
@@ -42,10 +44,14 @@ void MainController::initCommonSettingProfile()
     if (m_settingController)
         return;
     m_settingController = CommonSettingController::getInstance();
-    if (!m_settingController->init()) {
+    // The keyring may be slow to answer (or ask to be unlocked): it is loaded once the event
+    // loop runs, beside the console's open attempt, not before the attempt starts. A secret
+    // read before then loads it on the spot.
+    if (!m_settingController->init(CommonSettingController::Secrets::LoadLater)) {
         qCritical("[%s] CommonSettingController init failed !!!", Q_FUNC_INFO);
         return;
     }
+    QTimer::singleShot(0, this, [] { SettingsSecrets::ensureLoaded(); });
     if (m_profileController)
         createProfileWorker();
 }

@@ -13,12 +13,15 @@
 
 class BusyProcesses {
 public:
-    explicit BusyProcesses(int count)
+    // `niceness` above 0 lets the benchmark's threads go first.
+    explicit BusyProcesses(int count, int niceness = 0)
     {
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (niceness != 0 && nice(niceness) == -1)
+                    _exit(1);
                 for (;;)
                     asm volatile("" ::: "memory");
             }

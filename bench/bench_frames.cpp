@@ -4,6 +4,7 @@
 // Physical limit of the transfer: one 1024-byte packet per 125 us microframe,
 // 8.192 MB/s on the wire; "of_8192kBps" is the achieved share of it.
 
+#include "BusyProcesses.h"
 #include "ConsoleEmulator.h"
 #include "EmulatedUsbBackend.h"
 #include "KdClock.h"
@@ -17,6 +18,7 @@
 #include <turbojpeg.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
@@ -34,8 +36,7 @@
 #include <mutex>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace KdSdk;
@@ -357,12 +358,19 @@ struct TransferRig {
     KdEmu::ConsoleEmulator console;
     std::unique_ptr<KdCorePrivate> core;
 
+    // Frames in the rig at once while it streams: enough for those the render thread
+    // keeps on the bus and one more waiting in the queue, as when the screen ticks faster
+    // than frames go out.
+    static constexpr int kInRig = KdCorePrivate::kFramesOnBus + 1;
+
     std::mutex mutex;
     std::condition_variable sent;
     int frames = 0;
     int failures = 0;
+    int inRig = 0; // pushed and not yet reported
     qint64 renderCpuNs = 0; // the render thread's CPU time at its last status
-    QByteArray next; // while set, the render thread queues it again after each frame
+    pid_t renderTid = 0;
+    QByteArray next; // while set, each status queues it again
 
     bool open()
     {
@@ -372,17 +380,20 @@ struct TransferRig {
         usb.setDeviceThread(true); // the console's work is not the sending thread's
         console.frames().setDecoding(false);
         core = std::make_unique<KdCorePrivate>();
+        core->setFrameBufferSize(kInRig); // nothing is dropped: every frame is counted
         QObject::connect(
             core.get(), &KdCorePrivate::renderStatus, core.get(),
             [this](int result, qint64) {
                 const qint64 cpu = threadCpuNs(); // runs on the render thread
                 std::lock_guard<std::mutex> lock(mutex);
+                renderTid = pid_t(syscall(SYS_gettid));
                 ++frames;
+                --inRig;
                 failures += result != 0;
                 renderCpuNs = cpu;
-                // The next frame waits in the queue before this one's status returns, as
-                // frames do when the screen ticks faster than they go out: the render
-                // thread goes on at once and the figures are the pacing's own.
+                // A frame for the one that ended, so one always waits in the queue: the
+                // render thread never waits for the screen and the figures are the
+                // transfer's own.
                 if (!next.isEmpty())
                     push(next);
                 sent.notify_all();
@@ -397,20 +408,25 @@ struct TransferRig {
         core.reset();
         UsbBackend::setInstance(nullptr);
     }
-    void push(const QByteArray &data)
+    void push(const QByteArray &data) // under mutex
     {
         auto frame = std::make_unique<Frame>();
         frame->data = data;
-        if (core->pushFrame(frame.get()) == 0)
+        if (core->pushFrame(frame.get()) == 0) {
             frame.release();
+            ++inRig;
+        }
     }
-    // Starts sending `data` over and over, or stops with an empty one.
+    // Starts sending `data` over and over, or stops with an empty one and waits until
+    // the frames still in the rig are out.
     void stream(const QByteArray &data)
     {
         std::unique_lock<std::mutex> lock(mutex);
         next = data;
-        if (!data.isEmpty())
+        while (!data.isEmpty() && inRig < kInRig)
             push(data);
+        if (data.isEmpty())
+            sent.wait(lock, [&] { return inRig == 0; });
     }
     // Waits until the render thread has reported `count` frames more than `from`.
     void waitFor(int from, int count)
@@ -420,42 +436,37 @@ struct TransferRig {
     }
 };
 
-// Busy-looping processes beside the benchmark, as a streamer's encoder keeps the
-// cores busy; killed when the benchmark ends.
-class BusyProcesses {
-public:
-    BusyProcesses(int count, int niceness)
-    {
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                if (niceness != 0 && nice(niceness) == -1)
-                    _exit(1);
-                for (;;)
-                    asm volatile("" ::: "memory");
-            }
-            if (pid > 0)
-                m_pids.push_back(pid);
+// Context switches of a thread so far (voluntary: it slept; involuntary: preempted).
+std::pair<qint64, qint64> contextSwitches(pid_t tid)
+{
+    QFile file(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    qint64 voluntary = 0, involuntary = 0;
+    if (tid > 0 && file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                voluntary = line.mid(24).trimmed().toLongLong();
+            else if (line.startsWith("nonvoluntary_ctxt_switches:"))
+                involuntary = line.mid(27).trimmed().toLongLong();
         }
     }
-    ~BusyProcesses()
-    {
-        for (const pid_t pid : m_pids)
-            kill(pid, SIGKILL);
-        for (const pid_t pid : m_pids)
-            waitpid(pid, nullptr, 0);
-    }
+    return { voluntary, involuntary };
+}
 
-private:
-    std::vector<pid_t> m_pids;
-};
+qint64 processCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 
 TransferRig *g_rig = nullptr;
 
 // Frames of range(0) KB back to back at a transfer delay of range(1) ns, with
 // range(2) busy-looping processes running beside it at niceness range(3). "of_ceiling" is the rate over
 // the pacing ceiling (a frame of n packets takes at least n delays), "cpu_share" the
-// sending thread's CPU time over the wall time.
+// sending thread's CPU time over the wall time, "other_cpu_share" the rest of the
+// process's (mostly the emulated console), "sleeps_per_frame" and
+// "preempted_per_frame" the sending thread's context switches.
 void BM_Transfer(benchmark::State &state)
 {
     const int bytes = int(state.range(0)) * 1000;
@@ -485,6 +496,13 @@ void BM_Transfer(benchmark::State &state)
     }
     int frames = 0;
     rig.usb.takeLateness();
+    pid_t renderTid;
+    {
+        std::lock_guard<std::mutex> lock(rig.mutex);
+        renderTid = rig.renderTid;
+    }
+    const auto switchesStart = contextSwitches(renderTid);
+    const qint64 processStart = processCpuNs();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         rig.waitFor(from, ++frames);
@@ -492,13 +510,14 @@ void BM_Transfer(benchmark::State &state)
             rig.console.clearJournal(); // the journal keeps every packet
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const qint64 processNs = processCpuNs() - processStart;
+    const auto switchesEnd = contextSwitches(renderTid);
     std::unique_lock<std::mutex> lock(rig.mutex);
     const int done = rig.frames - from;
     const qint64 cpuNs = rig.renderCpuNs - cpuStart;
     const bool failed = rig.failures != failuresStart;
     lock.unlock();
-    rig.stream(QByteArray());
-    rig.waitFor(from + done, 1); // the frame in flight
+    rig.stream(QByteArray()); // and the frames still on their way
     const double bytesPerSecond = seconds > 0 ? double(done) * bytes / seconds : 0.0;
     // How late the sending thread heard that a frame had left (queued transfers only).
     const KdEmu::EmulatedUsbBackend::Lateness late = rig.usb.takeLateness();
@@ -516,6 +535,12 @@ void BM_Transfer(benchmark::State &state)
     const double ceiling = delayNs > 0 ? double(bytes) / (double(packets) * delayNs / 1e9) : 0.0;
     state.counters["of_ceiling"] = ceiling > 0 ? bytesPerSecond / ceiling : 0.0;
     state.counters["cpu_share"] = seconds > 0 ? double(cpuNs) / 1e9 / seconds : 0.0;
+    // Everything else the process spent meanwhile: mostly the emulated console's thread
+    // taking the packets, which a real console does on its own processor.
+    state.counters["other_cpu_share"] = seconds > 0 ? double(processNs - cpuNs) / 1e9 / seconds : 0.0;
+    // How often the sending thread slept and was preempted, per frame.
+    state.counters["sleeps_per_frame"] = done ? double(switchesEnd.first - switchesStart.first) / done : 0.0;
+    state.counters["preempted_per_frame"] = done ? double(switchesEnd.second - switchesStart.second) / done : 0.0;
     state.counters["busy"] = busy;
     state.SetLabel(QStringLiteral("%1 KB, delay %2 us, %3 busy at nice %4")
                        .arg(bytes / 1000)
@@ -538,7 +563,8 @@ BENCHMARK(BM_PageRender)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EncodeTurbo)->DenseRange(KeyFaces, Noise)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Transfer)
     ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 0 }, { 0 } })
-    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 8 }, { 0, 19 } })
+    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 2, 8 }, { 0 } })
+    ->ArgsProduct({ { 50, 100, 150, 200 }, { 125000 }, { 8 }, { 19 } })
     ->Args({ 200, 0, 0, 0 })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -5,6 +5,10 @@
 // profile controller's plug-in event. Reported as p50 and p99 in microseconds, with "busy"
 // busy-looping processes running beside it; "read" is the part until the library's input
 // thread reports the touch, "main" the rest (the main thread's) of each key-down.
+// The application first finishes its start-up (the window's first paint, the first
+// function-key pictures), and one tap after the busy processes started is left out of the
+// figures ("first_down_us"): the processes are forks of this one, so right after they start
+// every page the application writes is copied once, which no encoder beside OrvelHub causes.
 //
 // Run by hand: build/bin/bench_input
 
@@ -29,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <kd520core/KdCore.h>
 
+#include <QEventLoop>
 #include <QTimer>
 
 #include <unistd.h>
@@ -55,12 +60,12 @@ int g_column = 2;
 int g_row = 1;
 
 // Sleeps in the event loop, as the application does, until the plug-in has seen count
-// events; false after 2 s.
-bool waitForEvents(int count)
+// events; false after limitMs.
+bool waitForEvents(int count, int limitMs = 2000)
 {
     QTimer deadline;
     deadline.setSingleShot(true);
-    deadline.start(2000);
+    deadline.start(limitMs);
     while (!g_plugin || g_plugin->events.size() < count) {
         if (!deadline.isActive())
             return false;
@@ -88,6 +93,20 @@ void BM_TouchToPluginEvent(benchmark::State &state)
     std::vector<double> reads;
     std::vector<double> mains;
     BusyProcesses load(int(state.range(0)));
+    double first = 0;
+    {
+        const int seen = g_plugin->events.size();
+        const auto touched = Clock::now();
+        input.touch(x, y);
+        const bool down = waitForEvents(seen + 1, 30000);
+        first = std::chrono::duration<double, std::micro>(Clock::now() - touched).count();
+        input.release();
+        if (!down || !waitForEvents(seen + 2, 30000)) {
+            state.SkipWithError("the first tap did not reach the plug-in");
+            return;
+        }
+        QCoreApplication::processEvents();
+    }
     for (auto _ : state) {
         const int seen = g_plugin->events.size();
         g_readNs = 0;
@@ -123,11 +142,13 @@ void BM_TouchToPluginEvent(benchmark::State &state)
     state.counters["read_p99_us"] = percentile(reads, 0.99);
     state.counters["main_p50_us"] = percentile(mains, 0.50);
     state.counters["main_p99_us"] = percentile(mains, 0.99);
+    state.counters["first_down_us"] = first;
     state.counters["busy"] = load.count();
 }
 BENCHMARK(BM_TouchToPluginEvent)
     ->ArgName("busy")
     ->Arg(0)
+    ->Arg(2)
     ->Arg(8)
     ->UseManualTime()
     ->Iterations(300)
@@ -165,7 +186,7 @@ void BM_ThreadWakeFloor(benchmark::State &state)
     state.counters["wake_p99_us"] = percentile(wakes, 0.99);
     state.counters["busy"] = load.count();
 }
-BENCHMARK(BM_ThreadWakeFloor)->ArgName("busy")->Arg(0)->Arg(8)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreadWakeFloor)->ArgName("busy")->Arg(0)->Arg(2)->Arg(8)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -225,6 +246,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "the bench plug-in was not placed\n");
         return 1;
     }
+
+    // The window shows the device page, as while the console is in use. Attached this way,
+    // without the application's page switching, every page would stay open, and the loading
+    // page's animations would repaint the whole window about 20 times a second. The
+    // start-up's own work (the window's first paint, the first
+    // function-key pictures a little later) is done before the first touch.
+    app.uiController()->showWidgetById(UiController::PAGE_MIXER);
+    QEventLoop settling;
+    QTimer::singleShot(WidgetMixer::FirstFunctionKeyRenderMs + 1000, &settling, &QEventLoop::quit);
+    settling.exec();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

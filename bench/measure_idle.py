@@ -5,14 +5,19 @@ resident memory over a measuring window. The first launch (its tutorial animatin
 is only run through to its first frame; the second, a streamer's everyday start, is
 measured (--first-launch measures the first).
 
-    bench/measure_idle.py [--build build] [--seconds 60] [--load 8] [--settle 10] [--hold-us N]
+    bench/measure_idle.py [--build build] [--seconds 60] [--load 8] [--settle 10] [--hold-us N] [--timeline]
 
 Runs build/bin/orvel-console -- build/bin/OrvelHub under xvfb-run with a private
 HOME and XDG folders, asks the console's control socket for its statistics and
 reads /proc/<pid>/stat (and each thread's) at the start and the end of the window.
 --load N starts N busy-looping processes beside it for the whole run. Prints one
-"name value" counter per line; shares are of one core. The emulated console's in-process
-audio stand-in (threads FakeAudio*) is counted in hub_cpu_share and also given apart.
+"name value" counter per line; shares are of one core. first_frame_s counts from the
+launch (the X server and the emulated console start first); first_frame_from_exec_s
+from OrvelHub's own process start, to 10 ms. --timeline also prints the commands the
+console received before its first frame, each with its millisecond since OrvelHub's
+process start.
+The emulated console's in-process audio stand-in (threads FakeAudio*) is counted in
+hub_cpu_share and also given apart.
 """
 
 import argparse
@@ -86,6 +91,14 @@ def find_named(root, name):
     return None
 
 
+def start_monotonic(pid):
+    """The process's start on time.monotonic()'s scale (to one clock tick)."""
+    with open(f"/proc/{pid}/stat") as f:
+        text = f.read()
+    since_boot = int(text[text.rindex(")") + 2:].split()[19]) / TICKS
+    return since_boot - (time.clock_gettime(time.CLOCK_BOOTTIME) - time.monotonic())
+
+
 def ask(path, line):
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
         s.settimeout(5)
@@ -113,6 +126,7 @@ def main():
     parser.add_argument("--load", type=int, default=0)
     parser.add_argument("--rss-every", type=float, default=5)
     parser.add_argument("--first-launch", action="store_true")
+    parser.add_argument("--timeline", action="store_true")
     parser.add_argument("--hold-us", type=int, default=None,
                         help="orvel-console's hold of a \"nothing ready\" answer (its default: 1000)")
     args = parser.parse_args()
@@ -174,6 +188,14 @@ def main():
             return 1
         result["first_frame_s"] = first
         hub = find_named(run.pid, "OrvelHub")
+        hub_start = start_monotonic(hub)
+        result["first_frame_from_exec_s"] = start + first - hub_start
+        if args.timeline:
+            entries = ask(control, "journal times").split()[1:]
+            result["timeline_ms"] = " ".join(
+                f"{int(ms) - hub_start * 1000:.0f}:{what}"
+                for ms, what in (entry.split(":", 1) for entry in entries)
+                if int(ms) <= (start + first) * 1000)
         console = find_named(run.pid, "orvel-console")
         xvfb = find_named(run.pid, "Xvfb")
         result["rss_first_frame_MB"] = status_kb(hub, "VmRSS") / 1024

@@ -6,6 +6,7 @@ set(ORVEL_UNITY_ALONE
     app/MainControllerFirmware.cpp
     app/MainControllerMixer.cpp
     device/ImageScaler.cpp # processor-specific code; alone, so the other batches stay as they were
+    device/JpegPlanes.cpp # processor-specific code too
     device/LedSetting.cpp
     hub/DelegateSLOBS.cpp
     hub/DelegateSpotify.cpp

@@ -1,6 +1,7 @@
 #include "device/FrameEncoder.h"
 
 #include "device/ImageScaler.h"
+#include "device/JpegPlanes.h"
 
 #include <QtDebug>
 
@@ -59,6 +60,7 @@ FrameEncoder::FrameEncoder(int quality, int maxBytes)
     : m_quality(std::clamp(quality, kMinQuality, 100))
     , m_maxBytes(maxBytes)
     , m_scaler(std::make_unique<ImageScaler>())
+    , m_planes(std::make_unique<JpegPlanes>())
 {
 }
 
@@ -112,6 +114,12 @@ qint64 rowActivity(const quint32 *line, int width)
     }
     return sum;
 }
+
+double activityOf(qint64 sum, qint64 samples)
+{
+    // Flat pictures still cost headers and edges: never predict zero.
+    return samples ? 1.0 + double(sum) / samples : 1.0;
+}
 } // namespace
 
 double FrameEncoder::activity(const QImage &image)
@@ -127,8 +135,36 @@ double FrameEncoder::activity(const QImage &image)
         sum += rowActivity(reinterpret_cast<const quint32 *>(pixels.constScanLine(y)), width);
         samples += width / 2;
     }
-    // Flat pictures still cost headers and edges: never predict zero.
-    return samples ? 1.0 + double(sum) / samples : 1.0;
+    return activityOf(sum, samples);
+}
+
+// Scales the picture two rows at a time into the planes, and measures the activity of
+// the scaled rows as activity() would of the scaled picture.
+double FrameEncoder::scaleToPlanes(const QImage &image, const QSize &size)
+{
+    m_scaler->start(image, size);
+    m_planes->resize(size);
+    const int width = size.width();
+    const int rowBytes = width * 4;
+    if (m_rows.size() < 2 * rowBytes)
+        m_rows.resize(2 * rowBytes);
+    quint8 *top = m_rows.data();
+    quint8 *bottom = top + rowBytes;
+    qint64 sum = 0;
+    qint64 samples = 0;
+    for (int y = 0; y < size.height(); y += 2) {
+        m_scaler->scaleRow(y, top);
+        const bool last = y + 1 == size.height();
+        if (!last)
+            m_scaler->scaleRow(y + 1, bottom);
+        if (y % 4 == 0) {
+            sum += rowActivity(reinterpret_cast<const quint32 *>(top), width);
+            samples += width / 2;
+        }
+        m_planes->putRows(y / 2, top, last ? top : bottom);
+    }
+    m_scaler->end();
+    return activityOf(sum, samples);
 }
 
 double FrameEncoder::relativeSize(int quality)
@@ -172,13 +208,15 @@ int FrameEncoder::encode(const QImage &image, const QSize &size, QByteArray &dat
     data.clear();
     if (image.isNull())
         return -1;
-    // The scaled picture lives in the scaler's reused buffer: no allocation per tick.
-    const QImage &pixels = image.size() == size || size.isEmpty() ? image : m_scaler->scale(image, size);
-    const double active = activity(pixels);
+    // A picture of another size goes into the planes as it is scaled, a row pair at a
+    // time: nothing the size of the picture is written and read back, and the library
+    // has no colour conversion left to do.
+    const bool scaled = !size.isEmpty() && image.size() != size;
+    const double active = scaled ? scaleToPlanes(image, size) : activity(image);
     int quality = predictedQuality(active);
     for (;;) {
         ++m_lastEncodes;
-        if (!compress(pixels, quality, data))
+        if (!(scaled ? compressPlanes(quality, data) : compress(image, quality, data)))
             return -1;
         m_lastQuality = quality;
         m_lastBytes = data.size();
@@ -189,6 +227,28 @@ int FrameEncoder::encode(const QImage &image, const QSize &size, QByteArray &dat
             return -1;
         quality = fittingQuality(data.size(), quality, quality);
     }
+}
+
+// The reused output buffer, large enough for any JPEG of `size`; null when the
+// compressor or the buffer is not there.
+unsigned char *FrameEncoder::output(const QSize &size, unsigned long &length)
+{
+    if (!m_handle) {
+        m_handle = tjInitCompress();
+        if (!m_handle) {
+            qWarning("[%s] libturbojpeg has no compressor.", Q_FUNC_INFO);
+            return nullptr;
+        }
+    }
+    if (m_outSize != size) {
+        const unsigned long worst = tjBufSize(size.width(), size.height(), TJSAMP_444);
+        if (worst == static_cast<unsigned long>(-1) || worst > static_cast<unsigned long>(INT_MAX))
+            return nullptr;
+        m_out = QByteArray(int(worst), Qt::Uninitialized);
+        m_outSize = size;
+    }
+    length = static_cast<unsigned long>(m_out.size());
+    return reinterpret_cast<uchar *>(m_out.data());
 }
 
 bool FrameEncoder::compress(const QImage &image, int quality, QByteArray &data)
@@ -204,26 +264,34 @@ bool FrameEncoder::compress(const QImage &image, int quality, QByteArray &data)
         source = &converted;
         layout = layoutOf(converted.format());
     }
-    if (!m_handle) {
-        m_handle = tjInitCompress();
-        if (!m_handle) {
-            qWarning("[%s] libturbojpeg has no compressor.", Q_FUNC_INFO);
-            return false;
-        }
-    }
-    if (m_outSize != source->size()) {
-        const unsigned long worst = tjBufSize(source->width(), source->height(), TJSAMP_444);
-        if (worst == static_cast<unsigned long>(-1) || worst > static_cast<unsigned long>(INT_MAX))
-            return false;
-        m_out = QByteArray(int(worst), Qt::Uninitialized);
-        m_outSize = source->size();
-    }
-    auto *out = reinterpret_cast<uchar *>(m_out.data());
-    unsigned long length = static_cast<unsigned long>(m_out.size());
+    unsigned long length = 0;
+    unsigned char *out = output(source->size(), length);
+    if (!out)
+        return false;
     // Rows straight from the picture, padding and all: no copy, no second conversion.
     const int rc
         = tjCompress2(m_handle, source->constBits(), source->width(), int(source->bytesPerLine()), source->height(),
             layout.format, &out, &length, layout.subsampling, std::clamp(quality, 1, 100), TJFLAG_NOREALLOC);
+    if (rc != 0) {
+        qWarning("[%s] libturbojpeg: %s", Q_FUNC_INFO, tjGetErrorStr2(m_handle));
+        return false;
+    }
+    data = QByteArray(m_out.constData(), int(length));
+    return true;
+}
+
+bool FrameEncoder::compressPlanes(int quality, QByteArray &data)
+{
+    data.clear();
+    const QSize size = m_planes->size();
+    unsigned long length = 0;
+    unsigned char *out = output(size, length);
+    if (!out)
+        return false;
+    const quint8 *const *planes = m_planes->planes();
+    const unsigned char *source[3] = { planes[0], planes[1], planes[2] };
+    const int rc = tjCompressFromYUVPlanes(m_handle, source, size.width(), m_planes->strides(), size.height(),
+        TJSAMP_420, &out, &length, std::clamp(quality, 1, 100), TJFLAG_NOREALLOC);
     if (rc != 0) {
         qWarning("[%s] libturbojpeg: %s", Q_FUNC_INFO, tjGetErrorStr2(m_handle));
         return false;

@@ -3,13 +3,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QVector>
 
 #include <memory>
 
 class ImageScaler;
+class JpegPlanes;
 
-// The screen's JPEG encoder: libturbojpeg straight from the picture's pixels, and a
-// quality choice that keeps busy pictures under the library's frame limit with one
+// The screen's JPEG encoder: libturbojpeg straight from the picture's pixels (a picture
+// of another size is scaled row by row into the JPEG's Y/Cb/Cr planes), and a quality
+// choice that keeps busy pictures under the library's frame limit with one
 // encode per tick. Each encode's size is remembered with the picture's activity, so
 // the next picture of similar content goes out at the quality that will fit. Light
 // pictures keep the full quality. Not thread-safe; one per screen.
@@ -41,6 +44,9 @@ public:
     static double activity(const QImage &image);
 
 private:
+    double scaleToPlanes(const QImage &image, const QSize &size);
+    bool compressPlanes(int quality, QByteArray &data);
+    unsigned char *output(const QSize &size, unsigned long &length);
     int predictedQuality(double activity) const;
     static double relativeSize(int quality);
     int fittingQuality(double bytes, int quality, int below) const;
@@ -50,6 +56,8 @@ private:
     void *m_handle = nullptr;
     QByteArray m_out; // reused worst-case output buffer
     std::unique_ptr<ImageScaler> m_scaler;
+    std::unique_ptr<JpegPlanes> m_planes;
+    QVector<quint8> m_rows; // two scaled rows on their way into the planes
     QSize m_outSize;
     int m_lastQuality = 0; // 0: nothing seen yet
     qint64 m_lastBytes = 0;

@@ -1,5 +1,7 @@
 #include "device/ImageScaler.h"
 
+#include "device/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +16,7 @@ constexpr int kOne = 64; // weights in 64ths: two taps of 64 x 255 fit a signed 
 constexpr int kShift = 6;
 constexpr int kHalf = kOne / 2;
 constexpr quint32 kOpaque = 0xff000000u;
+constexpr int kRowsAhead = 2;
 
 inline quint8 blend(int a, int b, int w)
 {
@@ -24,6 +27,12 @@ void blendRowsPlain(const quint8 *a, const quint8 *b, quint8 *out, int bytes, in
 {
     for (int j = 0; j < bytes; ++j)
         out[j] = blend(a[j], b[j], w);
+}
+
+void prefetchRow(const quint8 *row, int bytes)
+{
+    for (int j = 0; row && j < bytes; j += 64)
+        __builtin_prefetch(row + j);
 }
 
 // `row` holds one more pixel than its width (the last one again), so i + 1 is always there.
@@ -41,37 +50,28 @@ void blendColumnsPlain(const quint8 *row, quint8 *out, const int *index, const q
 }
 
 #ifdef ORVEL_SCALER_X86
-bool hasAvx2()
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
-}
+using CpuFeatures::hasAvx2;
+using CpuFeatures::hasSsse3;
 
-bool hasSsse3()
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return yes;
-}
-
-__attribute__((target("avx2"))) void blendRowsAvx2(const quint8 *a, const quint8 *b, quint8 *out, int bytes, int w)
+// `ahead`, when set, is a row to come, fetched into the cache as this one is blended.
+__attribute__((target("avx2"))) void blendRowsAvx2(
+    const quint8 *a, const quint8 *b, quint8 *out, int bytes, int w, const quint8 *ahead)
 {
     const __m256i weights = _mm256_set1_epi16(short((w << 8) | (kOne - w)));
     const __m256i half = _mm256_set1_epi16(kHalf);
     int j = 0;
-    for (; j + 32 <= bytes; j += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + j));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + j));
-        __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), weights);
-        __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), weights);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), kShift);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), kShift);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j), _mm256_packus_epi16(lo, hi));
+    for (; j + 64 <= bytes; j += 64) {
+        if (ahead)
+            __builtin_prefetch(ahead + j);
+        for (int h = j; h < j + 64; h += 32) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + h));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + h));
+            __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), weights);
+            __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), weights);
+            lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), kShift);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), kShift);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + h), _mm256_packus_epi16(lo, hi));
+        }
     }
     blendRowsPlain(a + j, b + j, out + j, bytes - j, w);
 }
@@ -86,9 +86,8 @@ __attribute__((target("ssse3"))) void blendColumnsSsse3(
     const __m128i opaque = _mm_set1_epi32(int(kOpaque));
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        const auto pair = [row, index](int at) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + index[at] * 4));
-        };
+        const auto pair
+            = [row, index](int at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + index[at] * 4)); };
         const __m128i p01 = _mm_unpacklo_epi64(pair(k), pair(k + 1));
         const __m128i p23 = _mm_unpacklo_epi64(pair(k + 2), pair(k + 3));
         const __m128i w01 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(taps + k));
@@ -131,7 +130,8 @@ __attribute__((target("avx2"))) int blendColumnsAvx2(
         __m256i a = _mm256_maddubs_epi16(
             _mm256_shuffle_epi8(pixelPairs(row, index[k], index[k + 4]), load256(groups)), load256(groups + 64));
         __m256i b = _mm256_maddubs_epi16(
-            _mm256_shuffle_epi8(pixelPairs(row, index[k + 2], index[k + 6]), load256(groups + 32)), load256(groups + 96));
+            _mm256_shuffle_epi8(pixelPairs(row, index[k + 2], index[k + 6]), load256(groups + 32)),
+            load256(groups + 96));
         a = _mm256_srli_epi16(_mm256_add_epi16(a, half), kShift);
         b = _mm256_srli_epi16(_mm256_add_epi16(b, half), kShift);
         const __m256i packed = _mm256_or_si256(_mm256_packus_epi16(a, b), opaque);
@@ -177,9 +177,10 @@ ImageScaler::Axis ImageScaler::axis(int from, int to)
 
 void ImageScaler::plan(const QSize &from, const QSize &to)
 {
-    if (from == m_from && m_out.size() == to)
+    if (from == m_from && m_to == to)
         return;
     m_from = from;
+    m_to = to;
     m_x = axis(from.width(), to.width());
     m_y = axis(from.height(), to.height());
     m_xTaps.resize(to.width());
@@ -215,52 +216,78 @@ void ImageScaler::plan(const QSize &from, const QSize &to)
     }
     // Spare bytes: the vector paths load up to four pixels from the last one.
     m_row.resize((from.width() + 4) * 4);
-    if (m_out.size() != to)
-        m_out = QImage(to, QImage::Format_RGB32);
 }
 
-const QImage &ImageScaler::scale(const QImage &image, const QSize &size)
+bool ImageScaler::start(const QImage &image, const QSize &size)
 {
     if (image.isNull() || size.isEmpty()) {
         m_out = QImage();
         m_from = QSize();
-        return m_out;
+        m_source = QImage();
+        return false;
     }
-    const QImage source = blendable(image);
-    plan(source.size(), size);
-    const int width = source.width();
-    const int height = source.height();
+    m_source = blendable(image);
+    plan(m_source.size(), size);
+    return true;
+}
+
+void ImageScaler::scaleRow(int k, quint8 *out)
+{
+    const int width = m_source.width();
+    const int height = m_source.height();
     const int rowBytes = width * 4;
     quint8 *row = m_row.data();
-    for (int k = 0; k < size.height(); ++k) {
-        const int y = m_y.index[k];
-        const int w = m_y.weight[k];
-        const quint8 *a = source.constScanLine(y);
-        const quint8 *b = source.constScanLine(std::min(y + 1, height - 1));
-        if (w == 0)
-            std::memcpy(row, a, size_t(rowBytes));
-#ifdef ORVEL_SCALER_X86
-        else if (hasAvx2())
-            blendRowsAvx2(a, b, row, rowBytes, w);
-#endif
-        else
-            blendRowsPlain(a, b, row, rowBytes, w);
-        std::memcpy(row + rowBytes, row + rowBytes - 4, 4);
-        quint8 *out = m_out.scanLine(k);
-#ifdef ORVEL_SCALER_X86
-        if (hasAvx2() && m_pairsNear) {
-            const int done = blendColumnsAvx2(row, out, m_x.index.constData(), m_groups.constData(), size.width());
-            blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), done, size.width());
-            continue;
-        }
-        if (hasSsse3()) {
-            blendColumnsSsse3(row, out, m_x.index.constData(), m_x.weight.constData(), m_xTaps.constData(),
-                size.width());
-            continue;
-        }
-#endif
-        blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), 0, size.width());
+    const int y = m_y.index[k];
+    const int w = m_y.weight[k];
+    const quint8 *a = m_source.constScanLine(y);
+    const quint8 *b = m_source.constScanLine(std::min(y + 1, height - 1));
+    // A replica is read once per tick, from memory rather than the cache: the row after
+    // next is asked for while these two are blended, which hides most of the wait.
+    const quint8 *ahead = y + kRowsAhead < height && (k == 0 || m_y.index[k - 1] != y)
+        ? m_source.constScanLine(y + kRowsAhead)
+        : nullptr;
+    if (w == 0) {
+        std::memcpy(row, a, size_t(rowBytes));
+        prefetchRow(ahead, rowBytes);
     }
+#ifdef ORVEL_SCALER_X86
+    else if (hasAvx2())
+        blendRowsAvx2(a, b, row, rowBytes, w, ahead);
+#endif
+    else {
+        blendRowsPlain(a, b, row, rowBytes, w);
+        prefetchRow(ahead, rowBytes);
+    }
+    std::memcpy(row + rowBytes, row + rowBytes - 4, 4);
+    const int count = m_to.width();
+#ifdef ORVEL_SCALER_X86
+    if (hasAvx2() && m_pairsNear) {
+        const int done = blendColumnsAvx2(row, out, m_x.index.constData(), m_groups.constData(), count);
+        blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), done, count);
+        return;
+    }
+    if (hasSsse3()) {
+        blendColumnsSsse3(row, out, m_x.index.constData(), m_x.weight.constData(), m_xTaps.constData(), count);
+        return;
+    }
+#endif
+    blendColumnsPlain(row, out, m_x.index.constData(), m_x.weight.constData(), 0, count);
+}
+
+void ImageScaler::end()
+{
+    m_source = QImage();
+}
+
+const QImage &ImageScaler::scale(const QImage &image, const QSize &size)
+{
+    if (!start(image, size))
+        return m_out;
+    if (m_out.size() != size)
+        m_out = QImage(size, QImage::Format_RGB32);
+    for (int k = 0; k < size.height(); ++k)
+        scaleRow(k, m_out.scanLine(k));
+    end();
     return m_out;
 }
 

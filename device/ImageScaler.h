@@ -17,6 +17,14 @@ public:
     // null image for a null picture or an empty size).
     const QImage &scale(const QImage &image, const QSize &size);
 
+    // Row by row, for callers that use each row at once (while it is still in the
+    // cache) instead of keeping the picture: start() takes the picture (false for a
+    // null one or an empty size), then scaleRow() writes output row k, size.width()
+    // pixels, into `out`; end() lets the picture go.
+    bool start(const QImage &image, const QSize &size);
+    void scaleRow(int k, quint8 *out);
+    void end();
+
     // The same arithmetic without vector instructions: what every path must give.
     static QImage scalePlain(const QImage &image, const QSize &size);
 
@@ -29,7 +37,9 @@ private:
     void plan(const QSize &from, const QSize &to);
 
     QImage m_out;
+    QImage m_source;
     QSize m_from;
+    QSize m_to;
     Axis m_x;
     Axis m_y;
     QVector<quint64> m_xTaps; // per output pixel, eight bytes: (64 - w, w) four times

@@ -37,9 +37,9 @@ QString ConsoleControl::helpText()
                           "frames <folder>           save every received frame there as frame-NNNNNN.jpg\n"
                           "save <file>               save the last received frame\n"
                           "unplug | plug             pull the cable or plug it back in\n"
-                          "journal [clear]           commands received, in order: c<code> console write (c10@<register>\n"
+                          "journal [clear|times]     commands received, in order: c<code> console write (c10@<register>\n"
                           "                          for register writes), q<code> read, a<code> audio, t timing fault,\n"
-                          "                          x rejected\n"
+                          "                          x rejected; times puts the monotonic clock's millisecond before each\n"
                           "stats                     URB counters of the bridge\n"
                           "quit                      stop the emulator (and the program it started)\n");
 }
@@ -139,8 +139,12 @@ QString ConsoleControl::execute(const QString &line)
             m_console->clearJournal();
             return QStringLiteral("ok");
         }
+        // With "times" each entry carries the monotonic clock's millisecond (CLOCK_MONOTONIC, the
+        // clock other processes read too), so a start-up can be laid out against its own log.
+        const bool times = words.value(1).toLower() == QLatin1String("times");
         QStringList entries;
         for (const JournalEntry &entry : m_console->journal()) {
+            const int before = entries.size();
             const auto at = [&entry](int i) { return i < entry.data.size() ? uchar(entry.data.at(i)) : uchar(0); };
             const auto byte = [&at](int i) { return QStringLiteral("%1").arg(at(i), 2, 16, QLatin1Char('0')); };
             switch (entry.kind) {
@@ -164,6 +168,8 @@ QString ConsoleControl::execute(const QString &line)
             case JournalEntry::FramePacket:
                 break;
             }
+            if (times && entries.size() > before)
+                entries.last().prepend(QString::number(entry.timeNs / 1000000) + QLatin1Char(':'));
         }
         return QStringLiteral("ok %1").arg(entries.join(QLatin1Char(' '))).trimmed();
     }

@@ -107,13 +107,16 @@ QString ConsoleEmulator::stringDescriptor(uint8_t index) const
 
 QList<InterfaceModel> ConsoleEmulator::interfaces() const
 {
-    QMutexLocker lock(&m_mutex);
+    // Not the console's lock: the host reads descriptors it holds, and a packet the
+    // console is taking must not hold up the bus.
+    QMutexLocker lock(&m_interfacesMutex);
     return m_interfaces;
 }
 
 void ConsoleEmulator::setInterfaces(const QList<InterfaceModel> &interfaces)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_mutex); // the console's own code reads them under it
+    QMutexLocker descriptors(&m_interfacesMutex);
     m_interfaces = interfaces;
 }
 

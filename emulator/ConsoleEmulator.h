@@ -165,7 +165,8 @@ private:
     QString m_manufacturer;
     QString m_product;
     QString m_serial;
-    QList<InterfaceModel> m_interfaces;
+    QList<InterfaceModel> m_interfaces; // written under m_mutex and m_interfacesMutex
+    mutable QMutex m_interfacesMutex;
     int m_activeConfiguration = 1;
     int m_setConfigurationCalls = 0;
     QList<int> m_claimed;

@@ -140,6 +140,41 @@ void EmulatedUsbBackend::unplug(ConsoleEmulator *console)
                 m_events.append({device.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT});
         }
     }
+    // Transfers still on the bus end at once with the device gone, as the host
+    // controller gives them back when the port goes away.
+    const qint64 now = realNowNs();
+    for (Pending &pending : m_pending) {
+        const Handle *handle = handleOf(pending.transfer->dev_handle);
+        if (pending.queued && pending.dueNs != 0 && (pending.dueNs > now || m_outHeld) && handle
+            && handle->device->console == console) {
+            pending.dueNs = 0;
+            pending.transfer->status = LIBUSB_TRANSFER_NO_DEVICE;
+            pending.transfer->actual_length = 0;
+        }
+    }
+    m_wake.wakeAll();
+}
+
+void EmulatedUsbBackend::holdOutTransfers(bool held)
+{
+    QMutexLocker lock(&m_mutex);
+    m_outHeld = held;
+    m_wake.wakeAll();
+}
+
+int EmulatedUsbBackend::outTransfersOnBus() const
+{
+    QMutexLocker lock(&m_mutex);
+    int count = 0;
+    for (const Pending &pending : m_pending)
+        count += pending.queued;
+    return count;
+}
+
+void EmulatedUsbBackend::interrupt_event_handler(libusb_context *)
+{
+    QMutexLocker lock(&m_mutex);
+    m_interrupted = true;
     m_wake.wakeAll();
 }
 
@@ -278,7 +313,7 @@ int EmulatedUsbBackend::handle_events_timeout_completed(libusb_context *, struct
         const qint64 now = realNowNs();
         qint64 until = end;
         for (const Pending &pending : qAsConst(m_pending)) {
-            if (pending.delivered)
+            if (pending.delivered && !heldOnBus(pending))
                 until = std::min(until, pending.dueNs);
         }
         if (until <= now)
@@ -316,7 +351,7 @@ int EmulatedUsbBackend::handle_events_timeout_completed(libusb_context *, struct
             const qint64 now = realNowNs();
             int index = -1;
             for (int i = 0; i < m_pending.size() && index < 0; ++i) {
-                if (m_pending.at(i).delivered && m_pending.at(i).dueNs <= now)
+                if (m_pending.at(i).delivered && !heldOnBus(m_pending.at(i)) && m_pending.at(i).dueNs <= now)
                     index = i;
             }
             if (index < 0)
@@ -692,7 +727,8 @@ int EmulatedUsbBackend::cancel_transfer(libusb_transfer *transfer)
 {
     QMutexLocker lock(&m_mutex);
     for (Pending &pending : m_pending) {
-        if (pending.transfer == transfer && pending.queued && pending.delivered && pending.dueNs > realNowNs()) {
+        if (pending.transfer == transfer && pending.queued && pending.delivered
+            && (pending.dueNs > realNowNs() || heldOnBus(pending))) {
             // Still on the bus: it ends at once, cancelled.
             pending.dueNs = 0;
             transfer->status = LIBUSB_TRANSFER_CANCELLED;

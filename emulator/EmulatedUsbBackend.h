@@ -40,6 +40,14 @@ public:
     // and control transfers wait until it has caught up). Off: the console takes the
     // packets on the submitting thread, at submission.
     void setDeviceThread(bool enabled);
+    // While held, the console takes no packet (it answers NAK, as a busy device does):
+    // queued OUT transfers stay on the bus until released, cancelled or unplugged (the
+    // packets reach the console's journal at submission all the same when no device
+    // thread runs).
+    void holdOutTransfers(bool held);
+    // Queued OUT transfers submitted and not yet reported ended (on the bus or waiting
+    // for their end to be handled).
+    int outTransfersOnBus() const;
     // How late queued OUT transfers were reported ended after the bus was done with
     // them (the event handler's wake-up), since the last call: mean and largest in ns.
     struct Lateness {
@@ -61,6 +69,7 @@ public:
                                   libusb_hotplug_callback_handle *handle) override;
     void hotplug_deregister_callback(libusb_context *ctx, libusb_hotplug_callback_handle handle) override;
     int handle_events_timeout_completed(libusb_context *ctx, struct timeval *tv, int *completed) override;
+    void interrupt_event_handler(libusb_context *ctx) override;
 
     ssize_t get_device_list(libusb_context *ctx, libusb_device ***list) override;
     void free_device_list(libusb_device **list, int unrefDevices) override;
@@ -132,12 +141,15 @@ private:
         bool delivered; // the console has its packets (or will, on the device thread)
     };
     QList<Pending> m_pending; // submission order
+    // A queued OUT transfer the held console has not taken yet; under m_mutex.
+    bool heldOnBus(const Pending &pending) const { return m_outHeld && pending.queued && pending.dueNs != 0; }
     QHash<QPair<Device *, uint8_t>, qint64> m_busFree; // real time an endpoint's next slot starts
     int m_nextCallback = 1;
     bool m_hotplug = true;
     int m_initResult = 0;
     int m_contexts = 0;
-    bool m_interrupted = false; // a deregistration woke the event handler
+    bool m_interrupted = false; // a deregistration or interrupt_event_handler woke the event handler
+    bool m_outHeld = false;
     struct Delivery {
         libusb_device_handle *handle;
         uint8_t endpoint;

@@ -75,6 +75,11 @@ void writeValue(const QString &file, const QString &group, const QString &key, c
     SettingsFile settingsFile(file, SettingsFile::ReadWrite);
     QSettings &settings = settingsFile.settings();
     settings.beginGroup(group);
+    // Storing what the file already holds (the console's set-up stores back every value it
+    // has just read) would only rewrite the file and flush it to disk, on the main thread.
+    const QVariant stored = settings.value(key);
+    if (stored.isValid() && stored.userType() == value.userType() && stored == value)
+        return;
     settings.setValue(key, value);
     settings.endGroup();
     settingsFile.sync();
@@ -203,12 +208,13 @@ CommonSettingController *CommonSettingController::getInstance()
     return instance;
 }
 
-bool CommonSettingController::init()
+bool CommonSettingController::init(Secrets secrets)
 {
     createCommonSettingsFile();
     SettingsFile::ensurePrivateFolder(paths().iconDirPath());
     // Before anything reads a secret; also moves plain text left in the files.
-    SettingsSecrets::load();
+    if (secrets == Secrets::LoadNow)
+        SettingsSecrets::load();
     return true;
 }
 

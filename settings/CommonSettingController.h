@@ -37,8 +37,10 @@ public:
     using UsageReporter = std::function<void(const QString &, const QString &, const QString &, uint)>;
     static void setUsageReporter(UsageReporter reporter);
 
-    // Creates the settings file when missing, then loads the secrets (blocking).
-    bool init();
+    enum class Secrets { LoadNow, LoadLater };
+    // Creates the settings file when missing, then loads the secrets (blocking), unless the
+    // caller loads them later itself (SettingsSecrets::ensureLoaded).
+    bool init(Secrets secrets = Secrets::LoadNow);
     // Writes a new settings file with the creation values when none exists (a damaged
     // one is moved aside first); an existing file is left as it is.
     void createCommonSettingsFile();

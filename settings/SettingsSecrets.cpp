@@ -94,16 +94,6 @@ bool isPersistentNow()
     return s.persistent;
 }
 
-void ensureLoaded()
-{
-    {
-        State &s = state();
-        QMutexLocker locker(&s.lock);
-        if (s.loaded || s.loading)
-            return;
-    }
-    SettingsSecrets::load();
-}
 
 // Keyring entries that could not be removed (or overwritten) when the keyring was not
 // reachable: only their names, in the settings file, so a sign-out is carried out at the
@@ -239,6 +229,17 @@ bool SettingsSecrets::load()
     s.loaded = true;
     s.loading = false;
     return s.persistent;
+}
+
+void SettingsSecrets::ensureLoaded()
+{
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (s.loaded || s.loading)
+            return;
+    }
+    load();
 }
 
 bool SettingsSecrets::isPersistent()

@@ -19,7 +19,8 @@ class SecretStore;
 // keyring has answered (or timed out), moves any secret still found in plain text in a
 // file into the keyring and blanks it there, and must run before anything reads a
 // secret: before the start-up sign-in and before the command hub answers.
-// CommonSettingController::init() calls it. A getter that runs first loads on the spot.
+// CommonSettingController::init() calls it, or the application right after, once its event
+// loop runs. A getter that runs first loads on the spot.
 //
 // There is no plain-text fallback: without a reachable keyring, secrets set in this
 // session live in memory only, and one warning (which holds no secret) says so.
@@ -28,6 +29,8 @@ class SettingsSecrets {
 public:
     // Loads (again) from the store; returns whether the store can keep secrets.
     static bool load();
+    // load() unless done (or under way): what a getter does before it reads.
+    static void ensureLoaded();
     // Whether secrets are kept across restarts (false: this session only).
     static bool isPersistent();
 

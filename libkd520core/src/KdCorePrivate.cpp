@@ -56,10 +56,10 @@ KdCorePrivate::~KdCorePrivate()
     if (m_upgradeThread)
         m_upgradeThread->stop(true);
     if (m_renderThread) {
-        // The render thread waits for frames without a time-out: wake it to see the stop.
+        // The render thread waits for frames, or for the bus, without a time-out: wake it
+        // to see the stop (it cancels the frames still on the bus and waits for them).
         m_renderThread->stop(false);
-        QMutexLocker lock(&m_frameLock);
-        m_frameQueued.wakeAll();
+        wakeRenderThread();
     }
     for (Thread *thread : {m_renderThread, m_eventThread, m_upgradeThread}) {
         if (!thread)

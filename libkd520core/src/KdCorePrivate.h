@@ -9,7 +9,9 @@
 #include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
+struct libusb_context;
 struct libusb_device_handle;
 
 namespace KdSdk {
@@ -24,7 +26,8 @@ struct InterruptIn;
 // Locking: every public command operation takes m_outerLock then m_innerLock
 // around its whole exchange and calls commandTransaction() without locking; both
 // locks are non-recursive, so internal helpers never lock again. The render thread
-// takes only m_innerLock for one whole frame.
+// takes only m_innerLock, for one whole frame or a run of frames queued on the bus
+// back to back, and lets a command that waits for it in between frames.
 class KdCorePrivate : public QObject {
     Q_OBJECT
 public:
@@ -177,6 +180,12 @@ public:
     // Fills packet number `index` (0-based) of a frame; the sequence byte wraps after 255.
     static void fillFramePacket(const KdSdk::Frame &frame, int index, uchar *packet);
     void renderLoop();
+    // Frames the render thread keeps on the bus: the one going out and the next, queued
+    // behind it so the bus, not this thread's wake-up, starts it; a third while the
+    // frames behind the first take less than kBusAheadNs, so a wake-up that late on a
+    // loaded machine (several ms are common) leaves no gap. More would only add latency.
+    static constexpr int kFramesOnBus = 3;
+    static constexpr qint64 kBusAheadNs = 20000000;
     // The input thread sets the closed flag when it loses the console; tests set it here.
     void markClosedForTesting() { m_closed = true; }
 
@@ -282,6 +291,17 @@ private:
     QWaitCondition m_frameQueued;           // wakes the render thread early; guarded by m_frameLock
     std::atomic<qint64> m_renderStartNs{0}; // when the render thread took the current frame
     qint64 m_writtenBytes = 0;              // running sum of asynchronous packet writes
+    // Frames queued on the bus ahead (see kFramesOnBus), sent in order, until the queue
+    // runs dry, a command waits or the thread stops; then the bus drains.
+    void streamFrames(std::unique_ptr<KdSdk::Frame> first);
+    // Up to the endpoint's polling interval, the bus spaces the packets by itself.
+    bool busSpacesPackets() const;
+    libusb_context *usbContext() const;
+    // Wakes the render thread wherever it waits, to see a stop.
+    void wakeRenderThread();
+    int m_renderWake = 0;            // the render thread's completed flag in libusb's event handling
+    bool m_renderWaitsOnBus = false; // it waits there; under m_frameLock
+    bool m_renderHasRoom = false;    // ... with room on the bus for one more frame; under m_frameLock
 
     AudioMixer *m_audioMixer = nullptr;
 

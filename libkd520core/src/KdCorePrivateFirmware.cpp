@@ -305,10 +305,7 @@ int KdCorePrivate::startUpgrade()
         if (thread)
             thread->stop(false);
     }
-    {
-        QMutexLocker lock(&m_frameLock);
-        m_frameQueued.wakeAll();
-    }
+    wakeRenderThread();
     for (Thread *thread : { m_renderThread, m_eventThread }) {
         if (thread)
             thread->stop(true);

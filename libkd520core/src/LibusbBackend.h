@@ -25,6 +25,7 @@ public:
     {
         return libusb_handle_events_timeout_completed(ctx, tv, completed);
     }
+    void interrupt_event_handler(libusb_context *ctx) override { libusb_interrupt_event_handler(ctx); }
     ssize_t get_device_list(libusb_context *ctx, libusb_device ***list) override
     {
         return libusb_get_device_list(ctx, list);

@@ -20,6 +20,7 @@ public:
                                           libusb_hotplug_callback_handle *handle) = 0;
     virtual void hotplug_deregister_callback(libusb_context *ctx, libusb_hotplug_callback_handle handle) = 0;
     virtual int handle_events_timeout_completed(libusb_context *ctx, struct timeval *tv, int *completed) = 0;
+    virtual void interrupt_event_handler(libusb_context *ctx) = 0;
 
     virtual ssize_t get_device_list(libusb_context *ctx, libusb_device ***list) = 0;
     virtual void free_device_list(libusb_device **list, int unrefDevices) = 0;

@@ -117,24 +117,57 @@ int UsbDriver::interruptTransfer(uint8_t endpoint, uchar *data, int length, uint
 }
 
 namespace {
-// The state of one queued write; its callback runs inside libusb's event handling.
-struct QueuedWrite {
-    std::vector<uchar> buffer;
-    int done = 0; // libusb's completion flag
-    libusb_transfer_status status = LIBUSB_TRANSFER_ERROR;
-    int actual = 0;
-
-    static void LIBUSB_CALL ended(libusb_transfer *transfer)
-    {
-        auto *write = static_cast<QueuedWrite *>(transfer->user_data);
-        write->status = transfer->status;
-        write->actual = transfer->actual_length;
-        write->done = 1;
-    }
-};
-
 constexpr int kQueuedErrorLimit = 10;
+
+void LIBUSB_CALL queuedWriteEnded(libusb_transfer *transfer)
+{
+    auto *write = static_cast<UsbDriver::QueuedWrite *>(transfer->user_data);
+    int *wake = write->wake;
+    write->status = transfer->status;
+    write->actual = transfer->actual_length;
+    // Once done is set, the waiting thread may free the write and the transfer at once.
+    write->done = true;
+    if (wake)
+        __atomic_store_n(wake, 1, __ATOMIC_RELEASE);
+}
 } // namespace
+
+UsbDriver::QueuedWrite::~QueuedWrite()
+{
+    if (transfer)
+        UsbBackend::instance()->free_transfer(transfer);
+}
+
+std::unique_ptr<UsbDriver::QueuedWrite> UsbDriver::submitQueued(uint8_t endpoint, int count, int size, uint timeout,
+                                                                 const std::function<void(int, uchar *)> &fill,
+                                                                 int *wake)
+{
+    if (!m_handle || count <= 0 || size <= 0 || (endpoint & LIBUSB_ENDPOINT_IN))
+        return nullptr;
+    UsbBackend *usb = UsbBackend::instance();
+    auto write = std::make_unique<QueuedWrite>();
+    write->transfer = usb->alloc_transfer(0);
+    if (!write->transfer)
+        return nullptr;
+    write->wake = wake;
+    write->buffer.resize(size_t(count) * size_t(size));
+    for (int i = 0; i < count; ++i)
+        fill(i, write->buffer.data() + size_t(i) * size_t(size));
+    // One transfer of whole packets: the host controller sends one packet of it per
+    // polling interval and reports the end once, so its thread wakes once per batch.
+    const uint total = timeout == 0 ? 0 : timeout + uint(count);
+    libusb_fill_interrupt_transfer(write->transfer, m_handle, endpoint, write->buffer.data(),
+                                   int(write->buffer.size()), &queuedWriteEnded, write.get(), total);
+    if (usb->submit_transfer(write->transfer) < 0)
+        return nullptr; // never submitted: freed with the write
+    return write;
+}
+
+void UsbDriver::cancelQueued(QueuedWrite &write)
+{
+    if (write.transfer && !write.done)
+        UsbBackend::instance()->cancel_transfer(write.transfer);
+}
 
 int UsbDriver::interruptTransferQueued(libusb_context *context, uint8_t endpoint, int count, int size, uint timeout,
                                        const std::function<void(int, uchar *)> &fill)
@@ -143,31 +176,18 @@ int UsbDriver::interruptTransferQueued(libusb_context *context, uint8_t endpoint
         return -1;
     if (count == 0)
         return 0;
+    int ended = 0;
+    std::unique_ptr<QueuedWrite> write = submitQueued(endpoint, count, size, timeout, fill, &ended);
+    if (!write)
+        return -1;
     UsbBackend *usb = UsbBackend::instance();
-    libusb_transfer *transfer = usb->alloc_transfer(0);
-    if (!transfer)
-        return -1;
-    auto write = std::make_unique<QueuedWrite>();
-    write->buffer.resize(size_t(count) * size_t(size));
-    for (int i = 0; i < count; ++i)
-        fill(i, write->buffer.data() + size_t(i) * size_t(size));
-    // One transfer of whole packets: the host controller sends one packet of it per
-    // polling interval and reports the end once, so this thread wakes once per batch.
-    // Its time-out covers every packet's share.
-    const uint total = timeout == 0 ? 0 : timeout + uint(count);
-    libusb_fill_interrupt_transfer(transfer, m_handle, endpoint, write->buffer.data(), int(write->buffer.size()),
-                                   &QueuedWrite::ended, write.get(), total);
-    if (usb->submit_transfer(transfer) < 0) {
-        usb->free_transfer(transfer);
-        return -1;
-    }
     int errors = 0;
     while (!write->done) {
         timeval tv { 1, 0 };
-        if (usb->handle_events_timeout_completed(context, &tv, &write->done) >= 0)
+        if (usb->handle_events_timeout_completed(context, &tv, &ended) >= 0)
             continue;
         qDebug("queued transfer: event handling failed");
-        usb->cancel_transfer(transfer);
+        cancelQueued(*write);
         if (++errors >= kQueuedErrorLimit && !write->done) {
             // The transfer still points at the buffer: leaving both is safer than
             // freeing memory libusb may still write to.
@@ -176,8 +196,7 @@ int UsbDriver::interruptTransferQueued(libusb_context *context, uint8_t endpoint
             return -1;
         }
     }
-    usb->free_transfer(transfer);
-    return write->status == LIBUSB_TRANSFER_COMPLETED && write->actual == int(write->buffer.size()) ? 0 : -1;
+    return write->succeeded() ? 0 : -1;
 }
 
 void LIBUSB_CALL UsbDriver::transferCallback(libusb_transfer *transfer)

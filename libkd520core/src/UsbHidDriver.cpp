@@ -117,6 +117,13 @@ int UsbHidDriver::writeQueued(libusb_context *context, int count, int size,
     return interruptTransferQueued(context, UsbIds::kInterruptOutEndpoint, count, size, kWriteTimeoutMs, fill);
 }
 
+std::unique_ptr<UsbDriver::QueuedWrite> UsbHidDriver::startQueuedWrite(int count, int size,
+                                                                       const std::function<void(int, uchar *)> &fill,
+                                                                       int *wake)
+{
+    return submitQueued(UsbIds::kInterruptOutEndpoint, count, size, kWriteTimeoutMs, fill, wake);
+}
+
 int UsbHidDriver::read(uchar *data, long length)
 {
     const int ask = m_maxPacketSize ? m_maxPacketSize : int(sizeof(m_receiveBuffer));

@@ -26,6 +26,10 @@ public:
     // `count` packets of `size` bytes to the OUT endpoint, queued at once (see
     // interruptTransferQueued); 0 or -1.
     int writeQueued(libusb_context *context, int count, int size, const std::function<void(int, uchar *)> &fill);
+    // The same without waiting: the write on its way to the OUT endpoint (see
+    // submitQueued), or nullptr.
+    std::unique_ptr<QueuedWrite> startQueuedWrite(int count, int size, const std::function<void(int, uchar *)> &fill,
+                                                  int *wake);
     // The OUT endpoint's polling interval in nanoseconds (a high-speed endpoint's
     // bInterval), 0 before the descriptor was read: the host controller sends at most
     // one packet per interval.

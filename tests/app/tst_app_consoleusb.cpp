@@ -178,6 +178,15 @@ void TestConsoleUsb::startUpOpensTheConsoleAndPushesTheSettings()
         qPrintable(journal.join(' ')));
     QVERIFY2(!journal.contains(QStringLiteral("x")), qPrintable(journal.join(' ')));
     QVERIFY2(!journal.contains(QStringLiteral("t")), qPrintable(journal.join(' ')));
+
+    // The console's settling time after the level reports are switched on is kept whole:
+    // the firmware version that follows the wait is read no sooner than two seconds after.
+    const QStringList timed = console(QStringLiteral("journal times")).split(QLatin1Char(' ')).mid(1);
+    QCOMPARE(timed.size(), journal.size());
+    const auto msOf = [&timed](int i) { return timed.value(i).section(QLatin1Char(':'), 0, 0).toLongLong(); };
+    const int versionAfterWait = journal.indexOf(QStringLiteral("q01"), levels);
+    QVERIFY2(versionAfterWait > levels && versionAfterWait < screen, qPrintable(timed.join(' ')));
+    QVERIFY2(msOf(versionAfterWait) - msOf(levels) >= 2000, qPrintable(timed.join(' ')));
 }
 
 void TestConsoleUsb::droppedPluginIsStoredShownAndTouched()

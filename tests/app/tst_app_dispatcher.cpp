@@ -10,6 +10,7 @@
 #include "plugins/feeds/ChatboxSessionManager.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
+#include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogSuggestMessage.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +65,7 @@ private slots:
     void startUpCodesInOrder_data();
     void startUpCodesInOrder();
     void firstStartStoresTheSettingsVersionOnce();
+    void keyringIsLoadedOnceTheEventLoopRuns();
     void startUpBuildsTheServicesOnce();
     void windowControllerRoutesCodes_data();
     void windowControllerRoutesCodes();
@@ -169,6 +172,33 @@ void TestDispatcher::firstStartStoresTheSettingsVersionOnce()
     settings->setVersion("v2.0.0.1");
     QVERIFY(!MainController::storeFirstLaunchVersion(settings));
     QCOMPARE(settings->getVersion(), QString("v2.0.0.1"));
+}
+
+void TestDispatcher::keyringIsLoadedOnceTheEventLoopRuns()
+{
+    // A password left in plain text in the settings file shows when the keyring is loaded:
+    // the load moves it into the keyring and blanks it in the file.
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    SettingsSecrets::setStore(keyring);
+    const QString file = SettingsPathProvider::current().settingsFilePath();
+    CommonSettingController::getInstance()->createCommonSettingsFile();
+    {
+        QSettings settings(file, PlistSettingsFormat::format());
+        settings.setValue("OBSWEBSOCKETS/password", "plain");
+    }
+    // The settings store starts without waiting for the keyring (it may be slow to answer,
+    // or ask to be unlocked) ...
+    m_app->eventReceived(m_app, EVENT_INIT_COMMON_SETTING_PROFILE, QVariant(0));
+    QVERIFY(m_app->settingController());
+    QVERIFY(keyring->entries().isEmpty());
+    QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString("plain"));
+    // ... and the event loop loads it.
+    QTRY_COMPARE(keyring->entries().value("OBSWEBSOCKETS/password"), QString("plain"));
+    QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString());
+    int port = 0;
+    QString password;
+    m_app->settingController()->getObsWebSocketsInfo(port, password);
+    QCOMPARE(password, QString("plain"));
 }
 
 void TestDispatcher::startUpBuildsTheServicesOnce()

@@ -16,7 +16,9 @@
 
 #include <turbojpeg.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace KdSdk;
 using KdEmu::ConsoleEmulator;
@@ -27,6 +29,7 @@ using KdEmu::ReceivedFrame;
 
 namespace {
 constexpr qint64 kMs = 1000000;
+constexpr int kBig = 200000; // two frames this size fill the bus: a third waits in the queue
 
 // The in-process bus, recording the time-out of every interrupt OUT write.
 class RecordingUsbBackend : public EmulatedUsbBackend {
@@ -156,6 +159,12 @@ private slots:
     void queueKeepsNewestFrames_data();
     void queueKeepsNewestFrames();
     void stalledWriteEndsFrame();
+    void nextFrameQueuedBehindTheOneOnTheBus_data();
+    void nextFrameQueuedBehindTheOneOnTheBus();
+    void pushWhileOnTheBusQueuesBehindAndNewestWaits();
+    void waitingCommandGoesBeforeFurtherFrames();
+    void framesOnTheBusWhenTheConsoleGoes_data();
+    void framesOnTheBusWhenTheConsoleGoes();
     void commandsNeverCutFrames();
     void asyncWritesReportFrameEnd();
     void encoderCachesIdenticalImage();
@@ -412,6 +421,147 @@ void TestFrames::stalledWriteEndsFrame()
     QCOMPARE(threaded.core->pushFrame(makeFrame(5000, 2).release()), 0);
     QTRY_COMPARE(threaded.statuses, (QList<int> { -22, 0 }));
     QCOMPARE(threaded.console.frames().frames().last().data, pattern(5000, 2));
+}
+
+void TestFrames::nextFrameQueuedBehindTheOneOnTheBus_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pushes");
+    QTest::addColumn<int>("onBus");
+    QTest::newRow("small frames: three on the bus, the fourth waits") << 3000 << 4 << 3;
+    QTest::newRow("200 KB frames: the one behind covers a late wake-up, the third waits") << 200000 << 3 << 2;
+}
+
+// The bus keeps the next frames' packets queued behind the last packet of the one going
+// out, so no wake-up of the sending thread stands between frames, and no more than that
+// covers; the queue still sends oldest first, each frame once.
+void TestFrames::nextFrameQueuedBehindTheOneOnTheBus()
+{
+    QFETCH(int, size);
+    QFETCH(int, pushes);
+    QFETCH(int, onBus);
+
+    Bench bench;
+    bench.usb.holdOutTransfers(true); // the console takes nothing until released
+    bench.core->setFrameBufferSize(quint16(pushes));
+    for (int i = 0; i < pushes; ++i)
+        QCOMPARE(bench.core->pushFrame(makeFrame(size, i).release()), 0);
+    QCOMPARE(bench.open(), 0);
+
+    QTRY_COMPARE(bench.usb.outTransfersOnBus(), onBus);
+    QVERIFY(bench.statuses.isEmpty());
+    bench.usb.holdOutTransfers(false);
+
+    QTRY_COMPARE(bench.statuses, QVector<int>(pushes, 0).toList());
+    QCOMPARE(bench.usb.outTransfersOnBus(), 0);
+    const QList<ReceivedFrame> received = bench.console.frames().frames();
+    QCOMPARE(received.size(), pushes);
+    for (int i = 0; i < pushes; ++i)
+        QCOMPARE(received[i].data, pattern(size, i));
+    QVERIFY(bench.console.journal(JournalEntry::Rejected).isEmpty());
+}
+
+// A frame pushed while one is on the bus goes on the bus behind it at once; with two
+// 200 KB frames on the bus, a newer frame replaces the one waiting in the queue.
+void TestFrames::pushWhileOnTheBusQueuesBehindAndNewestWaits()
+{
+    Bench bench;
+    QCOMPARE(bench.open(), 0);
+    bench.usb.holdOutTransfers(true);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 0).release()), 0);
+    QTRY_COMPARE(bench.usb.outTransfersOnBus(), 1);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 1).release()), 0);
+    QTRY_COMPARE(bench.usb.outTransfersOnBus(), 2);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 2).release()), 0);
+    QCOMPARE(bench.core->pushFrame(makeFrame(kBig, 3).release()), 0);
+    bench.usb.holdOutTransfers(false);
+
+    QTRY_COMPARE(bench.statuses, (QList<int> { 0, 0, 0 }));
+    const QList<ReceivedFrame> received = bench.console.frames().frames();
+    QCOMPARE(received.size(), 3);
+    QCOMPARE(received[0].data, pattern(kBig, 0));
+    QCOMPARE(received[1].data, pattern(kBig, 1));
+    QCOMPARE(received[2].data, pattern(kBig, 3));
+}
+
+// Frames streaming back to back must not keep a command out: one that waits goes before
+// any frame not yet on the bus, once the bus has drained.
+void TestFrames::waitingCommandGoesBeforeFurtherFrames()
+{
+    Bench bench;
+    bench.usb.holdOutTransfers(true);
+    bench.core->setFrameBufferSize(3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(bench.core->pushFrame(makeFrame(kBig, i).release()), 0);
+    QCOMPARE(bench.open(), 0);
+    QTRY_COMPARE(bench.usb.outTransfersOnBus(), 2);
+
+    // The command goes from this thread, whose waits run on the test clock; another
+    // lets the console take packets once the command waits for the bus.
+    std::atomic<bool> commandStarted { false };
+    std::thread release([&] {
+        const auto outerHeld = [&] {
+            if (!bench.core->outerLock().tryLock())
+                return true;
+            bench.core->outerLock().unlock();
+            return false;
+        };
+        QDeadlineTimer deadline(30000);
+        while (!(commandStarted && outerHeld()) && !deadline.hasExpired())
+            QThread::usleep(100);
+        bench.usb.holdOutTransfers(false);
+    });
+    commandStarted = true;
+    QCOMPARE(bench.command(), 0);
+    release.join();
+    QTRY_COMPARE(bench.statuses, (QList<int> { 0, 0, 0 }));
+
+    // In the order the console saw them after the opening's own commands: the packets
+    // of the two frames on the bus, the command, then the third frame's packets.
+    QList<int> order; // a run of frame packets as 0, a command as 1
+    for (const JournalEntry &entry : bench.console.journal()) {
+        if (entry.kind == JournalEntry::FramePacket && (order.isEmpty() || order.last() != 0))
+            order << 0;
+        else if (entry.kind == JournalEntry::Command && !order.isEmpty())
+            order << 1;
+    }
+    QCOMPARE(order, (QList<int> { 0, 1, 0 }));
+    QCOMPARE(bench.console.frames().frames().size(), 3);
+    QVERIFY(bench.console.journal(JournalEntry::TimingViolation).isEmpty());
+}
+
+void TestFrames::framesOnTheBusWhenTheConsoleGoes_data()
+{
+    QTest::addColumn<bool>("unplug"); // else the console object is destroyed
+    QTest::newRow("console unplugged: both frames fail") << true;
+    QTest::newRow("console closed: both frames cancelled") << false;
+}
+
+// Frames on the bus when the console goes end, reported once each; nothing is left on
+// the bus and nothing crashes.
+void TestFrames::framesOnTheBusWhenTheConsoleGoes()
+{
+    QFETCH(bool, unplug);
+    Bench bench;
+    bench.usb.holdOutTransfers(true);
+    bench.core->setFrameBufferSize(3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(bench.core->pushFrame(makeFrame(kBig, i).release()), 0);
+    QCOMPARE(bench.open(), 0);
+    QTRY_COMPARE(bench.usb.outTransfersOnBus(), 2);
+
+    if (unplug) {
+        bench.usb.unplug(&bench.console);
+        QTRY_COMPARE(bench.statuses.size(), 3);
+        // The third frame is refused: the console is gone, or already marked closed.
+        QCOMPARE(bench.statuses.mid(0, 2), (QList<int> { -22, -22 }));
+        QVERIFY(bench.statuses[2] == -22 || bench.statuses[2] == -8);
+    }
+    bench.core.reset(); // stops the render thread, which waits for what it put on the bus
+    QCOMPARE(bench.usb.outTransfersOnBus(), 0);
+    QCoreApplication::processEvents(); // statuses queued before the object went
+    if (!unplug)
+        QCOMPARE(bench.statuses, (QList<int> { -22, -22 }));
 }
 
 void TestFrames::commandsNeverCutFrames()

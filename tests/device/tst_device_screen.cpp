@@ -4,6 +4,7 @@
 #include "device/BackgroundSetting.h"
 #include "device/ClickableButton.h"
 #include "device/ImageScaler.h"
+#include "device/JpegPlanes.h"
 #include "device/IsFwUpdating.h"
 #include "device/KdHotKeyWidgetInterface.h"
 #include "device/Screen.h"
@@ -13,6 +14,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <turbojpeg.h>
+
+#include <cmath>
 
 using KdEmu::ReceivedFrame;
 
@@ -90,6 +95,76 @@ bool near(QRgb a, QRgb b, int tolerance = 10)
         && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// The picture at `to` as exact bilinear arithmetic gives it (pixel centres onto pixel
+// centres, translucent pixels over black), in floating point: what every scaled frame is
+// held against.
+QVector<double> exactlyScaled(const QImage &picture, const QSize &to)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto tap = [](int k, int from, int to, int &i, double &f) {
+        const double at = std::clamp((k + 0.5) * from / to - 0.5, 0.0, double(from - 1));
+        i = std::min(int(at), from - 1);
+        f = at - i;
+    };
+    QVector<double> out;
+    out.reserve(to.width() * to.height() * 3);
+    for (int y = 0; y < to.height(); ++y) {
+        int iy;
+        double fy;
+        tap(y, source.height(), to.height(), iy, fy);
+        const auto *a = reinterpret_cast<const QRgb *>(source.constScanLine(iy));
+        const auto *b = reinterpret_cast<const QRgb *>(source.constScanLine(std::min(iy + 1, source.height() - 1)));
+        for (int x = 0; x < to.width(); ++x) {
+            int ix;
+            double fx;
+            tap(x, source.width(), to.width(), ix, fx);
+            const int jx = std::min(ix + 1, source.width() - 1);
+            for (const int shift : { 16, 8, 0 }) {
+                const auto c = [shift](QRgb p) { return double((p >> shift) & 0xff); };
+                out << (c(a[ix]) * (1 - fx) + c(a[jx]) * fx) * (1 - fy) + (c(b[ix]) * (1 - fx) + c(b[jx]) * fx) * fy;
+            }
+        }
+    }
+    return out;
+}
+
+// Peak signal to noise in dB of a decoded frame against exact values.
+double psnr(const QImage &decoded, const QVector<double> &exact)
+{
+    double squares = 0;
+    int at = 0;
+    for (int y = 0; y < decoded.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
+        for (int x = 0; x < decoded.width(); ++x) {
+            for (const int value : { qRed(line[x]), qGreen(line[x]), qBlue(line[x]) }) {
+                const double d = value - exact.at(at++);
+                squares += d * d;
+            }
+        }
+    }
+    return 10 * std::log10(255.0 * 255.0 / std::max(squares / exact.size(), 1e-9));
+}
+
+QImage keyFaces(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(18, 19, 24));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size.width() / 800.0, size.height() / 480.0);
+    for (int key = 0; key < 15; ++key) {
+        const QRect face(16 + key % 5 * 156, 16 + key / 5 * 152, 140, 140);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(36, 38, 46));
+        painter.drawRoundedRect(face, 14, 14);
+        painter.setBrush(QColor::fromHsv(key * 24, 180, 230));
+        painter.drawEllipse(face.center(), 34, 34);
+        painter.setPen(Qt::white);
+        painter.drawText(face.adjusted(0, 96, 0, 0), Qt::AlignHCenter, QStringLiteral("Key %1").arg(key));
+    }
+    return image;
+}
+
 // One tick of the screen, then the library's render step on this thread: the frame
 // it sent, if any, as the console received it.
 QList<ReceivedFrame> tick(DeviceBench &bench, Screen &screen)
@@ -121,6 +196,10 @@ private slots:
     void encoderPredictsQuality();
     void scaledReplica_data();
     void scaledReplica();
+    void scaledFrameKeepsQuality_data();
+    void scaledFrameKeepsQuality();
+    void planesOnEveryPath_data();
+    void planesOnEveryPath();
     void activityOfAnyWidth_data();
     void activityOfAnyWidth();
     void powerSaving_data();
@@ -483,6 +562,125 @@ void TestScreen::scaledReplica()
     QVERIFY2(mean < 1.5, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
     // Hard edges between neighbouring pixels: Qt rounds its weights more coarsely.
     QVERIFY2(worst <= 24, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
+}
+
+void TestScreen::scaledFrameKeepsQuality_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    const QSize panel(800, 480);
+    QTest::newRow("key faces, 1000 x 600 replica") << "faces" << QSize(1000, 600) << panel;
+    QTest::newRow("shading, 1000 x 600 replica") << "shaded" << QSize(1000, 600) << panel;
+    QTest::newRow("noise: lower quality, still as good") << "noise" << QSize(1000, 600) << panel;
+    QTest::newRow("translucent: seen over black") << "translucent" << QSize(1000, 600) << panel;
+    QTest::newRow("smaller replica enlarged") << "shaded" << QSize(640, 384) << panel;
+    QTest::newRow("odd sizes: padded planes") << "shaded" << QSize(1003, 601) << QSize(799, 479);
+    QTest::newRow("key faces at the panel's size") << "faces" << panel << panel;
+}
+
+// A replica of another size is scaled straight into the JPEG's planes: the console still
+// gets a baseline 4:2:0 JPEG at the same quality, as close to the exactly scaled picture
+// as one encoded from the scaled pixels; a picture at the panel's size is compressed from
+// its own pixels as before, byte for byte.
+void TestScreen::scaledFrameKeepsQuality()
+{
+    QFETCH(QString, content);
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QImage picture;
+    if (content == "faces")
+        picture = keyFaces(from);
+    else if (content == "noise")
+        picture = noise(9).scaled(from);
+    else
+        picture = shaded(from, content == "translucent" ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+
+    FrameEncoder encoder(Screen::kJpegQuality, Screen::kMaxFrameBytes);
+    QByteArray data;
+    const int quality = encoder.encode(picture, to, data);
+    QVERIFY(quality >= FrameEncoder::kMinQuality);
+    QVERIFY(data.size() <= Screen::kMaxFrameBytes);
+    const KdEmu::JpegInfo info = KdEmu::ConsoleFrames::inspectJpeg(data);
+    QVERIFY(info.decoded);
+    QVERIFY(info.baseline);
+    QCOMPARE(info.subsampling, int(TJSAMP_420));
+    QCOMPARE(QSize(info.width, info.height), to);
+
+    // The frame as it was made before: the scaled pixels compressed at the same quality.
+    FrameEncoder pixels;
+    QByteArray before;
+    QVERIFY(pixels.compress(FrameEncoder::toSize(picture, to), quality, before));
+    if (from == to) {
+        QCOMPARE(data, before);
+        return;
+    }
+    const QVector<double> exact = exactlyScaled(picture, to);
+    const double now = psnr(info.image, exact);
+    const double then = psnr(KdEmu::ConsoleFrames::inspectJpeg(before).image, exact);
+    const QString figures = QStringLiteral("%1 dB, before %2 dB, %3 bytes, before %4 bytes")
+                                .arg(now)
+                                .arg(then)
+                                .arg(data.size())
+                                .arg(before.size());
+    QVERIFY2(now >= then - 0.1, qPrintable(figures));
+    QVERIFY2(data.size() <= before.size() * 1.02, qPrintable(figures));
+}
+
+void TestScreen::planesOnEveryPath_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("panel, noise") << QSize(800, 480) << "noise";
+    QTest::newRow("panel, shading") << QSize(800, 480) << "shaded";
+    QTest::newRow("odd sizes, noise") << QSize(77, 13) << "noise";
+    QTest::newRow("narrower than one vector step") << QSize(5, 3) << "noise";
+    QTest::newRow("one pixel") << QSize(1, 1) << "noise";
+}
+
+// The planes are the same on every path, and within one level of what libjpeg-turbo's
+// own colour conversion and downsampling make of the same pixels.
+void TestScreen::planesOnEveryPath()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, content);
+    const QImage picture
+        = content == "noise" ? noise(size.width()).copy(QRect(QPoint(0, 0), size)) : shaded(size, QImage::Format_RGB32);
+    JpegPlanes vectors;
+    JpegPlanes plain(false);
+    for (JpegPlanes *planes : { &vectors, &plain }) {
+        planes->resize(size);
+        for (int y = 0; y < size.height(); y += 2)
+            planes->putRows(y / 2, picture.constScanLine(y), picture.constScanLine(std::min(y + 1, size.height() - 1)));
+    }
+    // libjpeg's planes for the same picture.
+    const int chromaWidth = (size.width() + 1) / 2;
+    const int chromaHeight = (size.height() + 1) / 2;
+    QVector<quint8> y(vectors.strides()[0] * chromaHeight * 2);
+    QVector<quint8> cb(chromaWidth * chromaHeight);
+    QVector<quint8> cr(cb.size());
+    unsigned char *theirs[3] = { y.data(), cb.data(), cr.data() };
+    int strides[3] = { vectors.strides()[0], chromaWidth, chromaWidth };
+    tjhandle handle = tjInitCompress();
+    QCOMPARE(tjEncodeYUVPlanes(handle, picture.constBits(), size.width(), int(picture.bytesPerLine()), size.height(),
+                 TJPF_BGRX, theirs, strides, TJSAMP_420, 0),
+        0);
+    tjDestroy(handle);
+
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane ? chromaWidth : size.width();
+        const int height = plane ? chromaHeight : size.height();
+        int worst = 0;
+        for (int row = 0; row < height; ++row) {
+            const quint8 *a = vectors.planes()[plane] + row * vectors.strides()[plane];
+            const quint8 *b = plain.planes()[plane] + row * plain.strides()[plane];
+            const quint8 *c = theirs[plane] + row * strides[plane];
+            QVERIFY2(std::equal(a, a + width, b), qPrintable(QStringLiteral("plane %1 row %2").arg(plane).arg(row)));
+            for (int x = 0; x < width; ++x)
+                worst = std::max(worst, qAbs(a[x] - c[x]));
+        }
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("plane %1 differs by %2").arg(plane).arg(worst)));
+    }
 }
 
 void TestScreen::activityOfAnyWidth_data()

@@ -112,21 +112,25 @@ void TestRecorderLink::dropAndReconnect()
     FakeRecorderServer recorder;
     QVERIFY(recorder.listen());
     RecorderLink link(RecorderLink::Face::Stream, nullptr, endpointOf(recorder.port()), 50);
+    QSignalSpy colour(&link, &RecorderLink::lightColour);
     QTRY_VERIFY(link.isConnected());
     QSignalSpy light(&link, &RecorderLink::lightLevel);
-    QSignalSpy colour(&link, &RecorderLink::lightColour);
     QSignalSpy overlay(&link, &RecorderLink::overlayChanged);
-    QTest::qWait(250);
+    QSignalSpy state(&link, &RecorderLink::connectStateChange);
+    QTRY_COMPARE(colour.size(), 1); // the connection's own refresh, however late a loaded machine sends it
     colour.clear();
     recorder.dropConnections();
-    QTRY_VERIFY(!link.isConnected());
-    QCOMPARE(levels(light), QList<int> { 0 });
-    QCOMPARE(overlay.last().at(0).toString(), QString(RecorderLink::kOverlayDisabled));
-    QTRY_COMPARE(colour.size(), 1);
-    QTRY_VERIFY(link.isConnected()); // the next tick
+    QTRY_COMPARE(state.size(), 2); // dropped, then connected again at the next tick
+    QCOMPARE(state.at(0).at(0).toBool(), false);
+    QCOMPARE(state.at(1).at(0).toBool(), true);
     QCOMPARE(levels(light), (QList<int> { 0, 100 }));
+    QCOMPARE(overlay.first().at(0).toString(), QString(RecorderLink::kOverlayDisabled));
     QCOMPARE(overlay.last().at(0).toString(), QString(RecorderLink::kOverlayConnected));
+    // One colour refresh for the drop and one for the new connection.
+    QTRY_COMPARE(colour.size(), 2);
     QTRY_COMPARE(recorder.requestTypes().count("GetRecordStreamStatus"), 2);
+    QTest::qWait(RecorderLink::kColourDelayMs + 50);
+    QCOMPARE(colour.size(), 2);
 }
 
 void TestRecorderLink::destroyedWhileConnectedClosesNormally()
@@ -201,13 +205,14 @@ void TestRecorderLink::lightProtocol()
     QCOMPARE(subscribe.size(), 1);
     QCOMPARE(subscribe.first().at(0).toString(), QString("remote.subject.functionkey.slot"));
     QCOMPARE(levels(light), QList<int> { 0 });
+    colour.clear(); // from here on: the open's refresh, however late a loaded machine sends it
     QVERIFY(recorder.listen(port));
     QTRY_VERIFY(link.isConnected());
     light.clear();
-    colour.clear();
     link.response({ { "task", "remote.command.query.functionkey.slot" } });
     QCOMPARE(levels(light), QList<int> { 100 });
-    QTest::qWait(250);
+    QTRY_COMPARE(colour.size(), 1);
+    QTest::qWait(RecorderLink::kColourDelayMs + 50);
     QCOMPARE(colour.size(), 1); // the open's own refresh only
 }
 

@@ -44,6 +44,13 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A rewrite replaces the file (written beside it, then renamed over it): a new inode.
+ino_t inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 int modeOf(const QString &path)
 {
     struct stat st { };
@@ -101,6 +108,8 @@ private slots:
     void spotifyAccount();
     void configurationFiles();
     void filesStayPrivateAcrossRewrites();
+    void storingTheStoredValueLeavesTheFile_data();
+    void storingTheStoredValueLeavesTheFile();
     void damagedFileKeptAsideOnInit_data();
     void damagedFileKeptAsideOnInit();
     void damagedFileKeptAsideOnFirstWrite();
@@ -659,6 +668,44 @@ void TestCommonSettings::filesStayPrivateAcrossRewrites()
             QCOMPARE(modeOf(file), 0600);
     }
     QCOMPARE(store()->getScreenBrightness(), 11);
+}
+
+using ValueSetter = std::function<void(const QVariant &)>;
+Q_DECLARE_METATYPE(ValueSetter)
+
+void TestCommonSettings::storingTheStoredValueLeavesTheFile_data()
+{
+    QTest::addColumn<ValueSetter>("setter");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("other");
+    const ValueSetter light
+        = [](const QVariant &v) { store()->setLedSetting(CommonSettingController::LED_ID_KNOB, v.toString()); };
+    const ValueSetter gain = [](const QVariant &v) { store()->setMicGain(v.toInt()); };
+    const ValueSetter streamFirst
+        = [](const QVariant &v) { store()->setStreamFirst(v.toBool()); };
+    QTest::newRow("light text") << light << QVariant("{\"mode\":8}") << QVariant("{\"mode\":7}");
+    QTest::newRow("number") << gain << QVariant(30) << QVariant(31);
+    QTest::newRow("switch") << streamFirst << QVariant(true) << QVariant(false);
+}
+
+void TestCommonSettings::storingTheStoredValueLeavesTheFile()
+{
+    QFETCH(ValueSetter, setter);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, other);
+    QVERIFY(store()->init());
+    setter(stored);
+    const ino_t before = inodeOf(settingsFile());
+    const QByteArray bytes = readBytes(settingsFile());
+    QVERIFY(before != 0);
+    // The same value again: nothing to write, the file is not replaced.
+    setter(stored);
+    QCOMPARE(inodeOf(settingsFile()), before);
+    QCOMPARE(readBytes(settingsFile()), bytes);
+    // Another value is written as before.
+    setter(other);
+    QVERIFY(inodeOf(settingsFile()) != before);
+    QVERIFY(readBytes(settingsFile()) != bytes);
 }
 
 void TestCommonSettings::damagedFileKeptAsideOnInit_data()
