@@ -16,6 +16,8 @@ launch (the X server and the emulated console start first); first_frame_from_exe
 from OrvelHub's own process start, to 10 ms. --timeline also prints the commands the
 console received before its first frame, each with its millisecond since OrvelHub's
 process start.
+The emulated console's in-process audio stand-in (threads FakeAudio*) is counted in
+hub_cpu_share and also given apart.
 """
 
 import argparse
@@ -232,6 +234,11 @@ def main():
         for tid, (name, ticks) in threads1.items():
             before = threads0.get(tid, (name, 0))[1]
             by_name[name] = by_name.get(name, 0) + (ticks - before)
+        # On the emulated console the sound server is an in-process stand-in (threads
+        # FakeAudio*): its share is the emulation's, reported apart as the emulator's is.
+        emulated = sum(t for name, t in by_name.items() if name.startswith("FakeAudio")) / TICKS / seconds
+        result["emulated_audio_cpu_share"] = emulated
+        result["hub_cpu_share_without_emulated_audio"] = result["hub_cpu_share"] - emulated
         for name, ticks in sorted(by_name.items(), key=lambda kv: -kv[1]):
             if ticks > 0:
                 result[f"thread[{name}]_share"] = ticks / TICKS / seconds
