@@ -19,6 +19,7 @@
 #include "ui/WidgetTrayIcon.h"
 
 #include <kd520core/KdCore.h>
+#include <kd520core/KdThreadSlice.h>
 
 #include "AudioMixer.h"
 
@@ -66,6 +67,10 @@ MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
     : QApplication(argc, argv)
     , m_instanceGuard(std::make_unique<SingleInstanceGuard>(uniqueKey))
 {
+    // This thread hands every key and touch to the plug-ins: short scheduler turns let it in
+    // soon after the event wakes it while an encoder keeps the cores busy. Threads started
+    // from here on (the console's among them) inherit them.
+    KdSdk::requestShortTimeSlice();
     m_running = m_instanceGuard->otherInstanceRunning();
     if (m_instanceGuard->isOwner()) {
         m_notificationTimer = new QTimer(this);

@@ -28,6 +28,8 @@ KdCorePrivate::KdCorePrivate()
     m_hid = new UsbHidDriver(this);
     m_eventThread = new Thread;
     m_eventThread->setObjectName(QStringLiteral("KdInput")); // the thread's name in ps and /proc
+    // Keys and touches must not wait for a busy program's whole turn when the thread wakes.
+    m_eventThread->setShortTurns(true);
     m_renderThread = new Thread;
     m_renderThread->setObjectName(QStringLiteral("KdRender")); // the thread's name in ps and /proc
     m_frameQueue.clear();

@@ -1,5 +1,7 @@
 #include "Thread.h"
 
+#include <kd520core/KdThreadSlice.h>
+
 namespace KdSdk {
 
 Thread::Thread(QObject *parent) : QThread(parent) {}
@@ -13,6 +15,11 @@ void Thread::setCallback(Callback callback, void *userData)
 {
     m_callback = callback;
     m_userData = userData;
+}
+
+void Thread::setShortTurns(bool shortTurns)
+{
+    m_shortTurns = shortTurns;
 }
 
 void Thread::start(QThread::Priority priority)
@@ -35,6 +42,8 @@ bool Thread::isStopping() const
 
 void Thread::run()
 {
+    if (m_shortTurns)
+        requestShortTimeSlice();
     while (m_running) {
         if (!m_callback)
             return;

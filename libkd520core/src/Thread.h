@@ -17,6 +17,8 @@ public:
     ~Thread() override;
 
     void setCallback(Callback callback, void *userData);
+    // The thread asks for short scheduler turns (requestShortTimeSlice) as it starts.
+    void setShortTurns(bool shortTurns);
     void start(QThread::Priority priority = QThread::InheritPriority);
     void stop(bool wait);
     bool isStopping() const;
@@ -28,6 +30,7 @@ private:
     std::atomic<bool> m_running{false};
     Callback m_callback = nullptr;
     void *m_userData = nullptr;
+    bool m_shortTurns = false;
 };
 
 } // namespace KdSdk

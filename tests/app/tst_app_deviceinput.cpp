@@ -15,12 +15,15 @@
 #include "settings/SettingsSecrets.h"
 
 #include <kd520core/KdCore.h>
+#include <kd520core/KdThreadSlice.h>
 
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
@@ -90,6 +93,7 @@ private slots:
     void versionGates_data();
     void versionGates();
     void screenKeysReachThePluginOnTheCell();
+    void mainThreadRunsInShortTurns();
     void functionKeysReachThePluginOnTheKey();
     void pluginErrorIsLoggedOnce_data();
     void pluginErrorIsLoggedOnce();
@@ -383,6 +387,22 @@ void TestDeviceInput::languageCodeTellsOnlyThePlugins()
     QCOMPARE(event.value("language").toInt(), other);
     // The application's own language and the stored one stay.
     QCOMPARE(settings->getLanguage(), stored);
+}
+
+// The main thread hands every key and touch to the plug-ins: it asks for short scheduler
+// turns, so that it gets a processor soon after the event wakes it while an encoder keeps
+// every core busy.
+void TestDeviceInput::mainThreadRunsInShortTurns()
+{
+    long probed = -1;
+    std::thread probe([&] {
+        if (KdSdk::requestShortTimeSlice())
+            probed = KdSdk::timeSliceUs();
+    });
+    probe.join();
+    if (probed != KdSdk::kShortTimeSliceUs)
+        QSKIP("this kernel keeps no custom scheduler turns");
+    QCOMPARE(KdSdk::timeSliceUs(), KdSdk::kShortTimeSliceUs);
 }
 
 int main(int argc, char **argv)

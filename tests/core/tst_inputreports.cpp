@@ -7,8 +7,11 @@
 #include "LogCapture.h"
 
 #include <kd520core/KdCore.h>
+#include <kd520core/KdThreadSlice.h>
 
 #include <QtTest/QtTest>
+
+#include <thread>
 
 using namespace KdSdk;
 using KdEmu::ConsoleEmulator;
@@ -120,6 +123,19 @@ QByteArray parseReport(const QString &text)
     return bytes.left(length);
 }
 
+// The ids of this process's threads with the given name.
+QList<int> threadsNamed(const QByteArray &name)
+{
+    QList<int> ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ids << tid.toInt();
+    }
+    return ids;
+}
+
 } // namespace
 
 class TestInputReports : public QObject {
@@ -134,6 +150,7 @@ private slots:
     void transferErrors_data();
     void transferErrors();
     void cacheUpdateHelpers();
+    void inputThreadRunsInShortTurns();
 };
 
 void TestInputReports::reportsToSignals_data()
@@ -413,6 +430,31 @@ void TestInputReports::cacheUpdateHelpers()
     QVERIFY(!target.mic && !target.game && !target.system);
     KdCorePrivate::updateMixerMute(0x01, target, target); // in place: toggles
     QVERIFY(target.mic);
+}
+
+// A touch must reach the application soon after the console reports it, also while an
+// encoder keeps every core busy: the reading thread asks for short turns, so the scheduler
+// lets it in as it wakes instead of after a busy program's whole turn.
+void TestInputReports::inputThreadRunsInShortTurns()
+{
+    long probed = -1;
+    std::thread probe([&] {
+        if (requestShortTimeSlice())
+            probed = timeSliceUs();
+    });
+    probe.join();
+    if (probed != kShortTimeSliceUs)
+        QSKIP("this kernel keeps no custom scheduler turns");
+    QVERIFY(timeSliceUs() != kShortTimeSliceUs); // not inherited from here
+
+    Bench bench;
+    QVERIFY(bench.open());
+    bench.console.queueInputReport(parseReport("0=10 2=01"));
+    QCOMPARE(bench.settle(parseReport("0=10 2=01")), QStringLiteral("touch 1,0"));
+    const QList<int> readers = threadsNamed("KdInput");
+    QVERIFY(!readers.isEmpty());
+    for (const int tid : readers)
+        QCOMPARE(timeSliceUs(tid), kShortTimeSliceUs);
 }
 
 QTEST_MAIN(TestInputReports)
