@@ -19,7 +19,7 @@
 #include "ui/WidgetTrayIcon.h"
 
 #include <kd520core/KdCore.h>
-#include <kd520core/KdThreadSlice.h>
+#include "KdThreadSlice.h"
 
 #include "AudioMixer.h"
 

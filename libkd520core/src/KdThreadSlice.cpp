@@ -1,4 +1,4 @@
-#include <kd520core/KdThreadSlice.h>
+#include "KdThreadSlice.h"
 
 #include <QtCore/QDebug>
 
@@ -37,27 +37,39 @@ bool readAttr(int tid, SchedAttr &attr)
 
 } // namespace
 
-bool requestShortTimeSlice()
+namespace {
+// Only the turn changes: policy and niceness stay as they are. A normal thread's requested
+// runtime is its turn (0: the kernel's own); no privilege is needed, as its share does not grow.
+bool requestTurn(uint64_t runtimeNs)
 {
-    // Only the turn changes: policy and niceness stay as they are. A normal thread's
-    // requested runtime is its turn; no privilege is needed, as its share does not grow.
     SchedAttr attr;
     if (!readAttr(0, attr)) {
-        qDebug("short time slice: cannot read the thread's scheduling: %s", std::strerror(errno));
+        qDebug("time slice: cannot read the thread's scheduling: %s", std::strerror(errno));
         return false;
     }
     if (attr.policy != SCHED_OTHER && attr.policy != SCHED_BATCH)
         return false; // real-time or idle threads keep what they were given
     attr.size = sizeof attr;
     attr.flags = 0;
-    attr.runtime = uint64_t(kShortTimeSliceUs) * 1000;
+    attr.runtime = runtimeNs;
     attr.deadline = 0;
     attr.period = 0;
     if (syscall(SYS_sched_setattr, 0, &attr, 0U) != 0) {
-        qDebug("short time slice refused: %s", std::strerror(errno));
+        qDebug("time slice refused: %s", std::strerror(errno));
         return false;
     }
     return true;
+}
+} // namespace
+
+bool requestShortTimeSlice()
+{
+    return requestTurn(uint64_t(kShortTimeSliceUs) * 1000);
+}
+
+bool requestDefaultTimeSlice()
+{
+    return requestTurn(0);
 }
 
 long timeSliceUs(int tid)

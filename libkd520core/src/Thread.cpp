@@ -1,6 +1,6 @@
 #include "Thread.h"
 
-#include <kd520core/KdThreadSlice.h>
+#include "KdThreadSlice.h"
 
 namespace KdSdk {
 

@@ -1,11 +1,13 @@
 // The console's input codes through the dispatcher: keys and touches reach the plug-in on the
 // key as plug-in events, knob turns and level reports reach the profile worker and the views;
 // and the version gates that decide between an upgrade and normal operation.
+#include "../../libkd520core/src/KdThreadSlice.h"
 #include "../pluginhost/TestPlugin.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
 #include "device/KdStrings.h"
+#include "platform/DetachedAppLauncher.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "profiles/KdProfileController.h"
 #include "profiles/PluginTaskCommand.h"
@@ -15,7 +17,6 @@
 #include "settings/SettingsSecrets.h"
 
 #include <kd520core/KdCore.h>
-#include <kd520core/KdThreadSlice.h>
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -94,6 +95,7 @@ private slots:
     void versionGates();
     void screenKeysReachThePluginOnTheCell();
     void mainThreadRunsInShortTurns();
+    void launchedProgramsGetOrdinaryTurns();
     void functionKeysReachThePluginOnTheKey();
     void pluginErrorIsLoggedOnce_data();
     void pluginErrorIsLoggedOnce();
@@ -403,6 +405,24 @@ void TestDeviceInput::mainThreadRunsInShortTurns()
     if (probed != KdSdk::kShortTimeSliceUs)
         QSKIP("this kernel keeps no custom scheduler turns");
     QCOMPARE(KdSdk::timeSliceUs(), KdSdk::kShortTimeSliceUs);
+}
+
+// A program a key starts must not inherit the main thread's short turns.
+void TestDeviceInput::launchedProgramsGetOrdinaryTurns()
+{
+    if (KdSdk::timeSliceUs() != KdSdk::kShortTimeSliceUs)
+        QSKIP("this kernel keeps no custom scheduler turns");
+    const QString out = m_dir.filePath("launched-sched");
+    DetachedAppLauncher launcher;
+    QVERIFY(launcher.startDetached(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("grep se.slice /proc/self/sched > '%1.part' && mv '%1.part' '%1'").arg(out) }));
+    QTRY_VERIFY(QFile::exists(out));
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray line = file.readAll();
+    const qint64 sliceNs = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    QVERIFY2(sliceNs > KdSdk::kShortTimeSliceUs * 1000, line.constData());
+    QCOMPARE(KdSdk::timeSliceUs(), KdSdk::kShortTimeSliceUs); // the main thread keeps its own
 }
 
 int main(int argc, char **argv)

@@ -7,7 +7,7 @@
 #include "LogCapture.h"
 
 #include <kd520core/KdCore.h>
-#include <kd520core/KdThreadSlice.h>
+#include "KdThreadSlice.h"
 
 #include <QtTest/QtTest>
 

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 #include <QWebSocket>
@@ -52,6 +54,25 @@ struct RecorderFixture {
     }
     ~RecorderFixture() { Vidorra::setRecorderEndpointForTests(QUrl(), 0); }
 };
+
+// Waits until every light frame of the greeting is in: the hub's welcome handled (its level
+// goes right after the subscription), the recorder's status reply handled (a message after
+// it on the same connection came through), every colour refresh scheduled so far sent (due
+// before a longer timer started now), and all of it arrived (a frame sent after it did).
+inline void settle(HubLog &hub, RecorderFixture &f, VidorraKeyFace &face)
+{
+    QTRY_VERIFY(!hub.hub.subscribers(QStringLiteral("remote.subject.functionkey.slot")).isEmpty());
+    QSignalSpy messages(&face.link(), &RecorderLink::messageReceived);
+    f.recorder.sendRaw(QStringLiteral(R"({"update-type":"Settle"})"));
+    QTRY_VERIFY(!messages.isEmpty() && messages.last().at(1).toString().contains(QLatin1String("Settle")));
+    bool due = false;
+    QTimer::singleShot(RecorderLink::kColourDelayMs + 100, &face, [&due] { due = true; });
+    QTRY_VERIFY(due);
+    const QString marker = QStringLiteral("remote.command.update.setting.loginpage");
+    const int markers = hub.of(marker).size();
+    face.hubClient().updateSettingLoginPage();
+    QTRY_COMPARE(hub.of(marker).size(), markers + 1);
+}
 
 // One plug-in as the host makes it: constructed, its saves collected, init, then the stored
 // settings (a null payload: a new button).

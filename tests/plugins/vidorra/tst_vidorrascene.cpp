@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace VidorraTest;
 
 using Scene = Made<PluginVidorraScenes>;
@@ -198,13 +200,18 @@ void TestVidorraScene::greetingFollowsTheLink()
     Scene s("greet", &stored);
     QTRY_VERIFY(s.plugin->face()->hubClient().isConnected());
     QTRY_COMPARE(s.plugin->face()->currentScene(), QString("B"));
-    QTest::qWait(50);
+    settle(hub, f, *s.plugin->face()); // the connection's own light frames, however late they come
     hub.frames.clear();
     s.plugin->face()->response({ { "task", "remote.command.register.to.server" } });
     QTRY_COMPARE(hub.levels("greet"), QList<int> { 100 });
     QVERIFY(!s.plugin->face()->showsOn());
     f.recorder.switchScene("B");
-    QTRY_COMPARE(hub.levels("greet"), (QList<int> { 100, 0 }));
+    // Off once the recorder's switch is seen; the face may say so more than once.
+    QTRY_VERIFY(hub.levels("greet").size() >= 2);
+    const QList<int> levels = hub.levels("greet");
+    QCOMPARE(levels.first(), 100);
+    QVERIFY2(std::all_of(levels.begin() + 1, levels.end(), [](int level) { return level == 0; }),
+        qPrintable(QString::number(levels.size())));
 }
 
 void TestVidorraScene::answerWithoutCurrentScene()

@@ -1,6 +1,14 @@
 #pragma once
 
-#include <kd520core/KdCore.h>
+// Only the export mark of the library's public header: this one is included beside X11's,
+// whose macros Qt's container headers cannot follow.
+#ifndef KD520CORE_EXPORT
+#if defined(KD520CORE_BUILD)
+#define KD520CORE_EXPORT __attribute__((visibility("default")))
+#else
+#define KD520CORE_EXPORT
+#endif
+#endif
 
 namespace KdSdk {
 
@@ -12,6 +20,10 @@ constexpr long kShortTimeSliceUs = 100;
 // the application); its share of the processor stays the same. Threads it starts afterwards
 // inherit the setting. Kernels without custom turns ignore it; false when refused.
 KD520CORE_EXPORT bool requestShortTimeSlice();
+
+// Gives the calling thread the scheduler's ordinary turns again, for instance while it starts
+// another program, which would inherit the short ones.
+KD520CORE_EXPORT bool requestDefaultTimeSlice();
 
 // The turn the scheduler gives a thread of this process (0: the calling one), in
 // microseconds; -1 when it cannot tell.
