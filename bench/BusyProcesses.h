@@ -4,6 +4,8 @@
 // cores busy. They inherit the benchmark's CPU affinity (taskset), so they compete for
 // the same cores, and die with the object, or with the benchmark if it is killed.
 
+#include "../libkd520core/src/KdThreadSlice.h"
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -20,6 +22,8 @@ public:
             const pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
+                // A program of its own: not the short scheduler turns the application asks for.
+                KdSdk::requestDefaultTimeSlice();
                 if (niceness != 0 && nice(niceness) == -1)
                     _exit(1);
                 for (;;)

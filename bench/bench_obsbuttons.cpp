@@ -7,6 +7,7 @@
 // it ("reply_face"), and the whole way ("face"); "busy" busy-looping processes run beside.
 // Run by hand: build/bin/bench_obsbuttons.
 
+#include "../libkd520core/src/KdThreadSlice.h"
 #include "BusyProcesses.h"
 #include "FakeObsStudio.h"
 #include "plugins/OBS/COBSConnector.h"
@@ -94,6 +95,9 @@ struct Rig {
         obs->listen(0);
         probe.attach(obs.get());
         obs->startThread();
+        // OBS Studio is another program: its thread keeps the scheduler's ordinary turns.
+        QMetaObject::invokeMethod(
+            obs.get(), [] { KdSdk::requestDefaultTimeSlice(); }, Qt::BlockingQueuedConnection);
         COBSConnector::setDefaultPort(obs->port());
         StreamButtonRecord record;
         record.uuid = "bench";
@@ -185,7 +189,7 @@ void BM_RecordTriggerToFace(benchmark::State &state)
     }
     samples.report(state, load.count());
 }
-BENCHMARK(BM_RecordTriggerToFace)->ArgName("busy")->Arg(0)->Arg(8)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordTriggerToFace)->ArgName("busy")->Arg(0)->Arg(2)->Arg(8)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_SceneTriggerToFace(benchmark::State &state)
 {
@@ -209,13 +213,14 @@ void BM_SceneTriggerToFace(benchmark::State &state)
     }
     samples.report(state, load.count());
 }
-BENCHMARK(BM_SceneTriggerToFace)->ArgName("busy")->Arg(0)->Arg(8)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTriggerToFace)->ArgName("busy")->Arg(0)->Arg(2)->Arg(8)->Iterations(100)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    KdSdk::requestShortTimeSlice(); // as the application's main thread does
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
