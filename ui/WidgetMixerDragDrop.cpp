@@ -178,8 +178,12 @@ void WidgetMixer::mousePressEvent(QMouseEvent *event)
         switchHotkeyModeStyle();
         m_focusBorderOuter->hide();
         m_focusBorderInner->hide();
-        if (!m_movingBorderOuter->isVisible() || !isOverlayPlugin(p.x(), p.y()))
+        if (!m_movingBorderOuter->isVisible() || !isOverlayPlugin(p.x(), p.y())) {
             setPluginInfoData(false);
+            // The selection is gone, and the frame of its last move with it.
+            m_movingBorderOuter->hide();
+            m_movingBorderInner->hide();
+        }
     } else if (strictlyInside(knobArea)) {
         setMixerInfoData(-1);
         m_selectedKnob = -1;

@@ -75,6 +75,8 @@ private slots:
     void dropOnAButtonSwaps();
     void blockedDropReturnsAndReportsTheStartCell();
     void pressWithoutMoveSelectsOnly();
+    void framesStandOnTheSelectionOnly_data();
+    void framesStandOnTheSelectionOnly();
     void settingsPageHidesTheKnobPanel();
     void deleteKeyWithoutConfirmation();
     void mixerNodePressAlwaysReports();
@@ -106,6 +108,7 @@ private:
     void store(const QString &id, int page, int column, int row);
     QWidget *coreFace(const QString &id);
     bool focusFrameShown() const;
+    QList<QRect> shownFrames() const;
 
     UiTestHome m_home;
     std::unique_ptr<WidgetMixer> m_page;
@@ -212,6 +215,16 @@ bool TestDevicePage::focusFrameShown() const
         if (label->isVisible() && label->styleSheet().contains(QLatin1String("rgb(255,153,0)")))
             return true;
     return false;
+}
+
+// The outer lines of every frame drawn on the picture (selection, move and pointer frames).
+QList<QRect> TestDevicePage::shownFrames() const
+{
+    QList<QRect> frames;
+    for (QLabel *label : m_page->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->isVisible() && label->styleSheet().contains(QLatin1String("border-radius:2.5px")))
+            frames.append(label->geometry());
+    return frames;
 }
 
 QWidget *TestDevicePage::place(const QString &id, int column, int row, const QString &category, QSize size)
@@ -608,6 +621,46 @@ void TestDevicePage::pressWithoutMoveSelectsOnly()
     QCOMPARE(m_events->ofCode(407).last().value.toString(), QStringLiteral("button"));
     QVERIFY(m_events->ofCode(401).isEmpty());
     QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById("button"));
+}
+
+void TestDevicePage::framesStandOnTheSelectionOnly_data()
+{
+    QTest::addColumn<QPoint>("second");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("empty slot") << slotCentre(3, 2) << QString();
+    QTest::newRow("empty function key") << keyCentre[1] << QString();
+    QTest::newRow("other key") << slotCentre(3, 2) << QStringLiteral("other");
+    QTest::newRow("beside the picture") << QPoint(150, 300) << QStringLiteral("first");
+}
+
+void TestDevicePage::framesStandOnTheSelectionOnly()
+{
+    QFETCH(QPoint, second);
+    QFETCH(QString, selected);
+    runCore();
+    place("first", 1, 1);
+    if (selected == "other")
+        place("other", 3, 2);
+    press(slotCentre(1, 1));
+    release(slotCentre(1, 1));
+    press(second);
+    release(second);
+    // The render tick repaints the picture, which moves the pointer's frame.
+    m_page->form()->bgWidgets->repaint();
+    QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById(selected));
+    // At most one frame: the selection's, or the pointer's over an empty slot.
+    QList<QRect> frames;
+    for (const QRect &frame : shownFrames())
+        if (!frames.contains(frame))
+            frames.append(frame);
+    QVERIFY2(frames.size() <= 1, qPrintable(QString::number(frames.size())));
+    if (!selected.isEmpty()) {
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first(), m_page->getUiPluginById(selected)->geometry().adjusted(-1, -1, 1, 1));
+    } else {
+        for (const QRect &frame : qAsConst(frames))
+            QVERIFY(!frame.intersects(m_page->getUiPluginById("first")->geometry()));
+    }
 }
 
 void TestDevicePage::settingsPageHidesTheKnobPanel()
