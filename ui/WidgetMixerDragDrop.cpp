@@ -213,7 +213,9 @@ void WidgetMixer::mousePressEvent(QMouseEvent *event)
 void WidgetMixer::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
-    if (m_selectedOverlay && m_selectedFace && !m_settled) {
+    // A drawer drag never moves a placed plug-in: the selection a drop made, or one left from
+    // a click before the page changed, is not being dragged.
+    if (m_selectedOverlay && m_selectedFace && !m_settled && !m_dragFace) {
         onTouchPanelRender();
         if (!m_dragging)
             m_virtualPanel->execBorderTransparency(true);
