@@ -16,8 +16,13 @@
 bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
 {
     Q_UNUSED(event);
-    if (watched != ui->bgWidgets)
-        return false;
+    if (watched == ui->bgWidgets)
+        updatePointerFeedback();
+    return false;
+}
+
+void WidgetMixer::updatePointerFeedback()
+{
     const QPoint p = mapFromGlobal(QCursor::pos());
     const bool active = window() && window()->isActiveWindow();
     const auto inside = [&p](const QWidget *left, const QWidget *right) {
@@ -29,12 +34,11 @@ bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
     setupPanelHover(
         m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER && active && inside(ui->imgHotkeyHoverL, ui->imgHotkeyHoverR));
     if (m_dragging || m_dragPreview)
-        return false;
+        return;
     if (QWidget *overlay = isOverlayPlugin(p.x(), p.y()))
         drawEmptyBorder(overlay->x(), overlay->y(), overlay->width(), overlay->height());
     else
         drawEmptyBorder(p.x(), p.y(), ui->imgFK[0][0]->width(), ui->imgFK[0][0]->height());
-    return false;
 }
 
 void WidgetMixer::drawEmptyBorder(int x, int y, int w, int h)

@@ -627,40 +627,57 @@ void TestDevicePage::framesStandOnTheSelectionOnly_data()
 {
     QTest::addColumn<QPoint>("second");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("empty slot") << slotCentre(3, 2) << QString();
-    QTest::newRow("empty function key") << keyCentre[1] << QString();
-    QTest::newRow("other key") << slotCentre(3, 2) << QStringLiteral("other");
-    QTest::newRow("beside the picture") << QPoint(150, 300) << QStringLiteral("first");
+    QTest::addColumn<QString>("pointerFrame"); // the empty place under the pointer
+    QTest::newRow("empty slot") << slotCentre(3, 2) << QString() << "slot";
+    QTest::newRow("empty function key") << keyCentre[1] << QString() << "key B";
+    QTest::newRow("other key") << slotCentre(3, 2) << QStringLiteral("other") << QString();
+    QTest::newRow("beside the picture") << QPoint(150, 300) << QStringLiteral("first") << QString();
 }
 
 void TestDevicePage::framesStandOnTheSelectionOnly()
 {
     QFETCH(QPoint, second);
     QFETCH(QString, selected);
+    QFETCH(QString, pointerFrame);
     runCore();
     place("first", 1, 1);
     if (selected == "other")
         place("other", 3, 2);
+    const auto distinctFrames = [this] {
+        QList<QRect> frames;
+        for (const QRect &frame : shownFrames())
+            if (!frames.contains(frame))
+                frames.append(frame);
+        return frames;
+    };
+    // A few render ticks, the replica unchanged after the first.
+    const auto ticks = [this] {
+        for (int i = 0; i < 3; ++i) {
+            m_page->onTouchPanelRender();
+            QCoreApplication::processEvents();
+        }
+    };
     press(slotCentre(1, 1));
     release(slotCentre(1, 1));
     press(second);
     release(second);
-    // The render tick repaints the picture, which moves the pointer's frame.
-    m_page->form()->bgWidgets->repaint();
+    ticks();
     QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById(selected));
-    // At most one frame: the selection's, or the pointer's over an empty slot.
-    QList<QRect> frames;
-    for (const QRect &frame : shownFrames())
-        if (!frames.contains(frame))
-            frames.append(frame);
-    QVERIFY2(frames.size() <= 1, qPrintable(QString::number(frames.size())));
-    if (!selected.isEmpty()) {
-        QCOMPARE(frames.size(), 1);
-        QCOMPARE(frames.first(), m_page->getUiPluginById(selected)->geometry().adjusted(-1, -1, 1, 1));
-    } else {
-        for (const QRect &frame : qAsConst(frames))
-            QVERIFY(!frame.intersects(m_page->getUiPluginById("first")->geometry()));
-    }
+    QList<QRect> expected;
+    if (!selected.isEmpty())
+        expected << m_page->getUiPluginById(selected)->geometry().adjusted(-1, -1, 1, 1);
+    else if (pointerFrame == "slot")
+        expected << m_page->form()->imgFK[3][2]->geometry().adjusted(-1, -1, 1, 1);
+    else
+        expected << QRect(m_page->form()->imgFK_B->pos() - QPoint(1, 1), QSize(77, 56));
+    QCOMPARE(distinctFrames(), expected);
+
+    // The pointer leaves the picture: the selection's frame stays, the pointer's goes.
+    QCursor::setPos(m_page->mapToGlobal(QPoint(700, 800)));
+    ticks();
+    if (selected.isEmpty())
+        expected.clear();
+    QCOMPARE(distinctFrames(), expected);
 }
 
 void TestDevicePage::settingsPageHidesTheKnobPanel()
