@@ -197,6 +197,7 @@ private:
     void sendUpdate(const QString &id, int col, int row);
     bool isMultiCellPlugin(const QWidget *overlay) const;
     void switchHotkeyModeStyle();
+    void updatePointerFeedback();
     const QImage &renderReplica(bool showPicture);
     bool pictureSeen() const;
     void scheduleFunctionKeyRender();

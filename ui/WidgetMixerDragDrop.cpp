@@ -16,8 +16,13 @@
 bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
 {
     Q_UNUSED(event);
-    if (watched != ui->bgWidgets)
-        return false;
+    if (watched == ui->bgWidgets)
+        updatePointerFeedback();
+    return false;
+}
+
+void WidgetMixer::updatePointerFeedback()
+{
     const QPoint p = mapFromGlobal(QCursor::pos());
     const bool active = window() && window()->isActiveWindow();
     const auto inside = [&p](const QWidget *left, const QWidget *right) {
@@ -29,12 +34,11 @@ bool WidgetMixer::eventFilter(QObject *watched, QEvent *event)
     setupPanelHover(
         m_comMode == AudioMixer::MIX_COM_AUDIO_MIXER && active && inside(ui->imgHotkeyHoverL, ui->imgHotkeyHoverR));
     if (m_dragging || m_dragPreview)
-        return false;
+        return;
     if (QWidget *overlay = isOverlayPlugin(p.x(), p.y()))
         drawEmptyBorder(overlay->x(), overlay->y(), overlay->width(), overlay->height());
     else
         drawEmptyBorder(p.x(), p.y(), ui->imgFK[0][0]->width(), ui->imgFK[0][0]->height());
-    return false;
 }
 
 void WidgetMixer::drawEmptyBorder(int x, int y, int w, int h)
@@ -178,8 +182,12 @@ void WidgetMixer::mousePressEvent(QMouseEvent *event)
         switchHotkeyModeStyle();
         m_focusBorderOuter->hide();
         m_focusBorderInner->hide();
-        if (!m_movingBorderOuter->isVisible() || !isOverlayPlugin(p.x(), p.y()))
+        if (!m_movingBorderOuter->isVisible() || !isOverlayPlugin(p.x(), p.y())) {
             setPluginInfoData(false);
+            // The selection is gone, and the frame of its last move with it.
+            m_movingBorderOuter->hide();
+            m_movingBorderInner->hide();
+        }
     } else if (strictlyInside(knobArea)) {
         setMixerInfoData(-1);
         m_selectedKnob = -1;
@@ -209,7 +217,9 @@ void WidgetMixer::mousePressEvent(QMouseEvent *event)
 void WidgetMixer::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
-    if (m_selectedOverlay && m_selectedFace && !m_settled) {
+    // A drawer drag never moves a placed plug-in: the selection a drop made, or one left from
+    // a click before the page changed, is not being dragged.
+    if (m_selectedOverlay && m_selectedFace && !m_settled && !m_dragFace) {
         onTouchPanelRender();
         if (!m_dragging)
             m_virtualPanel->execBorderTransparency(true);

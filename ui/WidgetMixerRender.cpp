@@ -72,6 +72,10 @@ void WidgetMixer::onTouchPanelRender()
     } else if (!m_pictureCurrent && pictureSeen()) {
         renderReplica(false); // shown again after changes nobody saw
     }
+    // An unchanged picture is not repainted, so the pointer's frame and hover marks follow
+    // the pointer from here rather than from the picture's repaints.
+    if (pictureSeen())
+        updatePointerFeedback();
     // Read once at start rather than parsing the settings file on every tick.
     if (m_engineeringMode) {
         ++m_frameCount;

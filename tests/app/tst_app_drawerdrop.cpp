@@ -165,11 +165,14 @@ private slots:
     void everyCataloguePictureLoads();
     void restartShowsWhatTheLastRunLeft();
     void deletingAMixerProfileSelectsTheNewLastOne();
+    void drawerDragLeavesPlacedKeysInPlace_data();
+    void drawerDragLeavesPlacedKeysInPlace();
     void cleanupTestCase();
 
 private:
     WidgetMixer *page() const { return qobject_cast<WidgetMixer *>(m_app->uiController()->widgetMixer()); }
     QStringList restarted();
+    QString dropFromDrawer(const QList<QPoint> &path);
 
     MainController *m_app;
     QTemporaryDir m_dir;
@@ -391,6 +394,110 @@ void TestDrawerDrop::deletingAMixerProfileSelectsTheNewLastOne()
     QVERIFY2(QJsonDocument(recent).toJson().contains(second.toUtf8()), QJsonDocument(recent).toJson().constData());
     mixer->updateHotKeyComDrawer();
     mixer->switchProfileList();
+}
+
+// A drag of the drawer's Hotkey row as a person makes it: pressed on the row, moved over the
+// drawer into the picture along the path, released at its end. Returns the new plug-in's id.
+QString TestDrawerDrop::dropFromDrawer(const QList<QPoint> &path)
+{
+    WidgetMixer *mixer = page();
+    QListWidget *drawer = mixer->form()->listWidgetComDrawer;
+    QListWidgetItem *hotkey = nullptr;
+    for (int i = 0; i < drawer->count() && !hotkey; ++i) {
+        if (drawer->item(i)->data(-1).toList().value(1).toString() == kHotkey)
+            hotkey = drawer->item(i);
+    }
+    if (!hotkey)
+        return QString();
+    drawer->scrollToItem(hotkey);
+    QWidget *row = drawer->itemWidget(hotkey);
+    const QPoint pressed = row->rect().center();
+    QCursor::setPos(row->mapToGlobal(pressed));
+    QTest::mousePress(row, Qt::LeftButton, {}, pressed);
+    if (!mixer->isDragging())
+        return QString();
+    const QString before = m_app->currentPluginId();
+    sendMouse(mixer, QEvent::MouseMove, row->mapTo(mixer, pressed) + QPoint(30, 0));
+    for (const QPoint &p : path)
+        sendMouse(mixer, QEvent::MouseMove, p);
+    sendMouse(mixer, QEvent::MouseButtonRelease, path.last());
+    QTest::mouseRelease(row, Qt::LeftButton, {}, pressed);
+    return m_app->currentPluginId() != before ? m_app->currentPluginId() : QString();
+}
+
+void TestDrawerDrop::drawerDragLeavesPlacedKeysInPlace_data()
+{
+    QTest::addColumn<int>("widgetsPage");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("nothing clicked before") << 0 << "nothing";
+    QTest::newRow("a key clicked, then the page changed") << 1 << "page";
+    QTest::newRow("a key clicked, then deleted") << 4 << "delete";
+}
+
+void TestDrawerDrop::drawerDragLeavesPlacedKeysInPlace()
+{
+    QFETCH(int, widgetsPage);
+    QFETCH(QString, before);
+    WidgetMixer *mixer = page();
+    QVERIFY(mixer);
+    mixer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mixer->window()));
+    const auto backToPageTwo = qScopeGuard([mixer] { mixer->onIndicatorPageClicked(2); });
+    mixer->onIndicatorPageClicked(widgetsPage);
+    const auto slotCentre = [mixer](int column, int row) { return centreOf(mixer, mixer->form()->imgFK[column][row]); };
+    if (before != "nothing") {
+        // A key chosen with a click, and gone from the page without another click on it.
+        m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, createRow(widgetsPage, 1, 2));
+        const QString clicked = m_app->currentPluginId();
+        sendMouse(mixer, QEvent::MouseButtonPress, slotCentre(1, 2));
+        sendMouse(mixer, QEvent::MouseButtonRelease, slotCentre(1, 2));
+        QCOMPARE(mixer->selectedPlugin(), mixer->getUiPluginById(clicked));
+        if (before == "page") {
+            widgetsPage == 0 ? mixer->form()->btnIndicatorPageForward->click()
+                             : mixer->form()->btnIndicatorPageBackward->click();
+            QVERIFY(mixer->currentPage() != widgetsPage);
+            mixer->onIndicatorPageClicked(widgetsPage);
+        } else {
+            ModalRunner::ScopedDialogAnswerer answer(
+                [](QDialog *dialog) { dialog->findChild<QPushButton *>("btnOk")->click(); });
+            mixer->form()->btnDeletePlugin->click();
+            QVERIFY(mixer->getPluginIdWithPos(1, 2).isEmpty());
+        }
+        QVERIFY(!mixer->selectedPlugin());
+    }
+
+    const QString placed = dropFromDrawer({ slotCentre(0, 1), slotCentre(0, 0) });
+    QVERIFY(!placed.isEmpty());
+    QCOMPARE(mixer->getPluginIdWithPos(0, 0), placed);
+    QImage lastFrame;
+    const QMetaObject::Connection frames = connect(
+        mixer, &WidgetMixer::eventDidDispatch, this, [&lastFrame](QObject *, int code, const QVariant &value) {
+            if (code == 265)
+                lastFrame = value.value<QImage>();
+        });
+    const auto stopListening = qScopeGuard([frames] { QObject::disconnect(frames); });
+    // The next one, dragged to the slot below-right across the new key.
+    const QString second
+        = dropFromDrawer({ slotCentre(0, 0), (slotCentre(0, 0) + slotCentre(1, 1)) / 2, slotCentre(1, 1) });
+    QVERIFY(!second.isEmpty());
+
+    // The new key stays where the profile keeps it: on the page, on the replica and on the console.
+    QCOMPARE(mixer->getPluginIdWithPos(0, 0), placed);
+    QCOMPARE(mixer->getPluginIdWithPos(1, 1), second);
+    QCOMPARE(mixer->getPluginById(placed)->pos(), QPoint(136, 192)); // the replica's cell (0, 0)
+    QJsonObject reply;
+    m_app->profileController()->executeTask(PluginTaskCommand().readPlugin(placed), reply);
+    const QJsonObject stored = reply.value("success").toObject();
+    QCOMPARE(stored.value("page").toInt(), widgetsPage);
+    QCOMPARE(stored.value("x").toInt(), 0);
+    QCOMPARE(stored.value("y").toInt(), 0);
+    lastFrame = QImage();
+    QTRY_VERIFY_WITH_TIMEOUT(!lastFrame.isNull(), 3000);
+    const QImage frame = lastFrame.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(QColor(frame.pixel(80, 60)), QColor(255, 0, 0));
+    QCOMPARE(QColor(frame.pixel(240, 180)), QColor(255, 0, 0));
+    if (before == "delete")
+        QVERIFY(QColor(frame.pixel(240, 300)) != QColor(255, 0, 0));
 }
 
 void TestDrawerDrop::cleanupTestCase()

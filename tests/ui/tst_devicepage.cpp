@@ -75,6 +75,8 @@ private slots:
     void dropOnAButtonSwaps();
     void blockedDropReturnsAndReportsTheStartCell();
     void pressWithoutMoveSelectsOnly();
+    void framesStandOnTheSelectionOnly_data();
+    void framesStandOnTheSelectionOnly();
     void settingsPageHidesTheKnobPanel();
     void deleteKeyWithoutConfirmation();
     void mixerNodePressAlwaysReports();
@@ -106,6 +108,7 @@ private:
     void store(const QString &id, int page, int column, int row);
     QWidget *coreFace(const QString &id);
     bool focusFrameShown() const;
+    QList<QRect> shownFrames() const;
 
     UiTestHome m_home;
     std::unique_ptr<WidgetMixer> m_page;
@@ -212,6 +215,16 @@ bool TestDevicePage::focusFrameShown() const
         if (label->isVisible() && label->styleSheet().contains(QLatin1String("rgb(255,153,0)")))
             return true;
     return false;
+}
+
+// The outer lines of every frame drawn on the picture (selection, move and pointer frames).
+QList<QRect> TestDevicePage::shownFrames() const
+{
+    QList<QRect> frames;
+    for (QLabel *label : m_page->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->isVisible() && label->styleSheet().contains(QLatin1String("border-radius:2.5px")))
+            frames.append(label->geometry());
+    return frames;
 }
 
 QWidget *TestDevicePage::place(const QString &id, int column, int row, const QString &category, QSize size)
@@ -608,6 +621,63 @@ void TestDevicePage::pressWithoutMoveSelectsOnly()
     QCOMPARE(m_events->ofCode(407).last().value.toString(), QStringLiteral("button"));
     QVERIFY(m_events->ofCode(401).isEmpty());
     QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById("button"));
+}
+
+void TestDevicePage::framesStandOnTheSelectionOnly_data()
+{
+    QTest::addColumn<QPoint>("second");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("pointerFrame"); // the empty place under the pointer
+    QTest::newRow("empty slot") << slotCentre(3, 2) << QString() << "slot";
+    QTest::newRow("empty function key") << keyCentre[1] << QString() << "key B";
+    QTest::newRow("other key") << slotCentre(3, 2) << QStringLiteral("other") << QString();
+    QTest::newRow("beside the picture") << QPoint(150, 300) << QStringLiteral("first") << QString();
+}
+
+void TestDevicePage::framesStandOnTheSelectionOnly()
+{
+    QFETCH(QPoint, second);
+    QFETCH(QString, selected);
+    QFETCH(QString, pointerFrame);
+    runCore();
+    place("first", 1, 1);
+    if (selected == "other")
+        place("other", 3, 2);
+    const auto distinctFrames = [this] {
+        QList<QRect> frames;
+        for (const QRect &frame : shownFrames())
+            if (!frames.contains(frame))
+                frames.append(frame);
+        return frames;
+    };
+    // A few render ticks, the replica unchanged after the first.
+    const auto ticks = [this] {
+        for (int i = 0; i < 3; ++i) {
+            m_page->onTouchPanelRender();
+            QCoreApplication::processEvents();
+        }
+    };
+    press(slotCentre(1, 1));
+    release(slotCentre(1, 1));
+    press(second);
+    release(second);
+    ticks();
+    QCOMPARE(m_page->selectedPlugin(), m_page->getUiPluginById(selected));
+    QList<QRect> expected;
+    if (!selected.isEmpty())
+        expected << m_page->getUiPluginById(selected)->geometry().adjusted(-1, -1, 1, 1);
+    else if (pointerFrame == "slot")
+        expected << m_page->form()->imgFK[3][2]->geometry().adjusted(-1, -1, 1, 1);
+    else
+        expected << QRect(m_page->form()->imgFK_B->pos() - QPoint(1, 1), QSize(77, 56));
+    QCOMPARE(distinctFrames(), expected);
+
+    // The pointer leaves the picture: the selection's frame stays, the pointer's goes.
+    QCursor::setPos(m_page->mapToGlobal(QPoint(700, 800)));
+    ticks();
+    if (selected.isEmpty())
+        expected.clear();
+    QCOMPARE(distinctFrames(), expected);
 }
 
 void TestDevicePage::settingsPageHidesTheKnobPanel()
