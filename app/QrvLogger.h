@@ -10,6 +10,9 @@
 // them. Safe from any thread.
 class QrvLogger {
 public:
+    // From the start of the program: lines are held until the log opens (or closes unopened),
+    // then told through the filter the settings name, so no early line escapes the filter.
+    static void holdUntilOpen();
     // The log in its standard place, the filter from the settings store.
     static void openLogger();
     // The same with a chosen file and filter (the filter's substrings decide the levels).
