@@ -33,6 +33,7 @@ struct HeldLine {
     QtMsgType type;
     QByteArray time;
     QByteArray text;
+    bool fileOnly;
 };
 bool g_holding = false;
 QList<HeldLine> g_held;
@@ -73,11 +74,13 @@ const char *levelName(QtMsgType type)
 }
 
 // Caller holds g_lock.
-void tell(QtMsgType type, const QByteArray &time, const QByteArray &text, const char *where = "")
+void tell(QtMsgType type, const QByteArray &time, const QByteArray &text, const char *where = "",
+    bool fileOnly = false)
 {
     if (!passes(type, g_levels))
         return;
-    fprintf(stderr, "%s %s: %s%s\n", time.constData(), levelName(type), text.constData(), where);
+    if (!fileOnly)
+        fprintf(stderr, "%s %s: %s%s\n", time.constData(), levelName(type), text.constData(), where);
     if (g_stream)
         *g_stream << QString::fromUtf8(time) << '[' << levelName(type) << "] " << QString::fromLocal8Bit(text)
                   << Qt::endl;
@@ -89,7 +92,7 @@ void releaseHeld()
     g_holding = false;
     const QList<HeldLine> held = std::exchange(g_held, {});
     for (const HeldLine &line : held)
-        tell(line.type, line.time, line.text);
+        tell(line.type, line.time, line.text, "", line.fileOnly);
 }
 
 } // namespace
@@ -188,10 +191,12 @@ void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &conte
     const QByteArray time = QTime::currentTime().toString(QStringLiteral("[hh:mm:ss zzz] ")).toUtf8();
     const QByteArray text = LogRedactor::redact(message).toLocal8Bit();
 
+    const bool fileOnly = context.category && qstrcmp(context.category, lcProgramOutput().categoryName()) == 0;
+
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     if (g_holding && type != QtFatalMsg) {
         if (g_held.size() < kHeldLines)
-            g_held.append({ type, time, text });
+            g_held.append({ type, time, text, fileOnly });
         return;
     }
     if (type == QtFatalMsg) {
@@ -202,5 +207,5 @@ void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &conte
         tell(type, time, text, where.constData());
         return;
     }
-    tell(type, time, text);
+    tell(type, time, text, "", fileOnly);
 }

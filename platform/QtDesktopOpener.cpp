@@ -1,5 +1,7 @@
 #include "platform/QtDesktopOpener.h"
 
+#include "platform/LogFolder.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
@@ -41,7 +43,7 @@ bool QtDesktopOpener::openUrl(const QUrl &url)
     auto output = std::make_shared<Output>();
     const auto logLine = [](const QByteArray &line) {
         if (!line.trimmed().isEmpty())
-            qInfo().noquote() << "[Opener]" << QString::fromLocal8Bit(line.trimmed());
+            qCInfo(lcProgramOutput).noquote() << "[Opener]" << QString::fromLocal8Bit(line.trimmed());
     };
     const auto take = [process, output, logLine](bool ended) {
         const QByteArray chunk = process->readAll();

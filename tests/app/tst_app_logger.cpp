@@ -2,6 +2,7 @@
 // owner-only mode, redaction, and whole lines when many threads write at once.
 #include "app/QrvLogger.h"
 #include "device/LogRedactor.h"
+#include "platform/LogFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,6 +157,23 @@ private slots:
         for (const QString &line : fileLines(path).mid(1))
             inFile << line.section("] ", 2);
         QCOMPARE(inFile, told);
+    }
+
+    // What a started program prints is kept in the file, off the terminal; our own line about
+    // it goes to both.
+    void programOutputStaysInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        QVERIFY(QrvLogger::openLogger(path, QString()));
+        StderrCapture capture(dir.filePath("stderr"));
+        qCInfo(lcProgramOutput) << "program says";
+        qInfo() << "we say";
+        const QString err = QString::fromUtf8(capture.take());
+        QrvLogger::closeLogger();
+        QVERIFY2(!err.contains("program says") && err.contains("we say"), qPrintable(err));
+        const QString all = fileLines(path).join('\n');
+        QVERIFY(all.contains("[Info] program says") && all.contains("[Info] we say"));
     }
 
     void eachRunStartsAFreshOwnerOnlyFile()
