@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QWebSocket>
 
+#include <utility>
 
 QString MainController::settingsVersionText()
 {
@@ -567,7 +568,10 @@ void MainController::checkAccountLogin(bool force)
     // page would lock the console away: the gate stands open until one is configured.
     const bool serviceConfigured = SafeUrl::isAllowed(QUrl(m_settingController->getCloudAccountUrl()));
     if (!serviceConfigured) {
-        qInfo() << "[MainController] no cloud account service configured: no sign-in asked";
+        // Checked again whenever the console comes: told once a run.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qInfo() << "[MainController] no cloud account service configured: no sign-in asked";
     } else if (info.accessToken.isEmpty() || !keep || force) {
         showPage(UiController::PAGE_LOGIN);
         return;

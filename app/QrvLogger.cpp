@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QList>
 #include <QTextStream>
 #include <QTime>
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,73 @@ std::recursive_mutex g_lock;
 QFile g_file;
 std::unique_ptr<QTextStream> g_stream;
 QString g_levels;
+// Lines raised before the filter is known (the settings store reads its file before the log
+// opens): held, then told once the filter decides, so the default filter holds from the start.
+struct HeldLine {
+    QtMsgType type;
+    QByteArray time;
+    QByteArray text;
+    bool fileOnly;
+};
+bool g_holding = false;
+QList<HeldLine> g_held;
+constexpr int kHeldLines = 500;
+
+bool passes(QtMsgType type, const QString &levels)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return levels.contains(QLatin1String("debug"));
+    case QtWarningMsg:
+        return levels.contains(QLatin1String("warning"));
+    case QtCriticalMsg:
+        return levels.contains(QLatin1String("critical"));
+    case QtFatalMsg:
+        return levels.contains(QLatin1String("fatal"));
+    case QtInfoMsg:
+        return true;
+    }
+    return false;
+}
+
+const char *levelName(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "Debug";
+    case QtWarningMsg:
+        return "Warning";
+    case QtCriticalMsg:
+        return "Critical";
+    case QtFatalMsg:
+        return "Fatal";
+    case QtInfoMsg:
+        return "Info";
+    }
+    return "Info";
+}
+
+// Caller holds g_lock.
+void tell(QtMsgType type, const QByteArray &time, const QByteArray &text, const char *where = "",
+    bool fileOnly = false)
+{
+    if (!passes(type, g_levels))
+        return;
+    if (!fileOnly)
+        fprintf(stderr, "%s %s: %s%s\n", time.constData(), levelName(type), text.constData(), where);
+    if (g_stream)
+        *g_stream << QString::fromUtf8(time) << '[' << levelName(type) << "] " << QString::fromLocal8Bit(text)
+                  << Qt::endl;
+}
+
+// Caller holds g_lock.
+void releaseHeld()
+{
+    g_holding = false;
+    const QList<HeldLine> held = std::exchange(g_held, {});
+    for (const HeldLine &line : held)
+        tell(line.type, line.time, line.text, "", line.fileOnly);
+}
 
 } // namespace
 
@@ -36,9 +105,16 @@ void QrvLogger::openLogger()
     openLogger(LogFolder::logFilePath(), levels);
 }
 
+void QrvLogger::holdUntilOpen()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    g_levels.clear(); // the default filter, until the settings name another
+    g_holding = true;
+    qInstallMessageHandler(qrvMessageOutput);
+}
+
 bool QrvLogger::openLogger(const QString &path, const QString &levels)
 {
-    qDebug().noquote() << Q_FUNC_INFO << path;
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     if (g_file.isOpen())
         g_file.close();
@@ -57,13 +133,22 @@ bool QrvLogger::openLogger(const QString &path, const QString &levels)
     if (fd < 0 || !g_file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
+        g_levels = levels;
+        releaseHeld();
         qCritical() << "Can not install message handler" << path;
         return false;
     }
     g_stream = std::make_unique<QTextStream>(&g_file);
     g_levels = levels;
+    g_holding = false; // the filter line comes first, then what was held
     qInstallMessageHandler(qrvMessageOutput);
-    qInfo().noquote() << "App Log output filter: " + g_levels;
+    // Says how to see more when only the info lines are kept.
+    if (g_levels.isEmpty())
+        qInfo().noquote() << "App Log output filter: info only (the \"LogLevels\" setting adds debug, warning, "
+                             "critical, fatal)";
+    else
+        qInfo().noquote() << "App Log output filter: " + g_levels;
+    releaseHeld();
     return true;
 }
 
@@ -78,6 +163,9 @@ QString QrvLogger::previousLogPath(const QString &path)
 void QrvLogger::closeLogger()
 {
     std::lock_guard<std::recursive_mutex> lock(g_lock);
+    // A run that ends before its log opened (a second copy) still tells what passes the
+    // default filter.
+    releaseHeld();
     if (g_file.isOpen()) {
         if (g_stream)
             g_stream->flush();
@@ -103,40 +191,21 @@ void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &conte
     const QByteArray time = QTime::currentTime().toString(QStringLiteral("[hh:mm:ss zzz] ")).toUtf8();
     const QByteArray text = LogRedactor::redact(message).toLocal8Bit();
 
+    const bool fileOnly = context.category && qstrcmp(context.category, lcProgramOutput().categoryName()) == 0;
+
     std::lock_guard<std::recursive_mutex> lock(g_lock);
-    const char *tag = nullptr;
-    switch (type) {
-    case QtDebugMsg:
-        if (!g_levels.contains(QLatin1String("debug")))
-            return;
-        fprintf(stderr, "%s Debug: %s\n", time.constData(), text.constData());
-        tag = "[Debug] ";
-        break;
-    case QtWarningMsg:
-        if (!g_levels.contains(QLatin1String("warning")))
-            return;
-        fprintf(stderr, "%s Warning: %s\n", time.constData(), text.constData());
-        tag = "[Warning] ";
-        break;
-    case QtCriticalMsg:
-        if (!g_levels.contains(QLatin1String("critical")))
-            return;
-        fprintf(stderr, "%s Critical: %s\n", time.constData(), text.constData());
-        tag = "[Critical] ";
-        break;
-    case QtFatalMsg:
-        if (!g_levels.contains(QLatin1String("fatal")))
-            return;
-        fprintf(stderr, "%s Fatal: %s (%s:%u, %s)\n", time.constData(), text.constData(),
-            context.file ? context.file : "", context.line, context.function ? context.function : "");
-        tag = "[Fatal] ";
-        break;
-    case QtInfoMsg:
-        fprintf(stderr, "%s Info: %s\n", time.constData(), text.constData());
-        tag = "[Info] ";
-        break;
-    }
-    if (!g_stream || !tag)
+    if (g_holding && type != QtFatalMsg) {
+        if (g_held.size() < kHeldLines)
+            g_held.append({ type, time, text, fileOnly });
         return;
-    *g_stream << QString::fromUtf8(time) << tag << QString::fromLocal8Bit(text) << Qt::endl;
+    }
+    if (type == QtFatalMsg) {
+        // The program ends after this line: what was held goes first.
+        releaseHeld();
+        const QByteArray where = " (" + QByteArray(context.file ? context.file : "") + ':'
+            + QByteArray::number(context.line) + ", " + QByteArray(context.function ? context.function : "") + ')';
+        tell(type, time, text, where.constData());
+        return;
+    }
+    tell(type, time, text, "", fileOnly);
 }

@@ -7,9 +7,13 @@
 // error and to the log file, each level only when the level filter names it ("debug",
 // "warning", "critical", "fatal"); info lines always. The file holds only the current run's
 // lines, the run before is kept beside it (previousLogPath), and only their owner may read
-// them. Safe from any thread.
+// them. What started programs print (lcProgramOutput) goes to the file only. Safe from any
+// thread.
 class QrvLogger {
 public:
+    // From the start of the program: lines are held until the log opens (or closes unopened),
+    // then told through the filter the settings name, so no early line escapes the filter.
+    static void holdUntilOpen();
     // The log in its standard place, the filter from the settings store.
     static void openLogger();
     // The same with a chosen file and filter (the filter's substrings decide the levels).

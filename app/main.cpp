@@ -20,6 +20,7 @@ constexpr int kHeapSettledMs = 30000;
 
 int main(int argc, char **argv)
 {
+    QrvLogger::holdUntilOpen();
     MainController::storeFirstLaunchVersion(CommonSettingController::getInstance());
 
     WebPluginScheme::registerScheme();
@@ -29,11 +30,10 @@ int main(int argc, char **argv)
         // A second copy leaves the log alone: opening it would wipe the running copy's lines.
         if (app.isRunning()) {
             app.sendNotifycation(QStringLiteral("message from other instance."));
+            QrvLogger::closeLogger();
             return 0;
         }
         QrvLogger::openLogger();
-        qDebug() << "int main(int, char **)"
-                 << "[QRVLOGGER][OPEN_LOGGER]" << QrvLogger::isOpen();
 
         // A trial run (build tree, emulated console) must not start itself at every login.
         const QString refusal

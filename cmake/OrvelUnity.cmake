@@ -1,5 +1,6 @@
-# The library compiles in batches of eight source files (a unity build): each batch parses
-# the Qt headers once instead of eight times, which more than halves its compile time.
+# The library compiles in batches of twelve source files (a unity build; the size is set in
+# the main CMakeLists.txt): each batch parses the Qt headers once instead of twelve times,
+# which more than halves its compile time.
 # Files whose file-local helpers share a name with another file's are compiled alone.
 set(ORVEL_UNITY_ALONE
     app/MainControllerAccount.cpp

@@ -31,8 +31,9 @@ QString ConsoleControl::helpText()
     return QStringLiteral("key <0-3> [down|up]       press and release a function key, or hold/let go\n"
                           "touch <x> <y>             touch the screen (800 x 480), release to lift\n"
                           "release                   lift the finger\n"
-                          "gesture <code>            gesture code of the touch controller (16, 20, 24, 28)\n"
-                          "knob <0-5> <value>        turn a knob to a value\n"
+                          "gesture <code>            gesture code of the touch controller while touching: 20 swipe to the\n"
+                          "                          next page, 28 to the previous one, 24 to the middle one (OrvelHub ignores 16)\n"
+                          "knob <0-5> <0-20>         turn a knob to a value (0 = off, 20 = full)\n"
                           "knob-press <0-5> [down|up] press and release a knob, or hold/let go\n"
                           "frames <folder>           save every received frame there as frame-NNNNNN.jpg\n"
                           "save <file>               save the last received frame\n"
@@ -106,9 +107,9 @@ QString ConsoleControl::execute(const QString &line)
     if (command == QLatin1String("knob")) {
         bool okValue = false;
         const int knob = number(1, 0, 5, &ok);
-        const int value = number(2, 0, 255, &okValue);
+        const int value = number(2, 0, ConsoleInput::kKnobMaxValue, &okValue);
         if (!ok || !okValue)
-            return QStringLiteral("error: knob needs an index 0-5 and a value 0-255");
+            return QStringLiteral("error: knob needs an index 0-5 and a value 0-%1").arg(ConsoleInput::kKnobMaxValue);
         m_input->turnKnob(knob, uint8_t(value));
         return QStringLiteral("ok");
     }

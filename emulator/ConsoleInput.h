@@ -18,6 +18,7 @@ class ConsoleInput {
 public:
     static constexpr int kReportSize = 42;
     static constexpr int kKnobs = 6;
+    static constexpr int kKnobMaxValue = 20; // a knob's 21 detents, 0 = off
 
     // Console registers the knob logic reads and writes.
     static constexpr uint8_t kMuteRegister = 0x11; // + mix: bit n = channel n muted

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+Q_LOGGING_CATEGORY(lcProgramOutput, "orvel.program.output")
+
 QString LogFolder::folderPath()
 {
     QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));

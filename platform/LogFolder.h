@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
+
+// What programs OrvelHub starts print: kept in the log file, off the terminal OrvelHub runs in
+// (OrvelHub's own line about the outcome goes to both).
+Q_DECLARE_LOGGING_CATEGORY(lcProgramOutput)
 
 // Where OrvelHub keeps its log: "$XDG_STATE_HOME/OrvelHub" (by default
 // "~/.local/state/OrvelHub"), the file "QuorvexORVELApp.log" in it.

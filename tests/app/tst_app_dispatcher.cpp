@@ -82,9 +82,19 @@ private slots:
     void closingTheWindowQuitsOnlyWithoutATray();
 
 private:
+    // Runs the start-up codes that build the window and the services, once: a test that needs
+    // them runs alone as well as after the others (a second run of the codes changes nothing).
+    void startUp();
+
     MainController *m_app;
     QTemporaryDir m_dir;
 };
+
+void TestDispatcher::startUp()
+{
+    for (const int code : { 129, 130, 100, 125, 126, 127, 128 })
+        m_app->eventReceived(m_app, code, QVariant(0));
+}
 
 void TestDispatcher::initTestCase()
 {
@@ -203,8 +213,7 @@ void TestDispatcher::keyringIsLoadedOnceTheEventLoopRuns()
 
 void TestDispatcher::startUpBuildsTheServicesOnce()
 {
-    for (const int code : { 129, 130, 100, 125, 126, 127, 128 })
-        m_app->eventReceived(m_app, code, QVariant(0));
+    startUp();
     QVERIFY(m_app->settingController());
     QVERIFY(m_app->mainWindow());
     QVERIFY(m_app->uiController());
@@ -368,6 +377,7 @@ void TestDispatcher::aKeyTheLanguageLacksShowsEnglish()
 
 void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
 {
+    startUp();
     QVERIFY(m_app->uiController());
     m_app->eventReceived(nullptr, DEVICE_EVENT_DEVICE_CONNECT_FAILED, QVariant());
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_ORVEL_INFO));
@@ -377,6 +387,7 @@ void TestDispatcher::connectFailureShowsTheDeviceStatusPage()
 
 void TestDispatcher::takenPortsAreToldOnce()
 {
+    startUp();
     QVERIFY(m_app->uiController());
     const auto messages = [] {
         QList<DialogSuggestMessage *> shown;
@@ -409,6 +420,7 @@ void TestDispatcher::takenPortsAreToldOnce()
 
 void TestDispatcher::firstRunGuideWaitsForAnOpenQuestion()
 {
+    startUp();
     QVERIFY(m_app->uiController());
     const auto guides = [] {
         int shown = 0;
@@ -447,6 +459,7 @@ void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray_data()
 void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray()
 {
     QFETCH(bool, tray);
+    startUp();
     MainWindow *window = m_app->mainWindow();
     QVERIFY(window);
     window->setTrayProbe([tray] { return tray; });

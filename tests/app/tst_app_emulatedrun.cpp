@@ -1,5 +1,6 @@
 // OrvelHub run the way the README runs it without a console: through orvel-console. Frames
-// reach the emulated console as 800 x 480 JPEG pictures, "quit" ends both programs cleanly,
+// reach the emulated console as 800 x 480 JPEG pictures, the README's examples do what it
+// says, "quit" ends both programs cleanly, the terminal holds only lines a person can act on,
 // the log holds no token and no login item is registered.
 #include "../TestTime.h"
 
@@ -87,11 +88,48 @@ private slots:
 
         const QSet<QString> ours = orvelHubsOf(console.processId());
         QCOMPARE(ours.size(), 1);
+        // The README's swipe shows the next page on the console's screen: a new frame.
+        const auto frameCount = [&frames] { return QDir(frames).entryList({ "*.jpg" }, QDir::Files).size(); };
+        // The start-up's frames settle first (bounded: a live face may keep sending).
+        int before = frameCount();
+        QElapsedTimer settling;
+        settling.start();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 1500 && settling.elapsed() < scaledMs(30000)) {
+            QTest::qWait(100);
+            if (frameCount() != before) {
+                before = frameCount();
+                quiet.restart();
+            }
+        }
+        console.write("touch 600 240\ngesture 20\nrelease\n");
+        QTRY_VERIFY_WITH_TIMEOUT(frameCount() > before, scaledMs(10000));
+        // A knob turned past its last detent is refused with the range, as OrvelHub would ignore it.
+        console.write("knob 0 21\n");
+        QByteArray terminal;
+        QTRY_VERIFY((terminal += console.readAll()).contains("error: knob needs an index 0-5 and a value 0-20"));
         console.write("quit\n");
         QVERIFY(console.waitForFinished(scaledMs(60000)));
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QCOMPARE(console.exitCode(), 0);
         QVERIFY(!orvelHubsOf(0).intersects(ours)); // the one the console started is gone
+
+        // At the default filter the terminal carries lines a person can act on, each once: no
+        // debug line, no function signature, no empty filter report.
+        terminal += console.readAll();
+        QStringList told;
+        for (const QByteArray &raw : terminal.split('\n')) {
+            const QString line = QString::fromUtf8(raw).remove(QRegularExpression(R"(^\[[\d: ]+\]\s+)")).trimmed();
+            if (line.isEmpty() || line == QLatin1String("ok") || line.startsWith(QLatin1String("error: knob")))
+                continue;
+            QVERIFY2(!line.startsWith(QLatin1String("Debug:")), qPrintable(line));
+            QVERIFY2(!line.contains(QRegularExpression(R"(\w+::\w+\([^)]*(const |&|\*))")), qPrintable(line));
+            QVERIFY2(!line.contains(QRegularExpression(R"(^[a-z]+(\.[a-z]+)+: )")), qPrintable(line)); // category debug
+            QVERIFY2(!line.endsWith(QLatin1Char(':')), qPrintable(line));
+            QVERIFY2(!told.contains(line), qPrintable("told twice: " + line));
+            told << line;
+        }
 
         QFile log(home.filePath("state/OrvelHub/QuorvexORVELApp.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 // owner-only mode, redaction, and whole lines when many threads write at once.
 #include "app/QrvLogger.h"
 #include "device/LogRedactor.h"
+#include "platform/LogFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,8 +98,12 @@ private slots:
         QrvLogger::closeLogger();
 
         const QStringList lines = fileLines(path);
-        // The first line reports the filter itself.
-        QVERIFY(lines.value(0).endsWith("[Info] App Log output filter: " + levels));
+        // The first line reports the filter itself, and without one how to widen it.
+        QVERIFY2(lines.value(0).endsWith("[Info] App Log output filter: "
+                     + (levels.isEmpty() ? QStringLiteral("info only (the \"LogLevels\" setting adds debug, warning, "
+                                                          "critical, fatal)")
+                                         : levels)),
+            qPrintable(lines.value(0)));
         QStringList seen;
         const QRegularExpression format(R"(^\[\d\d:\d\d:\d\d \d\d\d\] \[(\w+)\] (\w)-line$)");
         for (const QString &line : lines.mid(1)) {
@@ -110,6 +115,65 @@ private slots:
         }
         QCOMPARE(seen, tags);
         QCOMPARE(err.count(QStringLiteral("-line")), tags.size());
+    }
+
+    // Lines raised before the log opens (the settings store reads its file first) pass the
+    // filter the settings name, once, on the terminal and in the file; a run that ends before
+    // its log opens still tells what the default filter keeps.
+    void linesBeforeTheLogOpenFollowItsFilter_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("levels");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("default filter") << true << QString() << QStringList { "early-i", "late-i" };
+        QTest::newRow("debug filter") << true << "debug" << QStringList { "early-d", "early-i", "late-i" };
+        QTest::newRow("ends unopened") << false << QString() << QStringList { "early-i" };
+    }
+    void linesBeforeTheLogOpenFollowItsFilter()
+    {
+        QFETCH(bool, opens);
+        QFETCH(QString, levels);
+        QFETCH(QStringList, told);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        StderrCapture capture(dir.filePath("stderr"));
+        QrvLogger::holdUntilOpen();
+        qDebug("early-d");
+        qInfo("early-i");
+        if (opens) {
+            QVERIFY(QrvLogger::openLogger(path, levels));
+            qInfo("late-i");
+        }
+        QrvLogger::closeLogger();
+        const QString err = QString::fromUtf8(capture.take());
+        QStringList onTerminal;
+        for (const QString &line : err.split('\n', Qt::SkipEmptyParts))
+            if (line.contains("-"))
+                onTerminal << line.section(": ", 1);
+        QCOMPARE(onTerminal, told);
+        if (!opens)
+            return;
+        QStringList inFile;
+        for (const QString &line : fileLines(path).mid(1))
+            inFile << line.section("] ", 2);
+        QCOMPARE(inFile, told);
+    }
+
+    // What a started program prints is kept in the file, off the terminal; our own line about
+    // it goes to both.
+    void programOutputStaysInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        QVERIFY(QrvLogger::openLogger(path, QString()));
+        StderrCapture capture(dir.filePath("stderr"));
+        qCInfo(lcProgramOutput) << "program says";
+        qInfo() << "we say";
+        const QString err = QString::fromUtf8(capture.take());
+        QrvLogger::closeLogger();
+        QVERIFY2(!err.contains("program says") && err.contains("we say"), qPrintable(err));
+        const QString all = fileLines(path).join('\n');
+        QVERIFY(all.contains("[Info] program says") && all.contains("[Info] we say"));
     }
 
     void eachRunStartsAFreshOwnerOnlyFile()

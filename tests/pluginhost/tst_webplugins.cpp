@@ -387,8 +387,9 @@ void TestWebPlugins::foreignOriginRefusedAtHandshake()
     QVERIFY(c->isListening());
     // A foreign page learns nothing: no upgrade, so no socket that opens and closes.
     const QByteArray target = "/?token=" + QUrl::toPercentEncoding(PluginV2Controller::pageToken());
-    const QByteArray answer = rawHandshake(c->port(), target, originHeader);
-    QVERIFY2(answer.startsWith(status), answer.constData());
+    const std::optional<QByteArray> answer = rawHandshake(c->port(), target, originHeader);
+    QVERIFY2(answer, "no answer to the handshake within 5 s");
+    QVERIFY2(answer->startsWith(status), answer->constData());
     QCOMPARE(c->clientCount(), status.endsWith("101") ? 1 : 0);
 }
 

@@ -680,19 +680,25 @@ void TestSystemButtons::realBackends()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
 }
 
-// What the opener prints reaches the log, never the terminal, and an address nothing could
-// open says so there once.
+// What the opener prints reaches the log whole line by line, never the terminal, and an
+// address nothing could open says so once at the level the default filter keeps.
 void TestSystemButtons::openerOutputGoesToTheLog()
 {
+    // A line may come in several pieces, and the last one may lack its newline.
     const FakeXdgOpen xdgOpen(m_dir.filePath("failing-opener"),
-        "i=0; while [ $i -lt 16 ]; do echo \"xdg-open: no browser $i\" >&2; i=$((i+1)); done; exit 3\n");
+        "i=0; while [ $i -lt 16 ]; do echo \"xdg-open: no browser $i\" >&2; i=$((i+1)); done\n"
+        "printf '/usr/bin/xdg-open: 882: ' >&2; sleep 0.2; printf 'firefox: not found\\nlast words' >&2; exit 3\n");
     LogCapture log(LogCapture::Everything);
     QtDesktopOpener opener;
     QVERIFY(opener.openUrl(QUrl("https://www.example.org/page?token=secret")));
     QTRY_VERIFY(log.lines().filter("nothing could open").size() == 1);
     const QStringList lines = log.lines();
     QCOMPARE(lines.filter("xdg-open: no browser").size(), 16);
-    QVERIFY2(lines.filter("nothing could open https://www.example.org/page").size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("[Opener] /usr/bin/xdg-open: 882: firefox: not found"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("[Opener] last words"), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter("[Opener]").size(), 16 + 2 + 1);
+    QVERIFY2(log.lines(QtInfoMsg).filter("nothing could open https://www.example.org/page").size() == 1,
+        qPrintable(lines.join('\n')));
     QVERIFY(lines.filter("secret").isEmpty());
 }
 

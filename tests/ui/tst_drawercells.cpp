@@ -39,7 +39,8 @@ void checkOnlyFilled(const QVariantList &list, const QList<int> &filled)
 
 bool showsPicture(const QLabel *label, const QString &path)
 {
-    return label->pixmap() && label->pixmap()->toImage() == QPixmap(path).toImage();
+    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+    return !shown.isNull() && shown.toImage() == QPixmap(path).toImage();
 }
 
 AudioMixer::PluginAudioMixerSub input(const QString &type, int channel = 0)
@@ -279,15 +280,15 @@ void TestDrawerCells::pluginRowShowsFootprintAndIcon()
     QCOMPARE(row.form().lblSize->text(), QStringLiteral("5 x 3"));
     QCOMPARE(row.form().lblTitle->text(), QStringLiteral("Chat box"));
     QVERIFY(row.form().lblSubtitle->text().isEmpty());
-    QVERIFY(row.form().imgIcon->pixmap());
-    QCOMPARE(row.form().imgIcon->pixmap()->size(), QSize(72, 36));
+    QVERIFY(!row.form().imgIcon->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(row.form().imgIcon->pixmap(Qt::ReturnByValue).size(), QSize(72, 36));
     QVERIFY(row.form().imgIcon->hasScaledContents());
 
     entry.menu_icon = dir.filePath(QStringLiteral("missing.png"));
     entry.subtitle = QStringLiteral("LIVE");
     entry.width = entry.height = 1;
     row.setUiStatus(entry);
-    QVERIFY(!row.form().imgIcon->pixmap() || row.form().imgIcon->pixmap()->isNull());
+    QVERIFY(row.form().imgIcon->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(row.form().lblSize->text(), QStringLiteral("1 x 1"));
     QCOMPARE(row.form().lblSubtitle->text(), QStringLiteral("LIVE"));
 }

@@ -150,19 +150,19 @@ void TestKnobCell::clickReportsAndFocuses()
     QCOMPARE(spy.first().at(1).toInt(), 510);
     QCOMPARE(spy.first().at(2).toInt(), 0);
     QVERIFY(knob.hasFocus());
-    QCOMPARE(knob.nameLabel()->pixmap()->toImage(), QPixmap(":/images/img_knob_name_linein_f.png").toImage());
+    QCOMPARE(knob.nameLabel()->pixmap(Qt::ReturnByValue).toImage(), QPixmap(":/images/img_knob_name_linein_f.png").toImage());
     knob.setFocus(false);
     QVERIFY(!knob.knobButton()->isChecked());
-    QCOMPARE(knob.nameLabel()->pixmap()->toImage(), QPixmap(":/images/img_knob_name_linein.png").toImage());
+    QCOMPARE(knob.nameLabel()->pixmap(Qt::ReturnByValue).toImage(), QPixmap(":/images/img_knob_name_linein.png").toImage());
 }
 
 void TestKnobCell::namePictures()
 {
     WidgetKnobCell knob;
     knob.setName(QStringLiteral("CONSOLE"));
-    QCOMPARE(knob.nameLabel()->pixmap()->toImage(), QPixmap(":/images/img_knob_name_console.png").toImage());
+    QCOMPARE(knob.nameLabel()->pixmap(Qt::ReturnByValue).toImage(), QPixmap(":/images/img_knob_name_console.png").toImage());
     knob.setName(QStringLiteral("Podcast"));
-    QVERIFY(!knob.nameLabel()->pixmap() || knob.nameLabel()->pixmap()->isNull());
+    QVERIFY(knob.nameLabel()->pixmap(Qt::ReturnByValue).isNull());
     knob.setFocus(true);
     QVERIFY(knob.knobButton()->isChecked());
 }

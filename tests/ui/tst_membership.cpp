@@ -106,7 +106,7 @@ private slots:
         }
         QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::STREAMLABS_OBS), 1);
         QCOMPARE(MemberSetting::getInstance()->getAccountList().size(), 5);
-        QVERIFY(!window.findChild<QLabel *>("lblProfileIcon")->pixmap()->isNull());
+        QVERIFY(!window.findChild<QLabel *>("lblProfileIcon")->pixmap(Qt::ReturnByValue).isNull());
 
         // No port, no row; a missing refresh token, no Spotify row.
         settings->setStreamlabsToken(QStringLiteral("sl-secret-token"), -1);

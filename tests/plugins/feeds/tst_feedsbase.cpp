@@ -249,8 +249,9 @@ void TestFeedsBase::foreignOriginRefusedAtHandshake()
     server.registerPageOrigin(kOrigin);
     server.registerPageOrigin("null"); // never taken
     // A foreign page learns nothing: no upgrade, so no socket that opens and closes.
-    const QByteArray answer = rawHandshake(server.port(), "/", originHeader);
-    QVERIFY2(answer.startsWith(status), answer.constData());
+    const std::optional<QByteArray> answer = rawHandshake(server.port(), "/", originHeader);
+    QVERIFY2(answer, "no answer to the handshake within 5 s");
+    QVERIFY2(answer->startsWith(status), answer->constData());
     QCOMPARE(server.clientCount(), status.endsWith("101") ? 1 : 0);
 }
 

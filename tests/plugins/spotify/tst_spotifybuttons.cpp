@@ -222,7 +222,7 @@ void TestSpotifyButtons::previewTable()
         QTRY_COMPARE(page.findChildren<QMovie *>().size(), 1);
     } else {
         QVERIFY(!page.onAnimation());
-        const QImage image = preview->pixmap()->toImage();
+        const QImage image = preview->pixmap(Qt::ReturnByValue).toImage();
         QCOMPARE(image.size(), shown);
         if (kind == "png") {
             // Scaled to 162 x 54 and cut 43 px each side: source columns 80 to 219 show.

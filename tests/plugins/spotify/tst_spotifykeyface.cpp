@@ -323,7 +323,7 @@ void TestSpotifyKeyFace::gifFitTable()
     QVERIFY(QFile::copy(h.dir.filePath("a.gif"), upper));
     face->setImage(upper);
     QVERIFY(!face->onAnimation());
-    QVERIFY(!face->findChild<QLabel *>("imgPluginImage")->pixmap()->isNull());
+    QVERIFY(!face->findChild<QLabel *>("imgPluginImage")->pixmap(Qt::ReturnByValue).isNull());
 }
 
 void TestSpotifyKeyFace::stillsCoverTheKey()
@@ -341,7 +341,7 @@ void TestSpotifyKeyFace::stillsCoverTheKey()
     const QString path = h.dir.filePath("still.png");
     still.save(path);
     face->setImage(path);
-    const QImage shown = face->findChild<QLabel *>("imgPluginImage")->pixmap()->toImage();
+    const QImage shown = face->findChild<QLabel *>("imgPluginImage")->pixmap(Qt::ReturnByValue).toImage();
     QCOMPARE(shown.size(), QSize(150, 108));
     QCOMPARE(QColor(shown.pixel(75, 0)), QColor(255, 0, 0)); // row 21 of 150: still red
     QCOMPARE(QColor(shown.pixel(75, 54)), QColor(0, 255, 0));

@@ -263,8 +263,8 @@ void TestSpotifyPlayInfo::coversFetchedOncePerAddressLatestWins()
     h.playing(playing("Two", 300000, 2000, true, fast)); // same address: no second fetch
     QTRY_COMPARE(covers.count("GET", "/fast.png"), 1);
     const auto coverColour = [&face] {
-        const QPixmap *pixmap = face.findChild<QLabel *>("labelAlbumCover")->pixmap();
-        return pixmap && !pixmap->isNull() ? QColor(pixmap->toImage().pixel(80, 80)) : QColor();
+        const QPixmap pixmap = face.findChild<QLabel *>("labelAlbumCover")->pixmap(Qt::ReturnByValue);
+        return !pixmap.isNull() ? QColor(pixmap.toImage().pixel(80, 80)) : QColor();
     };
     QTRY_COMPARE(coverColour(), QColor(Qt::green));
     QTest::qWait(600); // the slow reply for the old address would have come by now
@@ -395,7 +395,7 @@ void TestSpotifyPlayInfo::pageFramePreviews()
         QTRY_COMPARE(page->findChildren<QMovie *>().size(), 1); // one animation per preview
     } else {
         QVERIFY(!page->onAnimation());
-        QCOMPARE(page->findChild<QLabel *>("imgPluginImage")->pixmap()->size(), shown);
+        QCOMPARE(page->findChild<QLabel *>("imgPluginImage")->pixmap(Qt::ReturnByValue).size(), shown);
     }
 }
 
