@@ -36,7 +36,10 @@ SecretStore::Result KeychainSecretStore::remove(const QString &key)
     // A locked entry is neither deleted nor reported: ask for it to be unlocked, and call it
     // removed only once the service no longer holds it.
     SecretServiceEntry entry(m_service, key, m_timeoutMs);
-    if (!entry.unlock()) {
+    const SecretServiceEntry::State before = entry.state();
+    if (before == SecretServiceEntry::NoAnswer)
+        return Failed; // the job would wait as long again
+    if (before == SecretServiceEntry::Locked && !entry.unlock()) {
         qCDebug(lcKeychain) << key << "stays locked in the keyring: not removed";
         return Failed;
     }

@@ -1,6 +1,7 @@
 #include "settings/SecretServiceEntry.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QEventLoop>
@@ -48,7 +49,8 @@ SecretServiceEntry::State SecretServiceEntry::state()
     const QDBusMessage reply = m_bus.call(search, QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
         qCDebug(lcKeychain) << "the Secret Service did not search for" << m_key << ":" << reply.errorMessage();
-        return Unknown;
+        const QDBusError::ErrorType error = QDBusError(reply).type();
+        return error == QDBusError::NoReply || error == QDBusError::Timeout ? NoAnswer : Unknown;
     }
     m_locked = paths(reply.arguments().at(1));
     if (!m_locked.isEmpty())
@@ -58,7 +60,7 @@ SecretServiceEntry::State SecretServiceEntry::state()
 
 bool SecretServiceEntry::unlock(int promptWaitMs)
 {
-    if (state() != Locked)
+    if (m_locked.isEmpty())
         return true;
     QDBusMessage call
         = QDBusMessage::createMethodCall(kDestination, kServicePath, kServiceInterface, QStringLiteral("Unlock"));

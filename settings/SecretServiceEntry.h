@@ -21,7 +21,8 @@ public:
         Absent,
         Unlocked,
         Locked,
-        Unknown, // no Secret Service answered (none on the bus, or another keyring backend)
+        Unknown, // no Secret Service here (none on the bus, or another keyring backend)
+        NoAnswer, // the service did not answer in time
     };
 
     // How long a user may take to answer the unlock prompt.
@@ -30,7 +31,7 @@ public:
     SecretServiceEntry(const QString &service, const QString &key, int timeoutMs);
 
     State state();
-    // Asks the service to unlock the entry's locked items; true when none stays locked.
+    // Asks the service to unlock the locked items state() found; true when none stays locked.
     bool unlock(int promptWaitMs = kPromptWaitMs);
 
 private slots:
