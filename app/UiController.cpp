@@ -82,6 +82,10 @@ UiController::UiController(QObject *parent)
     setupWidgetAppSetting(new WidgetAppSetting());
     m_obsPortAndPasswordDialogMaker = [] { return new DialogObsPortAndPassword(nullptr); };
     m_streamlabsTokenDialogMaker = [] { return new DialogStreamlabsToken(nullptr); };
+    SettingsSecrets::setNotKeptReporter([self = QPointer<UiController>(this)](SettingsSecrets::Secret secret) {
+        if (self)
+            self->showSecretNotKeptMessage(secret);
+    });
 }
 
 UiController::~UiController()
@@ -90,6 +94,7 @@ UiController::~UiController()
     m_firmwareDialog.clear();
     delete m_widgetAppSetting.data();
     delete m_firmwareNotice.data();
+    delete m_secretNotice.data();
     if (m_connectionDialog)
         m_connectionDialog->deleteLater();
 }
@@ -514,6 +519,41 @@ void UiController::showFirmwareUnavailableMessage()
     m_firmwareNotice->show();
     m_firmwareNotice->raise();
     m_firmwareNotice->activateWindow();
+}
+
+void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
+{
+    if (m_secretsTold.contains(secret))
+        return;
+    m_secretsTold.append(secret);
+    QString item;
+    switch (secret) {
+    case SettingsSecrets::Secret::CloudSignIn:
+        item = tr("LAB_SECRET_CLOUD_SIGN_IN");
+        break;
+    case SettingsSecrets::Secret::StreamlabsToken:
+        item = tr("LAB_SECRET_STREAMLABS_TOKEN");
+        break;
+    case SettingsSecrets::Secret::ObsPassword:
+        item = tr("LAB_SECRET_OBS_PASSWORD");
+        break;
+    case SettingsSecrets::Secret::SpotifySignIn:
+        item = tr("LAB_SECRET_SPOTIFY_SIGN_IN");
+        break;
+    }
+    if (!m_secretNotice) {
+        m_secretNoticeItems.clear();
+        m_secretNotice = new DialogSuggestMessage(
+            m_widgetMixer ? m_widgetMixer->window() : nullptr, tr("LAB_SECRET_NOT_KEPT"), QString());
+        m_secretNotice->setWideText();
+        m_secretNotice->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_secretNoticeItems << QStringLiteral("\u2022 ") + item;
+    // The items below the text, one a line, whatever the language.
+    m_secretNotice->setText(
+        tr("LAB_SECRET_NOT_KEPT_MSG") + QLatin1Char('\n') + m_secretNoticeItems.join(QLatin1Char('\n')));
+    m_secretNotice->show();
+    m_secretNotice->raise();
 }
 
 QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)

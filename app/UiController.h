@@ -3,6 +3,7 @@
 #include "device/AudioMixer.h"
 #include "device/KnobButton.h"
 #include "device/LedSetting.h"
+#include "settings/SettingsSecrets.h"
 
 #include <QColor>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <functional>
 
 class DialogFirmwareUpgrade;
+class DialogSuggestMessage;
 class KdDeviceInterface;
 class QDialog;
 class WidgetAppSetting;
@@ -77,6 +79,10 @@ public:
     // Tells the user, without holding anything up, that the console keeps its firmware: no
     // firmware image came with this build. One notice at a time.
     void showFirmwareUnavailableMessage();
+    // Tells the user, without holding anything up, that a password or token they set was not
+    // saved in the keyring and lasts until OrvelHub quits. Each secret is named once a run;
+    // those that fail while the notice is open join it.
+    void showSecretNotKeptMessage(SettingsSecrets::Secret secret);
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and
@@ -205,5 +211,8 @@ private:
     QPointer<DialogFirmwareUpgrade> m_firmwareDialog;
     QPointer<QWidget> m_loginWebView;
     QPointer<QDialog> m_firmwareNotice;
+    QPointer<DialogSuggestMessage> m_secretNotice;
+    QStringList m_secretNoticeItems;
+    QList<SettingsSecrets::Secret> m_secretsTold;
     int m_currentPageId = 0;
 };

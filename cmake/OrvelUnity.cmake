@@ -40,6 +40,7 @@ set(ORVEL_UNITY_ALONE
     plugins/System/PluginSystemMultimedia.cpp
     plugins/Vidorra/PluginVidorraScenes.cpp
     profiles/MixerProfileController.cpp
+    settings/SecretServiceEntry.cpp # added later; alone, so the other batches stay as they were
     ui/WidgetAudioMixerSubCell.cpp
     ui/WidgetHotKeySubCell.cpp
     ui/WidgetKnobInfoCell.cpp

@@ -1,5 +1,7 @@
 #include "settings/KeychainSecretStore.h"
 
+#include "settings/SecretServiceEntry.h"
+
 #include <qt5keychain/keychain.h>
 
 #include <QCoreApplication>
@@ -29,8 +31,26 @@ SecretStore::Result KeychainSecretStore::write(const QString &key, const QString
 
 SecretStore::Result KeychainSecretStore::remove(const QString &key)
 {
+    if (!QCoreApplication::instance())
+        return Failed; // no event loop to run a job in
+    // A locked entry is neither deleted nor reported: ask for it to be unlocked, and call it
+    // removed only once the service no longer holds it.
+    SecretServiceEntry entry(m_service, key, m_timeoutMs);
+    const SecretServiceEntry::State before = entry.state();
+    if (before == SecretServiceEntry::NoAnswer)
+        return Failed; // the job would wait as long again
+    if (before == SecretServiceEntry::Locked && !entry.unlock()) {
+        qCDebug(lcKeychain) << key << "stays locked in the keyring: not removed";
+        return Failed;
+    }
     QString unused;
-    return run(Remove, key, unused);
+    const Result result = run(Remove, key, unused);
+    const SecretServiceEntry::State after = result == Done ? entry.state() : SecretServiceEntry::Unknown;
+    if (after == SecretServiceEntry::Unlocked || after == SecretServiceEntry::Locked) {
+        qCDebug(lcKeychain) << key << "is still in the keyring after its removal";
+        return Failed;
+    }
+    return result;
 }
 
 SecretStore::Result KeychainSecretStore::run(Kind kind, const QString &key, QString &value)

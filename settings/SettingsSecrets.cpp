@@ -19,20 +19,23 @@ Q_LOGGING_CATEGORY(lcSecrets, "orvel.secrets")
 
 namespace {
 
+using Secret = SettingsSecrets::Secret;
+
 struct Location {
     QString (SettingsPathProvider::*file)() const;
     const char *group;
     const char *key;
+    Secret secret;
 };
 
 // Where each secret has its (empty) key in the files.
 const Location kLocations[] = {
-    { &SettingsPathProvider::settingsFilePath, "TOKEN", "accessToken" },
-    { &SettingsPathProvider::settingsFilePath, "TOKEN", "refreshToken" },
-    { &SettingsPathProvider::settingsFilePath, "STREAMLABS", "token" },
-    { &SettingsPathProvider::settingsFilePath, "OBSWEBSOCKETS", "password" },
-    { &SettingsPathProvider::spotifyConfigurationFilePath, "SPOTIFY", "access token" },
-    { &SettingsPathProvider::spotifyConfigurationFilePath, "SPOTIFY", "refresh token" },
+    { &SettingsPathProvider::settingsFilePath, "TOKEN", "accessToken", Secret::CloudSignIn },
+    { &SettingsPathProvider::settingsFilePath, "TOKEN", "refreshToken", Secret::CloudSignIn },
+    { &SettingsPathProvider::settingsFilePath, "STREAMLABS", "token", Secret::StreamlabsToken },
+    { &SettingsPathProvider::settingsFilePath, "OBSWEBSOCKETS", "password", Secret::ObsPassword },
+    { &SettingsPathProvider::spotifyConfigurationFilePath, "SPOTIFY", "access token", Secret::SpotifySignIn },
+    { &SettingsPathProvider::spotifyConfigurationFilePath, "SPOTIFY", "refresh token", Secret::SpotifySignIn },
 };
 
 // Written and removed again at load: reads and deletes answer "not found" or succeed even
@@ -47,6 +50,7 @@ struct State {
     bool loading = false;
     bool persistent = true;
     bool warned = false;
+    SettingsSecrets::NotKeptReporter notKeptReporter;
 };
 
 State &state()
@@ -263,6 +267,41 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
 
 namespace {
 
+// A secret set that the store did not take: the log and the user hear which one.
+void reportNotKept(const QString &name)
+{
+    Secret secret = Secret::CloudSignIn;
+    for (const Location &location : kLocations) {
+        if (entryName(QString::fromLatin1(location.group), QString::fromLatin1(location.key)) == name)
+            secret = location.secret;
+    }
+    const char *what = "";
+    switch (secret) {
+    case Secret::CloudSignIn:
+        what = "cloud sign-in token";
+        break;
+    case Secret::StreamlabsToken:
+        what = "Streamlabs OBS token";
+        break;
+    case Secret::ObsPassword:
+        what = "OBS Studio password";
+        break;
+    case Secret::SpotifySignIn:
+        what = "Spotify sign-in token";
+        break;
+    }
+    qCInfo(lcSecrets).noquote() << "Not saved: the" << what << "(" + name + ")"
+                                << "could not be written to the keyring; it lasts until OrvelHub quits";
+    SettingsSecrets::NotKeptReporter reporter;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        reporter = s.notKeptReporter;
+    }
+    if (reporter)
+        reporter(secret);
+}
+
 // Writes what memory now holds under name to the store (an empty value removes it).
 void writeLatestToStore(const QString &name)
 {
@@ -283,6 +322,8 @@ void writeLatestToStore(const QString &name)
     // Whatever the keyring still holds under this name is out of date unless this
     // write reached it: remove it at the next start that reaches the keyring.
     markPendingRemoval(name, result != SecretStore::Done);
+    if (result != SecretStore::Done && !value.isEmpty())
+        reportNotKept(name);
 }
 
 } // namespace
@@ -320,6 +361,13 @@ void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
     s.loaded = false;
     s.persistent = true;
     s.warned = false;
+}
+
+void SettingsSecrets::setNotKeptReporter(NotKeptReporter reporter)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.notKeptReporter = std::move(reporter);
 }
 
 std::shared_ptr<SecretStore> SettingsSecrets::store()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -23,10 +24,19 @@ class SecretStore;
 // loop runs. A getter that runs first loads on the spot.
 //
 // There is no plain-text fallback: without a reachable keyring, secrets set in this
-// session live in memory only, and one warning (which holds no secret) says so.
+// session live in memory only, and one warning (which holds no secret) says so. Each
+// secret set that the keyring did not take gets an info line naming it and goes to the
+// not-kept reporter, so the user learns what will be gone after a restart.
 // Plain text already in a file is then left where it is rather than lost.
 class SettingsSecrets {
 public:
+    // What a secret is for, as the user knows it.
+    enum class Secret { CloudSignIn, StreamlabsToken, ObsPassword, SpotifySignIn };
+    // Told, on the application thread, of each secret set that the store did not keep (it
+    // lasts this session only). The windows install one to tell the user.
+    using NotKeptReporter = std::function<void(Secret)>;
+    static void setNotKeptReporter(NotKeptReporter reporter);
+
     // Loads (again) from the store; returns whether the store can keep secrets.
     static bool load();
     // load() unless done (or under way): what a getter does before it reads.

@@ -26,6 +26,11 @@ void DialogSuggestMessage::setWideText()
     lblContent->setWordWrap(true);
 }
 
+void DialogSuggestMessage::setText(const QString &text)
+{
+    lblContent->setText(text);
+}
+
 void DialogSuggestMessage::setupUi()
 {
     initResources();

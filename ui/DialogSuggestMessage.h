@@ -14,6 +14,7 @@ public:
 
     // For a longer text: no picture, and the text wraps across the whole width.
     void setWideText();
+    void setText(const QString &text);
 
 private slots:
     void on_btnOk_clicked();

@@ -3370,6 +3370,30 @@ Gain</translation>
         <source>LAB_PORT_TAKEN_MSG</source>
         <translation>Another program on this computer holds a port that OrvelHub needs (%1). Web plug-in buttons and chat boxes stay inactive until it is free; OrvelHub keeps trying.</translation>
     </message>
+    <message>
+        <source>LAB_SECRET_NOT_KEPT</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_KEPT_MSG</source>
+        <translation>OrvelHub could not save the following in the keyring. It is kept only until OrvelHub quits; to keep it, unlock the keyring (or start one) and enter it again.</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_CLOUD_SIGN_IN</source>
+        <translation>Member sign-in</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_STREAMLABS_TOKEN</source>
+        <translation>Streamlabs OBS API token</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_OBS_PASSWORD</source>
+        <translation>OBS Studio password</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_SPOTIFY_SIGN_IN</source>
+        <translation>Spotify sign-in</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

@@ -3364,6 +3364,30 @@
         <source>LAB_PORT_TAKEN_MSG</source>
         <translation>このコンピューターの別のプログラムが、OrvelHub が使うポート（%1）を使用しています。ポートが空くまで Web プラグインのボタンとチャットボックスは動作しません。OrvelHub は再試行を続けます。</translation>
     </message>
+    <message>
+        <source>LAB_SECRET_NOT_KEPT</source>
+        <translation>保存されていません</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_KEPT_MSG</source>
+        <translation>次の項目をキーリングに保存できませんでした。OrvelHub を終了するまでしか保持されません。保持するには、キーリングのロックを解除して（またはキーリングを起動して）もう一度入力してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_CLOUD_SIGN_IN</source>
+        <translation>会員のサインイン</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_STREAMLABS_TOKEN</source>
+        <translation>Streamlabs OBS API トークン</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_OBS_PASSWORD</source>
+        <translation>OBS Studio のパスワード</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_SPOTIFY_SIGN_IN</source>
+        <translation>Spotify のサインイン</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

@@ -3365,6 +3365,30 @@ USB 線</translation>
         <source>LAB_PORT_TAKEN_MSG</source>
         <translation>這台電腦上的另一個程式正在使用 OrvelHub 需要的連接埠（%1）。在連接埠釋出之前，網頁外掛按鈕與聊天框將無法運作；OrvelHub 會持續重試。</translation>
     </message>
+    <message>
+        <source>LAB_SECRET_NOT_KEPT</source>
+        <translation>未儲存</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_KEPT_MSG</source>
+        <translation>無法將以下項目儲存到鑰匙圈，只會保留到 OrvelHub 結束為止。若要保留，請解除鑰匙圈的鎖定（或啟動鑰匙圈）後再輸入一次。</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_CLOUD_SIGN_IN</source>
+        <translation>會員登入</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_STREAMLABS_TOKEN</source>
+        <translation>Streamlabs OBS API 權杖</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_OBS_PASSWORD</source>
+        <translation>OBS Studio 密碼</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_SPOTIFY_SIGN_IN</source>
+        <translation>Spotify 登入</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

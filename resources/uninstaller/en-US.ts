@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>LAB_UNINSTALL_FAILED_KEYRING</source>
-        <translation>The keyring did not answer: OrvelHub's sign-in tokens and passwords are still in it.</translation>
+        <translation>The keyring did not answer or stayed locked: OrvelHub's sign-in tokens and passwords are still in it.</translation>
     </message>
     <message>
         <source>LAB_UNINSTALL_FAILED_SCRIPT</source>

@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>LAB_UNINSTALL_FAILED_KEYRING</source>
-        <translation>キーリングが応答しませんでした。OrvelHub のサインイントークンとパスワードはキーリングに残っています。</translation>
+        <translation>キーリングが応答しなかったか、ロックされたままでした。OrvelHub のサインイントークンとパスワードはキーリングに残っています。</translation>
     </message>
     <message>
         <source>LAB_UNINSTALL_FAILED_SCRIPT</source>

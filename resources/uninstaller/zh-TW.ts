@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>LAB_UNINSTALL_FAILED_KEYRING</source>
-        <translation>鑰匙圈沒有回應：OrvelHub 的登入權杖與密碼仍在其中。</translation>
+        <translation>鑰匙圈沒有回應或仍處於鎖定狀態：OrvelHub 的登入權杖與密碼仍在其中。</translation>
     </message>
     <message>
         <source>LAB_UNINSTALL_FAILED_SCRIPT</source>

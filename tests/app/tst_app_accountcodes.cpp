@@ -13,6 +13,8 @@
 #include "cloud/MemberSetting.h"
 #include "device/KdOrvelAttr.h"
 #include "hub/RemoteCommandController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsSecrets.h"
 #include "ui/DialogSpotifyWaiting.h"
 #include "ui/DialogSpotifyWarning.h"
 #include "ui/ModalRunner.h"
@@ -21,6 +23,7 @@
 #include <QMovie>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -34,6 +37,22 @@ public:
 signals:
     void eventDidDispatch(QObject *sender, int code, const QVariant &value);
 };
+
+// The visible windows with a label whose text holds the given text.
+QList<QWidget *> windowsSaying(const QString &text)
+{
+    QList<QWidget *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        for (const QLabel *label : widget->findChildren<QLabel *>())
+            if (label->window() == widget && label->text().contains(text)) {
+                found << widget;
+                break;
+            }
+    }
+    return found;
+}
 
 DialogSpotifyWaiting *shownWaitingDialog()
 {
@@ -72,6 +91,8 @@ private slots:
     void waitingDialogForm();
     void waitingDialogDrag();
     void warningDialogEndsWithZero();
+    void secretNotKeptIsShown_data();
+    void secretNotKeptIsShown();
 
 private:
     int requestsOf(int type) const
@@ -428,6 +449,59 @@ void TestAccountCodes::warningDialogEndsWithZero()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 0);
     QVERIFY(!waiting.isVisible());
+}
+
+void TestAccountCodes::secretNotKeptIsShown_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("keyringTakesIt");
+    QTest::addColumn<QString>("named"); // the item the notice names
+    QTest::newRow("cloud sign-in") << "cloud" << false << "LAB_SECRET_CLOUD_SIGN_IN";
+    QTest::newRow("308 Streamlabs OBS token") << "308" << false << "LAB_SECRET_STREAMLABS_TOKEN";
+    QTest::newRow("309 OBS Studio password") << "309" << false << "LAB_SECRET_OBS_PASSWORD";
+    QTest::newRow("Spotify sign-in") << "spotify" << false << "LAB_SECRET_SPOTIFY_SIGN_IN";
+    QTest::newRow("309 kept") << "309" << true << "LAB_SECRET_OBS_PASSWORD";
+}
+
+void TestAccountCodes::secretNotKeptIsShown()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, keyringTakesIt);
+    QFETCH(QString, named);
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    keyring->setReachable(keyringTakesIt);
+    SettingsSecrets::setStore(keyring);
+    const auto restore = qScopeGuard([this] {
+        SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+        for (QWidget *notice : windowsSaying("LAB_SECRET_"))
+            notice->close();
+        QTest::qWait(30);
+        m_subscriber->read = m_subscriber->frames.size();
+    });
+    CommonSettingController *settings = m_app->settingController();
+    settings->init();
+    // Twice: the second time tells nothing new.
+    for (int time = 0; time < 2; ++time) {
+        if (what == "cloud") {
+            AccessTokenInfo info;
+            info.accessToken = "cloud-access";
+            info.refreshToken = "cloud-refresh";
+            settings->setAccessTokenInfo(info);
+        } else if (what == "spotify") {
+            settings->setSpotifyInfo(f->grantedRecord());
+        } else if (what == "308") {
+            m_app->eventReceived(m_app->uiController(), 308, QVariantList { "slobs-token", 59650 });
+        } else {
+            m_app->eventReceived(m_app->uiController(), 309, QVariantList { 4455, "obs-secret" });
+        }
+    }
+    const QList<QWidget *> notices = windowsSaying(named);
+    if (keyringTakesIt) {
+        QCOMPARE(notices.size(), 0);
+        return;
+    }
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(windowsSaying("LAB_SECRET_").size(), 1);
 }
 
 int main(int argc, char **argv)

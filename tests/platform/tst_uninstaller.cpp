@@ -66,6 +66,22 @@ int keyringItems()
     return items;
 }
 
+// Locks the collection our entries go to, as a desktop that signs the user in by itself
+// leaves it; true when the service did.
+bool lockDefaultCollection()
+{
+    QDBusMessage alias = QDBusMessage::createMethodCall(
+        "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias");
+    alias << QString("default");
+    const QDBusObjectPath collection
+        = QDBusConnection::sessionBus().call(alias, QDBus::Block, 5000).arguments().value(0).value<QDBusObjectPath>();
+    QDBusMessage lock = QDBusMessage::createMethodCall(
+        "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
+    lock << QVariant::fromValue(QList<QDBusObjectPath> { collection });
+    QDBusConnection::sessionBus().call(lock, QDBus::Block, 5000);
+    return property(collection.path(), "org.freedesktop.Secret.Collection", "Locked").toBool();
+}
+
 } // namespace
 
 // The uninstaller in process: its mode, language and catalogue, the consent window's
@@ -93,7 +109,8 @@ private slots:
     void slowScriptRunsOn();
     void secretsGoToo_data();
     void secretsGoToo();
-    void removalEmptiesTheKeyring();
+    void removalFromTheKeyring_data();
+    void removalFromTheKeyring();
     void ourScriptRemovesOnlyItsOwnItems_data();
     void ourScriptRemovesOnlyItsOwnItems();
 
@@ -422,8 +439,17 @@ void TestUninstaller::secretsGoToo()
     QCOMPARE(m_exits, QList<int> { 1 });
 }
 
-void TestUninstaller::removalEmptiesTheKeyring()
+void TestUninstaller::removalFromTheKeyring_data()
 {
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("unlocked keyring") << false;
+    // Its unlock prompt has no display to show on here, so the service dismisses it.
+    QTest::newRow("locked keyring, unlock prompt dismissed") << true;
+}
+
+void TestUninstaller::removalFromTheKeyring()
+{
+    QFETCH(bool, locked);
     // Registered a second time to run through with-private-keyring.sh: a real keyring in a
     // private D-Bus session, which may hold nothing but what this test puts there.
     if (qEnvironmentVariableIsEmpty("ORVEL_PRIVATE_KEYRING"))
@@ -439,12 +465,25 @@ void TestUninstaller::removalEmptiesTheKeyring()
     const std::shared_ptr<SecretStore> keyring = SettingsSecrets::store();
     for (const QString &name : SettingsSecrets::entryNames())
         QCOMPARE(keyring->write(name, "secret of " + name), SecretStore::Done);
-    QCOMPARE(keyringItems(), SettingsSecrets::entryNames().size());
+    const int ours = SettingsSecrets::entryNames().size();
+    QCOMPARE(keyringItems(), ours);
+    if (locked)
+        QVERIFY(lockDefaultCollection());
     writeScript("exit 0\n", QFile::ReadOwner | QFile::WriteOwner);
     UninstallWindow window;
     QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
-    QCOMPARE(m_exits, QList<int> { 0 });
-    QCOMPARE(keyringItems(), 0);
+    if (!locked) {
+        QCOMPARE(m_exits, QList<int> { 0 });
+        QCOMPARE(keyringItems(), 0);
+        return;
+    }
+    // Entries it could not reach are not reported gone.
+    QCOMPARE(keyringItems(), ours);
+    QCOMPARE(m_exits, QList<int>());
+    QCOMPARE(window.findChild<QLabel *>("labelMainTitle")->text(),
+        QString("LAB_UNINSTALL_FAILED\nLAB_UNINSTALL_FAILED_KEYRING"));
+    QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { 1 });
 }
 
 void TestUninstaller::ourScriptRemovesOnlyItsOwnItems_data()

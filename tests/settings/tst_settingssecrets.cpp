@@ -19,14 +19,19 @@ QVariant rawValue(const QString &file, const QString &key)
     return QSettings(file, PlistSettingsFormat::format()).value(key);
 }
 
-// Warnings of the secrets layer, as the user's log would get them.
+// Warnings and info lines of the secrets layer, as the user's log would get them.
 QStringList g_warnings;
+QStringList g_infos;
 QtMessageHandler g_previousHandler = nullptr;
 
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("orvel.secrets"))
-        g_warnings << message;
+    if (QLatin1String(context.category) == QLatin1String("orvel.secrets")) {
+        if (type == QtWarningMsg)
+            g_warnings << message;
+        else if (type == QtInfoMsg)
+            g_infos << message;
+    }
     g_previousHandler(type, context, message);
 }
 
@@ -48,6 +53,8 @@ private slots:
     void signOutWithoutKeyringIsCarriedOutAtNextStart_data();
     void signOutWithoutKeyringIsCarriedOutAtNextStart();
     void keyringThatStopsAnsweringCostsOneFailedCall();
+    void secretNotKeptIsLoggedNamingIt_data();
+    void secretNotKeptIsLoggedNamingIt();
     void workerWriteNeverWaitsForTheMainThread();
 
 private:
@@ -77,6 +84,7 @@ void TestSettingsSecrets::init()
     m_keyring = std::make_shared<InMemorySecretStore>();
     SettingsSecrets::setStore(m_keyring);
     g_warnings.clear();
+    g_infos.clear();
 }
 
 void TestSettingsSecrets::cleanup()
@@ -267,6 +275,68 @@ void TestSettingsSecrets::keyringThatStopsAnsweringCostsOneFailedCall()
     frozen->calls = 0;
     signOutEverywhere();
     QCOMPARE(frozen->calls, 0);
+}
+
+void TestSettingsSecrets::secretNotKeptIsLoggedNamingIt_data()
+{
+    QTest::addColumn<QString>("setter");
+    QTest::addColumn<QString>("keyring"); // "takes it", "unreachable at start", "lost later"
+    QTest::addColumn<QStringList>("notKept"); // the entries an info line names
+    const QStringList cloud { "TOKEN/accessToken", "TOKEN/refreshToken" };
+    const QStringList spotify { "SPOTIFY/access token", "SPOTIFY/refresh token" };
+    QTest::newRow("cloud sign-in") << "cloud"
+                                   << "unreachable at start" << cloud;
+    QTest::newRow("Streamlabs OBS token") << "streamlabs"
+                                          << "unreachable at start" << QStringList { "STREAMLABS/token" };
+    QTest::newRow("OBS Studio password") << "obs"
+                                         << "unreachable at start" << QStringList { "OBSWEBSOCKETS/password" };
+    QTest::newRow("Spotify sign-in") << "spotify"
+                                     << "unreachable at start" << spotify;
+    QTest::newRow("keyring lost later") << "obs"
+                                        << "lost later" << QStringList { "OBSWEBSOCKETS/password" };
+    QTest::newRow("keyring takes it") << "obs"
+                                      << "takes it" << QStringList();
+    QTest::newRow("sign-out keeps nothing") << "sign out"
+                                            << "unreachable at start" << QStringList();
+}
+
+void TestSettingsSecrets::secretNotKeptIsLoggedNamingIt()
+{
+    QFETCH(QString, setter);
+    QFETCH(QString, keyring);
+    QFETCH(QStringList, notKept);
+    m_keyring->setReachable(keyring != "unreachable at start");
+    QVERIFY(settingsStore()->init());
+    if (keyring == "lost later")
+        m_keyring->setReachable(false);
+    g_infos.clear();
+    CommonSettingController *s = settingsStore();
+    if (setter == "cloud") {
+        s->setAccessTokenInfo({ "10234", kAccessToken, kRefreshToken, "member@example.com",
+            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC), "google" });
+    } else if (setter == "streamlabs") {
+        s->setStreamlabsToken(kStreamlabsToken, 59650);
+    } else if (setter == "obs") {
+        int port = 4455;
+        QString password = kObsPassword;
+        s->setObsWebSocketsInfo(port, password);
+    } else if (setter == "spotify") {
+        s->setSpotifyInfo(
+            { { "user id", "sp-user" }, { "access token", kSpotifyAccess }, { "refresh token", kSpotifyRefresh } });
+    } else {
+        signOutEverywhere();
+    }
+    // One line per secret the keyring did not take, naming it and never holding it.
+    QStringList named;
+    for (const QString &line : qAsConst(g_infos)) {
+        for (const QString &secret : allSecrets())
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+        for (const QString &entry : notKept)
+            if (line.contains(entry))
+                named << entry;
+    }
+    QCOMPARE(named, notKept);
+    QCOMPARE(g_infos.size(), notKept.size());
 }
 
 // A keyring that notes which thread each write came from.
