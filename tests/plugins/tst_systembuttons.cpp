@@ -251,6 +251,11 @@ void TestSystemButtons::hotkeyCapture_data()
         << K { { Qt::Key_A, Qt::ControlModifier }, { Qt::Key_B, Qt::AltModifier } } << true << "Ctrl+A"
         << chord({ XK_Control_L }, XK_a);
     QTest::newRow("empty recording keeps the old text") << K {} << true << "F5" << chord({}, XK_F5);
+    QTest::newRow("dead key kept as its accent") << K { { Qt::Key_Dead_Circumflex, Qt::NoModifier } } << false << "^"
+                                                 << chord({}, XK_asciicircum);
+    QTest::newRow("AltGr only chooses the character")
+        << K { { Qt::Key_AltGr, Qt::NoModifier }, { Qt::Key_At, Qt::GroupSwitchModifier } } << true << "@"
+        << chord({}, XK_at);
 }
 
 void TestSystemButtons::hotkeyCapture()
@@ -266,8 +271,13 @@ void TestSystemButtons::hotkeyCapture()
     QVERIFY(edit);
     edit->clear();
     f.sent.clear();
-    for (const auto &key : keys)
-        QTest::keyClick(edit, Qt::Key(key.first), Qt::KeyboardModifiers(key.second));
+    for (const auto &key : keys) {
+        // QtTest knows no text for the keys that type none (dead keys, AltGr).
+        if (key.first >= Qt::Key_AltGr)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key.first), QString(), Qt::KeyboardModifiers(key.second));
+        else
+            QTest::keyClick(edit, Qt::Key(key.first), Qt::KeyboardModifiers(key.second));
+    }
     if (finish)
         emit edit->editingFinished();
     if (!recorded.isEmpty() && recorded != "F5") {
