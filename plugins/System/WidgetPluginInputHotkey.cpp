@@ -4,6 +4,7 @@
 #include "platform/DeadKeys.h"
 #include "platform/KeyInjector.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
@@ -166,19 +167,37 @@ bool WidgetPluginInputHotkey::eventFilter(QObject *watched, QEvent *event)
     } else if ((modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier && shiftedSymbols().contains(code)) {
         text = shiftedText(*key);
         if (text.isEmpty())
-            return SystemSettingsPage::eventFilter(watched, event);
+            return passOn(watched, *key);
     } else if (const int accent = deadKeyAccent(code)) {
         // The editor has no name for a dead key: it is kept as the accent it types.
         const Qt::KeyboardModifiers held
             = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         text = portableText(int(held) | accent);
     } else {
-        return SystemSettingsPage::eventFilter(watched, event);
+        return passOn(watched, *key);
     }
     // Recorded once, at the press; the override and the release of the same key are consumed.
     if (type == QEvent::KeyPress)
         record(text, keypad);
     return true;
+}
+
+bool WidgetPluginInputHotkey::passOn(QObject *watched, QKeyEvent &key)
+{
+    // The editor ends a recording when the key it took comes up. X names a release by what the
+    // key types at that moment, so a key let go after AltGr or Shift comes up as another one
+    // (q after @); it is handed on as the key that went down.
+    if (key.type() == QEvent::KeyPress) {
+        m_pressedKey = key.key();
+        m_pressedScanCode = key.nativeScanCode();
+    } else if (key.type() == QEvent::KeyRelease && key.nativeScanCode() != 0
+        && key.nativeScanCode() == m_pressedScanCode && key.key() != m_pressedKey) {
+        QKeyEvent release(QEvent::KeyRelease, m_pressedKey, key.modifiers(), key.nativeScanCode(),
+            key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(), ushort(key.count()));
+        QCoreApplication::sendEvent(txtEditPluginInputHotkey, &release);
+        return true;
+    }
+    return SystemSettingsPage::eventFilter(watched, &key);
 }
 
 QString WidgetPluginInputHotkey::shiftedText(const QKeyEvent &key) const

@@ -31,8 +31,11 @@ protected:
 private:
     void record(const QString &text, bool keypad);
     QString shiftedText(const QKeyEvent &key) const;
+    bool passOn(QObject *watched, QKeyEvent &key);
 
     QLabel *lblPluginInputHotkey = nullptr;
     QKeySequenceEdit *txtEditPluginInputHotkey = nullptr;
     QString m_hotkey;
+    int m_pressedKey = 0; // the last key the editor took, and its X keycode
+    quint32 m_pressedScanCode = 0;
 };

@@ -85,6 +85,8 @@ private slots:
     void pictureChooser();
     void hotkeyCapture_data();
     void hotkeyCapture();
+    void hotkeyRecordingEndsWhenTheModifierComesUpFirst_data();
+    void hotkeyRecordingEndsWhenTheModifierComesUpFirst();
     void hotkeyTrigger_data();
     void hotkeyTrigger();
     void hotkeyRefusedByTheDesktopFails_data();
@@ -288,6 +290,41 @@ void TestSystemButtons::hotkeyCapture()
     }
     f.event("h", "qrv.kd.plugin.event.app.triggered");
     QCOMPARE(m_keys.chords, QList<Chord> { sent });
+}
+
+void TestSystemButtons::hotkeyRecordingEndsWhenTheModifierComesUpFirst_data()
+{
+    QTest::addColumn<int>("pressed"); // the key as X names it while the modifier is down
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("released"); // the same key as X names it once the modifier is up
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("AltGr+Q (@)") << int(Qt::Key_At) << int(Qt::GroupSwitchModifier) << int(Qt::Key_Q) << "@";
+    QTest::newRow("Ctrl+Shift+7 (/ on de)") << int(Qt::Key_Slash) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                           << int(Qt::Key_7) << "Ctrl+Shift+/";
+}
+
+// The editor ends a recording when the key it took comes up, whatever X names that key once
+// the modifier that chose its character is up.
+void TestSystemButtons::hotkeyRecordingEndsWhenTheModifierComesUpFirst()
+{
+    QFETCH(int, pressed);
+    QFETCH(int, modifiers);
+    QFETCH(int, released);
+    QFETCH(QString, recorded);
+    ButtonFixture f;
+    QVERIFY(f.create(kHotkey, "h"));
+    auto *edit = f.page("h")->findChild<QKeySequenceEdit *>("txtEditPluginInputHotkey");
+    QVERIFY(edit);
+    edit->clear();
+    f.sent.clear();
+    const quint32 keycode = 24;
+    QKeyEvent press(QEvent::KeyPress, pressed, Qt::KeyboardModifiers(modifiers), keycode, 0, 0);
+    QKeyEvent release(QEvent::KeyRelease, released, Qt::NoModifier, keycode, 0, 0);
+    QCoreApplication::sendEvent(edit, &press);
+    QCoreApplication::sendEvent(edit, &release);
+    // The editor's own pause after the last key comes up.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.sent.isEmpty(), 5000);
+    QCOMPARE(lastPayload(f).value("SendHotkey").toString(), recorded);
 }
 
 void TestSystemButtons::hotkeyTrigger_data()
