@@ -8,6 +8,11 @@ KeyInjector *g_installed = nullptr;
 
 KeyInjector::~KeyInjector() = default;
 
+unsigned long KeyInjector::keysymWithoutShift(unsigned int, unsigned int, unsigned long)
+{
+    return 0;
+}
+
 KeyInjector &KeyInjector::instance()
 {
     if (g_installed)

@@ -21,6 +21,10 @@ public:
     virtual bool available() = 0;
     // False when nothing was sent (no display, a keysym without a key in the keymap).
     virtual bool sendChord(const Chord &chord) = 0;
+    // The keysym that the key of an X key event (its keycode and state) bears without Shift,
+    // when Shift alone gives `shifted` on it in the layout in use; 0 otherwise, and where the
+    // layout cannot be read. Recording a chord this way lets sending press the same key.
+    virtual unsigned long keysymWithoutShift(unsigned int keycode, unsigned int state, unsigned long shifted);
 
     // The process's backend: the XTest one unless another was installed.
     static KeyInjector &instance();

@@ -1,5 +1,7 @@
 #include "platform/XTestKeyInjector.h"
 
+#include "platform/DeadKeys.h"
+
 #include <QLoggingCategory>
 
 #include <X11/XKBlib.h>
@@ -162,7 +164,9 @@ bool XTestKeyInjector::sendChord(const Chord &chord)
         shiftHeld = shiftHeld || sym == XK_Shift_L || sym == XK_Shift_R;
     }
     Press key;
-    if (!locate(keymap, state.group, chord.key, numLockMask, key)) {
+    const unsigned long deadKey = DeadKeys::deadKeyOf(chord.key);
+    if (!locate(keymap, state.group, chord.key, numLockMask, key)
+        && !(deadKey && locate(keymap, state.group, deadKey, numLockMask, key))) {
         key = Press();
         key.code = borrowKeycode(keymap, chord.key);
         if (!key.code) {
@@ -195,4 +199,23 @@ bool XTestKeyInjector::sendChord(const Chord &chord)
         XkbLockModifiers(m_display, XkbUseCoreKbd, numLockMask, 0);
     XFlush(m_display);
     return true;
+}
+
+unsigned long XTestKeyInjector::keysymWithoutShift(unsigned int keycode, unsigned int state, unsigned long shifted)
+{
+    if (keycode == 0 || !open())
+        return 0;
+    // Read from the server each time: the layout may have changed since the last key.
+    XkbDescPtr keymap = XkbGetMap(m_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!keymap)
+        return 0;
+    unsigned long base = 0;
+    const int code = int(keycode);
+    if (code >= keymap->min_key_code && code <= keymap->max_key_code) {
+        const int g = keyGroup(keymap, code, XkbGroupForCoreState(state));
+        if (g >= 0 && XkbKeyGroupWidth(keymap, code, g) >= 2 && XkbKeySymEntry(keymap, code, 1, g) == shifted)
+            base = XkbKeySymEntry(keymap, code, 0, g);
+    }
+    XkbFreeKeyboard(keymap, 0, True);
+    return base;
 }

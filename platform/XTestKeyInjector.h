@@ -13,7 +13,8 @@ struct _XkbDesc;
 // its key adds Shift (or NumLock, for the keypad's digits), and a keysym that no key of the
 // layout bears is put on a spare keycode for the press. That keycode keeps it until another
 // keysym needs it or the injector ends: the receiving program reads the changed keymap only
-// after the press arrives, so taking it back at once would race that read.
+// after the press arrives, so taking it back at once would race that read. A spacing accent
+// that no key bears is sent by the layout's dead key for it, as the user types it.
 class XTestKeyInjector : public KeyInjector {
 public:
     XTestKeyInjector();
@@ -21,6 +22,7 @@ public:
 
     bool available() override;
     bool sendChord(const Chord &chord) override;
+    unsigned long keysymWithoutShift(unsigned int keycode, unsigned int state, unsigned long shifted) override;
 
 private:
     // A key of the layout and what selects the keysym's level on it.

@@ -2,11 +2,13 @@
 
 #include "plugins/System/SystemSettingsPage.h"
 
+class QKeyEvent;
 class QKeySequenceEdit;
 
 // The hotkey button's page: the user presses the combination in the key editor. Keypad digits
 // are recorded with "NUMPAD" appended, shifted symbols as Shift and the key that bears them on
-// a US keyboard, and only the first combination of a recording is kept.
+// the layout in use, dead keys as their accents, and only the first combination of a recording
+// is kept.
 class WidgetPluginInputHotkey : public SystemSettingsPage {
     Q_OBJECT
 public:
@@ -28,8 +30,12 @@ protected:
 
 private:
     void record(const QString &text, bool keypad);
+    QString shiftedText(const QKeyEvent &key) const;
+    bool passOn(QObject *watched, QKeyEvent &key);
 
     QLabel *lblPluginInputHotkey = nullptr;
     QKeySequenceEdit *txtEditPluginInputHotkey = nullptr;
     QString m_hotkey;
+    int m_pressedKey = 0; // the last key the editor took, and its X keycode
+    quint32 m_pressedScanCode = 0;
 };

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <memory>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -143,6 +145,14 @@ private slots:
     void mediaKeysReachAFocusedWindow();
     void editorRecordsSuperChords_data();
     void editorRecordsSuperChords();
+    void layoutChordsRecordedAndSent_data();
+    void layoutChordsRecordedAndSent();
+    void cleanupTestCase() { m_layout.reset(); }
+
+private:
+    // A layout kept across rows of the same layout (each switch compiles a keymap).
+    std::unique_ptr<Layout> m_layout;
+    QString m_layoutName;
 };
 
 void TestKeyInjector::hotkeyChords_data()
@@ -223,6 +233,11 @@ void TestKeyInjector::xtestReachesAFocusedWindow_data()
     QTest::newRow("de: Super+Left") << "de" << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
     QTest::newRow("de: F13") << "de" << "F13" << 0u << KeySym(XK_F13);
     QTest::newRow("de: Ctrl+5NUMPAD with NumLock off") << "de" << "Ctrl+5NUMPAD" << ctrl << KeySym(XK_KP_5);
+    QTest::newRow("de: ^ is the dead key") << "de" << "^" << 0u << KeySym(XK_dead_circumflex);
+    QTest::newRow("de: Shift+` is Shift and the dead acute key") << "de" << "Shift+`" << unsigned(ShiftMask)
+                                                                 << KeySym(XK_dead_grave);
+    QTest::newRow("fr: Shift+¨ is Shift and the dead circumflex key") << "fr" << "Shift+¨" << unsigned(ShiftMask)
+                                                                      << KeySym(XK_dead_diaeresis);
 }
 
 // A recorded chord reaches a program of the desktop as what was recorded, on the layout in
@@ -345,6 +360,106 @@ void TestKeyInjector::editorRecordsSuperChords()
     Chord back;
     QVERIFY(hotkeyChord(page.hotkey(), back));
     QCOMPARE(back, pressed);
+}
+
+void TestKeyInjector::layoutChordsRecordedAndSent_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<Chord>("pressed"); // the keys pressed, named by what they bear unshifted
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<KeySym>("arrives"); // what the recorded chord types on the same layout
+    const QList<unsigned long> shift { XK_Shift_L };
+    const QList<unsigned long> altGr { XK_ISO_Level3_Shift };
+    // A US-recorded chord stays what it always was.
+    QTest::newRow("us: Shift+2 (@)") << "us" << chord(shift, XK_2) << "Shift+2" << KeySym(XK_at);
+    QTest::newRow("us: Shift+' (\")") << "us" << chord(shift, XK_apostrophe) << "Shift+'" << KeySym(XK_quotedbl);
+    QTest::newRow("us: Shift+, (<)") << "us" << chord(shift, XK_comma) << "Shift+," << KeySym(XK_less);
+    QTest::newRow("us: Shift+/ (?)") << "us" << chord(shift, XK_slash) << "Shift+/" << KeySym(XK_question);
+    QTest::newRow("us: Shift+` (~)") << "us" << chord(shift, XK_grave) << "Shift+`" << KeySym(XK_asciitilde);
+    QTest::newRow("de: Shift+2 (\")") << "de" << chord(shift, XK_2) << "Shift+2" << KeySym(XK_quotedbl);
+    QTest::newRow("de: Shift+6 (&)") << "de" << chord(shift, XK_6) << "Shift+6" << KeySym(XK_ampersand);
+    QTest::newRow("de: Shift+8 (()") << "de" << chord(shift, XK_8) << "Shift+8" << KeySym(XK_parenleft);
+    QTest::newRow("de: Shift+9 ())") << "de" << chord(shift, XK_9) << "Shift+9" << KeySym(XK_parenright);
+    QTest::newRow("de: Shift+ß (?)") << "de" << chord(shift, XK_ssharp) << "Shift+ß" << KeySym(XK_question);
+    QTest::newRow("de: Shift+< (>)") << "de" << chord(shift, XK_less) << "Shift+<" << KeySym(XK_greater);
+    QTest::newRow("de: Shift+1 (!)") << "de" << chord(shift, XK_1) << "Shift+1" << KeySym(XK_exclam);
+    QTest::newRow("de: Shift++ (*)") << "de" << chord(shift, XK_plus) << "Shift++" << KeySym(XK_asterisk);
+    QTest::newRow("de: Shift+. (:)") << "de" << chord(shift, XK_period) << "Shift+." << KeySym(XK_colon);
+    QTest::newRow("de: AltGr+Q (@)") << "de" << chord(altGr, XK_q) << "@" << KeySym(XK_at);
+    QTest::newRow("de: AltGr+7 ({)") << "de" << chord(altGr, XK_7) << "{" << KeySym(XK_braceleft);
+    QTest::newRow("de: AltGr+< (|)") << "de" << chord(altGr, XK_less) << "|" << KeySym(XK_bar);
+    QTest::newRow("de: dead ^") << "de" << chord({}, XK_dead_circumflex) << "^" << KeySym(XK_dead_circumflex);
+    QTest::newRow("de: dead ´") << "de" << chord({}, XK_dead_acute) << "´" << KeySym(XK_dead_acute);
+    QTest::newRow("de: Shift+dead ´ (dead `)")
+        << "de" << chord(shift, XK_dead_acute) << "Shift+`" << KeySym(XK_dead_grave);
+    QTest::newRow("fr: Shift+, (?)") << "fr" << chord(shift, XK_comma) << "Shift+," << KeySym(XK_question);
+    QTest::newRow("fr: Shift+ù (%)") << "fr" << chord(shift, XK_ugrave) << "Shift+Ù" << KeySym(XK_percent);
+    QTest::newRow("fr: Shift+< (>)") << "fr" << chord(shift, XK_less) << "Shift+<" << KeySym(XK_greater);
+    QTest::newRow("fr: Shift+² (~)") << "fr" << chord(shift, XK_twosuperior) << "Shift+²" << KeySym(XK_asciitilde);
+    QTest::newRow("fr: Shift+= (+)") << "fr" << chord(shift, XK_equal) << "Shift+=" << KeySym(XK_plus);
+    QTest::newRow("fr: Shift+& (1)") << "fr" << chord(shift, XK_ampersand) << "1" << KeySym(XK_1);
+    QTest::newRow("fr: AltGr+à (@)") << "fr" << chord(altGr, XK_agrave) << "@" << KeySym(XK_at);
+    QTest::newRow("fr: AltGr+' ({)") << "fr" << chord(altGr, XK_apostrophe) << "{" << KeySym(XK_braceleft);
+    QTest::newRow("fr: dead ^") << "fr" << chord({}, XK_dead_circumflex) << "^" << KeySym(XK_dead_circumflex);
+    QTest::newRow("fr: Shift+dead ^ (dead ¨)")
+        << "fr" << chord(shift, XK_dead_circumflex) << "Shift+¨" << KeySym(XK_dead_diaeresis);
+}
+
+// The hotkey page's key editor records what the layout in use produces for the keys pressed,
+// and the recorded chord, sent on the same layout, types the same character again.
+void TestKeyInjector::layoutChordsRecordedAndSent()
+{
+    QFETCH(QString, layout);
+    QFETCH(Chord, pressed);
+    QFETCH(QString, recorded);
+    QFETCH(KeySym, arrives);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("no X display (run under xvfb-run)");
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        QSKIP("setxkbmap is not installed");
+    XTestKeyInjector injector;
+    QVERIFY(injector.available());
+    if (m_layoutName != layout) {
+        m_layout.reset();
+        m_layout = std::make_unique<Layout>(layout);
+        m_layoutName = layout;
+    }
+    QVERIFY(m_layout->ok());
+    {
+        WidgetPluginInputHotkey page;
+        QSignalSpy changed(&page, &WidgetPluginInputHotkey::hotkeyDidChange);
+        auto *edit = page.findChild<QKeySequenceEdit *>(QStringLiteral("txtEditPluginInputHotkey"));
+        QVERIFY(edit);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        edit->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(QApplication::focusWidget() == edit && page.isActiveWindow());
+        QVERIFY(injector.sendChord(pressed));
+        // Recorded at once, or held by the editor until its recording ends (a second later).
+        QTRY_VERIFY(!changed.isEmpty() || !edit->keySequence().isEmpty());
+        if (changed.isEmpty())
+            emit edit->editingFinished();
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(changed.last().value(0).toString(), recorded);
+        QCOMPARE(page.hotkey(), recorded);
+    }
+    Display *display = XOpenDisplay(nullptr);
+    QVERIFY(display);
+    {
+        KeyWindow window(display);
+        Chord sent;
+        QVERIFY(hotkeyChord(recorded, sent));
+        QVERIFY(injector.sendChord(sent));
+        const QList<Received> received = window.readChord();
+        KeySym typed = NoSymbol;
+        for (const Received &event : received) {
+            if (event.press && !IsModifierKey(event.sym) && typed == NoSymbol)
+                typed = event.sym;
+        }
+        QCOMPARE(QString(XKeysymToString(typed)), QString(XKeysymToString(arrives)));
+    }
+    XCloseDisplay(display);
 }
 
 int main(int argc, char **argv)

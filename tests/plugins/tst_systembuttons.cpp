@@ -85,6 +85,8 @@ private slots:
     void pictureChooser();
     void hotkeyCapture_data();
     void hotkeyCapture();
+    void hotkeyRecordingEndsWhenTheModifierComesUpFirst_data();
+    void hotkeyRecordingEndsWhenTheModifierComesUpFirst();
     void hotkeyTrigger_data();
     void hotkeyTrigger();
     void hotkeyRefusedByTheDesktopFails_data();
@@ -251,6 +253,11 @@ void TestSystemButtons::hotkeyCapture_data()
         << K { { Qt::Key_A, Qt::ControlModifier }, { Qt::Key_B, Qt::AltModifier } } << true << "Ctrl+A"
         << chord({ XK_Control_L }, XK_a);
     QTest::newRow("empty recording keeps the old text") << K {} << true << "F5" << chord({}, XK_F5);
+    QTest::newRow("dead key kept as its accent") << K { { Qt::Key_Dead_Circumflex, Qt::NoModifier } } << false << "^"
+                                                 << chord({}, XK_asciicircum);
+    QTest::newRow("AltGr only chooses the character")
+        << K { { Qt::Key_AltGr, Qt::NoModifier }, { Qt::Key_At, Qt::GroupSwitchModifier } } << true << "@"
+        << chord({}, XK_at);
 }
 
 void TestSystemButtons::hotkeyCapture()
@@ -266,8 +273,13 @@ void TestSystemButtons::hotkeyCapture()
     QVERIFY(edit);
     edit->clear();
     f.sent.clear();
-    for (const auto &key : keys)
-        QTest::keyClick(edit, Qt::Key(key.first), Qt::KeyboardModifiers(key.second));
+    for (const auto &key : keys) {
+        // QtTest knows no text for the keys that type none (dead keys, AltGr).
+        if (key.first >= Qt::Key_AltGr)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key.first), QString(), Qt::KeyboardModifiers(key.second));
+        else
+            QTest::keyClick(edit, Qt::Key(key.first), Qt::KeyboardModifiers(key.second));
+    }
     if (finish)
         emit edit->editingFinished();
     if (!recorded.isEmpty() && recorded != "F5") {
@@ -278,6 +290,41 @@ void TestSystemButtons::hotkeyCapture()
     }
     f.event("h", "qrv.kd.plugin.event.app.triggered");
     QCOMPARE(m_keys.chords, QList<Chord> { sent });
+}
+
+void TestSystemButtons::hotkeyRecordingEndsWhenTheModifierComesUpFirst_data()
+{
+    QTest::addColumn<int>("pressed"); // the key as X names it while the modifier is down
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("released"); // the same key as X names it once the modifier is up
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("AltGr+Q (@)") << int(Qt::Key_At) << int(Qt::GroupSwitchModifier) << int(Qt::Key_Q) << "@";
+    QTest::newRow("Ctrl+Shift+7 (/ on de)") << int(Qt::Key_Slash) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                           << int(Qt::Key_7) << "Ctrl+Shift+/";
+}
+
+// The editor ends a recording when the key it took comes up, whatever X names that key once
+// the modifier that chose its character is up.
+void TestSystemButtons::hotkeyRecordingEndsWhenTheModifierComesUpFirst()
+{
+    QFETCH(int, pressed);
+    QFETCH(int, modifiers);
+    QFETCH(int, released);
+    QFETCH(QString, recorded);
+    ButtonFixture f;
+    QVERIFY(f.create(kHotkey, "h"));
+    auto *edit = f.page("h")->findChild<QKeySequenceEdit *>("txtEditPluginInputHotkey");
+    QVERIFY(edit);
+    edit->clear();
+    f.sent.clear();
+    const quint32 keycode = 24;
+    QKeyEvent press(QEvent::KeyPress, pressed, Qt::KeyboardModifiers(modifiers), keycode, 0, 0);
+    QKeyEvent release(QEvent::KeyRelease, released, Qt::NoModifier, keycode, 0, 0);
+    QCoreApplication::sendEvent(edit, &press);
+    QCoreApplication::sendEvent(edit, &release);
+    // The editor's own pause after the last key comes up.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.sent.isEmpty(), 5000);
+    QCOMPARE(lastPayload(f).value("SendHotkey").toString(), recorded);
 }
 
 void TestSystemButtons::hotkeyTrigger_data()
