@@ -1,5 +1,6 @@
 // fake-slobs: the streaming application's JSON-RPC interface on 127.0.0.1, for trying the
-// Streamlabs OBS buttons by hand. Commands on standard input change its model ("help").
+// Streamlabs OBS buttons and web apps by hand. Commands on standard input change its model
+// ("help").
 #include "FakeSlobsServer.h"
 
 #include <QCommandLineParser>
@@ -94,11 +95,17 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(
         QStringLiteral("A stand-in for the streaming application's JSON-RPC interface.\n\n") + kHelp);
     parser.addHelpOption();
-    QCommandLineOption port("port", "TCP port on 127.0.0.1 (default 28194).", "port", "28194");
+    QCommandLineOption port("port", "TCP port on 127.0.0.1 for the buttons (default 28194).", "port", "28194");
+    QCommandLineOption wsPort(
+        "ws-port", "WebSocket port on 127.0.0.1 for the web apps, at /api/websocket (default 59650).", "port", "59650");
+    QCommandLineOption token(
+        "token", "The token the web apps must give (default fake-slobs-token).", "text", "fake-slobs-token");
     QCommandLineOption data("data",
         "Folder that receives slobs-client/SceneCollections (default: the user's data folder).", "folder",
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     parser.addOption(port);
+    parser.addOption(wsPort);
+    parser.addOption(token);
     parser.addOption(data);
     parser.process(app);
 
@@ -109,8 +116,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake-slobs: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
         return 2;
     }
+    server.setToken(parser.value(token));
+    if (!server.listenWebSocket(quint16(parser.value(wsPort).toUInt()))) {
+        std::fprintf(stderr, "fake-slobs: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(wsPort)));
+        return 2;
+    }
     std::fprintf(stderr, "fake-slobs: listening on 127.0.0.1:%u, files in %s\n", server.port(),
         qPrintable(server.sceneCollectionsFolder()));
+    // What OrvelHub's Streamlabs token dialog wants for the web apps.
+    std::fprintf(stderr, "fake-slobs: web apps at ws://127.0.0.1:%u/api/websocket, token %s\n", server.webSocketPort(),
+        qPrintable(server.token()));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
+#include <QWebSocket>
 
 namespace KdEmu {
 
@@ -19,6 +20,8 @@ const char kCollections[] = "SceneCollectionsService";
 const char kScenes[] = "ScenesService";
 const char kSources[] = "SourcesService";
 const char kAudio[] = "AudioService";
+const char kTcpServer[] = "TcpServerService";
+const char kWebSocketPath[] = "/api/websocket";
 
 // The events each service offers; calling one as a method subscribes to it.
 const QMap<QString, QStringList> &serviceEvents()
@@ -81,6 +84,8 @@ QJsonObject errorObject(int code, const QString &message)
 
 struct FakeSlobsServer::Client {
     QPointer<QTcpSocket> socket;
+    QPointer<QWebSocket> webSocket; // a WebSocket client has this instead of a socket
+    bool authorised = false;
     QByteArray buffer;
     QByteArray received;
     QSet<QString> subscriptions;
@@ -90,8 +95,10 @@ struct FakeSlobsServer::Client {
 
 FakeSlobsServer::FakeSlobsServer(QObject *parent)
     : QObject(parent)
+    , m_webSocketServer(QStringLiteral("fake-slobs"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeSlobsServer::onNewConnection);
+    connect(&m_webSocketServer, &QWebSocketServer::newConnection, this, &FakeSlobsServer::onNewWebSocket);
 }
 
 FakeSlobsServer::~FakeSlobsServer()
@@ -99,8 +106,15 @@ FakeSlobsServer::~FakeSlobsServer()
     for (Client *client : qAsConst(m_clients)) {
         if (client->socket)
             client->socket->abort();
+        if (client->webSocket)
+            client->webSocket->abort();
         delete client;
     }
+}
+
+bool FakeSlobsServer::isOpen(const Client *client)
+{
+    return client->socket || client->webSocket;
 }
 
 bool FakeSlobsServer::listen(quint16 port)
@@ -108,6 +122,14 @@ bool FakeSlobsServer::listen(quint16 port)
     if (!m_server.listen(QHostAddress::LocalHost, port))
         return false;
     m_port = m_server.serverPort();
+    return true;
+}
+
+bool FakeSlobsServer::listenWebSocket(quint16 port)
+{
+    if (!m_webSocketServer.listen(QHostAddress::LocalHost, port))
+        return false;
+    m_webSocketPort = m_webSocketServer.serverPort();
     return true;
 }
 
@@ -200,6 +222,40 @@ FakeSlobsServer::Source *FakeSlobsServer::findSource(Collection *c, const QStrin
             if (s.id == id)
                 return &s;
     return nullptr;
+}
+
+QJsonArray FakeSlobsServer::sceneNodes(const Collection &c, const Scene &scene) const
+{
+    QJsonArray nodes;
+    for (const SceneItem &item : scene.items) {
+        QJsonObject node = itemModel(c, scene, item);
+        node.insert(QStringLiteral("id"), item.id);
+        node.insert(QStringLiteral("sceneNodeType"), QStringLiteral("item"));
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+// The audio of a scene: its items' sources, and the sources shown in no scene (the
+// desktop's and the microphone's, heard everywhere).
+QJsonArray FakeSlobsServer::audioSourcesOfScene(const Collection &c, const Scene *scene) const
+{
+    QJsonArray list;
+    for (const Source &s : c.sources) {
+        if (!s.audio)
+            continue;
+        bool inScene = false;
+        bool inAny = false;
+        for (const Scene &other : c.scenes)
+            for (const SceneItem &item : other.items)
+                if (item.sourceId == s.id) {
+                    inAny = true;
+                    inScene = inScene || &other == scene;
+                }
+        if (inScene || !inAny)
+            list.append(sourceModel(s));
+    }
+    return list;
 }
 
 QString FakeSlobsServer::newId(const QString &prefix)
@@ -504,12 +560,11 @@ void FakeSlobsServer::toggleRecording()
 void FakeSlobsServer::toggleStreaming(Client *client, const QString &uuid)
 {
     const bool start = m_streamingStatus == QLatin1String("offline");
-    QPointer<QTcpSocket> socket = client->socket;
-    QTimer::singleShot(0, this, [this, start, client, socket, uuid] {
+    QTimer::singleShot(0, this, [this, start, client, uuid] {
         setStreamingStatus(start ? QStringLiteral("starting") : QStringLiteral("ending"));
-        QTimer::singleShot(0, this, [this, start, client, socket, uuid] {
+        QTimer::singleShot(0, this, [this, start, client, uuid] {
             setStreamingStatus(start ? QStringLiteral("live") : QStringLiteral("offline"));
-            if (socket)
+            if (isOpen(client))
                 emitPromise(client, uuid, QJsonValue());
         });
     });
@@ -578,6 +633,30 @@ void FakeSlobsServer::onNewConnection()
     }
 }
 
+void FakeSlobsServer::onNewWebSocket()
+{
+    while (QWebSocket *socket = m_webSocketServer.nextPendingConnection()) {
+        socket->setParent(this);
+        if (socket->requestUrl().path() != QLatin1String(kWebSocketPath)) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not found"));
+            socket->deleteLater();
+            continue;
+        }
+        auto *client = new Client;
+        client->webSocket = socket;
+        socket->setMaxAllowedIncomingMessageSize(kMaxLineBytes);
+        m_clients.append(client);
+        // One request per message, as a line is on the other side.
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, client](const QString &message) {
+            const QByteArray bytes = message.toUtf8();
+            client->received += bytes + '\n';
+            handleLine(client, bytes);
+        });
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        emit clientConnected();
+    }
+}
+
 void FakeSlobsServer::onReadyRead(Client *client)
 {
     if (!client->socket)
@@ -617,6 +696,12 @@ void FakeSlobsServer::handleLine(Client *client, const QByteArray &line)
         writeLine(client,
             { { "jsonrpc", "2.0" }, { "id", id.isUndefined() ? QJsonValue() : id },
                 { "error", errorObject(-32602, "Invalid params") } });
+        return;
+    }
+    if (client->webSocket && !client->authorised
+        && request.value(QStringLiteral("method")).toString() != QLatin1String("auth")) {
+        writeLine(
+            client, { { "jsonrpc", "2.0" }, { "id", id }, { "error", errorObject(-32600, "Authorization required") } });
         return;
     }
     if (m_busyAnswers > 0) {
@@ -663,6 +748,12 @@ QJsonObject FakeSlobsServer::answer(Client *client, const QJsonObject &request, 
     }
 
     Collection *active = findCollection(m_activeCollection);
+    if (className == QLatin1String(kTcpServer) && method == QLatin1String("auth")) {
+        if (m_token.isEmpty() || args.at(0).toString() != m_token)
+            return fail(-32600, QStringLiteral("Invalid token"));
+        client->authorised = true;
+        return ok(true);
+    }
     if (className == QLatin1String(kStreaming)) {
         if (method == QLatin1String("getModel"))
             return ok(
@@ -693,15 +784,16 @@ QJsonObject FakeSlobsServer::answer(Client *client, const QJsonObject &request, 
             if (!collection(id))
                 return fail(-32602, QStringLiteral("Scene collection not found"));
             const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            QPointer<QTcpSocket> socket = client->socket;
-            QTimer::singleShot(0, this, [this, id, client, socket, uuid] {
+            QTimer::singleShot(0, this, [this, id, client, uuid] {
                 switchCollection(id);
-                if (socket)
+                if (isOpen(client))
                     emitPromise(client, uuid, QJsonValue());
             });
             return ok(QJsonObject { { "_type", "SUBSCRIPTION" }, { "resourceId", uuid }, { "emitter", "PROMISE" } });
         }
     } else if (className == QLatin1String(kScenes)) {
+        if (method == QLatin1String("activeSceneId")) // a property, read like a method
+            return ok(active ? QJsonValue(active->activeSceneId) : QJsonValue());
         if (method == QLatin1String("activeScene")) {
             const Scene *s = active ? findScene(active, active->activeSceneId) : nullptr;
             return ok(s ? QJsonValue(sceneModel(*active, *s)) : QJsonValue());
@@ -716,8 +808,11 @@ QJsonObject FakeSlobsServer::answer(Client *client, const QJsonObject &request, 
         if (method == QLatin1String("getScenes")) {
             QJsonArray list;
             if (active)
-                for (const Scene &s : active->scenes)
-                    list.append(sceneModel(*active, s));
+                for (const Scene &s : active->scenes) {
+                    QJsonObject model = sceneModel(*active, s);
+                    model.insert(QStringLiteral("nodes"), sceneNodes(*active, s));
+                    list.append(model);
+                }
             return ok(list);
         }
     } else if (className == QLatin1String("Scene") && ids.size() == 1) {
@@ -732,6 +827,12 @@ QJsonObject FakeSlobsServer::answer(Client *client, const QJsonObject &request, 
         }
         if (method == QLatin1String("getModel"))
             return ok(sceneModel(*active, *s));
+        if (method == QLatin1String("getItem")) {
+            for (const SceneItem &i : s->items)
+                if (i.id == args.at(0).toString())
+                    return ok(itemModel(*active, *s, i));
+            return ok(QJsonValue());
+        }
     } else if (className == QLatin1String("SceneItem") && ids.size() == 3) {
         Scene *s = findScene(active, ids[0]);
         SceneItem *item = nullptr;
@@ -766,6 +867,8 @@ QJsonObject FakeSlobsServer::answer(Client *client, const QJsonObject &request, 
                         list.append(sourceModel(s));
             return ok(list);
         }
+        if (method == QLatin1String("getSourcesForCurrentScene"))
+            return ok(active ? audioSourcesOfScene(*active, findScene(active, active->activeSceneId)) : QJsonArray());
     } else if (className == QLatin1String(kSources)) {
         if (method == QLatin1String("getSources")) {
             QJsonArray list;
@@ -773,6 +876,10 @@ QJsonObject FakeSlobsServer::answer(Client *client, const QJsonObject &request, 
                 for (const Source &s : active->sources)
                     list.append(sourceModel(s));
             return ok(list);
+        }
+        if (method == QLatin1String("getSource")) {
+            const Source *s = findSource(active, args.at(0).toString());
+            return ok(s ? QJsonValue(sourceModel(*s)) : QJsonValue());
         }
     }
     return fail(-32601, QStringLiteral("Method not found: %1 on %2").arg(method, className));
@@ -785,7 +892,7 @@ void FakeSlobsServer::emitEvent(const QString &resourceId, const QJsonValue &dat
             QJsonObject {
                 { "_type", "EVENT" }, { "emitter", "STREAM" }, { "resourceId", resourceId }, { "data", data } } } };
     for (Client *client : qAsConst(m_clients))
-        if (client->socket && client->subscriptions.contains(resourceId))
+        if (isOpen(client) && client->subscriptions.contains(resourceId))
             writeLine(client, line);
 }
 
@@ -809,21 +916,21 @@ void FakeSlobsServer::sendEvent(const QString &resourceId, const QJsonValue &dat
             QJsonObject {
                 { "_type", "EVENT" }, { "emitter", "STREAM" }, { "resourceId", resourceId }, { "data", data } } } };
     for (Client *client : qAsConst(m_clients))
-        if (client->socket)
+        if (isOpen(client))
             writeLine(client, line);
 }
 
 void FakeSlobsServer::sendAnswer(int id, const QJsonValue &result)
 {
     for (Client *client : qAsConst(m_clients))
-        if (client->socket)
+        if (isOpen(client))
             writeLine(client, { { "jsonrpc", "2.0" }, { "id", id }, { "result", result } });
 }
 
 void FakeSlobsServer::sendRaw(const QByteArray &bytes)
 {
     for (Client *client : qAsConst(m_clients))
-        if (client->socket)
+        if (isOpen(client))
             writeBytes(client, bytes);
 }
 
@@ -834,6 +941,12 @@ void FakeSlobsServer::writeLine(Client *client, const QJsonObject &object)
 
 void FakeSlobsServer::writeBytes(Client *client, const QByteArray &bytes)
 {
+    if (client->webSocket) {
+        // A message per line; the splitting and batching knobs are about the line stream.
+        client->sentLines += bytes.count('\n');
+        client->webSocket->sendTextMessage(QString::fromUtf8(bytes.endsWith('\n') ? bytes.chopped(1) : bytes));
+        return;
+    }
     if (!client->socket || !client->socket->isOpen())
         return; // dropped
     client->sentLines += bytes.count('\n');
@@ -889,9 +1002,12 @@ void FakeSlobsServer::flushBatch()
 
 void FakeSlobsServer::dropClients()
 {
-    for (Client *client : qAsConst(m_clients))
+    for (Client *client : qAsConst(m_clients)) {
         if (client->socket)
             client->socket->abort();
+        if (client->webSocket)
+            client->webSocket->abort();
+    }
 }
 
 void FakeSlobsServer::stopListening()

@@ -9,13 +9,17 @@
 #include <QSet>
 #include <QString>
 #include <QTcpServer>
+#include <QWebSocketServer>
 
 class QTcpSocket;
+class QWebSocket;
 
 namespace KdEmu {
 
 // A stand-in for the streaming application's JSON-RPC interface: compact JSON lines over
-// TCP on the loopback address, the services and events the Streamlabs OBS buttons use, a
+// TCP on the loopback address, and the same requests as WebSocket messages at
+// "/api/websocket" (after "auth" with the token), as the web apps speak them; the services
+// and events the Streamlabs OBS buttons use, a
 // model of collections, scenes, items and sources that test controls change (with the
 // events they cause), the scene-collection files written beside it, and knobs for the
 // faults a real peer can show.
@@ -52,6 +56,11 @@ public:
     // Port 0 lets the system pick one; the data folder receives "slobs-client/SceneCollections".
     bool listen(quint16 port = 0);
     quint16 port() const { return m_port; }
+    // The WebSocket side, on a port of its own; its clients share the model and the events.
+    bool listenWebSocket(quint16 port = 0);
+    quint16 webSocketPort() const { return m_webSocketPort; }
+    void setToken(const QString &token) { m_token = token; }
+    QString token() const { return m_token; }
     void setDataFolder(const QString &folder);
     QString sceneCollectionsFolder() const;
 
@@ -119,6 +128,8 @@ private:
     struct Client;
 
     void onNewConnection();
+    void onNewWebSocket();
+    static bool isOpen(const Client *client);
     void onReadyRead(Client *client);
     void handleLine(Client *client, const QByteArray &line);
     QJsonObject answer(Client *client, const QJsonObject &request, bool *handled);
@@ -134,6 +145,8 @@ private:
     QJsonObject sceneModel(const Collection &collection, const Scene &scene) const;
     QJsonObject itemModel(const Collection &collection, const Scene &scene, const SceneItem &item) const;
     QJsonObject sourceModel(const Source &source) const;
+    QJsonArray sceneNodes(const Collection &collection, const Scene &scene) const;
+    QJsonArray audioSourcesOfScene(const Collection &collection, const Scene *scene) const;
     QString newId(const QString &prefix);
     bool isActive(const QString &collectionId) const { return collectionId == m_activeCollection; }
     void toggleRecording();
@@ -141,6 +154,9 @@ private:
 
     QTcpServer m_server;
     quint16 m_port = 0;
+    QWebSocketServer m_webSocketServer;
+    quint16 m_webSocketPort = 0;
+    QString m_token;
     QString m_dataFolder;
     QList<Client *> m_clients; // owned; kept after disconnection for their bytes
     QList<Collection> m_collections;

@@ -53,15 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FolderCompressor compressor;
     // Keep single runs small; the size limit itself is exercised at this scale too.
     compressor.setMaxUnpackedSize(qint64(1) << 20);
-    compressor.decompressFolder(archive, destination);
+    const bool unpacked = compressor.decompressFolder(archive, destination);
 
+    // A refused archive leaves nothing behind; an unpacked one only its destination.
     const QStringList inBase
         = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QStringList inOut = QDir(base + QStringLiteral("/out"))
                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (inBase != QStringList({ QStringLiteral("out"), QStringLiteral("package.bin") })
-        || inOut != QStringList({ QStringLiteral("dest") }))
+    if (inBase != QStringList({ QStringLiteral("out"), QStringLiteral("package.bin") }))
         FuzzSupport::fail("the archive wrote outside its destination");
+    if (inOut != (unpacked ? QStringList({ QStringLiteral("dest") }) : QStringList()))
+        FuzzSupport::fail(unpacked ? "the archive wrote outside its destination" : "a refused archive left files");
     if (!onlyFoldersAndFiles(destination))
         FuzzSupport::fail("the archive made something other than folders and regular files");
     QFile check(archive);

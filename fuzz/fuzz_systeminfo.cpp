@@ -4,6 +4,8 @@
 #include "cloud/CollectSystemInfo.h"
 #include "platform/SystemFactsSource.h"
 
+#include <QtCore/QDeadlineTimer>
+
 #include <memory>
 
 namespace {
@@ -36,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool done = false;
     QObject::connect(&info, &CollectSystemInfo::done, [&] { done = true; });
     info.exec();
-    QCoreApplication::processEvents();
+    // The report is read on a thread of its own and handed back queued: wait for it, with a
+    // bound far above any parse, so a collection that never finishes is still a finding.
+    QDeadlineTimer deadline(5000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (!done)
         FuzzSupport::fail("the collection never finished");
     if (info.modelId().isEmpty() || info.systemId().isEmpty())

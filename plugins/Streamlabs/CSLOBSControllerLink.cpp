@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cmath>
 #include <unistd.h>
 
 namespace QrvPluginSlobs {
@@ -311,7 +312,13 @@ void CSLOBSController::handleLine(const QByteArray &line)
     int id = 0;
     if (idValue.isDouble()) {
         const double number = idValue.toDouble();
-        if (number == double(qint64(number)) && number >= -2147483648.0 && number <= 2147483647.0)
+        // The range is checked before converting: a peer's number may be far beyond any integer.
+        const bool whole = std::floor(number) == number;
+        if (whole && !(number >= -2147483648.0 && number <= 2147483647.0)) {
+            qDebug().noquote() << "[MSG]id=" + QString::number(number, 'g', 17);
+            return; // none of our ids, and not the null id of an event
+        }
+        if (whole)
             id = int(number);
     }
     qDebug().noquote() << "[MSG]id=" + QString::number(id);

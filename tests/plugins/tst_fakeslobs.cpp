@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWebSocket>
 #include <QtTest>
 
 using KdEmu::FakeSlobsServer;
@@ -74,6 +75,47 @@ private:
     QList<int> m_reads;
 };
 
+// A client of the WebSocket side: one request per message, answers collected in order.
+class WebClient {
+public:
+    WebClient(quint16 port, const QString &path = "/api/websocket")
+    {
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived,
+            [this](const QString &m) { m_messages.append(QJsonDocument::fromJson(m.toUtf8()).object()); });
+        m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(path)));
+    }
+    // Waits until the upgrade is answered: true when the socket is open and stays open.
+    bool connected()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < kWaitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        for (int i = 0; i < 5; ++i) // a refused path is closed right after the upgrade
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return m_socket.state() == QAbstractSocket::ConnectedState;
+    }
+    void call(int id, const QString &method, const QString &resource, const QJsonArray &args = {})
+    {
+        m_socket.sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject { { "jsonrpc", "2.0" }, { "id", id }, { "method", method },
+                              { "params", QJsonObject { { "resource", resource }, { "args", args } } } })
+                .toJson(QJsonDocument::Compact)));
+    }
+    QJsonObject message()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_messages.isEmpty() && timer.elapsed() < kWaitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return m_messages.isEmpty() ? QJsonObject() : m_messages.takeFirst();
+    }
+
+private:
+    QWebSocket m_socket;
+    QList<QJsonObject> m_messages;
+};
+
 QJsonObject resultOf(const QJsonObject &line)
 {
     return line.value("result").toObject();
@@ -96,6 +138,7 @@ private slots:
     void controlsSendTheirEvents();
     void faultKnobs();
     void refuseThenListenAgainOnTheSamePort();
+    void webSocketClientsAuthoriseThenShareTheModel();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -419,6 +462,51 @@ void TestFakeSlobs::refuseThenListenAgainOnTheSamePort()
     QCOMPARE(m_server->port(), port);
     RawClient client(port);
     QVERIFY(client.connected());
+}
+
+void TestFakeSlobs::webSocketClientsAuthoriseThenShareTheModel()
+{
+    m_server->setToken("tok");
+    QVERIFY(m_server->listenWebSocket());
+    QVERIFY(m_server->webSocketPort() != m_server->port());
+    QVERIFY(!WebClient(m_server->webSocketPort(), "/elsewhere").connected());
+
+    WebClient web(m_server->webSocketPort());
+    QVERIFY(web.connected());
+    web.call(1, "activeSceneId", "ScenesService");
+    QCOMPARE(web.message().value("error").toObject().value("message").toString(), QString("Authorization required"));
+    web.call(2, "auth", "TcpServerService", { "wrong" });
+    QCOMPARE(web.message().value("error").toObject().value("message").toString(), QString("Invalid token"));
+    web.call(3, "auth", "TcpServerService", { "tok" });
+    QCOMPARE(web.message().value("result"), QJsonValue(true));
+
+    const auto *c = m_server->collection(m_server->activeCollectionId());
+    web.call(4, "activeSceneId", "ScenesService");
+    QCOMPARE(web.message().value("result").toString(), c->activeSceneId);
+    web.call(5, "getScenes", "ScenesService");
+    const QJsonArray scenes = web.message().value("result").toArray();
+    QCOMPARE(scenes.size(), 2);
+    const QJsonObject node = scenes[0].toObject().value("nodes").toArray().at(0).toObject();
+    QCOMPARE(node.value("sceneItemId").toString(), c->scenes[0].items[0].id);
+    QCOMPARE(node.value("name").toString(), QString("Camera"));
+    web.call(6, "getSourcesForCurrentScene", "AudioService");
+    QStringList heard;
+    for (const QJsonValue &s : web.message().value("result").toArray())
+        heard << s.toObject().value("name").toString();
+    QCOMPARE(heard, (QStringList { "Mic", "Desktop Audio", "Camera" }));
+
+    // A request on one side is an event on both.
+    RawClient line(m_server->port());
+    line.call(18, "sceneSwitched", "ScenesService");
+    line.line();
+    web.call(7, "sceneSwitched", "ScenesService");
+    web.message();
+    const QString other = c->scenes[1].id;
+    web.call(8, "makeSceneActive", "ScenesService", { other });
+    QCOMPARE(resultOf(web.message()).value("data").toObject().value("id").toString(), other); // the event first
+    QCOMPARE(web.message().value("result"), QJsonValue(true));
+    QCOMPARE(resultOf(line.line()).value("data").toObject().value("id").toString(), other);
+    QCOMPARE(m_server->clientCount(), 2); // the one on another path never was a client
 }
 
 QTEST_GUILESS_MAIN(TestFakeSlobs)

@@ -1,5 +1,7 @@
 #include "WebAppTestSupport.h"
 
+#include "FakeSlobsServer.h"
+
 #include "device/FixedPortNotice.h"
 
 #include "pluginhost/KdOrvelPluginSystem.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -23,6 +26,7 @@ using namespace WebAppTest;
 
 namespace {
 const QString kRecord = QStringLiteral("com.quorvex.slobs.webapp.record");
+const QString kScene = QStringLiteral("com.quorvex.slobs.webapp.scene");
 
 // Before the application object: the web engine learns our page scheme.
 const bool g_scheme = (WebPluginScheme::registerScheme(), true);
@@ -82,6 +86,32 @@ QVariant evaluate(QWebEngineView *view, const QString &script)
     return result;
 }
 
+// Copies a shipped web app (its pages, the shared script and pictures) into a plug-ins folder.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    int copied = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target))
+            return false;
+        ++copied;
+    }
+    return copied > 0;
+}
+
+// The pages' views go later (deferred twice: the face, then its view), and must be gone
+// before the web engine's profile is, at the program's end.
+int views()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::allWidgets())
+        count += qobject_cast<QWebEngineView *>(widget) != nullptr;
+    return count;
+}
+
 bool hasFrame(const QJsonArray &frames, const QString &key, const QString &value)
 {
     for (const QJsonValue &f : frames)
@@ -97,9 +127,12 @@ private slots:
     void initTestCase();
     void pagesRegisterAndRequestsComeBack();
     void pagesWaitWhileAnotherProgramHoldsThePort();
+    void sceneWebAppSwitchesTheSceneOnStreamlabs();
 
 private:
     void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
+    void sceneKeyActs(KdOrvelPluginSystem &host, KdEmu::FakeSlobsServer &slobs, const QString &live, const QString &brb,
+        const int &sceneReads);
 
 private:
     QTemporaryDir m_dir;
@@ -116,17 +149,22 @@ void TestWebAppEndToEnd::initTestCase()
     PluginV2Controller::setDefaultPort(0);
     const QString root = m_dir.path() + "/Plugins";
     PluginV2Controller::setPluginsFolder(root);
-    QVERIFY(writeFile(root + "/slobs/en.json", R"({"Group":"com.quorvex.webapps","Name":"Streamlabs","Icons":["g.png"]})"));
+    QVERIFY(
+        writeFile(root + "/slobs/en.json", R"({"Group":"com.quorvex.webapps","Name":"Streamlabs","Icons":["g.png"]})"));
     const QString folder = root + "/slobs/record";
     QJsonObject manifest = pluginInfo(kRecord, "x");
     manifest.insert("CodePath", "index.html");
     manifest.insert("PropertyInspectorPath", "pi/property.html");
-    manifest.insert("States", QJsonArray { QJsonObject { { "Id", 0 }, { "Image", "off.png" } },
-                                  QJsonObject { { "Id", 1 }, { "Image", "on.png" } } });
+    manifest.insert("States",
+        QJsonArray {
+            QJsonObject { { "Id", 0 }, { "Image", "off.png" } }, QJsonObject { { "Id", 1 }, { "Image", "on.png" } } });
     QVERIFY(writeFile(folder + "/en.json", QJsonDocument(manifest).toJson()));
     QVERIFY(writeFile(folder + "/index.html", kPage));
     QVERIFY(writeFile(folder + "/pi/property.html", kPage));
     writePictures(folder);
+    // The scene web app as it ships, beside the build's program.
+    QVERIFY(copyFolder(QCoreApplication::applicationDirPath() + "/../Resources/Plugins/com.quorvex.slobs.webapp/scene",
+        root + "/slobs/scene"));
 }
 
 void TestWebAppEndToEnd::pagesRegisterAndRequestsComeBack()
@@ -139,12 +177,13 @@ void TestWebAppEndToEnd::pagesRegisterAndRequestsComeBack()
     connect(&host, &KdInterfacePluginSystem::eventSent, this, [&](const QJsonObject &e) { saved.append(e); });
 
     QJsonObject reply;
-    host.createPluginInstance(
-        { { "category", kRecord }, { "id", "w1" },
-            { "payload", QJsonObject { { "payload", QJsonObject { { "scene", "Main" } } },
-                             { "title", QJsonArray { "Idle", "Live" } }, { "last_state", 0 },
-                             { "states", QJsonArray { QJsonObject { { "Id", 0 }, { "Image", "gone.png" } },
-                                             QJsonObject { { "Id", 1 }, { "Image", "gone.png" } } } } } } },
+    host.createPluginInstance({ { "category", kRecord }, { "id", "w1" },
+                                  { "payload",
+                                      QJsonObject { { "payload", QJsonObject { { "scene", "Main" } } },
+                                          { "title", QJsonArray { "Idle", "Live" } }, { "last_state", 0 },
+                                          { "states",
+                                              QJsonArray { QJsonObject { { "Id", 0 }, { "Image", "gone.png" } },
+                                                  QJsonObject { { "Id", 1 }, { "Image", "gone.png" } } } } } } },
         reply);
     QCOMPARE(reply, QJsonObject({ { "id", "w1" } }));
     auto *face = qobject_cast<WidgetContainerIcon *>(host.queryPluginWidget("w1"));
@@ -178,7 +217,8 @@ void TestWebAppEndToEnd::pagesRegisterAndRequestsComeBack()
     // The views share one off-the-record profile; pages stay on their own origin and open no windows.
     QVERIFY(WebPluginScheme::profile()->isOffTheRecord());
     QCOMPARE(face->view()->page()->profile(), WebPluginScheme::profile());
-    evaluate(face->view(), "window.popup = window.open('orvel://" + WebPluginScheme::hostFor(kRecord) + "/index.html'); true");
+    evaluate(face->view(),
+        "window.popup = window.open('orvel://" + WebPluginScheme::hostFor(kRecord) + "/index.html'); true");
     settle(300);
     QCOMPARE(evaluate(face->view(), "window.popup === null || window.popup.closed"), QVariant(true));
     evaluate(face->view(), "location.href = 'http://127.0.0.1:9/elsewhere.html'; true");
@@ -223,14 +263,6 @@ void TestWebAppEndToEnd::pagesWaitWhileAnotherProgramHoldsThePort()
         PluginV2Controller::setDefaultPort(0);
         whileTaken(host, squatter, offered, port);
     }
-    // The pages' views go later (deferred twice: the face, then its view), and must be gone
-    // before the web engine's profile is, at the program's end.
-    const auto views = [] {
-        int count = 0;
-        for (QWidget *widget : QApplication::allWidgets())
-            count += qobject_cast<QWebEngineView *>(widget) != nullptr;
-        return count;
-    };
     QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
 }
 
@@ -264,6 +296,75 @@ void TestWebAppEndToEnd::whileTaken(KdOrvelPluginSystem &host, QTcpServer &squat
     QCOMPARE(face->pageCalls(), 1);
     QCOMPARE(offered, 0);
     host.deletePluginInstance("w2", reply);
+}
+
+void TestWebAppEndToEnd::sceneWebAppSwitchesTheSceneOnStreamlabs()
+{
+    // Streamlabs as the web apps reach it: WebSocket, after "auth" with the stored token.
+    KdEmu::FakeSlobsServer slobs;
+    slobs.loadDefaultModel();
+    slobs.setToken("web-app-token");
+    QVERIFY(slobs.listenWebSocket());
+    CommonSettingController::getInstance()->setStreamlabsToken("web-app-token", slobs.webSocketPort());
+    const QString collection = slobs.activeCollectionId();
+    QString live, brb;
+    for (const auto &scene : slobs.collection(collection)->scenes)
+        (scene.name == "Live" ? live : brb) = scene.id;
+    QCOMPARE(slobs.collection(collection)->activeSceneId, live);
+    int sceneReads = 0;
+    connect(&slobs, &KdEmu::FakeSlobsServer::requestReceived, this,
+        [&](const QJsonObject &r) { sceneReads += r.value("method").toString() == "activeSceneId"; });
+
+    FakeHub hub;
+    QVERIFY(hub.listen());
+    {
+        KdOrvelPluginSystem host;
+        QVERIFY(host.init());
+        sceneKeyActs(host, slobs, live, brb, sceneReads);
+    }
+    QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
+}
+
+void TestWebAppEndToEnd::sceneKeyActs(KdOrvelPluginSystem &host, KdEmu::FakeSlobsServer &slobs, const QString &live,
+    const QString &brb, const int &sceneReads)
+{
+    const QString collection = slobs.activeCollectionId();
+    QList<QJsonObject> saved;
+    connect(&host, &KdInterfacePluginSystem::eventSent, this, [&](const QJsonObject &e) { saved.append(e); });
+    QJsonObject reply;
+    host.createPluginInstance({ { "category", kScene }, { "id", "s1" } }, reply);
+    auto *face = qobject_cast<WidgetContainerIcon *>(host.queryPluginWidget("s1"));
+    auto *page = qobject_cast<WidgetContainerProperty *>(host.queryPluginPropertyWidget("s1"));
+    QVERIFY(face && page);
+
+    // The settings page lists Streamlabs' scenes; the user picks one and it is stored.
+    const QString options
+        = "Array.from(document.getElementById('choice').options).map(function (o) { return o.textContent; }).join('|')";
+    QVERIFY(waitUntil([&] { return evaluate(page->view(), options) == "Live|Be Right Back"; }, 20000));
+    QVERIFY(waitUntil([&] { return sceneReads >= 1; }, 20000)); // the key page is connected too
+    const int readsBefore = sceneReads;
+    evaluate(page->view(),
+        "var s = document.getElementById('choice'); s.value = '" + brb
+            + "'; s.dispatchEvent(new Event('change')); true");
+    QVERIFY(waitUntil(
+        [&] {
+            return !saved.isEmpty()
+                && saved.last().value("event").toObject().value("payload").toObject().value("payload").toObject()
+                == QJsonObject({ { "sceneId", brb } });
+        },
+        10000));
+    QVERIFY(waitUntil([&] { return sceneReads > readsBefore; }, 10000)); // the key page has the choice
+    QVERIFY(face->iconFile().endsWith("key_off.png"));
+
+    // A press of the key switches Streamlabs to that scene, and the key lights up with it.
+    host.sentEvent(PluginEvent::make("s1", "qrv.kd.plugin.event.app.triggered"), reply);
+    QVERIFY(waitUntil([&] { return slobs.collection(collection)->activeSceneId == brb; }, 10000));
+    QVERIFY(waitUntil([&] { return face->iconFile().endsWith("key_on.png"); }, 10000));
+
+    // Switched back on Streamlabs' side, the key follows.
+    slobs.switchScene(collection, live);
+    QVERIFY(waitUntil([&] { return face->iconFile().endsWith("key_off.png"); }, 10000));
+    host.deletePluginInstance("s1", reply);
 }
 
 QTEST_MAIN(TestWebAppEndToEnd)

@@ -255,6 +255,16 @@ void TestSlobsLink::readerHandlesEverySplitAndJunk_data()
     QTest::newRow("string id is an event") << recordingEvent("3", "recording") << QList<bool> { true };
     QTest::newRow("null id is an event") << recordingEvent(QJsonValue::Null, "recording") << QList<bool> { true };
     QTest::newRow("fractional id is an event") << recordingEvent(3.5, "recording") << QList<bool> { true };
+    // Whole numbers beyond the ids we send are nobody's answer and no event either.
+    QTest::newRow("id far above the integers dropped")
+        << recordingEvent(2.2e113, "recording") + off << QList<bool> { false };
+    QTest::newRow("id far below the integers dropped")
+        << recordingEvent(-2.2e113, "recording") + off << QList<bool> { false };
+    QTest::newRow("id past the 64-bit range dropped")
+        << recordingEvent(1e19, "recording") + off << QList<bool> { false };
+    QTest::newRow("id 2^32 + 3 is not the answer 3")
+        << statusAnswer(4294967299.0, "recording") + recordingEvent(4294967296.0, "recording") + off
+        << QList<bool> { false };
 }
 
 void TestSlobsLink::readerHandlesEverySplitAndJunk()
