@@ -107,7 +107,11 @@ QString DialogProfileEventMessage::deleteQuestion() const
     // One question with the name inside it: each language puts the name where it belongs.
     if (m_name.isEmpty())
         return tr("LAB_POPUP_DELETE_PROFILE_IFO1");
-    return tr("LAB_POPUP_DELETE_NAMED_IFO1").arg(m_name);
+    const QString question = tr("LAB_POPUP_DELETE_NAMED_IFO1");
+    // A catalogue without the question still names what goes.
+    if (!question.contains(QLatin1String("%1")))
+        return question + QLatin1Char(' ') + m_name;
+    return question.arg(m_name);
 }
 
 void DialogProfileEventMessage::setupKind()
