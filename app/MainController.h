@@ -6,6 +6,7 @@
 #include "profiles/PluginTaskCommand.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -124,6 +125,10 @@ public:
     void initLanguage();
     // Installs the catalogue over the English one, so that a key it lacks shows English.
     void installCatalogue(const QString &catalogue);
+    // Qt's own texts (file chooser, standard buttons) in the language of that index.
+    void installQtCatalogue(int index);
+    // The font of the language of that index: the base font with the language's families.
+    static QFont languageFont(int index, QFont font);
     QString getLanguageFile();
     QString getLanguageFile(int index);
     QString getLanguageGA();
@@ -469,6 +474,7 @@ private:
     QStringList streamingApps;
     QTranslator m_translator;
     QTranslator m_englishTranslator;
+    QTranslator m_qtTranslator;
     bool deviceOpened = false;
     int firmwareUpgradeStarts = 0;
     QString m_serialNumber;

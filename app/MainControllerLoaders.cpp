@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QJsonDocument>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QWebSocket>
@@ -21,7 +22,12 @@ namespace {
 
 struct LanguageEntry {
     const char *catalogue;
-    const char *font;
+    // The faces the scripts install (fonts-noto-cjk, fonts-liberation) in the roles the
+    // desktop faces play: Liberation Sans has Arial's metrics, the CJK face of the language
+    // draws what the Latin face lacks.
+    QStringList fonts;
+    // Qt's own catalogue (file chooser, standard buttons); English needs none.
+    const char *qtCatalogue;
     const char *displayName;
 };
 
@@ -29,12 +35,25 @@ LanguageEntry languageEntry(int index)
 {
     switch (index) {
     case 0:
-        return { ":/languages/language_zh_TW.qm", "Apple LiGothic", "中文 (繁體, 台灣)" };
+        return { ":/languages/language_zh_TW.qm", { QStringLiteral("Noto Sans CJK TC") }, "qt_zh_TW",
+            "中文 (繁體, 台灣)" };
     case 2:
-        return { ":/languages/language_ja_JP.qm", "Arial", "日本語 (日本)" };
+        return { ":/languages/language_ja_JP.qm",
+            { QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK JP") }, "qt_ja", "日本語 (日本)" };
     default:
-        return { ":/languages/language_en_US.qm", "Arial", "English (United States)" };
+        return { ":/languages/language_en_US.qm", { QStringLiteral("Liberation Sans") }, nullptr,
+            "English (United States)" };
     }
+}
+
+int systemLanguage()
+{
+    const QString name = QLocale::system().name();
+    if (name == QLatin1String("zh_TW"))
+        return 0;
+    if (name == QLatin1String("ja_JP"))
+        return 2;
+    return 1;
 }
 
 } // namespace
@@ -67,12 +86,7 @@ void MainController::createProfileWorker()
 
 QString MainController::getLanguageFile()
 {
-    const QString name = QLocale::system().name();
-    int index = 1;
-    if (name == QLatin1String("zh_TW"))
-        index = 0;
-    else if (name == QLatin1String("ja_JP"))
-        index = 2;
+    const int index = systemLanguage();
     if (m_settingController)
         m_settingController->setLanguage(index);
     return QString::fromLatin1(languageEntry(index).catalogue);
@@ -91,13 +105,33 @@ QString MainController::getLanguageGA()
     return QString::fromUtf8(languageEntry(index).displayName);
 }
 
+QFont MainController::languageFont(int index, QFont font)
+{
+    const QStringList families = languageEntry(index).fonts;
+    font.setFamily(families.first());
+    font.setFamilies(families);
+    return font;
+}
+
 void MainController::initLanguage()
 {
     const int index = m_settingController ? m_settingController->getLanguage() : -1;
     installCatalogue(index == -1 ? getLanguageFile() : getLanguageFile(index));
-    QFont font = QApplication::font();
-    font.setFamily(QString::fromLatin1(languageEntry(index).font));
-    QApplication::setFont(font);
+    installQtCatalogue(index == -1 ? systemLanguage() : index);
+    QApplication::setFont(languageFont(index, QApplication::font()));
+}
+
+void MainController::installQtCatalogue(int index)
+{
+    removeTranslator(&m_qtTranslator);
+    const char *name = languageEntry(index).qtCatalogue;
+    if (!name)
+        return;
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    if (m_qtTranslator.load(QString::fromLatin1(name), folder))
+        installTranslator(&m_qtTranslator);
+    else
+        qWarning("[MainController] no Qt catalogue %s in %s (package qttranslations5-l10n)", name, qPrintable(folder));
 }
 
 void MainController::installCatalogue(const QString &catalogue)

@@ -51,8 +51,9 @@ void DialogPrivacy::setupUi()
 
     QWidget *bottom
         = panel(this, "widget2", QRect(3, 201, 520, 52), QStringLiteral("background-color: rgb(41,41,41);"));
-    btnCancel = button(bottom, "btnCancel", QRect(240, 15, 120, 22), greyButton());
-    btnOK = button(bottom, "btnOK", QRect(380, 15, 120, 22), greyButton());
+    // Wide enough for the longest language's "turn on" text.
+    btnCancel = button(bottom, "btnCancel", QRect(170, 15, 120, 22), greyButton());
+    btnOK = button(bottom, "btnOK", QRect(310, 15, 190, 22), greyButton());
 
     setWindowTitle(QStringLiteral("Dialog"));
     lblTitle->setText(tr("LAB_TURN_ON_ACCESS"));
@@ -107,7 +108,7 @@ void DialogPrivacy::setSettingsButtonShown(bool shown)
 {
     btnOK->setVisible(shown);
     if (shown) {
-        btnCancel->setGeometry(240, 15, 120, 22);
+        btnCancel->setGeometry(170, 15, 120, 22);
         btnCancel->setText(tr("LAB_NOT_NOW"));
     } else {
         btnCancel->setGeometry(380, 15, 120, 22);

@@ -102,6 +102,18 @@ bool DialogProfileEventMessage::isNameKind() const
     }
 }
 
+QString DialogProfileEventMessage::deleteQuestion() const
+{
+    // One question with the name inside it: each language puts the name where it belongs.
+    if (m_name.isEmpty())
+        return tr("LAB_POPUP_DELETE_PROFILE_IFO1");
+    const QString question = tr("LAB_POPUP_DELETE_NAMED_IFO1");
+    // A catalogue without the question still names what goes.
+    if (!question.contains(QLatin1String("%1")))
+        return question + QLatin1Char(' ') + m_name;
+    return question.arg(m_name);
+}
+
 void DialogProfileEventMessage::setupKind()
 {
     const auto confirmation
@@ -139,9 +151,8 @@ void DialogProfileEventMessage::setupKind()
         break;
     case EVENT_DELETE_WIDGETS_PROFILE:
     case EVENT_DELETE_MIXER_PROFILE:
-        confirmation(":/images/img_warning_delete.png", tr("LAB_POPUP_TITLE_DELETE_PROFILE"),
-            tr("LAB_POPUP_DELETE_PROFILE_IFO1") + m_name + QStringLiteral(" ?"), tr("LAB_POPUP_DELETE_PROFILE_IFO2"),
-            false);
+        confirmation(":/images/img_warning_delete.png", tr("LAB_POPUP_TITLE_DELETE_PROFILE"), deleteQuestion(),
+            tr("LAB_POPUP_DELETE_PROFILE_IFO2"), false);
         break;
     case EVENT_RESTORE_WIDGETS_PROFILE:
     case EVENT_RESTORE_MIXER_PROFILE:
@@ -150,9 +161,7 @@ void DialogProfileEventMessage::setupKind()
         break;
     case EVENT_DELETE_PLUGIN:
         // Named like a profile, so the user sees which plug-in goes.
-        confirmation(":/images/img_warning_delete.png", tr("LAB_POPUP_TITLE_DELETE_HK_WD"),
-            m_name.isEmpty() ? tr("LAB_POPUP_DELETE_PROFILE_IFO1")
-                             : tr("LAB_POPUP_DELETE_PROFILE_IFO1") + m_name + QStringLiteral(" ?"),
+        confirmation(":/images/img_warning_delete.png", tr("LAB_POPUP_TITLE_DELETE_HK_WD"), deleteQuestion(),
             tr("LAB_POPUP_DELETE_PROFILE_IFO2"), true);
         break;
     case EVENT_OVERWRITE_PLUGIN:

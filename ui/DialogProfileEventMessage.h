@@ -58,6 +58,8 @@ private:
     void retranslateUi();
     void setupKind();
     bool isNameKind() const;
+    // The delete question, naming the profile or plug-in when it has a name.
+    QString deleteQuestion() const;
     void sendAskTip(bool checked);
 
     int m_kind;

@@ -57,7 +57,8 @@ MicEffectColumn::MicEffectColumn(QWidget *parent, const Spec &spec, const Bindin
         QStringLiteral("background-color:%1;border-bottom-left-radius:4px;border-bottom-right-radius:4px;")
             .arg(bottom));
     const QString dim = QStringLiteral("QLabel:disabled{color:%1;}").arg(kDisabledText);
-    m_title = makeColumnLabel(m_widget, QStringLiteral("lbl") + spec.token, QRect(0, 10, width, 36),
+    // Two lines even in the CJK faces, whose lines are taller; the scale starts below.
+    m_title = makeColumnLabel(m_widget, QStringLiteral("lbl") + spec.token, QRect(0, 10, width, 48),
         QStringLiteral("QLabel{background:transparent;color:#A1A1A1;font-weight:bold;font-size:12pt;}") + dim);
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_title->setWordWrap(true);

@@ -7,7 +7,7 @@ WidgetPluginMixSwitch::WidgetPluginMixSwitch(QWidget *parent)
 {
     leHint = new QLabel(this);
     leHint->setObjectName(QStringLiteral("leHint"));
-    leHint->setGeometry(286, 64, 344, 22);
+    leHint->setGeometry(286, 64, 344, 32); // two lines of the CJK faces
     leHint->setStyleSheet(
         QStringLiteral("color: rgb(161, 161, 161); font-size: 10px; border: none; background-color: transparent;"));
     leHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

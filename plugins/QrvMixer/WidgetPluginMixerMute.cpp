@@ -23,8 +23,11 @@ const char *const kBoxNames[2][WidgetPluginMixerMute::kChannelCount] = {
     { "cbAudienceMic", "cbAudienceLineIn", "cbAudienceConsole", "cbAudienceSystem", "cbAudienceGame",
         "cbAudienceChat" },
 };
-const int kBoxX[WidgetPluginMixerMute::kChannelCount] = { 398, 452, 520, 602, 678, 740 };
-const int kBoxWidth[WidgetPluginMixerMute::kChannelCount] = { 50, 70, 80, 70, 58, 70 };
+// Each box as wide as its channel's name in the widest language; the mix names before them
+// need the rest.
+const int kMixLabelWidth = 122;
+const int kBoxX[WidgetPluginMixerMute::kChannelCount] = { 410, 464, 524, 602, 670, 726 };
+const int kBoxWidth[WidgetPluginMixerMute::kChannelCount] = { 52, 58, 76, 66, 54, 66 };
 
 const QString kGreyBold = QStringLiteral("color: rgb(161, 161, 161); font-size: 12px; font-weight: bold;");
 const QString kMixLabel = QStringLiteral("QLabel { color: rgb(161, 161, 161); font-size: 11px; }"
@@ -86,12 +89,12 @@ WidgetPluginMixerMute::WidgetPluginMixerMute(QWidget *parent)
 
     auto *creators = new QLabel(tr("LAB_PLUGIN_MUTE_MIXER1"), this);
     creators->setObjectName(QStringLiteral("lblCreators"));
-    creators->setGeometry(286, 128, 110, 22);
+    creators->setGeometry(286, 128, kMixLabelWidth, 22);
     creators->setStyleSheet(kMixLabel);
     lblCreators = creators;
     auto *audience = new QLabel(tr("LAB_PLUGIN_MUTE_MIXER2"), this);
     audience->setObjectName(QStringLiteral("lblAudience"));
-    audience->setGeometry(286, 150, 110, 22);
+    audience->setGeometry(286, 150, kMixLabelWidth, 22);
     audience->setStyleSheet(kMixLabel);
     lblAudience = audience;
 

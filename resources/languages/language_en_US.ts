@@ -541,6 +541,10 @@ on an empty slot on the illustrated screen.</translation>
         <translation>Are you sure you want to delete it?</translation>
     </message>
     <message>
+        <source>LAB_POPUP_DELETE_NAMED_IFO1</source>
+        <translation>Are you sure you want to delete &quot;%1&quot;?</translation>
+    </message>
+    <message>
         <source>LAB_POPUP_DELETE_PROFILE_IFO2</source>
         <translation>This action cannot be undone.</translation>
     </message>

@@ -541,6 +541,10 @@
         <translation>削除してもよろしいですか？</translation>
     </message>
     <message>
+        <source>LAB_POPUP_DELETE_NAMED_IFO1</source>
+        <translation>「%1」を削除してもよろしいですか？</translation>
+    </message>
+    <message>
         <source>LAB_POPUP_DELETE_PROFILE_IFO2</source>
         <translation>この操作は元に戻せません。</translation>
     </message>

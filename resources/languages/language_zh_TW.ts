@@ -541,6 +541,10 @@
         <translation>確定要刪除嗎？</translation>
     </message>
     <message>
+        <source>LAB_POPUP_DELETE_NAMED_IFO1</source>
+        <translation>確定要刪除「%1」嗎？</translation>
+    </message>
+    <message>
         <source>LAB_POPUP_DELETE_PROFILE_IFO2</source>
         <translation>此動作無法復原。</translation>
     </message>

@@ -20,6 +20,7 @@
 #include "ui/ModalRunner.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
@@ -335,31 +336,47 @@ void TestDispatcher::languageTable_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("catalogue");
-    QTest::addColumn<QString>("font");
+    QTest::addColumn<QStringList>("fonts");
     QTest::addColumn<QString>("reportName");
-    QTest::newRow("0 Traditional Chinese") << 0 << ":/languages/language_zh_TW.qm"
-                                           << "Apple LiGothic" << QString::fromUtf8("中文 (繁體, 台灣)");
-    QTest::newRow("1 English") << 1 << ":/languages/language_en_US.qm"
-                               << "Arial"
-                               << "English (United States)";
+    QTest::addColumn<QString>("lookIn"); // Qt's own file chooser
+    QTest::addColumn<QString>("cancel"); // Qt's standard buttons
+    const QStringList latin { "Liberation Sans" };
+    QTest::newRow("0 Traditional Chinese")
+        << 0 << ":/languages/language_zh_TW.qm" << QStringList { "Noto Sans CJK TC" }
+        << QString::fromUtf8("中文 (繁體, 台灣)") << QString::fromUtf8("尋找於：") << QString::fromUtf8("取消");
+    QTest::newRow("1 English") << 1 << ":/languages/language_en_US.qm" << latin << "English (United States)"
+                               << "Look in:"
+                               << "Cancel";
     QTest::newRow("2 Japanese") << 2 << ":/languages/language_ja_JP.qm"
-                                << "Arial" << QString::fromUtf8("日本語 (日本)");
-    QTest::newRow("7 falls back to English") << 7 << ":/languages/language_en_US.qm"
-                                             << "Arial"
-                                             << "English (United States)";
+                                << QStringList { "Liberation Sans", "Noto Sans CJK JP" }
+                                << QString::fromUtf8("日本語 (日本)") << QString::fromUtf8("アドレス:")
+                                << QString::fromUtf8("キャンセル");
+    QTest::newRow("7 falls back to English")
+        << 7 << ":/languages/language_en_US.qm" << latin << "English (United States)"
+        << "Look in:"
+        << "Cancel";
 }
 
 void TestDispatcher::languageTable()
 {
     QFETCH(int, index);
     QFETCH(QString, catalogue);
-    QFETCH(QString, font);
+    QFETCH(QStringList, fonts);
     QFETCH(QString, reportName);
+    QFETCH(QString, lookIn);
+    QFETCH(QString, cancel);
     CommonSettingController *settings = CommonSettingController::getInstance();
     settings->setLanguage(index);
     QCOMPARE(m_app->getLanguageFile(index), catalogue);
     m_app->initLanguage();
-    QCOMPARE(QApplication::font().family(), font);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    const QFont font = QApplication::font();
+    QCOMPARE(font.families(), fonts);
+    QCOMPARE(font.family(), fonts.first());
+    // The fonts the scripts install (packages.txt), not a substitute.
+    for (const QString &family : fonts)
+        QVERIFY2(QFontDatabase().families().contains(family), qPrintable(family));
     QCOMPARE(m_app->getLanguageGA(), reportName);
     QCOMPARE(settings->getLanguage(), index);
 }

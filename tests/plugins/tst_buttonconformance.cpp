@@ -1,4 +1,5 @@
 #include "ButtonConformance.h"
+#include "../ui/LanguageFont.h"
 #include "../ui/RawKeyScan.h"
 
 #include "platform/RecordingSoundPlayer.h"
@@ -279,21 +280,30 @@ void TestButtonConformance::settingsPageShowsNoRawKey_data()
 {
     QTest::addColumn<ConformanceRow>("row");
     QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("index");
+    const struct {
+        const char *name;
+        int index;
+    } languages[] = { { "en_US", 1 }, { "ja_JP", 2 }, { "zh_TW", 0 } };
     for (const ConformanceRow &row : rows())
-        for (const char *language : { "en_US", "ja_JP", "zh_TW" })
-            QTest::newRow(qPrintable(row.category + QLatin1Char(' ') + QLatin1String(language)))
-                << row << QString::fromLatin1(language);
+        for (const auto &language : languages)
+            QTest::newRow(qPrintable(row.category + QLatin1Char(' ') + QLatin1String(language.name)))
+                << row << QString::fromLatin1(language.name) << language.index;
 }
 
 // The language's catalogue alone, with no English under it: a key it lacks shows as it is.
+// In the language's font every text fits the widget that shows it.
 void TestButtonConformance::settingsPageShowsNoRawKey()
 {
     QFETCH(ConformanceRow, row);
     QFETCH(QString, language);
+    QFETCH(int, index);
     QTranslator catalogue;
     QVERIFY(catalogue.load(QStringLiteral(":/languages/language_%1.qm").arg(language)));
     QCoreApplication::installTranslator(&catalogue);
+    const ScopedLanguageFont font(index);
     QStringList shown;
+    QStringList clipped;
     {
         ButtonFixture f;
         QVERIFY(f.create(row.category, "b1"));
@@ -301,10 +311,13 @@ void TestButtonConformance::settingsPageShowsNoRawKey()
         QVERIFY(page);
         page->show();
         shown = rawKeysIn(page);
+        clipped = clippedTextsIn(page);
         page->hide();
     }
     QCoreApplication::removeTranslator(&catalogue);
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    QVERIFY2(font.missingFamilies().isEmpty(), qPrintable(font.missingFamilies().join(", ") + " not installed"));
 }
 
 void TestButtonConformance::replyTable()

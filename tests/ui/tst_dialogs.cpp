@@ -98,6 +98,8 @@ private slots:
     void profileDialogEmptyNameStaysOpen();
     void profileDialogCancelAndDontAskAgain_data();
     void profileDialogCancelAndDontAskAgain();
+    void deleteQuestionNamesWhatGoes_data();
+    void deleteQuestionNamesWhatGoes();
 
     void multiDevWarning_data();
     void multiDevWarning();
@@ -176,11 +178,11 @@ void TestDialogs::profileDialogKinds_data()
     QTest::newRow("552 delete hotkey profile")
         << 552 << one << QString() << "Delete Profile"
         << ""
-        << "Are you sure you want to delete it?Live ?" << false << QVariantMap { { "18", "p-1" } } << 0;
+        << "Are you sure you want to delete \"Live\"?" << false << QVariantMap { { "18", "p-1" } } << 0;
     QTest::newRow("560 delete mixer profile")
         << 560 << one << QString() << "Delete Profile"
         << ""
-        << "Are you sure you want to delete it?Live ?" << false << QVariantMap { { "18", "p-1" } } << 0;
+        << "Are you sure you want to delete \"Live\"?" << false << QVariantMap { { "18", "p-1" } } << 0;
     QTest::newRow("556 restore hotkey profile")
         << 556 << one << QString() << "Restore Default Profile"
         << ""
@@ -192,7 +194,7 @@ void TestDialogs::profileDialogKinds_data()
     // The plug-in's delete question names the plug-in it deletes.
     QTest::newRow("402 delete button") << 402 << QStringList { "inst-9" } << QString() << "Delete Hotkey / Widget"
                                        << ""
-                                       << "Are you sure you want to delete it?Live ?" << true
+                                       << "Are you sure you want to delete \"Live\"?" << true
                                        << QVariantMap { { "20", "inst-9" } } << 900;
     QTest::newRow("408 overwrite buttons")
         << 408 << QStringList { "a", "b", "c" } << QString() << "Overwrite Hotkey/Widget"
@@ -200,8 +202,8 @@ void TestDialogs::profileDialogKinds_data()
         << "Do you want to overwrite?" << true << QVariantMap { { "21", QStringList { "a", "b", "c" } } } << 900;
     QTest::newRow("402 without an id") << 402 << QStringList() << QString() << "Delete Hotkey / Widget"
                                        << ""
-                                       << "Are you sure you want to delete it?Live ?" << true << QVariantMap { { "20", "" } }
-                                       << 900;
+                                       << "Are you sure you want to delete \"Live\"?" << true
+                                       << QVariantMap { { "20", "" } } << 900;
     QTest::newRow("408 nothing covered") << 408 << QStringList() << QString() << "Overwrite Hotkey/Widget"
                                          << ""
                                          << "Do you want to overwrite?" << true
@@ -332,6 +334,39 @@ void TestDialogs::profileDialogCancelAndDontAskAgain()
         if (expected[i].second.isValid())
             QCOMPARE(events[i].second, expected[i].second);
     }
+}
+
+void TestDialogs::deleteQuestionNamesWhatGoes_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("question");
+    const QString plugin("System - Website");
+    QTest::newRow("en button") << 1 << 402 << plugin << "Are you sure you want to delete \"System - Website\"?";
+    QTest::newRow("ja button") << 2 << 402 << plugin
+                               << QString::fromUtf8("「System - Website」を削除してもよろしいですか？");
+    QTest::newRow("zh button") << 0 << 402 << plugin << QString::fromUtf8("確定要刪除「System - Website」嗎？");
+    QTest::newRow("ja mixer profile") << 2 << 560 << "Live"
+                                      << QString::fromUtf8("「Live」を削除してもよろしいですか？");
+    QTest::newRow("zh hotkey profile") << 0 << 552 << "Live" << QString::fromUtf8("確定要刪除「Live」嗎？");
+    QTest::newRow("en button without a name") << 1 << 402 << ""
+                                              << "Are you sure you want to delete it?";
+    QTest::newRow("ja button without a name") << 2 << 402 << "" << QString::fromUtf8("削除してもよろしいですか？");
+}
+
+void TestDialogs::deleteQuestionNamesWhatGoes()
+{
+    QFETCH(int, language);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, question);
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(DialogRestartMessage::getLanguageFile(language)));
+    QCoreApplication::installTranslator(&catalogue);
+    DialogProfileEventMessage dialog(nullptr, kind, { "inst-9" }, name);
+    QCoreApplication::removeTranslator(&catalogue);
+    QCOMPARE(dialog.findChild<QLabel *>("lblInfo1")->text(), question);
 }
 
 void TestDialogs::multiDevWarning_data()

@@ -1,3 +1,4 @@
+#include "LanguageFont.h"
 #include "RawKeyScan.h"
 #include "UiTestSupport.h"
 
@@ -248,20 +249,26 @@ void TestMainWindow::noVisibleTextIsARawKey()
 void TestMainWindow::noPageOrDialogShowsARawKey_data()
 {
     QTest::addColumn<QString>("catalogue");
-    for (const char *language : { "en_US", "ja_JP", "zh_TW" })
-        QTest::newRow(language) << QStringLiteral(":/languages/language_%1.qm").arg(QLatin1String(language));
+    QTest::addColumn<int>("language");
+    QTest::newRow("en_US") << ":/languages/language_en_US.qm" << 1;
+    QTest::newRow("ja_JP") << ":/languages/language_ja_JP.qm" << 2;
+    QTest::newRow("zh_TW") << ":/languages/language_zh_TW.qm" << 0;
 }
 
 // Each language's own catalogue alone, with no English underneath: a key it lacks shows.
+// In the language's font every text fits the widget that shows it.
 void TestMainWindow::noPageOrDialogShowsARawKey()
 {
     QFETCH(QString, catalogue);
+    QFETCH(int, language);
     QTranslator translator;
     QVERIFY(translator.load(catalogue));
     QCoreApplication::installTranslator(&translator);
     LookupRecorder recorder;
     QCoreApplication::installTranslator(&recorder);
+    const ScopedLanguageFont font(language);
     QStringList shown;
+    QStringList clipped;
     {
         MainWindow window;
         window.setObjectName(QStringLiteral("MainWindow"));
@@ -277,6 +284,8 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             controller.showWidgetById(id);
             for (const QString &raw : rawKeysIn(&window))
                 shown << QStringLiteral("page %1 %2").arg(id).arg(raw);
+            for (const QString &cut : clippedTextsIn(&window))
+                clipped << QStringLiteral("page %1 %2").arg(id).arg(cut);
         }
         auto *settings = qobject_cast<WidgetAppSetting *>(controller.widgetAppSetting());
         QVERIFY(settings);
@@ -284,6 +293,7 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             settings->setMembershipStatus(status);
             settings->show();
             shown << rawKeysIn(settings);
+            clipped << clippedTextsIn(settings);
         }
         settings->hide();
     }
@@ -329,6 +339,7 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             dialog->setObjectName(QString::fromLatin1(dialog->metaObject()->className()));
         dialog->show();
         shown << rawKeysIn(dialog.get());
+        clipped << clippedTextsIn(dialog.get());
     }
     QCoreApplication::removeTranslator(&recorder);
 
@@ -342,11 +353,14 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
     }
     QCoreApplication::removeTranslator(&translator);
     shown.removeDuplicates();
+    clipped.removeDuplicates();
     missing.sort();
-    for (const QString &line : shown + missing)
+    for (const QString &line : shown + missing + clipped)
         qWarning().noquote() << line;
     QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 raw keys shown").arg(shown.size())));
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 keys missing").arg(missing.size())));
+    QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("%1 texts cut off").arg(clipped.size())));
+    QVERIFY2(font.missingFamilies().isEmpty(), qPrintable(font.missingFamilies().join(", ") + " not installed"));
 }
 
 QTEST_MAIN(TestMainWindow)
