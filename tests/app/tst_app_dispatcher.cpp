@@ -365,6 +365,7 @@ void TestDispatcher::languageTable()
     QFETCH(QString, reportName);
     QFETCH(QString, lookIn);
     QFETCH(QString, cancel);
+    startUp();
     CommonSettingController *settings = CommonSettingController::getInstance();
     settings->setLanguage(index);
     QCOMPARE(m_app->getLanguageFile(index), catalogue);
