@@ -32,6 +32,10 @@
 
 #include <utility>
 
+namespace {
+constexpr int kDeferredDeletePasses = 4;
+}
+
 QString MainController::settingsVersionText()
 {
     return QStringLiteral("v%1.%2.%3.%4").arg(1).arg(0).arg(0).arg(31);
@@ -86,6 +90,11 @@ MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
 
 MainController::~MainController()
 {
+    // The plug-ins go first, while the windows that show their faces still exist; their web
+    // views must be gone before the application object, with which the web engine releases
+    // its profiles (a page still alive then takes the process down).
+    if (m_profileController)
+        m_profileController->deleteLivePlugins();
     delete m_remoteCommandController;
     m_remoteCommandController = nullptr;
     delete m_mainWindow;
@@ -100,6 +109,10 @@ MainController::~MainController()
     m_profileWorker = nullptr;
     delete m_profileController;
     m_profileController = nullptr;
+    // The event loop has ended, so what was handed to deleteLater goes now. A deletion may
+    // hand on another (a key face its web view): a few passes empty the queue.
+    for (int pass = 0; pass < kDeferredDeletePasses; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool isDriverInstall()

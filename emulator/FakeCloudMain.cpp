@@ -1,12 +1,13 @@
-// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N]: serves the fake cloud account service,
-// the software-information query and the download storage on 127.0.0.1, and prints every
-// setting that points a hand-run OrvelHub at them.
+// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N] [--channel-url URL]: serves the fake
+// cloud account service, the software-information query and the download storage on 127.0.0.1,
+// and prints every setting that points a hand-run OrvelHub at them.
 
 #include "FakeCloudService.h"
 #include "FakeFeedSite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -20,6 +21,11 @@ int main(int argc, char *argv[])
     parser.addOption(storageOption);
     QCommandLineOption viewersOption("viewers", "Live viewers of every linked account's stream.", "count", "-1");
     parser.addOption(viewersOption);
+    QCommandLineOption channelOption("channel-url",
+        "Channel page of the linked YouTube account (default: the fake feed site's; a hand-run OrvelHub loads "
+        "only https://www.youtube.com pages).",
+        "url");
+    parser.addOption(channelOption);
     parser.process(app);
 
     FakeCloudService service;
@@ -37,6 +43,9 @@ int main(int argc, char *argv[])
     FakeFeedSite site;
     if (site.listen())
         service.setStreams(QStringLiteral("yt-1"), { FakeCloudService::stream("active", site.youtubeChatUrl().toString()) });
+    const QString channel
+        = parser.isSet(channelOption) ? parser.value(channelOption) : site.youtubeChannelUrl().toString();
+    service.channels.insert(QStringLiteral("yt-1"), QJsonObject { { "channel_url", channel } });
     QTextStream out(stdout);
     const QString base = service.baseUrl().toString();
     out << "cloud account service, software information and downloads: " << base << "\n"
@@ -44,7 +53,7 @@ int main(int argc, char *argv[])
         << "  CloudAccountUrl = " << base << "\n"
         << "  SoftwareInfoUrl = " << base << "\n"
         << "feed site: " << site.baseUrl().toString() << " (live chat of yt-1: " << site.youtubeChatUrl().toString()
-        << ")\n"
+        << ", channel of yt-1: " << channel << ")\n"
         << "member: " << FakeCloudService::kEmail << " / " << FakeCloudService::kPassword << Qt::endl;
     return app.exec();
 }

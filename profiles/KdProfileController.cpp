@@ -153,8 +153,10 @@ bool KdProfileController::init()
 
 bool KdProfileController::initHotkeyProfileController()
 {
-    if (!pluginSystem)
+    if (!pluginSystem) {
         pluginSystem = new KdOrvelPluginSystem();
+        ownsPluginSystem = true;
+    }
     if (!pluginSystem->init())
         return false;
     pluginSystemReady = true;
@@ -943,6 +945,12 @@ QWidget *KdProfileController::queryPluginWidget(const QString &id)
 QWidget *KdProfileController::queryPluginPropertyWidget(const QString &id)
 {
     return pluginSystemReady ? pluginSystem->queryPluginPropertyWidget(id) : nullptr;
+}
+
+void KdProfileController::deleteLivePlugins()
+{
+    if (ownsPluginSystem)
+        pluginSystem->deleteAllPlugins();
 }
 
 // Plug-in events --------------------------------------------------------------------------

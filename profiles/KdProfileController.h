@@ -52,6 +52,9 @@ public:
     // The key face and the settings page of a live plug-in (owned by the plug-in), or null.
     QWidget *queryPluginWidget(const QString &id);
     QWidget *queryPluginPropertyWidget(const QString &id);
+    // At quit, while the windows that show their faces still exist: deletes every live plug-in
+    // of the host this controller made (a host handed in is its maker's to empty).
+    void deleteLivePlugins();
 
 signals:
     // Emitted first thing in the destructor, while everything still works: the profile
@@ -133,9 +136,10 @@ private:
     void onUpdateProfileMixerOutput(const QJsonObject &param, QJsonObject &reply);
     void onUpdateRecentUsedMixerProfile(const QJsonObject &param, QJsonObject &reply);
 
-    // Lives until the process ends: live plug-ins' widgets may sit in windows that are
-    // destroyed before this controller, so their plug-ins are never deleted at shutdown.
+    // Lives until the process ends; its live plug-ins go earlier (deleteLivePlugins), before
+    // the windows that may hold their widgets.
     KdOrvelPluginSystem *pluginSystem = nullptr;
+    bool ownsPluginSystem = false;
     // The host has started; until then no task may reach it.
     bool pluginSystemReady = false;
     // Freed with this controller, which goes after the profile worker has stopped; the store

@@ -20,7 +20,9 @@ function orvelReportSubscribers() {
 
 function connectOrvel(port, id) {
     orvelSubscribeId = id;
-    orvelSubscribeSocket = new WebSocket('ws://localhost:' + port);
+    // The address the session server holds: a name would be tried on IPv6 first, where another
+    // program may hold the same port.
+    orvelSubscribeSocket = new WebSocket('ws://127.0.0.1:' + port);
     orvelSubscribeSocket.onopen = function () { orvelReportSubscribers(); };
     orvelSubscribeSocket.onerror = function () { console.log('WEBSOCKET ERROR'); };
     orvelSubscribeSocket.onclose = function (event) { console.log('WEBSOCKET CLOSED reason: ' + event.reason); };

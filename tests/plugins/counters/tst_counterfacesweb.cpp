@@ -7,6 +7,8 @@
 #include "plugins/Youtube/WidgetSubscribeProperty.h"
 
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using FeedWebTest::evaluate;
 
@@ -20,6 +22,7 @@ private slots:
     void cleanup();
     void subscriberCountFromTheChannelPage();
     void subscriberPageWithoutCountShowsDashes();
+    void subscriberPageReachesOnlyOurServer();
     void followerFigureFollowsThePageAcrossReloads();
     void followerScriptWaitsForTheSession();
 
@@ -81,6 +84,30 @@ void TestCounterFacesWeb::subscriberPageWithoutCountShowsDashes()
     QTest::qWait(1500);
     QCOMPARE(plugin.face()->counterText(), QString("--"));
     QCOMPARE(plugin.face()->channelUrl(), h->site.youtubeChannelUrl(false));
+}
+
+void TestCounterFacesWeb::subscriberPageReachesOnlyOurServer()
+{
+    // Another program holds the session server's port on the other loopback family: the page
+    // must not hand it the session token (the engine tries an IPv6 address first for a name).
+    QTcpServer other;
+    if (!other.listen(QHostAddress::LocalHostIPv6, h->sessions->port()))
+        QSKIP("no IPv6 loopback here");
+    int connections = 0;
+    QByteArray heard;
+    connect(&other, &QTcpServer::newConnection, &other, [&] {
+        while (QTcpSocket *socket = other.nextPendingConnection()) {
+            ++connections;
+            connect(socket, &QTcpSocket::readyRead, &other, [&heard, socket] { heard += socket->readAll(); });
+        }
+    });
+
+    PluginYoutubeSubscribe plugin;
+    plugin.init("yt-sub", QJsonObject());
+    QTRY_VERIFY_WITH_TIMEOUT(connections > 0 || plugin.face()->counterText() == "1.2K subscribers", 45000);
+    QCOMPARE(connections, 0);
+    QCOMPARE(heard, QByteArray());
+    QCOMPARE(plugin.face()->counterText(), QString("1.2K subscribers"));
 }
 
 void TestCounterFacesWeb::followerFigureFollowsThePageAcrossReloads()

@@ -1,0 +1,191 @@
+// A quit with web-app buttons placed, through each way the user ends the application: every web
+// view is gone before the application object, so the web engine, which releases its profiles
+// with that object, finds no page still alive. Each quit runs in a process of its own (the web
+// engine starts once per process): this program again, with ORVEL_QUIT_PATH naming the way.
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "platform/TerminationSignals.h"
+#include "pluginhost/PluginV2Controller.h"
+#include "pluginhost/WebPluginScheme.h"
+#include "plugins/feeds/ChatboxSessionManager.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+#include "ui/MainWindow.h"
+#include "ui/WidgetTrayIcon.h"
+
+#include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const char kPathVariable[] = "ORVEL_QUIT_PATH";
+const QString kRecord = QStringLiteral("com.quorvex.slobs.webapp.record");
+const char kPage[] = "<!doctype html><html><body style=\"background:#1e1e1e\"></body></html>";
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// One web plug-in with a key page and a settings page.
+bool writeWebPlugin(const QString &root)
+{
+    const QJsonObject manifest { { "Category", kRecord }, { "Type", "hotkey" }, { "Width", 1 }, { "Height", 1 },
+        { "Title", "Record" }, { "CodePath", "index.html" }, { "Icon", "menu.png" },
+        { "PropertyInspectorPath", "property.html" },
+        { "States", QJsonArray { QJsonObject { { "Id", 0 }, { "Image", "off.png" } } } }, { "Version", "1.0.0" } };
+    const QString folder = root + "/slobs/record";
+    return writeFile(
+               root + "/slobs/en.json", R"({"Group":"com.quorvex.webapps","Name":"Streamlabs","Icons":["g.png"]})")
+        && writeFile(folder + "/en.json", QJsonDocument(manifest).toJson()) && writeFile(folder + "/index.html", kPage)
+        && writeFile(folder + "/property.html", kPage);
+}
+
+QVariantList createRow(int column)
+{
+    QVariantList values;
+    for (int i = 0; i < 30; ++i)
+        values << QVariant();
+    values[1] = kRecord;
+    values[2] = QStringLiteral("Record");
+    values[3] = QStringLiteral("widget");
+    values[4] = QStringLiteral("hotkey");
+    values[5] = 0;
+    values[6] = column;
+    values[7] = 0;
+    return values;
+}
+
+QList<QWebEngineView *> webViews()
+{
+    QList<QWebEngineView *> views;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *view = qobject_cast<QWebEngineView *>(widget))
+            views << view;
+    return views;
+}
+
+bool loaded(QWebEngineView *view)
+{
+    bool done = false;
+    bool complete = false;
+    view->page()->runJavaScript(QStringLiteral("document.readyState"), [&](const QVariant &state) {
+        complete = state.toString() == QLatin1String("complete");
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, 5000) && complete;
+}
+
+void quitThrough(MainController &app, const QString &path)
+{
+    if (path == QLatin1String("window"))
+        app.mainWindow()->close();
+    else if (path == QLatin1String("signal"))
+        std::raise(SIGTERM);
+    else if (path == QLatin1String("tray"))
+        app.trayIcon()->menu()->actions().constFirst()->trigger();
+}
+
+// The application started as main() starts it, two web-app buttons placed (one with its
+// settings page open), then ended through `path`.
+int quitRun(int argc, char **argv, const QString &path)
+{
+    WebPluginScheme::registerScheme();
+    QTemporaryDir dir;
+    int result = 0;
+    {
+        MainController app(
+            argc, argv, QStringLiteral("tst_app_quitwebviews-%1").arg(QCoreApplication::applicationPid()));
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsPathProvider::setCurrent(SettingsPathProvider(dir.filePath("settings"), dir.filePath("data")));
+        SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+        ChatboxSessionManager::setDefaultPort(0);
+        PluginV2Controller::setDefaultPort(0);
+        if (!writeWebPlugin(dir.filePath("Plugins")))
+            return 2;
+        PluginV2Controller::setPluginsFolder(dir.filePath("Plugins"));
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitAp);
+        for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_MAIN_UI, EVENT_INIT_TRAY_ICON,
+                 EVENT_INIT_REMOTE_COMMAND_AND_PROFILE, EVENT_INIT_PLUGIN_CATEGORY, EVENT_INIT_WIDGETS_PROFILES,
+                 EVENT_INIT_MIXER_PROFILES })
+            app.eventReceived(&app, code, QVariant(0));
+        for (const int column : { 0, 1 })
+            app.eventReceived(&app, EVENT_CREATE_PLUGIN, createRow(column));
+        app.eventReceived(&app, EVENT_QUERY_PLUGIN_PROPERTY, app.currentPluginId());
+        const QList<QWebEngineView *> views = webViews();
+        for (QWebEngineView *view : views)
+            if (!QTest::qWaitFor([view] { return loaded(view); }, 30000))
+                return 3;
+        std::printf("web views %d\n", int(views.size()));
+        std::fflush(stdout);
+        QTimer::singleShot(0, &app, [&app, path] { quitThrough(app, path); });
+        result = app.run({}, nullptr);
+    }
+    std::printf("application object gone\n");
+    std::fflush(stdout);
+    return result;
+}
+
+} // namespace
+
+class TestQuitWebViews : public QObject {
+    Q_OBJECT
+private slots:
+    void quitLeavesNoPageBehind_data();
+    void quitLeavesNoPageBehind();
+};
+
+void TestQuitWebViews::quitLeavesNoPageBehind_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("window closed") << "window";
+    QTest::newRow("SIGTERM") << "signal";
+    QTest::newRow("tray's quit") << "tray";
+}
+
+void TestQuitWebViews::quitLeavesNoPageBehind()
+{
+    QFETCH(QString, path);
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kPathVariable, path);
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    QVERIFY2(output.contains("web views 4"), qPrintable(output));
+    QVERIFY2(output.contains("application object gone"), qPrintable(output));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(output.count("Release of profile requested"), 0);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kPathVariable))
+        return quitRun(argc, argv, qEnvironmentVariable(kPathVariable));
+    QCoreApplication app(argc, argv);
+    TestQuitWebViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_quitwebviews.moc"
