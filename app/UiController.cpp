@@ -392,8 +392,8 @@ void UiController::followFirmwareUpgrade(KdDeviceInterface *device)
     if (!m_firmwareDialog || !device)
         return;
     DialogFirmwareUpgrade *dialog = m_firmwareDialog.data();
-    connect(device, &KdDeviceInterface::upgradeFwVersion, dialog, &DialogFirmwareUpgrade::setVersion,
-        Qt::UniqueConnection);
+    connect(
+        device, &KdDeviceInterface::upgradeFwVersion, dialog, &DialogFirmwareUpgrade::setVersion, Qt::UniqueConnection);
     connect(device, &KdDeviceInterface::upgradeProgress, dialog, &DialogFirmwareUpgrade::onProgressChanged,
         Qt::UniqueConnection);
     connect(device, &KdDeviceInterface::upgradeFailed, dialog, &DialogFirmwareUpgrade::change2FailedPage,
@@ -491,13 +491,18 @@ void UiController::showDialogTutorialHintMessage()
 {
     // One dialog at a time: a question still open (the start-up permission check, while which
     // the console may connect) is answered first, then the guide opens.
-    if (QApplication::activeModalWidget()) {
+    // A notice already told goes first too: the guide would cover it.
+    if (QApplication::activeModalWidget() || noticeOpenOrWaiting()) {
         QTimer::singleShot(kTutorialWaitMs, this, &UiController::showDialogTutorialHintMessage);
         return;
     }
     auto *dialog = new DialogTutorial(m_widgetMixer);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &DialogTutorial::eventDidDispatch, this, &UiController::eventReceived);
+    m_tutorial = dialog;
+    // The notices that came while it was open follow it.
+    connect(dialog, &QDialog::finished, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    connect(dialog, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
@@ -506,14 +511,48 @@ void UiController::showDialogTutorialHintMessage()
 void UiController::showFirmwareUnavailableMessage()
 {
     if (!m_firmwareNotice) {
-        auto *notice = new DialogNoticeMessage(DialogNoticeMessage::FirmwareUnavailable,
-            m_widgetMixer ? m_widgetMixer->window() : nullptr);
+        auto *notice = new DialogNoticeMessage(
+            DialogNoticeMessage::FirmwareUnavailable, m_widgetMixer ? m_widgetMixer->window() : nullptr);
         notice->setAttribute(Qt::WA_DeleteOnClose);
         m_firmwareNotice = notice;
     }
-    m_firmwareNotice->show();
-    m_firmwareNotice->raise();
-    m_firmwareNotice->activateWindow();
+    showNotice(m_firmwareNotice);
+}
+
+bool UiController::noticeOpenOrWaiting()
+{
+    m_waitingNotices.removeAll(QPointer<QDialog>());
+    return (m_openNotice && m_openNotice->isVisible()) || !m_waitingNotices.isEmpty();
+}
+
+void UiController::showNotice(QDialog *notice)
+{
+    if (!notice)
+        return;
+    if (notice == m_openNotice && notice->isVisible()) {
+        notice->raise();
+        notice->activateWindow();
+        return;
+    }
+    if (!m_waitingNotices.contains(notice))
+        m_waitingNotices.append(notice);
+    showNextNotice();
+}
+
+void UiController::showNextNotice()
+{
+    m_waitingNotices.removeAll(QPointer<QDialog>());
+    if ((m_tutorial && m_tutorial->isVisible()) || (m_openNotice && m_openNotice->isVisible())
+        || m_waitingNotices.isEmpty())
+        return;
+    QDialog *notice = m_waitingNotices.takeFirst();
+    m_openNotice = notice;
+    connect(notice, &QDialog::finished, this, &UiController::showNextNotice,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(notice, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    notice->show();
+    notice->raise();
+    notice->activateWindow();
 }
 
 QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
@@ -528,7 +567,7 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
         window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
     dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    showNotice(dialog);
     return dialog;
 }
 

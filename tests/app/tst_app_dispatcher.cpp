@@ -13,8 +13,9 @@
 #include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
-#include "ui/DialogSuggestMessage.h"
+#include "ui/DialogNoticeMessage.h"
 #include "ui/DialogPrivacy.h"
+#include "ui/DialogSuggestMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/MainWindow.h"
 #include "ui/ModalRunner.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -78,6 +80,9 @@ private slots:
     void connectFailureShowsTheDeviceStatusPage();
     void takenPortsAreToldOnce();
     void firstRunGuideWaitsForAnOpenQuestion();
+    void noticesWaitForTheGuideThenShowOneAtATime();
+    void everyButtonOpensItsWindow_data();
+    void everyButtonOpensItsWindow();
     void closingTheWindowQuitsOnlyWithoutATray_data();
     void closingTheWindowQuitsOnlyWithoutATray();
 
@@ -191,7 +196,8 @@ void TestDispatcher::keyringIsLoadedOnceTheEventLoopRuns()
     m_app->eventReceived(m_app, EVENT_INIT_COMMON_SETTING_PROFILE, QVariant(0));
     QVERIFY(m_app->settingController());
     QVERIFY(keyring->entries().isEmpty());
-    QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString("plain"));
+    QCOMPARE(
+        QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString("plain"));
     // ... and the event loop loads it.
     QTRY_COMPARE(keyring->entries().value("OBSWEBSOCKETS/password"), QString("plain"));
     QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString());
@@ -435,6 +441,117 @@ void TestDispatcher::firstRunGuideWaitsForAnOpenQuestion()
     for (QWidget *window : QApplication::topLevelWidgets())
         if (qobject_cast<DialogTutorial *>(window))
             window->close();
+}
+
+namespace {
+// The notices a person can see now: shown, not covered by the open guide.
+QList<QDialog *> shownNotices()
+{
+    QList<QDialog *> shown;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if ((qobject_cast<DialogSuggestMessage *>(window) || qobject_cast<DialogNoticeMessage *>(window))
+            && window->isVisible())
+            shown << static_cast<QDialog *>(window);
+    return shown;
+}
+
+DialogTutorial *shownGuide()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *guide = qobject_cast<DialogTutorial *>(window); guide && guide->isVisible())
+            return guide;
+    return nullptr;
+}
+} // namespace
+
+void TestDispatcher::noticesWaitForTheGuideThenShowOneAtATime()
+{
+    UiController *ui = m_app->uiController();
+    QVERIFY(ui);
+    QVERIFY(shownNotices().isEmpty());
+    // A first start: the guide opens, then a taken port and a console on older firmware
+    // without an image are told.
+    ui->showDialogTutorialHintMessage();
+    QTRY_VERIFY(shownGuide());
+    ui->showPortTakenMessage({ 50005 });
+    ui->showFirmwareUnavailableMessage();
+    ui->showFirmwareUnavailableMessage(); // told twice, shown once
+    QTest::qWait(50);
+    QCOMPARE(shownNotices().size(), 0);
+
+    // The guide closes: the notices follow, one at a time, on top.
+    shownGuide()->close();
+    QSet<QDialog *> seen;
+    for (int notice = 0; notice < 2; ++notice) {
+        QTRY_COMPARE(shownNotices().size(), 1);
+        QPointer<QDialog> shown = shownNotices().first();
+        QVERIFY(!seen.contains(shown));
+        seen << shown;
+        QTest::keyClick(shown, Qt::Key_Escape);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+    }
+    QTest::qWait(50);
+    QVERIFY(shownNotices().isEmpty());
+
+    // A notice told before the guide is asked for comes first; the guide follows it.
+    ui->showFirmwareUnavailableMessage();
+    QTRY_COMPARE(shownNotices().size(), 1);
+    ui->showDialogTutorialHintMessage();
+    QTest::qWait(UiController::kTutorialWaitMs * 2);
+    QVERIFY(!shownGuide());
+    shownNotices().first()->close();
+    QTRY_VERIFY(shownGuide());
+    shownGuide()->close();
+    QTRY_VERIFY(!shownGuide());
+}
+
+void TestDispatcher::everyButtonOpensItsWindow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("gear: settings window") << "btnAppSetting"
+                                           << "WidgetAppSetting";
+    QTest::newRow("+: new profile") << "btnAddProfile"
+                                    << "DialogProfileEventMessage";
+    QTest::newRow("mixer mode menu") << "btnChangeMode"
+                                     << "DialogMixerModeMenu";
+}
+
+void TestDispatcher::everyButtonOpensItsWindow()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    UiController *ui = m_app->uiController();
+    MainWindow *main = m_app->mainWindow();
+    QVERIFY(ui && main);
+    main->showNormal();
+    // The first start's guide and notices, all together, all closed as a person would.
+    ui->showDialogTutorialHintMessage();
+    ui->showPortTakenMessage({ 50006 });
+    ui->showFirmwareUnavailableMessage();
+    for (int open = 0; open < 3; ++open) {
+        QTRY_VERIFY(shownGuide() || !shownNotices().isEmpty());
+        QWidget *top = shownGuide() ? static_cast<QWidget *>(shownGuide()) : shownNotices().first();
+        QTest::keyClick(top, Qt::Key_Escape);
+        QTRY_VERIFY(!top->isVisible());
+    }
+    auto *target = main->findChild<QPushButton *>(button);
+    QVERIFY(target);
+    target->setEnabled(true);
+    QStringList opened;
+    {
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+            if (dialog->isVisible())
+                opened << dialog->metaObject()->className();
+            dialog->reject();
+        });
+        target->click();
+    }
+    if (QWidget *settings = ui->widgetAppSetting(); settings && settings->isVisible()) {
+        opened << settings->metaObject()->className();
+        ui->closeAppSetting();
+    }
+    QCOMPARE(opened, QStringList { window });
 }
 
 void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray_data()
