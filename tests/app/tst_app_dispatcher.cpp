@@ -196,8 +196,7 @@ void TestDispatcher::keyringIsLoadedOnceTheEventLoopRuns()
     m_app->eventReceived(m_app, EVENT_INIT_COMMON_SETTING_PROFILE, QVariant(0));
     QVERIFY(m_app->settingController());
     QVERIFY(keyring->entries().isEmpty());
-    QCOMPARE(
-        QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString("plain"));
+    QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString("plain"));
     // ... and the event loop loads it.
     QTRY_COMPARE(keyring->entries().value("OBSWEBSOCKETS/password"), QString("plain"));
     QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString());
