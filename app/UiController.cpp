@@ -491,10 +491,15 @@ void UiController::showDialogTutorialHintMessage()
 {
     // One dialog at a time: a question still open (the start-up permission check, while which
     // the console may connect) is answered first, then the guide opens.
-    // A notice already told goes first too: the guide would cover it.
-    if (QApplication::activeModalWidget() || noticeOpenOrWaiting()) {
+    if (QApplication::activeModalWidget()) {
         QTimer::singleShot(kTutorialWaitMs, this, &UiController::showDialogTutorialHintMessage);
         return;
+    }
+    // A notice open now would end up under the guide: it steps back and follows the guide.
+    if (m_openNotice && m_openNotice->isVisible()) {
+        m_openNotice->hide();
+        m_waitingNotices.prepend(m_openNotice);
+        m_openNotice = nullptr;
     }
     auto *dialog = new DialogTutorial(m_widgetMixer);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -517,12 +522,6 @@ void UiController::showFirmwareUnavailableMessage()
         m_firmwareNotice = notice;
     }
     showNotice(m_firmwareNotice);
-}
-
-bool UiController::noticeOpenOrWaiting()
-{
-    m_waitingNotices.removeAll(QPointer<QDialog>());
-    return (m_openNotice && m_openNotice->isVisible()) || !m_waitingNotices.isEmpty();
 }
 
 void UiController::showNotice(QDialog *notice)

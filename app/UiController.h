@@ -68,8 +68,7 @@ public:
     bool openAppSetting(int request);
     void closeAppSetting();
     void showMultiDevWarningMessage();
-    // The first-run guide; it waits while another dialog or a notice is open or waiting,
-    // looking again this often.
+    // The first-run guide; it waits while another dialog is open, looking again this often.
     void showDialogTutorialHintMessage();
     // Tells the user, in a message over the main window, that another program holds local
     // ports our pages need; returns the message (it deletes itself when closed).
@@ -79,7 +78,7 @@ public:
     // firmware image came with this build. One notice at a time.
     void showFirmwareUnavailableMessage();
     // Notices (taken ports, kept firmware) show one at a time, on top; while the first-run
-    // guide is open they wait for it to close, so none opens where nobody can see it.
+    // guide is open they wait for it to close, so none stays where nobody can see it.
     void showNotice(QDialog *notice);
     void showDisconnectMask(bool show);
 
@@ -212,7 +211,6 @@ private:
     QPointer<QDialog> m_tutorial;
     QPointer<QDialog> m_openNotice;
     QList<QPointer<QDialog>> m_waitingNotices;
-    bool noticeOpenOrWaiting();
     void showNextNotice();
     int m_currentPageId = 0;
 };

@@ -492,16 +492,18 @@ void TestDispatcher::noticesWaitForTheGuideThenShowOneAtATime()
     QTest::qWait(50);
     QVERIFY(shownNotices().isEmpty());
 
-    // A notice told before the guide is asked for comes first; the guide follows it.
+    // A notice open when the guide comes steps back and follows the guide.
     ui->showFirmwareUnavailableMessage();
     QTRY_COMPARE(shownNotices().size(), 1);
+    QPointer<QDialog> first = shownNotices().first();
     ui->showDialogTutorialHintMessage();
-    QTest::qWait(UiController::kTutorialWaitMs * 2);
-    QVERIFY(!shownGuide());
-    shownNotices().first()->close();
-    QTRY_VERIFY(shownGuide());
+    QVERIFY(shownGuide());
+    QCOMPARE(shownNotices().size(), 0);
     shownGuide()->close();
-    QTRY_VERIFY(!shownGuide());
+    QTRY_COMPARE(shownNotices().size(), 1);
+    QCOMPARE(shownNotices().first(), first.data());
+    first->close();
+    QTRY_VERIFY(shownNotices().isEmpty());
 }
 
 void TestDispatcher::everyButtonOpensItsWindow_data()
