@@ -500,9 +500,19 @@ void UiController::showDialogTutorialHintMessage()
         QTimer::singleShot(kTutorialWaitMs, this, &UiController::showDialogTutorialHintMessage);
         return;
     }
+    // A notice open now would end up under the guide: it steps back and follows the guide.
+    if (m_openNotice && m_openNotice->isVisible()) {
+        m_openNotice->hide();
+        m_waitingNotices.prepend(m_openNotice);
+        m_openNotice = nullptr;
+    }
     auto *dialog = new DialogTutorial(m_widgetMixer);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &DialogTutorial::eventDidDispatch, this, &UiController::eventReceived);
+    m_tutorial = dialog;
+    // The notices that came while it was open follow it.
+    connect(dialog, &QDialog::finished, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    connect(dialog, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
@@ -516,9 +526,37 @@ void UiController::showFirmwareUnavailableMessage()
         notice->setAttribute(Qt::WA_DeleteOnClose);
         m_firmwareNotice = notice;
     }
-    m_firmwareNotice->show();
-    m_firmwareNotice->raise();
-    m_firmwareNotice->activateWindow();
+    showNotice(m_firmwareNotice);
+}
+
+void UiController::showNotice(QDialog *notice)
+{
+    if (!notice)
+        return;
+    if (notice == m_openNotice && notice->isVisible()) {
+        notice->raise();
+        notice->activateWindow();
+        return;
+    }
+    if (!m_waitingNotices.contains(notice))
+        m_waitingNotices.append(notice);
+    showNextNotice();
+}
+
+void UiController::showNextNotice()
+{
+    m_waitingNotices.removeAll(QPointer<QDialog>());
+    if ((m_tutorial && m_tutorial->isVisible()) || (m_openNotice && m_openNotice->isVisible())
+        || m_waitingNotices.isEmpty())
+        return;
+    QDialog *notice = m_waitingNotices.takeFirst();
+    m_openNotice = notice;
+    connect(notice, &QDialog::finished, this, &UiController::showNextNotice,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(notice, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    notice->show();
+    notice->raise();
+    notice->activateWindow();
 }
 
 void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
@@ -552,8 +590,7 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
     // The items below the text, one a line, whatever the language.
     m_secretNotice->setText(
         tr("LAB_SECRET_NOT_KEPT_MSG") + QLatin1Char('\n') + m_secretNoticeItems.join(QLatin1Char('\n')));
-    m_secretNotice->show();
-    m_secretNotice->raise();
+    showNotice(m_secretNotice);
 }
 
 QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
@@ -568,7 +605,7 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
         window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
     dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    showNotice(dialog);
     return dialog;
 }
 

@@ -83,6 +83,9 @@ public:
     // saved in the keyring and lasts until OrvelHub quits. Each secret is named once a run;
     // those that fail while the notice is open join it.
     void showSecretNotKeptMessage(SettingsSecrets::Secret secret);
+    // Notices (taken ports, kept firmware) show one at a time, on top; while the first-run
+    // guide is open they wait for it to close, so none stays where nobody can see it.
+    void showNotice(QDialog *notice);
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and
@@ -214,5 +217,9 @@ private:
     QPointer<DialogSuggestMessage> m_secretNotice;
     QStringList m_secretNoticeItems;
     QList<SettingsSecrets::Secret> m_secretsTold;
+    QPointer<QDialog> m_tutorial;
+    QPointer<QDialog> m_openNotice;
+    QList<QPointer<QDialog>> m_waitingNotices;
+    void showNextNotice();
     int m_currentPageId = 0;
 };

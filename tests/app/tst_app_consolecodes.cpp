@@ -411,13 +411,20 @@ void TestConsoleCodes::missingFirmwareImageIsLogged()
     QCOMPARE(m_app->firmwareUpgradeCount(), starts);
     QCOMPARE(m_app->uiController()->currentPageId(), page);
     QVERIFY(m_app->uiController()->currentPageId() != int(UiController::PAGE_FW_INSTALLING));
-    QWidget *notice = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
-            notice = window;
-    }
-    QVERIFY(notice);
-    notice->close();
+    // A first-run guide or another notice still open goes first: this one follows, on top.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if ((window->objectName() == QLatin1String("DialogTutorial")
+                || window->objectName() == QLatin1String("DialogSuggestMessage"))
+            && window->isVisible())
+            window->close();
+    const auto shownNotice = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
+                return window;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QTRY_VERIFY(shownNotice());
+    shownNotice()->close();
 }
 
 void TestConsoleCodes::upgradeCleanUpRemovesOnlyItsOwn_data()

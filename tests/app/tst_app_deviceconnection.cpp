@@ -261,13 +261,20 @@ void TestDeviceConnection::oldFirmwareWithoutAnImageKeepsTheConsole()
     QCOMPARE(plugin->events.first().value("event").toObject().value("type").toString(),
         QString("qrv.kd.plugin.event.device.did.connect"));
     // And the user is told why it keeps its firmware.
-    QWidget *notice = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
-            notice = window;
-    }
-    QVERIFY(notice);
-    notice->close();
+    // A first-run guide or another notice still open goes first: this one follows, on top.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if ((window->objectName() == QLatin1String("DialogTutorial")
+                || window->objectName() == QLatin1String("DialogSuggestMessage"))
+            && window->isVisible())
+            window->close();
+    const auto shownNotice = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
+                return window;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QTRY_VERIFY(shownNotice());
+    shownNotice()->close();
 }
 
 void TestDeviceConnection::consoleMissingAfterASecondUpgradeWaitsForIt()

@@ -13,8 +13,9 @@
 #include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
-#include "ui/DialogSuggestMessage.h"
+#include "ui/DialogNoticeMessage.h"
 #include "ui/DialogPrivacy.h"
+#include "ui/DialogSuggestMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/MainWindow.h"
 #include "ui/ModalRunner.h"
@@ -23,6 +24,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -79,6 +81,9 @@ private slots:
     void connectFailureShowsTheDeviceStatusPage();
     void takenPortsAreToldOnce();
     void firstRunGuideWaitsForAnOpenQuestion();
+    void noticesWaitForTheGuideThenShowOneAtATime();
+    void everyButtonOpensItsWindow_data();
+    void everyButtonOpensItsWindow();
     void closingTheWindowQuitsOnlyWithoutATray_data();
     void closingTheWindowQuitsOnlyWithoutATray();
 
@@ -465,6 +470,119 @@ void TestDispatcher::firstRunGuideWaitsForAnOpenQuestion()
     for (QWidget *window : QApplication::topLevelWidgets())
         if (qobject_cast<DialogTutorial *>(window))
             window->close();
+}
+
+namespace {
+// The notices a person can see now: shown, not covered by the open guide.
+QList<QDialog *> shownNotices()
+{
+    QList<QDialog *> shown;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if ((qobject_cast<DialogSuggestMessage *>(window) || qobject_cast<DialogNoticeMessage *>(window))
+            && window->isVisible())
+            shown << static_cast<QDialog *>(window);
+    return shown;
+}
+
+DialogTutorial *shownGuide()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *guide = qobject_cast<DialogTutorial *>(window); guide && guide->isVisible())
+            return guide;
+    return nullptr;
+}
+} // namespace
+
+void TestDispatcher::noticesWaitForTheGuideThenShowOneAtATime()
+{
+    UiController *ui = m_app->uiController();
+    QVERIFY(ui);
+    QVERIFY(shownNotices().isEmpty());
+    // A first start: the guide opens, then a taken port and a console on older firmware
+    // without an image are told.
+    ui->showDialogTutorialHintMessage();
+    QTRY_VERIFY(shownGuide());
+    ui->showPortTakenMessage({ 50005 });
+    ui->showFirmwareUnavailableMessage();
+    ui->showFirmwareUnavailableMessage(); // told twice, shown once
+    QTest::qWait(50);
+    QCOMPARE(shownNotices().size(), 0);
+
+    // The guide closes: the notices follow, one at a time, on top.
+    shownGuide()->close();
+    QSet<QDialog *> seen;
+    for (int notice = 0; notice < 2; ++notice) {
+        QTRY_COMPARE(shownNotices().size(), 1);
+        QPointer<QDialog> shown = shownNotices().first();
+        QVERIFY(!seen.contains(shown));
+        seen << shown;
+        QTest::keyClick(shown, Qt::Key_Escape);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+    }
+    QTest::qWait(50);
+    QVERIFY(shownNotices().isEmpty());
+
+    // A notice open when the guide comes steps back and follows the guide.
+    ui->showFirmwareUnavailableMessage();
+    QTRY_COMPARE(shownNotices().size(), 1);
+    QPointer<QDialog> first = shownNotices().first();
+    ui->showDialogTutorialHintMessage();
+    QVERIFY(shownGuide());
+    QCOMPARE(shownNotices().size(), 0);
+    shownGuide()->close();
+    QTRY_COMPARE(shownNotices().size(), 1);
+    QCOMPARE(shownNotices().first(), first.data());
+    first->close();
+    QTRY_VERIFY(shownNotices().isEmpty());
+}
+
+void TestDispatcher::everyButtonOpensItsWindow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("gear: settings window") << "btnAppSetting"
+                                           << "WidgetAppSetting";
+    QTest::newRow("+: new profile") << "btnAddProfile"
+                                    << "DialogProfileEventMessage";
+    QTest::newRow("mixer mode menu") << "btnChangeMode"
+                                     << "DialogMixerModeMenu";
+}
+
+void TestDispatcher::everyButtonOpensItsWindow()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    UiController *ui = m_app->uiController();
+    MainWindow *main = m_app->mainWindow();
+    QVERIFY(ui && main);
+    main->showNormal();
+    // The first start's guide and notices, all together, all closed as a person would.
+    ui->showDialogTutorialHintMessage();
+    ui->showPortTakenMessage({ 50006 });
+    ui->showFirmwareUnavailableMessage();
+    for (int open = 0; open < 3; ++open) {
+        QTRY_VERIFY(shownGuide() || !shownNotices().isEmpty());
+        QWidget *top = shownGuide() ? static_cast<QWidget *>(shownGuide()) : shownNotices().first();
+        QTest::keyClick(top, Qt::Key_Escape);
+        QTRY_VERIFY(!top->isVisible());
+    }
+    auto *target = main->findChild<QPushButton *>(button);
+    QVERIFY(target);
+    target->setEnabled(true);
+    QStringList opened;
+    {
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+            if (dialog->isVisible())
+                opened << dialog->metaObject()->className();
+            dialog->reject();
+        });
+        target->click();
+    }
+    if (QWidget *settings = ui->widgetAppSetting(); settings && settings->isVisible()) {
+        opened << settings->metaObject()->className();
+        ui->closeAppSetting();
+    }
+    QCOMPARE(opened, QStringList { window });
 }
 
 void TestDispatcher::closingTheWindowQuitsOnlyWithoutATray_data()
