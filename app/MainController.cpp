@@ -183,6 +183,9 @@ bool MainController::event(QEvent *event)
 
 void MainController::quitAp()
 {
+    // Before code 100 the dispatcher does not hear its own codes, and a termination signal
+    // may come then (inside a start-up code's wait for the keyring): the start-up acts on it.
+    m_quitAsked = true;
     emit eventDidDispatch(this, EVENT_QUIT_AP, QVariant(0));
 }
 
@@ -209,15 +212,22 @@ int MainController::run(const QList<int> &codes, QObject *deviceManager)
     for (const int code : codes) {
         // A quit may come while a code waits (the start-up dialog, the settings push): the
         // codes after it would undo the closing, and the event loop would forget the quit.
-        if (m_quitRequested)
+        if (closeIfQuitAsked())
             return 0;
         QObject *sender = code == EVENT_WATCH_DEVICE_MANAGER && deviceManager ? deviceManager : this;
         eventReceived(sender, code, QVariant(0));
     }
-    if (m_quitRequested)
+    if (closeIfQuitAsked())
         return 0;
     qInfo() << "[MAIN] started";
     return exec();
+}
+
+bool MainController::closeIfQuitAsked()
+{
+    if (m_quitAsked && !m_quitRequested)
+        eventReceived(this, EVENT_QUIT_AP, QVariant(0));
+    return m_quitRequested;
 }
 
 void MainController::closeEverything()

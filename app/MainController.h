@@ -414,6 +414,9 @@ private:
     // Tells the user once per run which local ports another program holds.
     void tellTakenPorts();
     void closeEverything();
+    // Runs the closing for a quit asked while nobody heard the code (see quitAp); true once
+    // the closing has started.
+    bool closeIfQuitAsked();
     void createProfileWorker();
     void showPage(int id);
     void runProfileTask(const QJsonObject &request, QJsonObject &reply);
@@ -430,6 +433,7 @@ private:
     std::unique_ptr<SingleInstanceGuard> m_instanceGuard;
     QTimer *m_notificationTimer = nullptr;
     bool m_quitRequested = false;
+    bool m_quitAsked = false;
     MainWindow *m_mainWindow = nullptr;
     WidgetTrayIcon *m_trayIcon = nullptr;
     UiController *m_uiController = nullptr;

@@ -21,6 +21,9 @@ constexpr int kHeapSettledMs = 30000;
 int main(int argc, char **argv)
 {
     QrvLogger::holdUntilOpen();
+    // From here on a termination signal waits for the application object and ends the run
+    // in order, wherever the start-up is.
+    TerminationSignals::catchEarly();
     MainController::storeFirstLaunchVersion(CommonSettingController::getInstance());
 
     WebPluginScheme::registerScheme();

@@ -17,11 +17,12 @@ function(orvel_add_test name)
         set(T_TIMEOUT 300)
     endif()
     # A home of its own: settings, test-mode folders (~/.qttest) and web profiles written by
-    # one test program never reach another that runs at the same time, nor another build's.
+    # one test program never reach another that runs at the same time, nor another build's;
+    # so is the base of the single-instance guard (one per user otherwise).
     set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
     file(MAKE_DIRECTORY ${home})
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;HOME=${home};${T_ENV}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;HOME=${home};ORVEL_INSTANCE_BASE=${home};${T_ENV}")
 endfunction()
 
 # orvel_use_pulse_fixture(<test>)

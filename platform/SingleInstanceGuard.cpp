@@ -33,29 +33,44 @@ bool writeByte(const QString &path, char byte, bool create)
     return written;
 }
 
+// A folder itself (no link) of this user that nobody else may enter.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
+
 } // namespace
 
 QString SingleInstanceGuard::folderPath()
 {
-    // The session's runtime folder is the user's alone; it is only taken when it is theirs.
-    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        const QFileInfo info(runtime);
-        if (info.isDir() && info.ownerId() == ::geteuid())
-            return QDir::cleanPath(runtime);
+    const QString base = qEnvironmentVariable("ORVEL_INSTANCE_BASE");
+    if (QDir::isAbsolutePath(base))
+        return folderPathIn(QString(), base);
+    return folderPathIn(QStringLiteral("/run/user"), QStringLiteral("/tmp"));
+}
+
+QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QString &sharedRoot)
+{
+    const QString uid = QString::number(::geteuid());
+    // Present while the user has any session, whichever session started this copy.
+    if (!runtimeRoot.isEmpty()) {
+        const QString runtime = QDir::cleanPath(runtimeRoot + QLatin1Char('/') + uid);
+        if (isPrivateFolder(runtime))
+            return runtime;
     }
-    // No session folder (a plain su or ssh login): one in the user's own cache folder.
-    QString cache = QFile::decodeName(qgetenv("XDG_CACHE_HOME"));
-    if (cache.isEmpty() || QDir::isRelativePath(cache))
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    const QString folder = QDir::cleanPath(cache + QStringLiteral("/OrvelHub"));
-    if (!QDir().mkpath(folder))
-        return QString();
-    const QFileInfo info(folder);
-    if (info.ownerId() != ::geteuid())
-        return QString();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
+    // No login manager's folder: one in the shared folder, which another user may have
+    // made first, so only a private folder of this user counts.
+    const QString folder = QDir::cleanPath(sharedRoot + QStringLiteral("/orvelhub-") + uid);
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) == 0)
+        ::chmod(path.constData(), 0700); // whatever the umask took away
+    if (isPrivateFolder(folder))
+        return folder;
+    qWarning() << "[SingleInstanceGuard] not a private folder of this user:" << folder;
+    return QString();
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key)

@@ -6,11 +6,12 @@
 
 class QLockFile;
 
-// Keeps a second copy of the program of the same user from running: a lock file in the
-// user's runtime folder ($XDG_RUNTIME_DIR, else a folder of the user's own), held for the
-// owner's life, and beside it one byte through which a second copy asks the owner to show
-// itself ("0" nothing asked, "1" asked). Another user's copy has its own folder, and a lock
-// left by a dead process is stale, so neither blocks a start. Main thread only.
+// Keeps a second copy of the program of the same user from running: a lock file in a folder
+// found from the user id alone (so every session of the user finds it, whatever its
+// environment), held for the owner's life, and beside it one byte through which a second
+// copy asks the owner to show itself ("0" nothing asked, "1" asked). Another user's copy has
+// its own folder, and a lock left by a dead process is stale, so neither blocks a start.
+// Main thread only.
 class SingleInstanceGuard {
 public:
     explicit SingleInstanceGuard(const QString &key);
@@ -29,8 +30,15 @@ public:
     // Lets a new process take the guard while this one still ends (restart).
     void release();
 
-    // Where the guard lives for this user; empty when no usable folder exists.
+    // Where the guard lives for this user; empty when no usable folder exists. The base
+    // folder ORVEL_INSTANCE_BASE names (tests that run copies side by side) stands in for
+    // the system's folders.
     static QString folderPath();
+    // The choice under the given roots: <runtime root>/<uid> (the login manager's folder of
+    // the user) when it is the user's private folder, else <shared root>/orvelhub-<uid>, made
+    // when missing and used only when it is the user's private folder. An empty runtime root
+    // is not looked at.
+    static QString folderPathIn(const QString &runtimeRoot, const QString &sharedRoot);
 
 private:
     QString m_lockPath;

@@ -9,9 +9,14 @@ class QSocketNotifier;
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // One per process; installs the handlers.
+    // One per process, made once the application object exists; installs the handlers
+    // unless catchEarly did.
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
+
+    // Installs the handlers before the application object exists (the start of the program):
+    // a signal from then on waits for the object instead of ending the process on the spot.
+    static void catchEarly();
 
 signals:
     void terminationRequested(int signalNumber);

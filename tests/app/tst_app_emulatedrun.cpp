@@ -56,6 +56,7 @@ private slots:
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("TMPDIR", home.filePath("tmp"));
         // The single-instance guard of this run's own: another OrvelHub of the same user may run.
+        env.insert("ORVEL_INSTANCE_BASE", home.path());
         QVERIFY(QDir().mkpath(home.filePath("runtime")));
         QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));

@@ -251,6 +251,7 @@ void TestPrivacyCheck::deniedMicrophoneEndsTheProcess()
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("ORVEL_INSTANCE_BASE", home.path());
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,10 +1,14 @@
 // Real OrvelHub processes: a second copy of the same user exits at once and the first shows
-// its window, while another user's copy (its own runtime folder, the same temporary folder)
-// runs beside it; a first instance killed outright leaves no guard behind; SIGTERM ends a
-// run cleanly, also while the start-up dialog waits for an answer; a run from the build tree
+// its window, whatever the second session's environment, while another user's copy (its own
+// guard folder, the same temporary folder) runs beside it; a first instance killed outright
+// leaves no guard behind; SIGTERM ends a run cleanly, also while the start-up waits (for the
+// start-up dialog's answer, or for a keyring that never answers); a run from the build tree
 // registers no login item.
 #include "../TestTime.h"
 
+#include <QAtomicInt>
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -36,16 +41,23 @@ public:
         env.insert("XDG_CACHE_HOME", m_home + "/cache");
         env.insert("XDG_RUNTIME_DIR", m_home + "/runtime");
         env.insert("TMPDIR", m_tmp);
+        // The guard's folder for this user: the run's own, as another user's would be.
+        env.insert("ORVEL_INSTANCE_BASE", m_home);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         // No keyring, no system bus: the program must go on without them.
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home + "/no-bus");
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_home + "/no-bus");
         env.remove("UMOCKDEV_DIR");
         env.remove("LD_PRELOAD");
-        for (auto it = m_extra.cbegin(); it != m_extra.cend(); ++it)
-            env.insert(it.key(), it.value());
+        for (auto it = m_extra.cbegin(); it != m_extra.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         return env;
     }
+    // A null value removes the variable.
     void setEnvironment(const QString &name, const QString &value) { m_extra.insert(name, value); }
 
     void start(QProcess &process) const
@@ -99,14 +111,82 @@ void terminate(QProcess &process)
 
 const QString kStartedUp = QStringLiteral("[MAIN] started");
 
+// A Secret Service that takes every call and never answers: a keyring daemon that hangs.
+class SilentKeyring : public QDBusVirtualObject {
+public:
+    ~SilentKeyring() override { QDBusConnection::disconnectFromBus(kName); }
+    bool serve(const QString &address)
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, kName);
+        return bus.registerVirtualObject("/", this, QDBusConnection::SubPath)
+            && bus.registerService("org.freedesktop.secrets");
+    }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        m_calls.fetchAndAddRelaxed(1);
+        return true;
+    }
+    QString introspect(const QString &) const override { return QString(); }
+    int calls() const { return m_calls.loadRelaxed(); }
+
+private:
+    static constexpr const char *kName = "silent-keyring";
+    QAtomicInt m_calls;
+};
+
+// A private session bus (no service is started on demand) for the length of a test.
+class PrivateBus {
+public:
+    explicit PrivateBus(const QString &folder)
+    {
+        QFile config(folder + "/bus.conf");
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:path="
+            + QFile::encodeName(folder)
+            + "/bus</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        m_daemon.start("dbus-daemon", { "--config-file=" + config.fileName(), "--nofork", "--print-address" });
+        if (!m_daemon.waitForStarted(scaledMs(10000)) || !m_daemon.waitForReadyRead(scaledMs(10000)))
+            return;
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
 } // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private slots:
+    void secondCopyExitsAndFirstShowsItsWindow_data()
+    {
+        // What the second copy's session sets otherwise (a null value: unset), as su and ssh
+        // sessions of the same user do.
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("the same session") << QString() << QString();
+        QTest::newRow("no runtime folder") << "XDG_RUNTIME_DIR" << QString();
+        QTest::newRow("another runtime folder") << "XDG_RUNTIME_DIR"
+                                                << "other-runtime";
+    }
     void secondCopyExitsAndFirstShowsItsWindow()
     {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
         QTemporaryDir home;
         Run run(home);
         QProcess first;
@@ -117,7 +197,15 @@ private slots:
         QVERIFY(!QFile::exists(run.autostartEntry()));
 
         QProcess second;
-        run.start(second);
+        Run session(run);
+        if (!variable.isEmpty()) {
+            if (!value.isNull()) {
+                QVERIFY(QDir().mkpath(home.filePath(value)));
+                QFile::setPermissions(home.filePath(value), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+            session.setEnvironment(variable, value.isNull() ? QString() : home.filePath(value));
+        }
+        session.start(second);
         QVERIFY(second.waitForFinished(scaledMs(60000)));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
@@ -148,16 +236,36 @@ private slots:
         terminate(a);
     }
 
-    void terminationDuringTheStartUpDialogEndsTheRun()
+    void terminationDuringAStartUpWaitEndsTheRun_data()
     {
+        QTest::addColumn<bool>("keyring"); // else the start-up dialog
+        QTest::newRow("the start-up dialog waits for an answer") << false;
+        QTest::newRow("a first start waits for the keyring") << true;
+    }
+    void terminationDuringAStartUpWaitEndsTheRun()
+    {
+        QFETCH(bool, keyring);
         QTemporaryDir home;
         Run run(home);
-        // A display without key input: the start-up check asks the user about it and waits.
-        run.setEnvironment("DISPLAY", ":65000");
+        std::unique_ptr<PrivateBus> bus;
+        SilentKeyring silent;
+        if (keyring) {
+            bus = std::make_unique<PrivateBus>(home.path());
+            if (bus->address().isEmpty())
+                QSKIP("dbus-daemon is not available");
+            QVERIFY(silent.serve(bus->address()));
+            run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus->address());
+        } else {
+            // A display without key input: the start-up check asks the user about it and waits.
+            run.setEnvironment("DISPLAY", ":65000");
+        }
         QProcess process;
         run.start(process);
         QVERIFY(process.waitForStarted());
-        QVERIFY2(run.waitForLog("key input is unavailable"), qPrintable(run.log()));
+        if (keyring)
+            QTRY_VERIFY_WITH_TIMEOUT(silent.calls() > 0, scaledMs(60000));
+        else
+            QVERIFY2(run.waitForLog("key input is unavailable"), qPrintable(run.log()));
         terminate(process);
         // The normal closing sequence ran once, and the rest of the start-up never did.
         QCOMPARE(run.log().count("[MainController] closing"), 1);

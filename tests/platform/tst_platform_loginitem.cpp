@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -153,47 +154,54 @@ private slots:
 
     void guardFolderIsTheUsersOwn_data()
     {
-        QTest::addColumn<QString>("runtime"); // relative to the test folder; "-" unset
-        QTest::addColumn<bool>("othersFolder");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("the session's runtime folder") << "runtime" << false << "runtime";
-        QTest::newRow("unset: the user's cache folder") << "-" << false << "cache/OrvelHub";
-        QTest::newRow("relative: ignored") << "relative/runtime" << false << "cache/OrvelHub";
-        QTest::newRow("missing: ignored") << "gone" << false << "cache/OrvelHub";
-        QTest::newRow("another user's: ignored") << "runtime" << true << "cache/OrvelHub";
+        // How each candidate folder is found: "none", "private" (the user's, 0700), "open"
+        // (the user's, 0777), "link" (a link to a private folder), "others" (another user's).
+        QTest::addColumn<QString>("runtime"); // <runtime root>/<uid>
+        QTest::addColumn<QString>("shared"); // <shared root>/orvelhub-<uid>
+        QTest::addColumn<QString>("expected"); // "runtime", "shared" or "" (no guard)
+        QTest::newRow("the user's runtime folder") << "private" << "none" << "runtime";
+        QTest::newRow("no runtime folder: a private one in the shared folder") << "none" << "none" << "shared";
+        QTest::newRow("the private shared folder again") << "none" << "private" << "shared";
+        QTest::newRow("runtime folder open to others: passed over") << "open" << "none" << "shared";
+        QTest::newRow("runtime folder as a link: passed over") << "link" << "none" << "shared";
+        QTest::newRow("another user's runtime folder: passed over") << "others" << "none" << "shared";
+        QTest::newRow("shared folder open to others: refused") << "none" << "open" << "";
+        QTest::newRow("shared folder as a link: refused") << "none" << "link" << "";
+        QTest::newRow("another user's shared folder: refused") << "none" << "others" << "";
     }
     void guardFolderIsTheUsersOwn()
     {
         QFETCH(QString, runtime);
-        QFETCH(bool, othersFolder);
+        QFETCH(QString, shared);
         QFETCH(QString, expected);
+        if ((runtime == "others" || shared == "others") && ::geteuid() != 0)
+            QSKIP("only root can hand a folder to another user");
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath("runtime")));
-        QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (othersFolder) {
-            if (::geteuid() != 0)
-                QSKIP("only root can hand a folder to another user");
-            QCOMPARE(::chown(QFile::encodeName(dir.filePath("runtime")).constData(), 65534, 65534), 0);
-        }
+        QVERIFY(QDir().mkpath(dir.filePath("run")) && QDir().mkpath(dir.filePath("tmp")));
+        const QString uid = QString::number(::geteuid());
+        const QString runtimeFolder = dir.filePath("run/" + uid);
+        const QString sharedFolder = dir.filePath("tmp/orvelhub-" + uid);
+        QVERIFY(makeFolder(runtimeFolder, runtime, dir.filePath("elsewhere-run")));
+        QVERIFY(makeFolder(sharedFolder, shared, dir.filePath("elsewhere-tmp")));
+        // Whatever the session's environment says.
         const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-        if (runtime == "-")
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", (runtime.startsWith("relative") ? runtime : dir.filePath(runtime)).toUtf8());
-        qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
-        const QString folder = SingleInstanceGuard::folderPath();
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+        // A refusal says why.
+        if (expected.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a private folder of this user"));
+        const QString folder = SingleInstanceGuard::folderPathIn(dir.filePath("run"), dir.filePath("tmp"));
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
-        qputenv("XDG_CACHE_HOME", savedCache);
-        QCOMPARE(folder, dir.filePath(expected));
-        QCOMPARE(QFile::permissions(folder) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        const QString wanted = expected == "runtime" ? runtimeFolder : expected == "shared" ? sharedFolder : QString();
+        QCOMPARE(folder, wanted);
+        if (!folder.isEmpty())
+            QCOMPARE(QFile::permissions(folder) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     }
 
     void guardKeepsOneCopyAndPassesTheRequest()
     {
         QTemporaryDir dir;
-        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+        const QByteArray saved = qgetenv("ORVEL_INSTANCE_BASE");
+        qputenv("ORVEL_INSTANCE_BASE", dir.path().toUtf8());
         {
             SingleInstanceGuard first("com.quorvex.ORVEL");
             QVERIFY(first.isOwner());
@@ -215,11 +223,32 @@ private slots:
             QVERIFY(next.isOwner());
         }
         // Nothing is left behind by the owners.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
-        qputenv("XDG_RUNTIME_DIR", saved);
+        const QString folder = dir.filePath("orvelhub-" + QString::number(::geteuid()));
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        qputenv("ORVEL_INSTANCE_BASE", saved);
     }
 
 private:
+    // Makes path in the given way (see guardFolderIsTheUsersOwn_data); elsewhere is the
+    // private folder a link points to.
+    static bool makeFolder(const QString &path, const QString &how, const QString &elsewhere)
+    {
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        if (how == "none")
+            return true;
+        if (how == "link")
+            return QDir().mkpath(elsewhere) && QFile::setPermissions(elsewhere, own) && QFile::link(elsewhere, path);
+        if (!QDir().mkpath(path))
+            return false;
+        if (how == "open")
+            return QFile::setPermissions(path, own | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                    | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        if (!QFile::setPermissions(path, own))
+            return false;
+        return how == "private" || ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    }
+
     QString entryPath() const { return m_dir.filePath("config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop"); }
     QString entryText() const
     {
