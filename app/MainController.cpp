@@ -1,5 +1,7 @@
 #include "app/MainController.h"
 
+#include "platform/TerminationSignals.h"
+
 #include "app/AudioBackend.h"
 #include "app/EventCode.h"
 #include "app/UiController.h"
@@ -225,6 +227,9 @@ int MainController::run(const QList<int> &codes, QObject *deviceManager)
 
 bool MainController::closeIfQuitAsked()
 {
+    // The signal's notifier runs only in an event loop, and a start-up step may wait without one.
+    if (!m_quitAsked && TerminationSignals::pending())
+        quitAp();
     if (m_quitAsked && !m_quitRequested)
         eventReceived(this, EVENT_QUIT_AP, QVariant(0));
     return m_quitRequested;

@@ -41,6 +41,14 @@ void TerminationSignals::catchEarly()
     installHandlers();
 }
 
+bool TerminationSignals::pending()
+{
+    if (g_fds[1] < 0)
+        return false;
+    char byte = 0;
+    return ::recv(g_fds[1], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+}
+
 TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {

@@ -17,6 +17,9 @@ public:
     // Installs the handlers before the application object exists (the start of the program):
     // a signal from then on waits for the object instead of ending the process on the spot.
     static void catchEarly();
+    // Whether a signal came that nobody has read yet: a start-up that waits without an event
+    // loop (a blocking call to the keyring) still learns of it between its steps.
+    static bool pending();
 
 signals:
     void terminationRequested(int signalNumber);
