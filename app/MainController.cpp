@@ -546,6 +546,10 @@ void MainController::onInitWidgetsProfiles(QObject *, const QVariant &)
 void MainController::onInitMixerProfiles(QObject *, const QVariant &)
 {
     initMixerProfiles();
+    // Mute keys made before the mixer profile was known asked too early: they ask again.
+    if (m_remoteCommandController)
+        m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.mixer.mute"),
+            QJsonObject { { QStringLiteral("task"), QStringLiteral("remote.command.subject.message") } });
 }
 
 void MainController::onInitCommonSettingProfile(QObject *, const QVariant &)

@@ -76,6 +76,9 @@ void PluginMixerMute::triggered()
 bool PluginMixerMute::isMute(int mode, const QJsonArray &mixers) const
 {
     const bool all = page()->isMuteAll();
+    // A mix the answer leaves out is not muted: before the mixer profile is known the answer
+    // holds no mix at all, and a muted face then would make the first press unmute nothing.
+    bool reported[2] = { false, false };
     bool muted[2] = { true, true };
     for (const QJsonValue &entryValue : mixers) {
         if (!entryValue.isObject())
@@ -86,6 +89,7 @@ bool PluginMixerMute::isMute(int mode, const QJsonArray &mixers) const
         const int mix = entry.value(QStringLiteral("mixer")).toInt(0);
         if (mix != 0 && mix != 1)
             continue;
+        reported[mix] = true;
         bool flags[kChannels] = {};
         for (const QJsonValue &channelValue : entry.value(QStringLiteral("channels")).toArray()) {
             const QJsonObject channel = channelValue.toObject();
@@ -102,7 +106,8 @@ bool PluginMixerMute::isMute(int mode, const QJsonArray &mixers) const
                     muted[mix] = muted[mix] && flags[c];
         }
     }
-    return mode == 1 ? muted[0] && muted[1] : muted[0];
+    const bool creator = reported[0] && muted[0];
+    return mode == 1 ? creator && reported[1] && muted[1] : creator;
 }
 
 bool PluginMixerMute::stateFromAnswer(const QJsonObject &answer, bool &state)

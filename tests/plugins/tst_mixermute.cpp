@@ -131,15 +131,18 @@ void TestMixerMute::isMuteRule_data()
     QTest::newRow("selection: creator mic open")
         << false << Cells { { 0, 0 } } << 0 << mix(0, { false, true, true, true, true, true }) << false;
     QTest::newRow("selection: nothing chosen is on") << false << none << 1 << mix(0, kNone) + mix(1, kNone) << true;
-    QTest::newRow("empty list is on") << true << none << 0 << QJsonArray() << true;
+    // A mix the answer does not report is not muted: before the mixer profile is known the
+    // hub answers with no mix at all, and the face must not show muted channels then.
+    QTest::newRow("empty list is off") << true << none << 0 << QJsonArray() << false;
+    QTest::newRow("dual: audience not reported") << true << none << 1 << mix(0, kAll) << false;
     QTest::newRow("mic_in is not a known type")
         << true << none << 0 << mix(0, kAll, { "mic_in", "line_in", "console", "system", "game", "chat" }) << false;
     QTest::newRow("a channel missing counts as open")
         << true << none << 0 << mix(0, { true, true, true, true, true }) << false;
     QTest::newRow("null mixer entries are skipped")
         << true << none << 0
-        << QJsonArray { QJsonObject { { "mixer", QJsonValue::Null }, { "channels", QJsonArray() } } } << true;
-    QTest::newRow("other mix numbers are ignored") << true << none << 0 << mix(2, kNone) << true;
+        << QJsonArray { QJsonObject { { "mixer", QJsonValue::Null }, { "channels", QJsonArray() } } } << false;
+    QTest::newRow("other mix numbers are ignored") << true << none << 0 << mix(2, kNone) << false;
 }
 
 void TestMixerMute::isMuteRule()
