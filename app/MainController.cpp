@@ -547,9 +547,7 @@ void MainController::onInitMixerProfiles(QObject *, const QVariant &)
 {
     initMixerProfiles();
     // Mute keys made before the mixer profile was known asked too early: they ask again.
-    if (m_remoteCommandController)
-        m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.mixer.mute"),
-            QJsonObject { { QStringLiteral("task"), QStringLiteral("remote.command.subject.message") } });
+    pingProfileSubject(QStringLiteral("remote.subject.mixer.mute"));
 }
 
 void MainController::onInitCommonSettingProfile(QObject *, const QVariant &)

@@ -4,6 +4,7 @@
 // Spotify sign-in dialogs on their own.
 #include "../cloud/SpotifyTestSupport.h"
 #include "../hub/HubTestClient.h"
+#include "NoticeWindows.h"
 #include "FakeCloudService.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
@@ -478,21 +479,8 @@ void TestAccountCodes::secretNotKeptIsShown()
         QTest::qWait(30);
         m_subscriber->read = m_subscriber->frames.size();
     });
-    // Notices show one at a time: one an earlier case left open would hold this one back, so
-    // they are closed first, as a person would.
-    const auto openDialogs = [] {
-        QList<QDialog *> open;
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
-                open << dialog;
-        return open;
-    };
-    for (int round = 0; round < 10 && !openDialogs().isEmpty(); ++round) {
-        for (QDialog *dialog : openDialogs())
-            dialog->close();
-        QTest::qWait(30);
-    }
-    QVERIFY(openDialogs().isEmpty());
+    // One an earlier case left open would hold this notice back.
+    QVERIFY(closeDialogsInFront());
     CommonSettingController *settings = m_app->settingController();
     settings->init();
     // Twice: the second time tells nothing new.

@@ -4,6 +4,7 @@
 // clients hear. Ends with the mute button placed on a cell and pressed on the console.
 #include "../device/DeviceBench.h"
 #include "../hub/HubTestClient.h"
+#include "NoticeWindows.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -412,19 +413,9 @@ void TestConsoleCodes::missingFirmwareImageIsLogged()
     QCOMPARE(m_app->uiController()->currentPageId(), page);
     QVERIFY(m_app->uiController()->currentPageId() != int(UiController::PAGE_FW_INSTALLING));
     // A first-run guide or another notice still open goes first: this one follows, on top.
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if ((window->objectName() == QLatin1String("DialogTutorial")
-                || window->objectName() == QLatin1String("DialogSuggestMessage"))
-            && window->isVisible())
-            window->close();
-    const auto shownNotice = [] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
-                return window;
-        return static_cast<QWidget *>(nullptr);
-    };
-    QTRY_VERIFY(shownNotice());
-    shownNotice()->close();
+    closeDialogsInFront({ QStringLiteral("DialogTutorial"), QStringLiteral("DialogSuggestMessage") });
+    QTRY_VERIFY(shownWindow(QStringLiteral("DialogNoticeMessage")));
+    shownWindow(QStringLiteral("DialogNoticeMessage"))->close();
 }
 
 void TestConsoleCodes::upgradeCleanUpRemovesOnlyItsOwn_data()

@@ -4,6 +4,7 @@
 // console too old for this build, which carries no firmware image, is used as it is.
 #include "../device/DeviceBench.h"
 #include "../pluginhost/TestPlugin.h"
+#include "NoticeWindows.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -262,19 +263,9 @@ void TestDeviceConnection::oldFirmwareWithoutAnImageKeepsTheConsole()
         QString("qrv.kd.plugin.event.device.did.connect"));
     // And the user is told why it keeps its firmware.
     // A first-run guide or another notice still open goes first: this one follows, on top.
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if ((window->objectName() == QLatin1String("DialogTutorial")
-                || window->objectName() == QLatin1String("DialogSuggestMessage"))
-            && window->isVisible())
-            window->close();
-    const auto shownNotice = [] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("DialogNoticeMessage") && window->isVisible())
-                return window;
-        return static_cast<QWidget *>(nullptr);
-    };
-    QTRY_VERIFY(shownNotice());
-    shownNotice()->close();
+    closeDialogsInFront({ QStringLiteral("DialogTutorial"), QStringLiteral("DialogSuggestMessage") });
+    QTRY_VERIFY(shownWindow(QStringLiteral("DialogNoticeMessage")));
+    shownWindow(QStringLiteral("DialogNoticeMessage"))->close();
 }
 
 void TestDeviceConnection::consoleMissingAfterASecondUpgradeWaitsForIt()

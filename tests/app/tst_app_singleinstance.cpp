@@ -4,6 +4,7 @@
 // leaves no guard behind; SIGTERM ends a run cleanly, also while the start-up waits (for the
 // start-up dialog's answer, or for a keyring that never answers); a run from the build tree
 // registers no login item.
+#include "../PrivateBus.h"
 #include "../TestTime.h"
 
 #include <QAtomicInt>
@@ -134,38 +135,6 @@ private:
     QAtomicInt m_calls;
 };
 
-// A private session bus (no service is started on demand) for the length of a test.
-class PrivateBus {
-public:
-    explicit PrivateBus(const QString &folder)
-    {
-        QFile config(folder + "/bus.conf");
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:path="
-            + QFile::encodeName(folder)
-            + "/bus</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        config.close();
-        m_daemon.start("dbus-daemon", { "--config-file=" + config.fileName(), "--nofork", "--print-address" });
-        if (!m_daemon.waitForStarted(scaledMs(10000)) || !m_daemon.waitForReadyRead(scaledMs(10000)))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
-
 } // namespace
 
 class TestSingleInstance : public QObject {
@@ -250,7 +219,7 @@ private slots:
         std::unique_ptr<PrivateBus> bus;
         SilentKeyring silent;
         if (keyring) {
-            bus = std::make_unique<PrivateBus>(home.path());
+            bus = std::make_unique<PrivateBus>();
             if (bus->address().isEmpty())
                 QSKIP("dbus-daemon is not available");
             QVERIFY(silent.serve(bus->address()));

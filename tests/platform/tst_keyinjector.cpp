@@ -129,6 +129,21 @@ private:
     Display *m_display;
     Window m_window;
 };
+// Shows the hotkey page with its key editor holding the focus, as a click on it would (no
+// window manager under Xvfb: the page takes the focus itself); the editor, or null.
+QKeySequenceEdit *focusedEditor(WidgetPluginInputHotkey &page)
+{
+    auto *edit = page.findChild<QKeySequenceEdit *>(QStringLiteral("txtEditPluginInputHotkey"));
+    page.show();
+    if (!edit || !QTest::qWaitForWindowExposed(&page))
+        return nullptr;
+    page.activateWindow();
+    edit->setFocus(Qt::OtherFocusReason);
+    const bool focused
+        = QTest::qWaitFor([&] { return QApplication::focusWidget() == edit && page.isActiveWindow(); }, 5000);
+    return focused ? edit : nullptr;
+}
+
 } // namespace
 
 // The key chords of the system buttons: what a stored hotkey text sends, on the recorder, and
@@ -344,14 +359,8 @@ void TestKeyInjector::editorRecordsSuperChords()
     QVERIFY(injector.available());
     WidgetPluginInputHotkey page;
     QSignalSpy changed(&page, &WidgetPluginInputHotkey::hotkeyDidChange);
-    auto *edit = page.findChild<QKeySequenceEdit *>(QStringLiteral("txtEditPluginInputHotkey"));
+    QKeySequenceEdit *edit = focusedEditor(page);
     QVERIFY(edit);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    // No window manager under Xvfb: the page takes the focus itself.
-    page.activateWindow();
-    edit->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(QApplication::focusWidget() == edit && page.isActiveWindow());
     QVERIFY(injector.sendChord(pressed));
     // The editor ends a recording a second after the last key comes up.
     QVERIFY(changed.wait(5000));
@@ -428,13 +437,8 @@ void TestKeyInjector::layoutChordsRecordedAndSent()
     {
         WidgetPluginInputHotkey page;
         QSignalSpy changed(&page, &WidgetPluginInputHotkey::hotkeyDidChange);
-        auto *edit = page.findChild<QKeySequenceEdit *>(QStringLiteral("txtEditPluginInputHotkey"));
+        QKeySequenceEdit *edit = focusedEditor(page);
         QVERIFY(edit);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        edit->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(QApplication::focusWidget() == edit && page.isActiveWindow());
         QVERIFY(injector.sendChord(pressed));
         // Recorded at once, or held by the editor until its recording ends (a second later).
         QTRY_VERIFY(!changed.isEmpty() || !edit->keySequence().isEmpty());

@@ -3,6 +3,7 @@
 #include "app/MainController.h"
 #include "app/WorkspaceHelper.h"
 #include "platform/SleepWakeMonitor.h"
+#include "../PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,28 +12,6 @@
 #include <QTest>
 
 namespace {
-
-// A private dbus-daemon for the length of the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        m_daemon.start("dbus-daemon", { "--session", "--nofork", "--print-address" });
-        if (!m_daemon.waitForStarted(10000) || !m_daemon.waitForReadyRead(10000))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 bool emitPrepareForSleep(QDBusConnection &bus, bool start)
 {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QStringList>
+#include <QTest>
+
+// Notices show one at a time, and after the first-run guide: a test that waits for one closes
+// what stands in front of it first, as a person would. Closing one may bring the next, so it
+// goes on until none of the named kinds (or, with none named, no dialog) is open; false when
+// some stay open.
+inline bool closeDialogsInFront(const QStringList &objectNames = {})
+{
+    const auto open = [&objectNames] {
+        QList<QDialog *> dialogs;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()
+                && (objectNames.isEmpty() || objectNames.contains(dialog->objectName())))
+                dialogs << dialog;
+        return dialogs;
+    };
+    for (int round = 0; round < 10 && !open().isEmpty(); ++round) {
+        for (QDialog *dialog : open())
+            dialog->close();
+        QTest::qWait(30);
+    }
+    return open().isEmpty();
+}
+
+// The shown top-level window of that object name, or null.
+inline QWidget *shownWindow(const QString &objectName)
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == objectName && window->isVisible())
+            return window;
+    return nullptr;
+}
