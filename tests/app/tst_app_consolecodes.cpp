@@ -119,6 +119,8 @@ private slots:
     void launchSettingPageMapping_data();
     void launchSettingPageMapping();
     void muteButtonPressedOnTheConsole();
+    // Last: it loads the mixer profiles again, which the cases before rely on as they stand.
+    void muteKeysAskAgainOnceTheMixerProfilesAreLoaded();
     void cleanupTestCase();
 
 private:
@@ -502,6 +504,20 @@ void TestConsoleCodes::failedCreateStopsWithALogLine()
     QVERIFY2(
         g_critical.join('\n').contains("[KD_PROFILE_CONTROLLER][CREATE_PLUGIN]"), qPrintable(g_critical.join('\n')));
     QVERIFY(page()->getPluginIdWithPos(4, 3).isEmpty());
+}
+
+// A mute key made with the widget profiles asks the hub before the mixer profile is known and
+// hears of no mix; once the mixer profiles are loaded its subject tells it to ask again.
+void TestConsoleCodes::muteKeysAskAgainOnceTheMixerProfilesAreLoaded()
+{
+    HubTestClient listener;
+    QVERIFY(listener.open(KdOrvelAttr::getInstance()->hubUrl()));
+    listener.send({ { "task", "remote.command.subscribe.subject" }, { "subject", "remote.subject.mixer.mute" } });
+    QVERIFY(listener.waitFrames(2));
+    const int heard = listener.frames.size();
+    m_app->eventReceived(m_app, EVENT_INIT_MIXER_PROFILES, QVariant(0));
+    QVERIFY(listener.waitFrames(heard + 1));
+    QCOMPARE(listener.frames.at(heard).value("task").toString(), QString("remote.command.subject.message"));
 }
 
 void TestConsoleCodes::widgetProfileCodes()
