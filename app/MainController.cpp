@@ -439,7 +439,13 @@ void MainController::onRebootAp(QObject *, const QVariant &)
     closeEverything();
     // The new process must find the guard free, or it takes itself for a second instance.
     releaseSingleInstance();
-    AppLauncher::instance().startDetached(applicationFilePath(), QStringList());
+    // Again through what the user starts, which holds termination signals while this loads.
+    QString program = applicationFilePath();
+    const QFileInfo file(program);
+    if (file.fileName() == QLatin1String("OrvelHub-core")
+        && QFileInfo(file.dir().filePath(QStringLiteral("OrvelHub"))).isExecutable())
+        program = file.dir().filePath(QStringLiteral("OrvelHub"));
+    AppLauncher::instance().startDetached(program, QStringList());
 }
 
 void MainController::onQuitAp(QObject *, const QVariant &)

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/prctl.h>
 
 namespace {
 constexpr int kHeapSettledMs = 30000;
@@ -24,6 +25,10 @@ int main(int argc, char **argv)
     // From here on a termination signal waits for the application object and ends the run
     // in order, wherever the start-up is.
     TerminationSignals::catchEarly();
+    // Started through the small program that holds the signals, or directly: the same name for
+    // the data folders, and for tools that look for the process by name.
+    QCoreApplication::setApplicationName(QStringLiteral("OrvelHub"));
+    ::prctl(PR_SET_NAME, "OrvelHub");
     MainController::storeFirstLaunchVersion(CommonSettingController::getInstance());
 
     WebPluginScheme::registerScheme();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,8 +30,15 @@ bool installHandlers()
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : { SIGTERM, SIGINT, SIGHUP })
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
         ::sigaction(number, &action, nullptr);
+        sigaddset(&held, number);
+    }
+    // The program is started with these held while its libraries load: one that came then is
+    // handed to the handler now.
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     return true;
 }
 

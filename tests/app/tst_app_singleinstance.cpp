@@ -1,9 +1,9 @@
 // Real OrvelHub processes: a second copy of the same user exits at once and the first shows
 // its window, whatever the second session's environment, while another user's copy (its own
 // guard folder, the same temporary folder) runs beside it; a first instance killed outright
-// leaves no guard behind; SIGTERM ends a run cleanly, also while the start-up waits (for the
-// start-up dialog's answer, or for a keyring that never answers); a run from the build tree
-// registers no login item.
+// leaves no guard behind; SIGTERM ends a run cleanly, also while the program's libraries are
+// still loading or the start-up waits (for the start-up dialog's answer, or for a keyring that
+// never answers); a run from the build tree registers no login item.
 #include "../PrivateBus.h"
 #include "../TestTime.h"
 
@@ -111,6 +111,25 @@ void terminate(QProcess &process)
 }
 
 const QString kStartedUp = QStringLiteral("[MAIN] started");
+
+// One line of /proc/<pid>/status as a signal mask ("SigBlk", "SigCgt"); 0 once the process is gone.
+quint64 signalMask(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+    }
+    return 0;
+}
+
+bool mapsQt(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5Core");
+}
 
 // A Secret Service that takes every call and never answers: a keyring daemon that hangs.
 class SilentKeyring : public QDBusVirtualObject {
@@ -237,6 +256,31 @@ private slots:
             QVERIFY2(run.waitForLog("key input is unavailable"), qPrintable(run.log()));
         terminate(process);
         // The normal closing sequence ran once, and the rest of the start-up never did.
+        QCOMPARE(run.log().count("[MainController] closing"), 1);
+        QVERIFY(!run.log().contains(kStartedUp));
+    }
+
+    // The dynamic loader takes a while for the program's many libraries (most under load): a
+    // termination that comes then, before any code of ours runs, still ends the run in order.
+    void terminationWhileTheLibrariesLoadEndsTheRun()
+    {
+        QTemporaryDir home;
+        Run run(home);
+        QProcess process;
+        run.start(process);
+        QVERIFY(process.waitForStarted());
+        const qint64 pid = process.processId();
+        const quint64 term = quint64(1) << (SIGTERM - 1);
+        // The moment: the signal is held for the program, or Qt is being mapped while nothing
+        // catches it yet.
+        QElapsedTimer timer;
+        timer.start();
+        bool loading = false;
+        while (!loading && timer.elapsed() < scaledMs(30000) && process.state() == QProcess::Running) {
+            loading = (signalMask(pid, "SigBlk") & term) || (mapsQt(pid) && !(signalMask(pid, "SigCgt") & term));
+        }
+        QVERIFY2(loading, "the program's libraries were never seen loading");
+        terminate(process);
         QCOMPARE(run.log().count("[MainController] closing"), 1);
         QVERIFY(!run.log().contains(kStartedUp));
     }
