@@ -1,9 +1,11 @@
 // A Mute key placed in the stored profile, and a new run of the application in which a start-up
 // step waits with an event loop between the widget profiles (which make the key, and it asks the
 // hub for the mute state) and the mixer profiles: here the first keyring read, held by a slow
-// Secret Service until the hub has answered the key. From the first frame the console is handed,
-// the key's face shows the real state of the channels it governs, and each touch of it on the
-// console toggles that state in the mixer (console and stored profile), the face following.
+// Secret Service until the hub has answered the key. The face handed to the console comes to show
+// the real state of the channels the key governs without a touch (the key asks again once the
+// mixer profiles are loaded; a real start waits for the console's settings push meanwhile), and
+// each touch of it on the console toggles that state in the mixer (console and stored profile),
+// the face following.
 // The new run is this program again, started with ORVEL_MUTESTART_HOME naming the first run's
 // folder, and checks all this itself.
 #include "../HeldKeyring.h"
