@@ -4,12 +4,10 @@
 // leaves no guard behind; SIGTERM ends a run cleanly, also while the program's libraries are
 // still loading or the start-up waits (for the start-up dialog's answer, or for a keyring that
 // never answers); a run from the build tree registers no login item.
+#include "../HeldKeyring.h"
 #include "../PrivateBus.h"
 #include "../TestTime.h"
 
-#include <QAtomicInt>
-#include <QDBusConnection>
-#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -131,29 +129,6 @@ bool mapsQt(qint64 pid)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5Core");
 }
 
-// A Secret Service that takes every call and never answers: a keyring daemon that hangs.
-class SilentKeyring : public QDBusVirtualObject {
-public:
-    ~SilentKeyring() override { QDBusConnection::disconnectFromBus(kName); }
-    bool serve(const QString &address)
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, kName);
-        return bus.registerVirtualObject("/", this, QDBusConnection::SubPath)
-            && bus.registerService("org.freedesktop.secrets");
-    }
-    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
-    {
-        m_calls.fetchAndAddRelaxed(1);
-        return true;
-    }
-    QString introspect(const QString &) const override { return QString(); }
-    int calls() const { return m_calls.loadRelaxed(); }
-
-private:
-    static constexpr const char *kName = "silent-keyring";
-    QAtomicInt m_calls;
-};
-
 } // namespace
 
 class TestSingleInstance : public QObject {
@@ -236,7 +211,7 @@ private slots:
         QTemporaryDir home;
         Run run(home);
         std::unique_ptr<PrivateBus> bus;
-        SilentKeyring silent;
+        HeldKeyring silent; // never answers
         if (keyring) {
             bus = std::make_unique<PrivateBus>();
             if (bus->address().isEmpty())
