@@ -546,6 +546,8 @@ void TestDispatcher::everyButtonOpensItsWindow_data()
                                     << "DialogProfileEventMessage";
     QTest::newRow("mixer mode menu") << "btnChangeMode"
                                      << "DialogMixerModeMenu";
+    QTest::newRow("...: microphone effects") << "btnMicAudioEffect"
+                                             << "DialogMicAudioEffect";
 }
 
 void TestDispatcher::everyButtonOpensItsWindow()
@@ -556,6 +558,8 @@ void TestDispatcher::everyButtonOpensItsWindow()
     MainWindow *main = m_app->mainWindow();
     QVERIFY(ui && main);
     main->showNormal();
+    // The console has told its microphone settings: the mixer page's "..." has effects to show.
+    ui->setupMicCoreData(AudioMixer::MicCoreData());
     // The first start's guide and notices, all together, all closed as a person would.
     ui->showDialogTutorialHintMessage();
     ui->showPortTakenMessage({ 50006 });
