@@ -239,25 +239,33 @@ private slots:
     // termination that comes then, before any code of ours runs, still ends the run in order.
     void terminationWhileTheLibrariesLoadEndsTheRun()
     {
-        QTemporaryDir home;
-        Run run(home);
-        QProcess process;
-        run.start(process);
-        QVERIFY(process.waitForStarted());
-        const qint64 pid = process.processId();
         const quint64 term = quint64(1) << (SIGTERM - 1);
-        // The moment: the signal is held for the program, or Qt is being mapped while nothing
-        // catches it yet.
-        QElapsedTimer timer;
-        timer.start();
-        bool loading = false;
-        while (!loading && timer.elapsed() < scaledMs(30000) && process.state() == QProcess::Running) {
-            loading = (signalMask(pid, "SigBlk") & term) || (mapsQt(pid) && !(signalMask(pid, "SigCgt") & term));
+        // A test descheduled for the whole load finds the handlers in already: that run ends
+        // as any other, and the next one is watched.
+        bool seen = false;
+        for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+            QTemporaryDir home;
+            Run run(home);
+            QProcess process;
+            run.start(process);
+            QVERIFY(process.waitForStarted());
+            const qint64 pid = process.processId();
+            // The moment: the signal is held for the program, or Qt is being mapped while
+            // nothing catches it yet.
+            bool caught = false;
+            QElapsedTimer timer;
+            timer.start();
+            while (!seen && !caught && timer.elapsed() < scaledMs(30000) && process.state() == QProcess::Running) {
+                const bool mapped = mapsQt(pid);
+                caught = signalMask(pid, "SigCgt") & term;
+                seen = (signalMask(pid, "SigBlk") & term) || (mapped && !caught);
+            }
+            terminate(process);
+            QCOMPARE(run.log().count("[MainController] closing"), 1);
+            if (seen)
+                QVERIFY(!run.log().contains(kStartedUp));
         }
-        QVERIFY2(loading, "the program's libraries were never seen loading");
-        terminate(process);
-        QCOMPARE(run.log().count("[MainController] closing"), 1);
-        QVERIFY(!run.log().contains(kStartedUp));
+        QVERIFY2(seen, "the program's libraries were never seen loading");
     }
 
     void killedOwnerLeavesNoGuard()
