@@ -368,6 +368,12 @@ private:
     void onRemovePlatformAccount(QObject *sender, const QVariant &value);
     void publishStreamlabsToken(const QString &token, int port);
     void publishObsWebSocketsInfo(int port, const QString &password);
+    // The stored OBS Studio and Streamlabs OBS settings, to the hub's subscribers.
+    void sendStoredObsWebSocketsInfo();
+    void sendStoredStreamlabsToken();
+    void sendCdnAccessToken();
+    // Secrets handed out while the keyring was still loading: their readers get them again.
+    void onSecretsArrived(const QStringList &readEarly);
     void refreshAccountList();
     // Waits on the event loop, never by sleeping: the sign-in needs it running.
     void waitWithEventLoop(int ms);

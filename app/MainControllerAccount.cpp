@@ -11,6 +11,7 @@
 #include "hub/RemoteCommandController.h"
 #include "platform/DesktopOpener.h"
 #include "settings/CommonSettingController.h"
+#include "settings/SettingsSecrets.h"
 #include "ui/DialogSpotifyWaiting.h"
 
 #include <QEventLoop>
@@ -200,18 +201,36 @@ void MainController::onAddServiceAccount(QObject *, const QVariant &value)
     }
 }
 
+namespace {
+
+void sendStreamlabsToken(RemoteCommandController *hub, const QString &token, int port)
+{
+    // The token reaches only the hub's signed-in clients.
+    if (hub)
+        hub->sendSubjectMessage(QStringLiteral("remote.subject.streamlabs.token"),
+            { { QStringLiteral("task"), QStringLiteral("remote.command.update.streamlabs.token") },
+                { QStringLiteral("params"),
+                    QJsonObject { { QStringLiteral("token"), token }, { QStringLiteral("port"), port } } } });
+}
+
+void sendObsWebSocketsInfo(RemoteCommandController *hub, int port, const QString &password)
+{
+    if (hub)
+        hub->sendSubjectMessage(QStringLiteral("remote.subject.obs.websockets.info"),
+            { { QStringLiteral("task"), QStringLiteral("remote.command.update.obs.websockets.info") },
+                { QStringLiteral("params"),
+                    QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password } } } });
+}
+
+} // namespace
+
 void MainController::publishStreamlabsToken(const QString &token, int port)
 {
     if (!m_settingController)
         return;
     m_settingController->setStreamlabsToken(token, port);
     refreshAccountList();
-    // The token reaches only the hub's signed-in clients.
-    if (m_remoteCommandController)
-        m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.streamlabs.token"),
-            { { QStringLiteral("task"), QStringLiteral("remote.command.update.streamlabs.token") },
-                { QStringLiteral("params"),
-                    QJsonObject { { QStringLiteral("token"), token }, { QStringLiteral("port"), port } } } });
+    sendStreamlabsToken(m_remoteCommandController, token, port);
 }
 
 void MainController::publishObsWebSocketsInfo(int port, const QString &password)
@@ -222,11 +241,64 @@ void MainController::publishObsWebSocketsInfo(int port, const QString &password)
     QString storedPassword = password;
     m_settingController->setObsWebSocketsInfo(storedPort, storedPassword);
     refreshAccountList();
-    if (m_remoteCommandController)
-        m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.obs.websockets.info"),
-            { { QStringLiteral("task"), QStringLiteral("remote.command.update.obs.websockets.info") },
-                { QStringLiteral("params"),
-                    QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password } } } });
+    sendObsWebSocketsInfo(m_remoteCommandController, port, password);
+}
+
+void MainController::sendStoredStreamlabsToken()
+{
+    if (!m_settingController)
+        return;
+    QString token;
+    int port = -1;
+    m_settingController->getStreamlabsToken(token, port);
+    sendStreamlabsToken(m_remoteCommandController, token, port);
+}
+
+void MainController::sendStoredObsWebSocketsInfo()
+{
+    if (!m_settingController)
+        return;
+    int port = 0;
+    QString password;
+    m_settingController->getObsWebSocketsInfo(port, password);
+    sendObsWebSocketsInfo(m_remoteCommandController, port, password);
+}
+
+void MainController::onSecretsArrived(const QStringList &readEarly)
+{
+    if (!m_settingController)
+        return;
+    QList<SettingsSecrets::Secret> secrets;
+    for (const QString &entry : readEarly)
+        secrets << SettingsSecrets::secretOf(entry);
+    qInfo() << "[MainController] the keyring answered after" << readEarly.size()
+            << "secret(s) had been read: their readers are told again";
+    // The buttons that asked the hub (or read on their own) meanwhile hold an empty copy.
+    if (secrets.contains(SettingsSecrets::Secret::ObsPassword))
+        sendStoredObsWebSocketsInfo();
+    if (secrets.contains(SettingsSecrets::Secret::StreamlabsToken))
+        sendStoredStreamlabsToken();
+    if (secrets.contains(SettingsSecrets::Secret::SpotifySignIn) && m_remoteCommandController)
+        m_remoteCommandController->reloadSpotifyAccount();
+    if (secrets.contains(SettingsSecrets::Secret::CloudSignIn)) {
+        // A sign-in page shown for want of a token that was only late: the account check again.
+        if (m_uiController && m_uiController->currentPageId() == UiController::PAGE_LOGIN
+            && !m_settingController->getAccessTokenInfo().accessToken.isEmpty())
+            checkAccountLogin(false);
+        sendCdnAccessToken();
+    }
+}
+
+void MainController::sendCdnAccessToken()
+{
+    if (!accountListReceived() || !m_settingController || !m_remoteCommandController)
+        return;
+    const AccessTokenInfo info = m_settingController->getAccessTokenInfo();
+    m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.cdn.token.updated"),
+        { { QStringLiteral("task"), QStringLiteral("remote.command.update.CDN.access.token") },
+            { QStringLiteral("success"),
+                QJsonObject { { QStringLiteral("access_token"), info.accessToken },
+                    { QStringLiteral("refresh_token"), info.refreshToken } } } });
 }
 
 void MainController::onSetStreamlabsToken(QObject *, const QVariant &value)

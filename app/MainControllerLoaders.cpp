@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -70,6 +71,10 @@ void MainController::initCommonSettingProfile()
         qCritical("[%s] CommonSettingController init failed !!!", Q_FUNC_INFO);
         return;
     }
+    SettingsSecrets::setArrivalListener([self = QPointer<MainController>(this)](const QStringList &readEarly) {
+        if (self)
+            self->onSecretsArrived(readEarly);
+    });
     QTimer::singleShot(0, this, [] { SettingsSecrets::ensureLoaded(); });
     if (m_profileController)
         createProfileWorker();

@@ -122,14 +122,7 @@ void MainController::remoteEventReceived(QWebSocket *connection, const QJsonObje
     } else if (task == QLatin1String("remote.command.update.setting.loginpage")) {
         eventReceived(this, EVENT_OPEN_APP_SETTING, QVariant(0));
     } else if (task == QLatin1String("remote.command.update.CDN.access.token")) {
-        if (accountListReceived() && m_settingController && m_remoteCommandController) {
-            const AccessTokenInfo info = m_settingController->getAccessTokenInfo();
-            m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.cdn.token.updated"),
-                { { QStringLiteral("task"), QStringLiteral("remote.command.update.CDN.access.token") },
-                    { QStringLiteral("success"),
-                        QJsonObject { { QStringLiteral("access_token"), info.accessToken },
-                            { QStringLiteral("refresh_token"), info.refreshToken } } } });
-        }
+        sendCdnAccessToken();
     } else if (task == QLatin1String("remote.command.update.refresh.cdn.account.token")) {
         doRefreshCdnAccountToken(request.value(QStringLiteral("accounts_id")).toString());
     } else if (task == QLatin1String("remote.command.update.function.key.led.level")) {
@@ -162,15 +155,7 @@ void MainController::remoteEventReceived(QWebSocket *connection, const QJsonObje
             m_remoteCommandController->setMixerParams(params, true);
         }
     } else if (task == QLatin1String("remote.command.request.obs.websockets.info")) {
-        if (m_settingController && m_remoteCommandController) {
-            int port = 0;
-            QString password;
-            m_settingController->getObsWebSocketsInfo(port, password);
-            m_remoteCommandController->sendSubjectMessage(QStringLiteral("remote.subject.obs.websockets.info"),
-                { { QStringLiteral("task"), QStringLiteral("remote.command.update.obs.websockets.info") },
-                    { QStringLiteral("params"),
-                        QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password } } } });
-        }
+        sendStoredObsWebSocketsInfo();
     }
 }
 

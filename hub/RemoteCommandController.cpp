@@ -173,12 +173,7 @@ RemoteCommandController::RemoteCommandController(QObject *parent)
 {
     m_spotifyService = new SpotifyService(this);
     initSpotifyHandlers();
-    QJsonObject record;
-    CommonSettingController::getInstance()->getSpotifyInfo(record);
-    qDebug() << "[Spotify][Init][Configuration]" << LogRedactor::toLogText(record);
-    const bool stored
-        = !record.value("access token").toString().isEmpty() && !record.value("refresh token").toString().isEmpty();
-    m_spotifyService->init(stored ? QJsonObject { { "payload", record } } : QJsonObject());
+    initSpotifyFromStore();
     connect(m_spotifyService, &SpotifyService::playingInfoDidUpdate, this,
         &RemoteCommandController::onSpotifyPlayingInfoDidUpdate);
     connect(m_spotifyService, &SpotifyService::queryDeviceListDidDone, this,
@@ -661,6 +656,24 @@ void RemoteCommandController::cancelLoginSpotify()
 {
     if (m_spotifyService)
         m_spotifyService->cancelLogin();
+}
+
+void RemoteCommandController::initSpotifyFromStore()
+{
+    QJsonObject record;
+    CommonSettingController::getInstance()->getSpotifyInfo(record);
+    qDebug() << "[Spotify][Init][Configuration]" << LogRedactor::toLogText(record);
+    const bool stored
+        = !record.value("access token").toString().isEmpty() && !record.value("refresh token").toString().isEmpty();
+    m_spotifyService->init(stored ? QJsonObject { { "payload", record } } : QJsonObject());
+}
+
+void RemoteCommandController::reloadSpotifyAccount()
+{
+    // Only a service that holds no account yet: a sign-in or a signed-in service is newer.
+    if (m_spotifyService->oauthorized() || m_spotifyService->workPhase() != SpotifyService::WORK_PHASE_NONE)
+        return;
+    initSpotifyFromStore();
 }
 
 void RemoteCommandController::logoutSpotify()

@@ -66,6 +66,9 @@ public:
     void logoutSpotify();
     void notifySpotifyAuthorizationState();
     void requestSpotifyUserProfile();
+    // The stored Spotify account, again, into a service that holds none (it was read before the
+    // keyring had answered).
+    void reloadSpotifyAccount();
     void querySpotifyUserProfile(QJsonObject &record);
     SpotifyService *spotifyService() const { return m_spotifyService; }
 
@@ -78,6 +81,7 @@ signals:
     void subjectMessageDidSend(const QString &subject, const QJsonObject &message);
 
 private:
+    void initSpotifyFromStore();
     using TaskHandler = std::function<void(QWebSocket &, const QJsonObject &)>;
 
     struct ClientEntry {

@@ -51,6 +51,9 @@ struct State {
     bool persistent = true;
     bool warned = false;
     SettingsSecrets::NotKeptReporter notKeptReporter;
+    SettingsSecrets::ArrivalListener arrivalListener;
+    QStringList readWhileLoading; // entries handed out before the load had them
+    QStringList writtenWhileLoading; // set during the load: newer than what it reads
 };
 
 State &state()
@@ -225,14 +228,33 @@ bool SettingsSecrets::load()
         }
     }
 
-    QMutexLocker locker(&s.lock);
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        s.values.insert(it.key(), it.value());
-    for (const QString &name : qAsConst(gone))
-        s.values.remove(name);
-    s.loaded = true;
-    s.loading = false;
-    return s.persistent;
+    QStringList readEarly;
+    SettingsSecrets::ArrivalListener listener;
+    bool result = false;
+    {
+        QMutexLocker locker(&s.lock);
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            if (!s.writtenWhileLoading.contains(it.key()))
+                s.values.insert(it.key(), it.value());
+        for (const QString &name : qAsConst(gone))
+            if (!s.writtenWhileLoading.contains(name))
+                s.values.remove(name);
+        s.writtenWhileLoading.clear();
+        s.loaded = true;
+        s.loading = false;
+        readEarly.swap(s.readWhileLoading);
+        listener = s.arrivalListener;
+        result = s.persistent;
+    }
+    if (!readEarly.isEmpty()) {
+        qCDebug(lcSecrets) << "read before the keyring had answered, handed out again:" << readEarly;
+        // Queued: the readers are told after this load has returned to its caller, never
+        // from inside the wait that let them read early.
+        if (QCoreApplication *app = QCoreApplication::instance(); app && listener)
+            QMetaObject::invokeMethod(
+                app, [listener, readEarly] { listener(readEarly); }, Qt::QueuedConnection);
+    }
+    return result;
 }
 
 void SettingsSecrets::ensureLoaded()
@@ -244,6 +266,13 @@ void SettingsSecrets::ensureLoaded()
             return;
     }
     load();
+}
+
+bool SettingsSecrets::isLoaded()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return s.loaded && !s.loading;
 }
 
 bool SettingsSecrets::isPersistent()
@@ -262,7 +291,11 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
     ensureLoaded();
     State &s = state();
     QMutexLocker locker(&s.lock);
-    return s.values.value(entryName(settings.group(), key));
+    const QString name = entryName(settings.group(), key);
+    // A load under way on this thread waits for the keyring: what memory holds may be out of date.
+    if (s.loading && !s.readWhileLoading.contains(name))
+        s.readWhileLoading << name;
+    return s.values.value(name);
 }
 
 namespace {
@@ -270,11 +303,7 @@ namespace {
 // A secret set that the store did not take: the log and the user hear which one.
 void reportNotKept(const QString &name)
 {
-    Secret secret = Secret::CloudSignIn;
-    for (const Location &location : kLocations) {
-        if (entryName(QString::fromLatin1(location.group), QString::fromLatin1(location.key)) == name)
-            secret = location.secret;
-    }
+    const Secret secret = SettingsSecrets::secretOf(name);
     const char *what = "";
     switch (secret) {
     case Secret::CloudSignIn:
@@ -339,6 +368,8 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
             s.values.remove(name);
         else
             s.values.insert(name, value);
+        if (s.loading && !s.writtenWhileLoading.contains(name))
+            s.writtenWhileLoading << name;
     }
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
@@ -358,9 +389,18 @@ void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
     QMutexLocker locker(&s.lock);
     s.store = std::move(store);
     s.values.clear();
+    s.readWhileLoading.clear();
+    s.writtenWhileLoading.clear();
     s.loaded = false;
     s.persistent = true;
     s.warned = false;
+}
+
+void SettingsSecrets::setArrivalListener(ArrivalListener listener)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.arrivalListener = std::move(listener);
 }
 
 void SettingsSecrets::setNotKeptReporter(NotKeptReporter reporter)
@@ -373,6 +413,15 @@ void SettingsSecrets::setNotKeptReporter(NotKeptReporter reporter)
 std::shared_ptr<SecretStore> SettingsSecrets::store()
 {
     return currentStore();
+}
+
+SettingsSecrets::Secret SettingsSecrets::secretOf(const QString &entry)
+{
+    for (const Location &location : kLocations) {
+        if (entryName(QString::fromLatin1(location.group), QString::fromLatin1(location.key)) == entry)
+            return location.secret;
+    }
+    return Secret::CloudSignIn;
 }
 
 QStringList SettingsSecrets::entryNames()

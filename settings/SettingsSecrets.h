@@ -23,6 +23,11 @@ class SecretStore;
 // CommonSettingController::init() calls it, or the application right after, once its event
 // loop runs. A getter that runs first loads on the spot.
 //
+// A load waits for the keyring, and other work (a button asking the command hub for its
+// password) may run meanwhile: such a read gets what memory held before the load, so every
+// entry read while a load was under way is named to the arrival listener once the load has
+// ended, and its readers are given the stored value then.
+//
 // There is no plain-text fallback: without a reachable keyring, secrets set in this
 // session live in memory only, and one warning (which holds no secret) says so. Each
 // secret set that the keyring did not take gets an info line naming it and goes to the
@@ -36,11 +41,17 @@ public:
     // lasts this session only). The windows install one to tell the user.
     using NotKeptReporter = std::function<void(Secret)>;
     static void setNotKeptReporter(NotKeptReporter reporter);
+    // Told, on the application thread and after the load has returned, of the entries
+    // (group/key, as entryNames() gives them) that were read while a load was under way.
+    using ArrivalListener = std::function<void(const QStringList &readEarly)>;
+    static void setArrivalListener(ArrivalListener listener);
 
     // Loads (again) from the store; returns whether the store can keep secrets.
     static bool load();
     // load() unless done (or under way): what a getter does before it reads.
     static void ensureLoaded();
+    // Whether the store's secrets are in memory (a load has ended since the store was installed).
+    static bool isLoaded();
     // Whether secrets are kept across restarts (false: this session only).
     static bool isPersistent();
 
@@ -58,4 +69,6 @@ public:
 
     // The name of every entry the store may hold for OrvelHub (the uninstaller removes them).
     static QStringList entryNames();
+    // What the entry named so keeps (a name of no secret gives CloudSignIn).
+    static Secret secretOf(const QString &entry);
 };

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -61,6 +62,14 @@ void sendWithoutDelay(QWebSocket &socket)
 }
 } // namespace
 
+namespace {
+bool &refusalTold()
+{
+    static bool told = false;
+    return told;
+}
+} // namespace
+
 void COBSConnector::setTiming(const Timing &timing)
 {
     currentTiming() = timing;
@@ -81,6 +90,7 @@ void COBSConnector::resetGlobalsForTests()
     delete g_ObsConnector;
     g_ObsConnector = nullptr;
     g_nextObjId = 1;
+    refusalTold() = false;
 }
 
 COBSConnector::COBSConnector(QObject *parent)
@@ -300,6 +310,10 @@ void COBSConnector::onMessage(const QString &message)
                 sendAuthRequired();
         } else if (error == QLatin1String("Authentication Failed.")) {
             qDebug() << "[MSG][COBSConnector::onMessage]got error-Authentication Failed!";
+            // The retries go on quietly: the user hears of a refusal once a run.
+            if (!std::exchange(refusalTold(), true))
+                qInfo() << "[OBS] OBS Studio refused the sign-in on port" << m_port
+                        << ": the OBS WebSockets password in OrvelHub's settings is not the one OBS Studio expects";
             m_retryTimer.start(currentTiming().authRetryMs);
             if (!m_failureSignalled || m_passwordChanged) {
                 qDebug() << "[MSG][COBSConnector::onMessage]got error-Authentication Failed!..emit(true)";

@@ -1002,8 +1002,10 @@ void PluginObsStudio::checkObsRunningUpdateWarning(bool force)
         updatePropertyMessageData(1, force);
     else if (!m_authenticationFailed)
         updatePropertyMessageData(2, force);
-    else if (m_password.isEmpty())
+    else if (m_password.isEmpty() && !m_obsInfoReceived)
         updatePropertyMessageData(3, force);
+    // Refused with the stored settings, even an empty password: setting up again from the
+    // arrow would only meet the account that exists.
     else
         updatePropertyMessageData(7, force);
 }

@@ -345,6 +345,9 @@ void PluginContainer::onHubResponse(const QJsonObject &frame)
     if (task == QLatin1String("remote.command.register.to.server")) {
         hubClient.subscribeSubjects(
             { QStringLiteral("remote.subject.functionkey.slot"), QStringLiteral("remote.subject.streamlabs.token") });
+        // Read again now that the token's subject is ours: the first read may have come before
+        // the keyring had answered, and a token told before this subscription missed us.
+        settingsPage->setWebAppEnabled(hubClient.next());
         sendLightLevel();
     } else if (task == QLatin1String("remote.command.query.functionkey.slot")) {
         sendLightLevel();

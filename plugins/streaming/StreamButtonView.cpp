@@ -351,6 +351,7 @@ void StreamButtonView::rccResponse(const QJsonObject &frame)
         if (!frame.contains("params"))
             return;
         const QJsonObject params = frame.value("params").toObject();
+        m_obsInfoReceived = true;
         QString password;
         if (params.contains("password")) {
             password = params.value("password").toString();

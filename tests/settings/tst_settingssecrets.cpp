@@ -5,10 +5,14 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
 
 using namespace SecretsFixture;
 
@@ -56,6 +60,7 @@ private slots:
     void secretNotKeptIsLoggedNamingIt_data();
     void secretNotKeptIsLoggedNamingIt();
     void workerWriteNeverWaitsForTheMainThread();
+    void readsDuringTheLoadAreToldAgainAndWritesKept();
 
 private:
     QString folder() const { return SettingsPathProvider::current().settingsDirPath(); }
@@ -369,6 +374,59 @@ void TestSettingsSecrets::workerWriteNeverWaitsForTheMainThread()
     QTRY_COMPARE(store->entries().value("STREAMLABS/token"), kStreamlabsToken);
     QVERIFY(!store->onMainThread.isEmpty());
     QVERIFY(!store->onMainThread.contains(false));
+}
+
+namespace {
+// A keyring whose first read lets other work run before it answers, as the wait for a slow
+// keyring does: there the buttons read and the user sets a secret.
+class InterruptedStore : public InMemorySecretStore {
+public:
+    using InMemorySecretStore::InMemorySecretStore;
+    std::function<void()> meanwhile;
+    Result read(const QString &key, QString &value) override
+    {
+        if (auto work = std::exchange(meanwhile, nullptr))
+            work();
+        return InMemorySecretStore::read(key, value);
+    }
+};
+} // namespace
+
+void TestSettingsSecrets::readsDuringTheLoadAreToldAgainAndWritesKept()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    auto keyring = std::make_shared<InterruptedStore>(m_keyring->entries());
+    SettingsSecrets::setStore(keyring);
+    QList<QStringList> told;
+    SettingsSecrets::setArrivalListener([&told](const QStringList &readEarly) { told << readEarly; });
+    const auto noListener = qScopeGuard([] { SettingsSecrets::setArrivalListener(nullptr); });
+    int port = 0;
+    QString early;
+    keyring->meanwhile = [&] {
+        settingsStore()->getObsWebSocketsInfo(port, early);
+        settingsStore()->setStreamlabsToken("set-while-loading", 59651);
+    };
+    QVERIFY(settingsStore()->init());
+    QVERIFY(SettingsSecrets::isLoaded());
+    QCOMPARE(early, QString()); // nothing in memory yet: the listener must hear of it
+    QVERIFY2(told.isEmpty(), "told from inside the load, where the reader may still be waiting");
+    QCoreApplication::processEvents();
+    QCOMPARE(told, QList<QStringList>({ { "OBSWEBSOCKETS/password" } }));
+
+    QString password;
+    settingsStore()->getObsWebSocketsInfo(port, password);
+    QCOMPARE(password, kObsPassword);
+    // What the user set during the load is newer than what the load read.
+    QString token;
+    settingsStore()->getStreamlabsToken(token, port);
+    QCOMPARE(token, QString("set-while-loading"));
+    QCOMPARE(keyring->entries().value("STREAMLABS/token"), QString("set-while-loading"));
+
+    // The next load has nothing to tell.
+    QVERIFY(settingsStore()->init());
+    QCoreApplication::processEvents();
+    QCOMPARE(told.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsSecrets)

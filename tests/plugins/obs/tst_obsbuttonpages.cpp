@@ -358,6 +358,13 @@ void TestObsButtonPages::runningCheckIsShared()
     QCOMPARE(a.page->messageNumber(), 2);
     a.controller()->replySetup({ { "reply", "ObsConnectionState" }, { "AuthenticationFailState", true } });
     QCOMPARE(a.page->messageNumber(), 3);
+    // Refused with the stored settings, whose password is empty: setting up again would only meet
+    // the account that exists, so the page says the authentication failed.
+    a.page->rccResponse({ { "task", "remote.command.update.obs.websockets.info" },
+        { "params", QJsonObject { { "port", 4455 }, { "password", "" } } } });
+    now += 3001;
+    a.page->updateSetupUiDisplay(false);
+    QCOMPARE(a.page->messageNumber(), 7);
 }
 
 void TestObsButtonPages::runningCheckScansProc()

@@ -194,6 +194,7 @@ void TestObsConnector::withoutPasswordPollsAtOneRate()
 
 void TestObsConnector::wrongPasswordSignalsOnceUntilChanged()
 {
+    LogCapture log(LogCapture::Everything);
     m_obs->setPassword(QStringLiteral("right password"));
     auto connector = connectTo(*m_obs, QStringLiteral("wrong one"));
     QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
@@ -202,10 +203,13 @@ void TestObsConnector::wrongPasswordSignalsOnceUntilChanged()
     QCOMPARE(failed.at(0).at(0).toBool(), true);
     QVERIFY(connector->bIsAuthticationFail());
 
-    // Retries with a fresh challenge, without signalling again.
+    // Retries with a fresh challenge, without signalling again; the refusal is told once a run.
     const int attempts = countType(*m_obs, QStringLiteral("Authenticate"));
     QTRY_VERIFY(countType(*m_obs, QStringLiteral("Authenticate")) >= attempts + 2);
     QCOMPARE(failed.count(), 1);
+    const QStringList told = log.lines(QtInfoMsg).filter(QStringLiteral("OBS Studio refused the sign-in"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(!told.first().contains(QStringLiteral("wrong one")), qPrintable(told.first()));
 
     connector->setWebsocketPassword(QStringLiteral("wrong one"));
     const int before = countType(*m_obs, QStringLiteral("Authenticate"));

@@ -1,0 +1,279 @@
+// The stored OBS Studio password and Streamlabs OBS token after a restart: a first run stores them
+// in the user's keyring (a real one in a private session, see with-private-keyring.sh) and places
+// an OBS Studio scene key and a Streamlabs OBS scene web app; the new run finds the keyring slow
+// (its daemon is stopped) until the OBS key has asked the command hub for its password and the web
+// app's page has asked for its Streamlabs parameters, both while the secrets were still loading.
+// Once the keyring answers, OBS Studio (fake, with that password) sees the key sign in and
+// Streamlabs OBS (fake, with that token) sees the web app authorise.
+// The new run is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first
+// run's folder, and checks all this itself.
+#include "../TestTime.h"
+#include "FakeObsStudio.h"
+#include "FakeSlobsServer.h"
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "hub/RemoteCommandController.h"
+#include "plugins/OBS/PluginOBSScenes.h"
+#include "plugins/feeds/ChatboxSessionManager.h"
+#include "pluginhost/PluginV2Controller.h"
+#include "pluginhost/WebPluginScheme.h"
+#include "settings/KeychainSecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+#include "ui/WidgetMixer.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <csignal>
+
+namespace {
+
+const char *const kHomeVariable = "ORVEL_SECRETSRESTART_HOME";
+const char *const kObsPortVariable = "ORVEL_SECRETSRESTART_OBS_PORT";
+const char *const kSlobsPortVariable = "ORVEL_SECRETSRESTART_SLOBS_PORT";
+const QString kObsPassword = QStringLiteral("obs-password-in-the-keyring");
+const QString kSlobsToken = QStringLiteral("slobs-token-in-the-keyring");
+const QString kSlobsScene = QStringLiteral("com.quorvex.slobs.webapp.scene");
+
+void usePaths(const QString &home)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
+    // The user's keyring, slow enough to be held for a while.
+    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QStringLiteral("OrvelHub"), scaledMs(60000)));
+    ChatboxSessionManager::setDefaultPort(0);
+    PluginV2Controller::setDefaultPort(0);
+}
+
+// The start-up codes as the application runs them, from the settings to the widget profiles.
+void startUpToTheWidgetProfiles(MainController *app)
+{
+    for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_MAIN_UI,
+             EVENT_INIT_REMOTE_COMMAND_AND_PROFILE, EVENT_INIT_PLUGIN_CATEGORY, EVENT_INIT_WIDGETS_PROFILES })
+        app->eventReceived(app, code, QVariant(0));
+}
+
+quint16 freePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+// What the keys and pages tell in their lines: the OBS Studio key got the hub's answer to its
+// question for the password, the web app's page asked for its Streamlabs parameters.
+QtMessageHandler g_previousHandler = nullptr;
+QAtomicInt g_obsAnswers;
+QAtomicInt g_slobsAsks;
+void watchLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("[MSG][RCCResponse] get kUpdateObsWebSocketsInfo")))
+        g_obsAnswers.fetchAndAddRelaxed(1);
+    if (text.startsWith(QLatin1String("New request coming")) && text.contains(QLatin1String("plugin.get.slobs.param")))
+        g_slobsAsks.fetchAndAddRelaxed(1);
+    // Debug lines are on for this only.
+    if (type != QtDebugMsg && g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+// The new run.
+class RestartedRun : public QObject {
+    Q_OBJECT
+public:
+    explicit RestartedRun(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void storedSecretsSignInAfterTheKeyringAnswers();
+
+private:
+    MainController *m_app;
+};
+
+void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
+{
+    usePaths(qEnvironmentVariable(kHomeVariable));
+    FakeObsStudio obs;
+    obs.setPassword(kObsPassword);
+    QVERIFY(obs.listen(quint16(qEnvironmentVariableIntValue(kObsPortVariable))));
+    // The key signs in when OBS Studio answers its Authenticate ("message-id" 3) with "ok".
+    bool obsSignedIn = false;
+    int obsRefusals = 0;
+    connect(&obs, &FakeWebSocketPeer::frameSent, this, [&](int, const QString &text) {
+        const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (reply.value("message-id").toString() != QLatin1String("3"))
+            return;
+        obsSignedIn = obsSignedIn || reply.value("status").toString() == QLatin1String("ok");
+        obsRefusals += reply.value("error").toString() == QLatin1String("Authentication Failed.");
+    });
+    KdEmu::FakeSlobsServer slobs;
+    slobs.loadDefaultModel();
+    slobs.setToken(kSlobsToken);
+    QVERIFY(slobs.listenWebSocket(quint16(qEnvironmentVariableIntValue(kSlobsPortVariable))));
+    QStringList slobsTokens;
+    connect(&slobs, &KdEmu::FakeSlobsServer::requestReceived, this, [&](const QJsonObject &request) {
+        if (request.value("method").toString() == QLatin1String("auth"))
+            slobsTokens << request.value("params").toObject().value("args").toArray().at(0).toString();
+    });
+
+    // The keyring daemon stops answering until both have asked.
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QVERIFY(bus);
+    const uint keyring = bus->servicePid(QStringLiteral("org.freedesktop.secrets")).value();
+    QVERIFY(keyring > 0);
+    QCOMPARE(::kill(pid_t(keyring), SIGSTOP), 0);
+    bool held = true;
+    const auto release = [&] {
+        if (std::exchange(held, false))
+            ::kill(pid_t(keyring), SIGCONT);
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
+    bool obsAskedWhileHeld = false;
+    bool pageAskedWhileHeld = false;
+    g_previousHandler = qInstallMessageHandler(watchLines);
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        obsAskedWhileHeld = obsAskedWhileHeld || (held && g_obsAnswers.loadRelaxed() > 0);
+        pageAskedWhileHeld = pageAskedWhileHeld || (held && g_slobsAsks.loadRelaxed() > 0);
+        if (obsAskedWhileHeld && pageAskedWhileHeld)
+            release();
+    });
+    poll.start(20);
+    // Not past the bus's own time-out for a call (25 s): a run in which they do not ask fails
+    // below instead of waiting for good.
+    QTimer::singleShot(scaledMs(20000), this, release);
+
+    // The keys come with the profiles; the first secret read (a web app's token) loads the
+    // secrets on the spot, and the deferred load below finds them loaded.
+    startUpToTheWidgetProfiles(m_app);
+    WidgetMixer *page = qobject_cast<WidgetMixer *>(m_app->uiController()->widgetMixer());
+    QVERIFY(page);
+    QVERIFY(!page->getPluginIdWithPos(0, 0).isEmpty());
+    QVERIFY(!page->getPluginIdWithPos(4, 3).isEmpty());
+    // The deferred load of the start-up, here at once: it waits for the keyring.
+    SettingsSecrets::ensureLoaded();
+    QVERIFY2(obsAskedWhileHeld, "the OBS Studio key asked for its password only after the keyring had answered");
+    QVERIFY2(pageAskedWhileHeld, "the web app asked for its token only after the keyring had answered");
+    QVERIFY(SettingsSecrets::isPersistent());
+
+    QVERIFY2(QTest::qWaitFor([&] { return obsSignedIn; }, scaledMs(10000)),
+        qPrintable(QStringLiteral("OBS Studio saw no sign-in with the stored password (%1 refused)").arg(obsRefusals)));
+    QVERIFY2(QTest::qWaitFor([&] { return slobsTokens.contains(kSlobsToken); }, scaledMs(20000)),
+        qPrintable(QStringLiteral("Streamlabs OBS saw no sign-in with the stored token (tokens: %1)")
+                       .arg(slobsTokens.join(QLatin1Char(',')))));
+}
+
+QVariantList createRow(const QString &category, const QString &title, int page, int column, int row)
+{
+    QVariantList values;
+    for (int i = 0; i < 11; ++i)
+        values << QVariant();
+    values[1] = category;
+    values[2] = title;
+    values[3] = QStringLiteral("widget");
+    values[4] = QStringLiteral("hotkey");
+    values[5] = page;
+    values[6] = column;
+    values[7] = row;
+    return values;
+}
+
+} // namespace
+
+class TestSecretsRestart : public QObject {
+    Q_OBJECT
+public:
+    explicit TestSecretsRestart(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void restartSignsInWithTheStoredSecrets();
+
+private:
+    MainController *m_app;
+    QTemporaryDir m_dir;
+    quint16 m_obsPort = 0;
+    quint16 m_slobsPort = 0;
+};
+
+void TestSecretsRestart::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("no private session bus with a keyring (run through with-private-keyring.sh)");
+    usePaths(m_dir.path());
+    startUpToTheWidgetProfiles(m_app);
+    m_app->eventReceived(m_app, EVENT_INIT_MIXER_PROFILES, QVariant(0));
+    QVERIFY(SettingsSecrets::isPersistent());
+    WidgetMixer *page = qobject_cast<WidgetMixer *>(m_app->uiController()->widgetMixer());
+    QVERIFY(page);
+    // The OBS key first in the profile, the web app after it.
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
+        createRow(PluginOBSScenes::kCategory, QStringLiteral("Scene"), page->currentPage(), 0, 0));
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
+        createRow(kSlobsScene, QStringLiteral("Scene"), page->currentPage(), 4, 3));
+    QVERIFY(!page->getPluginIdWithPos(0, 0).isEmpty());
+    QVERIFY(!page->getPluginIdWithPos(4, 3).isEmpty());
+
+    // As the accounts dialog stores them.
+    m_obsPort = freePort();
+    m_slobsPort = freePort();
+    QVERIFY(m_obsPort && m_slobsPort);
+    m_app->eventReceived(m_app, EVENT_SET_OBS_WEBSOCKETS_INFO, QVariantList { int(m_obsPort), kObsPassword });
+    m_app->eventReceived(m_app, EVENT_SET_STREAMLABS_TOKEN, QVariantList { kSlobsToken, int(m_slobsPort) });
+    QVERIFY(SettingsSecrets::isPersistent());
+}
+
+void TestSecretsRestart::restartSignsInWithTheStoredSecrets()
+{
+    QProcess next;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHomeVariable, m_dir.path());
+    env.insert(kObsPortVariable, QString::number(m_obsPort));
+    env.insert(kSlobsPortVariable, QString::number(m_slobsPort));
+    // What the keys and the web plug-ins' server tell, for the new run to follow.
+    env.insert("QT_LOGGING_RULES", "*.debug=false;default.debug=true;orvel.plugins.v2.debug=true");
+    next.setProcessEnvironment(env);
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(QCoreApplication::applicationFilePath(), QStringList());
+    const bool ended = next.waitForFinished(scaledMs(120000));
+    const QByteArray output = next.readAll();
+    const int failure = output.indexOf("FAIL!");
+    const QByteArray told = failure >= 0 ? output.mid(failure, 1500) : output.right(3000);
+    QVERIFY2(ended && next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, told.constData());
+    QVERIFY2(output.contains(" passed, 0 failed, 0 skipped"), told.constData());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    WebPluginScheme::registerScheme();
+    const QString key = QStringLiteral("tst_app_secretsrestart-%1").arg(QCoreApplication::applicationPid());
+    if (qEnvironmentVariableIsSet(kHomeVariable)) {
+        MainController app(argc, argv, key);
+        RestartedRun run(&app);
+        char *own[] = { argv[0] };
+        return QTest::qExec(&run, 1, own);
+    }
+    MainController app(argc, argv, key);
+    TestSecretsRestart test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_secretsrestart.moc"
