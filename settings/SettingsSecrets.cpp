@@ -101,7 +101,6 @@ bool isPersistentNow()
     return s.persistent;
 }
 
-
 // Keyring entries that could not be removed (or overwritten) when the keyring was not
 // reachable: only their names, in the settings file, so a sign-out is carried out at the
 // next start that reaches the keyring instead of being undone by the old entry.

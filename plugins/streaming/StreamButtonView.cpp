@@ -1,8 +1,8 @@
 #include "plugins/streaming/StreamButtonView.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "plugins/streaming/ControllerProtocol.h"
 #include "plugins/base/ScaleImageToFill.h"
+#include "plugins/streaming/ControllerProtocol.h"
 
 #include <QDebug>
 #include <QJsonDocument>

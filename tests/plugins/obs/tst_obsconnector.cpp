@@ -6,9 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <QDeadlineTimer>
@@ -390,14 +390,15 @@ void TestObsConnector::onlyOurOwnUsersListener()
     QFile file(table);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const uint uid = ours ? uint(::getuid()) : uint(::getuid()) + 1;
-    file.write(QStringLiteral("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
-                              "timeout inode\n"
-                              "   0: 0100007F:%1 00000000:0000 0A 00000000:00000000 00:00000000 00000000  %2        0 1 1 "
-                              "0000000000000000 100 0 0 10 0\n")
-                   .arg(m_obs->port(), 4, 16, QLatin1Char('0'))
-                   .arg(uid)
-                   .toUpper()
-                   .toLatin1());
+    file.write(
+        QStringLiteral("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                       "timeout inode\n"
+                       "   0: 0100007F:%1 00000000:0000 0A 00000000:00000000 00:00000000 00000000  %2        0 1 1 "
+                       "0000000000000000 100 0 0 10 0\n")
+            .arg(m_obs->port(), 4, 16, QLatin1Char('0'))
+            .arg(uid)
+            .toUpper()
+            .toLatin1());
     file.close();
     LoopbackListener::setTables({ table });
     auto connector = connectTo(*m_obs);
