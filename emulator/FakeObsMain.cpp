@@ -4,6 +4,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -39,8 +42,24 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     out << "fake-obs listening on " << obs.url().toString() << Qt::endl;
-    QObject::connect(&obs, &FakeWebSocketPeer::frameReceived, [&out](int connection, const QString &text) {
+    // The outcome of each sign-in is told, so a run by hand shows whether the password was right.
+    QHash<int, QString> authenticateIds;
+    QObject::connect(&obs, &FakeWebSocketPeer::frameReceived, [&](int connection, const QString &text) {
         out << "<" << connection << " " << QString(text).simplified() << Qt::endl;
+        const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (request.value(QStringLiteral("request-type")).toString() == QLatin1String("Authenticate"))
+            authenticateIds.insert(connection, request.value(QStringLiteral("message-id")).toString());
+    });
+    QObject::connect(&obs, &FakeWebSocketPeer::frameSent, [&](int connection, const QString &text) {
+        const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (!authenticateIds.contains(connection)
+            || reply.value(QStringLiteral("message-id")).toString() != authenticateIds.value(connection))
+            return;
+        authenticateIds.remove(connection);
+        out << ">" << connection << " "
+            << (reply.value(QStringLiteral("status")).toString() == QLatin1String("ok") ? "signed in"
+                                                                                       : "sign-in refused")
+            << Qt::endl;
     });
 
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
