@@ -312,6 +312,8 @@ void KdOrvelPluginSystem::createPluginInstance(const QJsonObject &request, QJson
 
     m_plugins.emplace(id, std::move(plugin));
     reply.insert(KdPluginHost::kId, id);
+    if (construction == Construction::WebAppCreator)
+        m_webPlugins->webAppIsLive(id);
     qCDebug(lcPluginHost) << "[KdOrvelPluginSystem][CreatePluginInstance]" << category << raw->category() << id;
 
     const QJsonObject settings = request.contains(KdPluginHost::kPayload)

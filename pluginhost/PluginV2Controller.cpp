@@ -21,6 +21,7 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 Q_LOGGING_CATEGORY(lcWebPlugins, "orvel.plugins.v2")
@@ -521,6 +522,27 @@ void PluginV2Controller::relay(const QJsonObject &request, bool toProperty)
         }
 }
 
+QString PluginV2Controller::registeredInstance(QWebSocket *socket) const
+{
+    for (const QList<PluginV2Connection> *connections : { &m_pluginConnections, &m_propertyConnections })
+        for (const PluginV2Connection &connection : *connections)
+            if (connection.socket == socket)
+                return connection.instanceId;
+    return QString();
+}
+
+void PluginV2Controller::webAppIsLive(const QString &instanceId)
+{
+    const QList<QPointer<QWebSocket>> waiting = std::exchange(m_slobsParamsWaiting, {});
+    for (const QPointer<QWebSocket> &socket : waiting) {
+        const QString owner = socket ? registeredInstance(socket) : QString();
+        if (owner == instanceId)
+            sendSlobsParam(socket);
+        else if (!owner.isEmpty())
+            m_slobsParamsWaiting << socket; // another button, still being made
+    }
+}
+
 bool PluginV2Controller::servesLiveWebApp(QWebSocket *socket) const
 {
     if (!m_isLiveWebApp)
@@ -535,9 +557,16 @@ bool PluginV2Controller::servesLiveWebApp(QWebSocket *socket) const
 
 void PluginV2Controller::sendSlobsParam(QWebSocket *socket)
 {
-    // The stored Streamlabs token goes only to the pages of a button that exists now.
+    // The stored Streamlabs token goes only to the pages of a button that exists now; a page of a
+    // button still being made waits for it.
     if (!servesLiveWebApp(socket)) {
-        qCWarning(lcWebPlugins) << "[PluginV2Controller] Streamlabs parameters refused to a socket of no live web app";
+        if (registeredInstance(socket).isEmpty()) {
+            qCWarning(lcWebPlugins) << "[PluginV2Controller] Streamlabs parameters refused to a socket of no live web app";
+            return;
+        }
+        qCDebug(lcWebPlugins) << "[PluginV2Controller] Streamlabs parameters wait until the button is made";
+        if (!m_slobsParamsWaiting.contains(socket))
+            m_slobsParamsWaiting << QPointer<QWebSocket>(socket);
         return;
     }
     QString token;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,9 @@ public:
 
     // Whether an instance id names a live web-app instance; the host sets it.
     void setWebAppInstanceCheck(std::function<bool(const QString &)> check) { m_isLiveWebApp = std::move(check); }
+    // The web app's button is made: its pages that asked for the Streamlabs parameters while
+    // it was being made (a slow keyring keeps it waiting) get them now.
+    void webAppIsLive(const QString &instanceId);
 
 signals:
     void sentEventV2(QJsonObject request);
@@ -134,6 +138,7 @@ private:
     void relay(const QJsonObject &request, bool toProperty);
     void sendSlobsParam(QWebSocket *socket);
     bool servesLiveWebApp(QWebSocket *socket) const;
+    QString registeredInstance(QWebSocket *socket) const;
     void notifyPluginPage(const QString &target, const QJsonObject &message);
 
     static void send(QWebSocket *socket, const QJsonObject &message);
@@ -155,4 +160,5 @@ private:
     QList<QWebSocket *> m_clients;
     QSet<QString> m_origins;
     std::function<bool(const QString &)> m_isLiveWebApp;
+    QList<QPointer<QWebSocket>> m_slobsParamsWaiting; // asked before their button was made
 };

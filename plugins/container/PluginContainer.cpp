@@ -50,8 +50,7 @@ bool PluginContainer::init(const QString &id, const QJsonObject &initData)
             defaultAssets.clear();
             for (const QJsonValue &value : states) {
                 const QJsonObject state = value.toObject();
-                defaultAssets.insert(
-                    state.value(QStringLiteral("Id")).toInt(), state.value(QStringLiteral("Image")).toString());
+                defaultAssets.insert(state.value(QStringLiteral("Id")).toInt(), state.value(QStringLiteral("Image")).toString());
             }
         }
     }
@@ -123,8 +122,7 @@ bool PluginContainer::init(const QString &id)
     const QJsonObject pageInfo {
         { QStringLiteral("UUID"), m_id },
         { QStringLiteral("CodePath"), pluginInfo.value(QStringLiteral("CodePath")).toString() },
-        { QStringLiteral("PropertyInspectorPath"),
-            pluginInfo.value(QStringLiteral("PropertyInspectorPath")).toString() },
+        { QStringLiteral("PropertyInspectorPath"), pluginInfo.value(QStringLiteral("PropertyInspectorPath")).toString() },
         { QStringLiteral("Width"), pluginInfo.value(QStringLiteral("Width")).toInt() },
         { QStringLiteral("Height"), pluginInfo.value(QStringLiteral("Height")).toInt() },
         { QStringLiteral("Port"), int(PluginV2Controller::servingPort()) },
@@ -172,8 +170,7 @@ bool PluginContainer::init(const QString &id)
         onSetSettings();
         if (stateId == 0 || stateId == 1)
             report(QStringLiteral("ChangeWidgetPicture"),
-                pluginInfo.value(kCategoryKey).toString()
-                    + (stateId == 0 ? QStringLiteral(".Off") : QStringLiteral(".On")),
+                pluginInfo.value(kCategoryKey).toString() + (stateId == 0 ? QStringLiteral(".Off") : QStringLiteral(".On")),
                 QFileInfo(path).suffix().toUpper(), 0);
     });
     connect(settingsPage, &WidgetContainerProperty::onShowSettingPage, this, [this] { hubClient.launchSettingPage(); });
@@ -183,9 +180,6 @@ bool PluginContainer::init(const QString &id)
     connect(&hubClient, &DelegateSLOBS::response, this, &PluginContainer::onHubResponse, Qt::UniqueConnection);
     hubClient.init();
     settingsPage->setWebAppEnabled(hubClient.next());
-    // A page that loaded while this button was still being made was refused the token it
-    // asked for; once made, it hears it (a page not connected yet asks for itself).
-    QTimer::singleShot(0, this, [this] { sendSlobsParams(); });
     return true;
 }
 
@@ -207,17 +201,13 @@ QJsonObject PluginContainer::settingsObject() const
 void PluginContainer::onSetSettings()
 {
     emit eventSent(QJsonObject { { kTarget, m_id },
-        { kEvent,
-            QJsonObject {
-                { kType, QStringLiteral("qrv.kd.plugin.event.set.settings") }, { kPayload, settingsObject() } } } });
+        { kEvent, QJsonObject { { kType, QStringLiteral("qrv.kd.plugin.event.set.settings") }, { kPayload, settingsObject() } } } });
 }
 
 void PluginContainer::passSettingsToPage()
 {
     emit eventPassThrough(QJsonObject { { kTarget, m_id },
-        { kEvent,
-            QJsonObject {
-                { kType, kDidReceiveSettings }, { kPayload, QJsonObject { { kPayload, webAppSettings } } } } } });
+        { kEvent, QJsonObject { { kType, kDidReceiveSettings }, { kPayload, QJsonObject { { kPayload, webAppSettings } } } } } });
 }
 
 void PluginContainer::initEventHandlers()
@@ -248,8 +238,7 @@ void PluginContainer::initEventHandlers()
         keyFace->setStyle(request.value(kParams).toObject());
         colourLater();
     });
-    methodHandlers.insert(
-        QStringLiteral("plugin.set.states"), [this](const QJsonObject &request) { setStates(request); });
+    methodHandlers.insert(QStringLiteral("plugin.set.states"), [this](const QJsonObject &request) { setStates(request); });
     methodHandlers.insert(QStringLiteral("plugin.set.settings"), [this](const QJsonObject &request) {
         webAppSettings = request.value(kParams).toObject().value(kPayload).toObject();
         onSetSettings();
@@ -257,8 +246,7 @@ void PluginContainer::initEventHandlers()
     methodHandlers.insert(QStringLiteral("plugin.get.settings"), [this](const QJsonObject &) { passSettingsToPage(); });
     methodHandlers.insert(QStringLiteral("plugin.get.slobs.param"), [](const QJsonObject &) {});
     methodHandlers.insert(QStringLiteral("plugin.notify.hosting.app.connection"), [this](const QJsonObject &request) {
-        const int status
-            = request.value(kParams).toObject().value(kPayload).toObject().value(QStringLiteral("status")).toInt();
+        const int status = request.value(kParams).toObject().value(kPayload).toObject().value(QStringLiteral("status")).toInt();
         hubClient.updateFunctionKeyLedLevel(m_id, status != 0 ? 100 : 0);
     });
 }
@@ -360,7 +348,6 @@ void PluginContainer::onHubResponse(const QJsonObject &frame)
         // Read again now that the token's subject is ours: the first read may have come before
         // the keyring had answered, and a token told before this subscription missed us.
         settingsPage->setWebAppEnabled(hubClient.next());
-        sendSlobsParams();
         sendLightLevel();
     } else if (task == QLatin1String("remote.command.query.functionkey.slot")) {
         sendLightLevel();
@@ -373,16 +360,10 @@ void PluginContainer::onHubResponse(const QJsonObject &frame)
         hubClient.setToken(token);
         hubClient.setPort(port);
         settingsPage->setWebAppEnabled(hubClient.next());
-        sendSlobsParams();
+        emit eventPassThrough(QJsonObject { { kTarget, m_id },
+            { kEvent, QJsonObject { { kType, QStringLiteral("qrv.set.slobs.param") }, { QStringLiteral("token"), token },
+                          { QStringLiteral("port"), port } } } });
     }
-}
-
-void PluginContainer::sendSlobsParams()
-{
-    emit eventPassThrough(QJsonObject { { kTarget, m_id },
-        { kEvent,
-            QJsonObject { { kType, QStringLiteral("qrv.set.slobs.param") },
-                { QStringLiteral("token"), hubClient.token() }, { QStringLiteral("port"), hubClient.port() } } } });
 }
 
 void PluginContainer::sendLightLevel()

@@ -51,8 +51,6 @@ private:
     void setStates(const QJsonObject &request);
     void onHubResponse(const QJsonObject &frame);
     void sendLightLevel();
-    // The Streamlabs token and port as the hub client holds them, to the button's pages.
-    void sendSlobsParams();
     void report(const QString &category, const QString &action, const QString &label, uint value);
     void colourLater();
 

@@ -2,6 +2,7 @@
 
 #include "FakeSlobsServer.h"
 
+#include "../../core/LogCapture.h"
 #include "device/FixedPortNotice.h"
 
 #include "pluginhost/KdOrvelPluginSystem.h"
@@ -128,6 +129,7 @@ private slots:
     void pagesRegisterAndRequestsComeBack();
     void pagesWaitWhileAnotherProgramHoldsThePort();
     void sceneWebAppSwitchesTheSceneOnStreamlabs();
+    void pageThatAsksBeforeItsButtonIsMadeGetsTheToken();
 
 private:
     void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
@@ -365,6 +367,40 @@ void TestWebAppEndToEnd::sceneKeyActs(KdOrvelPluginSystem &host, KdEmu::FakeSlob
     slobs.switchScene(collection, live);
     QVERIFY(waitUntil([&] { return face->iconFile().endsWith("key_off.png"); }, 10000));
     host.deletePluginInstance("s1", reply);
+}
+
+void TestWebAppEndToEnd::pageThatAsksBeforeItsButtonIsMadeGetsTheToken()
+{
+    KdEmu::FakeSlobsServer slobs;
+    slobs.loadDefaultModel();
+    slobs.setToken("early-page-token");
+    QVERIFY(slobs.listenWebSocket());
+    CommonSettingController::getInstance()->setStreamlabsToken("early-page-token", slobs.webSocketPort());
+    QStringList tokens;
+    connect(&slobs, &KdEmu::FakeSlobsServer::requestReceived, this, [&](const QJsonObject &r) {
+        if (r.value("method").toString() == "auth")
+            tokens << r.value("params").toObject().value("args").toArray().at(0).toString();
+    });
+    FakeHub hub;
+    QVERIFY(hub.listen());
+    LogCapture log(LogCapture::Everything);
+    {
+        KdOrvelPluginSystem host;
+        QVERIFY(host.init());
+        // The button is still being made (its start waits for a slow keyring) while its pages
+        // load and ask for the Streamlabs parameters.
+        bool made = false;
+        host.webPluginController()->setWebAppInstanceCheck([&made](const QString &) { return made; });
+        QJsonObject reply;
+        host.createPluginInstance({ { "category", kScene }, { "id", "s2" } }, reply);
+        QVERIFY(waitUntil([&] { return !log.lines().filter("wait until the button is made").isEmpty(); }, 20000));
+        QVERIFY(tokens.isEmpty());
+        made = true;
+        host.webPluginController()->webAppIsLive("s2");
+        QVERIFY(waitUntil([&] { return tokens.contains("early-page-token"); }, 10000));
+        host.deletePluginInstance("s2", reply);
+    }
+    QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
 }
 
 QTEST_MAIN(TestWebAppEndToEnd)
