@@ -55,6 +55,7 @@ start_xvfb() {
     mkfifo "$dir/display"
     # The server takes every cookie of its file, whatever display the entry names.
     cookie=$(mcookie)
+    : >"$dir/Xauthority"
     xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
     setsid bash -c '
         dir=$1 watched=$2
