@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,20 +64,26 @@ int catchTerminationSignals()
     return g_signalFds[1];
 }
 
-// Whether standard input can ever carry a command: not when it is closed or /dev/null (a run
-// started in the background by a script or by CI), whose end says nothing about the run.
-bool inputCanCarryCommands()
+// Whether the end of standard input is someone's word that the run is over: a terminal's
+// Ctrl-D, or the pipe or socket of a script that is done. /dev/null (a run a script or CI starts
+// in the background) and a file of commands end at once without anyone asking.
+bool inputEndEndsTheRun()
 {
     struct stat input = {};
     if (::fstat(STDIN_FILENO, &input) != 0)
         return false;
+    if (S_ISFIFO(input.st_mode) || S_ISSOCK(input.st_mode))
+        return true;
     struct stat null = {};
-    return !(S_ISCHR(input.st_mode) && ::stat("/dev/null", &null) == 0 && input.st_rdev == null.st_rdev);
+    return S_ISCHR(input.st_mode) && !(::stat("/dev/null", &null) == 0 && input.st_rdev == null.st_rdev);
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A closed standard input reads as /dev/null, before anything else takes descriptor 0.
+    if (::fcntl(STDIN_FILENO, F_GETFD) < 0 && errno == EBADF)
+        ::open("/dev/null", O_RDONLY);
     // Without the preload in this process too, umockdev sends no uevents and the
     // program never hears of the console arriving.
     UmockdevBridge::reexecUnderPreload(argv);
@@ -214,10 +221,10 @@ int main(int argc, char **argv)
         }
     }
 
+    // Any other end leaves the run to the program, the socket or a signal; with neither a
+    // program nor a socket nothing more could ever happen, so it ends the emulator.
+    const bool endOfInputEnds = inputEndEndsTheRun() || (command.isEmpty() && !parser.isSet(control));
     QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
-    // Input that never was leaves the run to the program, the socket or a signal; with neither
-    // a program nor a socket nothing could ever happen, so its end ends the emulator as before.
-    stdinNotifier.setEnabled(inputCanCarryCommands() || (command.isEmpty() && !parser.isSet(control)));
     QByteArray pending;
     QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&] {
         char buffer[4096];
@@ -225,10 +232,10 @@ int main(int argc, char **argv)
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             return;
         if (n <= 0) {
-            // Ctrl-D, or the pipe of a script that is done: the end of input ends the run as
-            // "quit" does (a terminal that went away gives an error instead).
+            // The end of input ends the run as "quit" does; so does a terminal that went away.
             stdinNotifier.setEnabled(false);
-            endRun();
+            if (endOfInputEnds)
+                endRun();
             return;
         }
         pending.append(buffer, int(n));

@@ -64,6 +64,7 @@ private slots:
     void initTestCase();
     void runEndsAsQuitDoes_data();
     void runEndsAsQuitDoes();
+    void inputThatNeverWasKeepsTheRun_data();
     void inputThatNeverWasKeepsTheRun();
     void programEndingByItselfGivesItsStatus();
 
@@ -149,26 +150,46 @@ void TestConsoleQuit::runEndsAsQuitDoes()
     QCOMPARE(note.readAll().trimmed(), QByteArray("TERM"));
 }
 
-// Standard input that never could carry a command (/dev/null, as for a run started in the
-// background by a script or CI) does not end the run: the control socket or a signal does.
+void TestConsoleQuit::inputThatNeverWasKeepsTheRun_data()
+{
+    QTest::addColumn<bool>("commandFile");
+    // As for a run a script or CI starts in the background.
+    QTest::newRow("/dev/null") << false;
+    QTest::newRow("a file of commands") << true;
+}
+
+// Standard input whose end nobody chose (/dev/null, a file) does not end the run: the control
+// socket or a signal does. The commands of a file are run.
 void TestConsoleQuit::inputThatNeverWasKeepsTheRun()
 {
-    const QString socketName = m_dir.filePath(QStringLiteral("control-null"));
-    const QString marker = m_dir.filePath(QStringLiteral("started-null"));
-    const QString ended = m_dir.filePath(QStringLiteral("ended-null"));
+    QFETCH(bool, commandFile);
+    const QString tag = commandFile ? QStringLiteral("file") : QStringLiteral("null");
+    const QString socketName = m_dir.filePath(QStringLiteral("control-") + tag);
+    const QString marker = m_dir.filePath(QStringLiteral("started-") + tag);
+    const QString ended = m_dir.filePath(QStringLiteral("ended-") + tag);
+    const QString frames = m_dir.filePath(QStringLiteral("frames-") + tag);
     QProcess console;
-    console.setStandardInputFile(QProcess::nullDevice());
+    if (commandFile) {
+        QFile file(m_dir.filePath(QStringLiteral("commands")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("frames " + frames.toUtf8() + '\n');
+        file.close();
+        console.setStandardInputFile(file.fileName());
+    } else {
+        console.setStandardInputFile(QProcess::nullDevice());
+    }
     console.start(consolePath(), { "--control", socketName, "--", "/bin/sh", "-c", kProgram, "sh", marker, ended });
     QVERIFY(console.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), kWaitMs);
-    // /dev/null is always readable: the emulator's loop has seen its end long before it
-    // answers a command on the socket.
+    // Both are always readable: the emulator's loop has seen their end long before it answers
+    // a command on the socket.
     QLocalSocket socket;
     QByteArray reply;
     QVERIFY(sendLine(socket, socketName, "stats", reply));
     QVERIFY2(reply.startsWith("control "), reply.constData());
     QCOMPARE(console.state(), QProcess::Running);
     QVERIFY(!QFile::exists(ended));
+    QCOMPARE(QFileInfo(frames).isDir(), commandFile);
     QVERIFY(sendLine(socket, socketName, "quit", reply));
     QVERIFY(console.state() == QProcess::NotRunning || console.waitForFinished(kWaitMs));
     QCOMPARE(console.exitCode(), 0);
