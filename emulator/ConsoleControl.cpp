@@ -14,6 +14,13 @@ namespace KdEmu {
 namespace {
 constexpr int kFramePollMs = 50;
 constexpr int kMaxLineBytes = 4096;
+// Gesture codes of the touch controller, and where a swipe runs on the 800 x 480 screen.
+constexpr int kGestureNext = 20;
+constexpr int kGestureMiddle = 24;
+constexpr int kGestureBack = 28;
+constexpr uint16_t kSwipeLeftX = 200;
+constexpr uint16_t kSwipeRightX = 600;
+constexpr uint16_t kSwipeY = 240;
 } // namespace
 
 ConsoleControl::ConsoleControl(UmockdevBridge *bridge, ConsoleEmulator *console, ConsoleInput *input, QObject *parent)
@@ -28,21 +35,26 @@ ConsoleControl::ConsoleControl(UmockdevBridge *bridge, ConsoleEmulator *console,
 
 QString ConsoleControl::helpText()
 {
-    return QStringLiteral("key <0-3> [down|up]       press and release a function key, or hold/let go\n"
-                          "touch <x> <y>             touch the screen (800 x 480), release to lift\n"
-                          "release                   lift the finger\n"
-                          "gesture <code>            gesture code of the touch controller while touching: 20 swipe to the\n"
-                          "                          next page, 28 to the previous one, 24 to the middle one (OrvelHub ignores 16)\n"
-                          "knob <0-5> <0-20>         turn a knob to a value (0 = off, 20 = full)\n"
-                          "knob-press <0-5> [down|up] press and release a knob, or hold/let go\n"
-                          "frames <folder>           save every received frame there as frame-NNNNNN.jpg\n"
-                          "save <file>               save the last received frame\n"
-                          "unplug | plug             pull the cable or plug it back in\n"
-                          "journal [clear|times]     commands received, in order: c<code> console write (c10@<register>\n"
-                          "                          for register writes), q<code> read, a<code> audio, t timing fault,\n"
-                          "                          x rejected; times puts the monotonic clock's millisecond before each\n"
-                          "stats                     URB counters of the bridge\n"
-                          "quit                      stop the emulator (and the program it started)\n");
+    return QStringLiteral(
+        "key <0-3> [down|up]       press and release a function key, or hold/let go\n"
+        "touch <x> <y>             touch the screen (800 x 480), release to lift\n"
+        "release                   lift the finger\n"
+        "swipe next|back|middle    a whole swipe at once (touch, move, gesture, release): to the next\n"
+        "                          page, the previous one or the middle one; swipe <code> sends that gesture\n"
+        "gesture <code>            gesture code of the touch controller while touching: 20 swipe to the\n"
+        "                          next page, 28 to the previous one, 24 to the middle one (OrvelHub ignores 16);\n"
+        "                          OrvelHub takes it only from a touch shorter than 0.5 s, so touch, gesture\n"
+        "                          and release must come that fast (from a script)\n"
+        "knob <0-5> <0-20>         turn a knob to a value (0 = off, 20 = full)\n"
+        "knob-press <0-5> [down|up] press and release a knob, or hold/let go\n"
+        "frames <folder>           save every received frame there as frame-NNNNNN.jpg\n"
+        "save <file>               save the last received frame\n"
+        "unplug | plug             pull the cable or plug it back in\n"
+        "journal [clear|times]     commands received, in order: c<code> console write (c10@<register>\n"
+        "                          for register writes), q<code> read, a<code> audio, t timing fault,\n"
+        "                          x rejected; times puts the monotonic clock's millisecond before each\n"
+        "stats                     URB counters of the bridge\n"
+        "quit                      stop the emulator (and the program it started)\n");
 }
 
 QString ConsoleControl::execute(const QString &line)
@@ -102,6 +114,33 @@ QString ConsoleControl::execute(const QString &line)
             return QStringLiteral("error: gesture needs a code 0-255");
         m_input->gesture(uint8_t(code));
         m_input->gesture(0); // the controller reports a gesture once
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("swipe")) {
+        // OrvelHub takes a gesture only from a touch shorter than half a second, which three
+        // lines typed by hand never are: the whole swipe goes out as the panel reports it.
+        const QString where = words.value(1).toLower();
+        int code = 0;
+        if (where == QLatin1String("next"))
+            code = kGestureNext;
+        else if (where == QLatin1String("back"))
+            code = kGestureBack;
+        else if (where == QLatin1String("middle"))
+            code = kGestureMiddle;
+        else if (const int value = number(1, 1, 255, &ok); ok)
+            code = value;
+        if (code == 0 || words.size() != 2)
+            return QStringLiteral("error: swipe needs next, back, middle or a gesture code 1-255");
+        // A swipe to the next page moves the finger to the left, one back to the right.
+        const bool leftward = code != kGestureBack;
+        const uint16_t from = leftward ? kSwipeRightX : kSwipeLeftX;
+        const uint16_t to = leftward ? kSwipeLeftX : kSwipeRightX;
+        m_input->touch(from, kSwipeY);
+        m_input->touch(uint16_t((from + to) / 2), kSwipeY);
+        m_input->touch(to, kSwipeY);
+        m_input->gesture(uint8_t(code));
+        m_input->gesture(0); // the controller reports a gesture once
+        m_input->release();
         return QStringLiteral("ok");
     }
     if (command == QLatin1String("knob")) {

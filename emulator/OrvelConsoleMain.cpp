@@ -5,7 +5,8 @@
 // The program (for example OrvelHub) uses libusb as usual; umockdev's preload
 // library, inherited through LD_PRELOAD and UMOCKDEV_DIR, leads it to the console.
 // Commands on stdin (or on the control socket) press keys, touch the screen, turn
-// knobs and save frames; "help" lists them.
+// knobs and save frames; "help" lists them. The end of stdin, like "quit" or a
+// termination signal, ends the program gently and then the emulator.
 #include "ConsoleControl.h"
 #include "ConsoleEmulator.h"
 #include "ConsoleInput.h"
@@ -19,7 +20,12 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace KdEmu;
@@ -27,10 +33,57 @@ using namespace KdEmu;
 namespace {
 // How long a program asked to end gets before it is killed.
 constexpr int kKillAfterMs = 5000;
+
+int g_signalFds[2] = { -1, -1 };
+
+void onTerminationSignal(int number)
+{
+    const unsigned char byte = static_cast<unsigned char>(number);
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &byte, 1);
+    errno = saved;
+}
+
+// SIGINT (Ctrl-C reaches the whole foreground group), SIGTERM and SIGHUP end the run as
+// "quit" does instead of leaving the program without its emulator. One ignored at the
+// start (nohup) stays ignored, for the program as well. Returns the end to watch.
+int catchTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalFds) != 0)
+        return -1;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : { SIGINT, SIGTERM, SIGHUP }) {
+        struct sigaction before = {};
+        if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(number, &action, nullptr);
+    }
+    return g_signalFds[1];
+}
+
+// Whether the end of standard input is someone's word that the run is over: a terminal's
+// Ctrl-D, or the pipe or socket of a script that is done. /dev/null (a run a script or CI starts
+// in the background) and a file of commands end at once without anyone asking.
+bool inputEndEndsTheRun()
+{
+    struct stat input = {};
+    if (::fstat(STDIN_FILENO, &input) != 0)
+        return false;
+    if (S_ISFIFO(input.st_mode) || S_ISSOCK(input.st_mode))
+        return true;
+    struct stat null = {};
+    return S_ISCHR(input.st_mode) && !(::stat("/dev/null", &null) == 0 && input.st_rdev == null.st_rdev);
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A closed standard input reads as /dev/null, before anything else takes descriptor 0.
+    if (::fcntl(STDIN_FILENO, F_GETFD) < 0 && errno == EBADF)
+        ::open("/dev/null", O_RDONLY);
     // Without the preload in this process too, umockdev sends no uevents and the
     // program never hears of the console arriving.
     UmockdevBridge::reexecUnderPreload(argv);
@@ -126,22 +179,29 @@ int main(int argc, char **argv)
     killTimer.setSingleShot(true);
     killTimer.setInterval(kKillAfterMs);
     QObject::connect(&killTimer, &QTimer::timeout, &child, &QProcess::kill);
-    // Queued, so the "ok" of the quit command is written before anything ends; the program
-    // gets SIGTERM first and SIGKILL only when it does not end within the wait.
-    QObject::connect(
-        &controller, &ConsoleControl::quitRequested, &app,
-        [&] {
-            if (quitRequested)
-                return;
-            quitRequested = true;
-            if (child.state() == QProcess::NotRunning) {
-                app.quit();
-                return;
-            }
-            child.terminate();
-            killTimer.start();
-        },
-        Qt::QueuedConnection);
+    // The program gets SIGTERM first and SIGKILL only when it does not end within the wait.
+    const auto endRun = [&] {
+        if (quitRequested)
+            return;
+        quitRequested = true;
+        if (child.state() == QProcess::NotRunning) {
+            app.quit();
+            return;
+        }
+        child.terminate();
+        killTimer.start();
+    };
+    // Queued, so the "ok" of the quit command is written before anything ends.
+    QObject::connect(&controller, &ConsoleControl::quitRequested, &app, endRun, Qt::QueuedConnection);
+    const int signalFd = catchTerminationSignals();
+    QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
+    signalNotifier.setEnabled(signalFd >= 0);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
+        unsigned char number = 0;
+        while (::read(signalFd, &number, 1) == 1)
+            continue; // one end of the run is enough, whichever signal asked
+        endRun();
+    });
     if (!command.isEmpty()) {
         // The child inherits LD_PRELOAD and UMOCKDEV_DIR from this process.
         QObject::connect(&child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
@@ -161,15 +221,21 @@ int main(int argc, char **argv)
         }
     }
 
+    // Any other end leaves the run to the program, the socket or a signal; with neither a
+    // program nor a socket nothing more could ever happen, so it ends the emulator.
+    const bool endOfInputEnds = inputEndEndsTheRun() || (command.isEmpty() && !parser.isSet(control));
     QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&] {
         char buffer[4096];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
         if (n <= 0) {
-            stdinNotifier.setEnabled(false); // end of input: keep running for the program
-            if (command.isEmpty() && !parser.isSet(control))
-                app.quit();
+            // The end of input ends the run as "quit" does; so does a terminal that went away.
+            stdinNotifier.setEnabled(false);
+            if (endOfInputEnds)
+                endRun();
             return;
         }
         pending.append(buffer, int(n));

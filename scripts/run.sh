@@ -44,8 +44,44 @@ if [ "${ORVEL_EMULATED:-0}" = "1" ] || ! console_attached; then
     fi
     cmd=("$build/bin/orvel-console" "${console_args[@]}" -- "${cmd[@]}")
 fi
+
+# Starts Xvfb for this run and sets DISPLAY and XAUTHORITY. The server lives in a session of
+# its own: Ctrl-C reaches only the program (OrvelHub, or orvel-console, which ends OrvelHub),
+# which ends in order while its display still stands; a small watcher beside the server stops
+# it once this script's process, the program after the exec below, has ended.
+start_xvfb() {
+    local dir display cookie
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/orvel-xvfb.XXXXXX")
+    mkfifo "$dir/display"
+    # The server takes every cookie of its file, whatever display the entry names.
+    cookie=$(mcookie)
+    : >"$dir/Xauthority"
+    xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
+    setsid bash -c '
+        dir=$1 watched=$2
+        Xvfb -displayfd 3 -nolisten tcp -auth "$dir/Xauthority" -screen 0 1280x1024x24 \
+            3>"$dir/display" </dev/null >"$dir/xvfb.log" 2>&1 &
+        server=$!
+        while kill -0 "$watched" 2>/dev/null && kill -0 "$server" 2>/dev/null; do sleep 0.2; done
+        if kill -0 "$watched" 2>/dev/null; then
+            echo "Xvfb ended early:" >&2
+            cat "$dir/xvfb.log" >&2
+        fi
+        kill "$server" 2>/dev/null && wait "$server"
+        rm -rf "$dir"
+    ' orvel-xvfb "$dir" "$$" </dev/null >/dev/null &
+    # Xvfb names its display here once it accepts connections; nothing comes when it fails.
+    read -r display <"$dir/display" || true
+    if [ -z "$display" ]; then
+        echo "Xvfb did not start." >&2
+        exit 1
+    fi
+    xauth -q -f "$dir/Xauthority" add ":$display" . "$cookie"
+    export DISPLAY=":$display" XAUTHORITY="$dir/Xauthority"
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: running under Xvfb." >&2
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "${cmd[@]}"
+    start_xvfb
 fi
 exec "${cmd[@]}"

@@ -1,6 +1,7 @@
 // The production libusb backend against the console emulator on umockdev's fake
 // USB bus: what a user's machine does, down to the usbdevfs URBs.
 #include "AudioInterfaceEmulator.h"
+#include "ConsoleControl.h"
 #include "ConsoleEmulator.h"
 #include "ConsoleFirmware.h"
 #include "ConsoleInput.h"
@@ -144,6 +145,8 @@ private slots:
     void inputReportWhileControlTransfersRun();
     void inputReadTimesOut();
     void inputReportsBecomeSignals();
+    void swipeCommandIsOneQuickTouch_data();
+    void swipeCommandIsOneQuickTouch();
     void framePushedAndDecoded();
     void unplugClosesConsoleAndIsReported();
     void managerReportsArrival();
@@ -324,6 +327,66 @@ void TestLibusbConsole::inputReportsBecomeSignals()
     QCOMPARE(session.core->setFeature(report, 64), 0);
     QCOMPARE(int(m_console->reg(0x30)), 0x42);
     QCOMPARE(keys.size(), 1);
+}
+
+void TestLibusbConsole::swipeCommandIsOneQuickTouch_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("expected");
+    // The library's gesture bits: 4 is OrvelHub's next page, 8 the previous one, 1 the middle one.
+    QTest::newRow("next") << "swipe next"
+                          << "touch 600,240; touch 400,240; touch 200,240; gesture 4; touch 0,0";
+    QTest::newRow("back") << "swipe back"
+                          << "touch 200,240; touch 400,240; touch 600,240; gesture 8; touch 0,0";
+    QTest::newRow("middle") << "swipe middle"
+                            << "touch 600,240; touch 400,240; touch 200,240; gesture 1; touch 0,0";
+    QTest::newRow("raw code") << "swipe 20"
+                              << "touch 600,240; touch 400,240; touch 200,240; gesture 4; touch 0,0";
+    QTest::newRow("no direction") << "swipe"
+                                  << "";
+    QTest::newRow("unknown direction") << "swipe up"
+                                       << "";
+}
+
+// A person types one line for a swipe: OrvelHub takes the gesture only from a touch shorter
+// than half a second, so the touch, the gesture and the release arrive together.
+void TestLibusbConsole::swipeCommandIsOneQuickTouch()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    constexpr qint64 kGestureWindowMs = 500; // OrvelHub's screen
+
+    Session session;
+    QCOMPARE(session.open(), 0);
+    QStringList seen;
+    QElapsedTimer touchTime;
+    qint64 touchMs = -1;
+    connect(session.core.get(), &KdCore::touchEvent, this, [&](quint16 x, quint16 y) {
+        if (seen.isEmpty())
+            touchTime.start();
+        if (x == 0 && y == 0)
+            touchMs = touchTime.elapsed();
+        seen << QStringLiteral("touch %1,%2").arg(x).arg(y);
+    });
+    connect(session.core.get(), &KdCore::gestureEvent, this,
+        [&](quint8 bits) { seen << QStringLiteral("gesture %1").arg(bits); });
+    KdEmu::ConsoleInput input(*m_console);
+    KdEmu::ConsoleControl control(gBridge, m_console.get(), &input);
+
+    const QString reply = control.execute(command);
+    if (expected.isEmpty()) {
+        QVERIFY2(reply.startsWith(QLatin1String("error: swipe needs")), qPrintable(reply));
+        // A key press after it is the first thing the console reports.
+        QSignalSpy keys(session.core.get(), &KdCore::functionKey);
+        input.setKey(0, true);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 1, 3000);
+        QCOMPARE(seen.join(QLatin1String("; ")), QString());
+        return;
+    }
+    QCOMPARE(reply, QStringLiteral("ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.contains(QLatin1String("touch 0,0")), 3000);
+    QCOMPARE(seen.join(QLatin1String("; ")), expected);
+    QVERIFY2(touchMs < kGestureWindowMs, qPrintable(QString::number(touchMs)));
 }
 
 void TestLibusbConsole::framePushedAndDecoded()

@@ -1,9 +1,12 @@
-// orvel-console's "quit": answered "ok" on stdin and on the control socket, the program it
-// started is ended gently, and the emulator's own status says how the program ended.
+// How an orvel-console run ends: "quit" (answered "ok" on stdin and on the control socket),
+// the end of its input and a termination signal all end the program it started gently, and
+// the emulator's own status says how the program ended.
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 constexpr int kWaitMs = 15000;
@@ -31,14 +34,38 @@ bool waitForLine(QProcess &process, QByteArray &seen, const QByteArray &line)
     }
     return false;
 }
+
+// The program orvel-console runs in these tests: says when it runs, and on SIGTERM notes
+// that it ended in order; without one it waits far longer than any test.
+const char *const kProgram = "trap 'echo TERM > \"$2\"; kill $!; exit 0' TERM; touch \"$1\"; sleep 600 & wait";
+
+bool sendLine(QLocalSocket &socket, const QString &name, const QByteArray &line, QByteArray &reply)
+{
+    if (socket.state() != QLocalSocket::ConnectedState) {
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(kWaitMs))
+            return false;
+    }
+    socket.write(line + '\n');
+    reply.clear();
+    QElapsedTimer timer;
+    timer.start();
+    while (!reply.contains('\n') && timer.elapsed() < kWaitMs) {
+        socket.waitForReadyRead(100);
+        reply += socket.readAll();
+    }
+    return reply.contains('\n');
+}
 } // namespace
 
 class TestConsoleQuit : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void quitEndsTheProgramAndAnswersOk_data();
-    void quitEndsTheProgramAndAnswersOk();
+    void runEndsAsQuitDoes_data();
+    void runEndsAsQuitDoes();
+    void inputThatNeverWasKeepsTheRun_data();
+    void inputThatNeverWasKeepsTheRun();
     void programEndingByItselfGivesItsStatus();
 
 private:
@@ -58,45 +85,115 @@ void TestConsoleQuit::initTestCase()
     QCOMPARE(probe.exitCode(), 0);
 }
 
-void TestConsoleQuit::quitEndsTheProgramAndAnswersOk_data()
+enum class Ending { QuitOnStdin, QuitOnSocket, EndOfInput, Signal };
+Q_DECLARE_METATYPE(Ending)
+
+void TestConsoleQuit::runEndsAsQuitDoes_data()
 {
-    QTest::addColumn<bool>("onSocket");
-    QTest::newRow("standard input") << false;
-    QTest::newRow("control socket") << true;
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("quit on standard input") << Ending::QuitOnStdin << 0;
+    QTest::newRow("quit on the control socket") << Ending::QuitOnSocket << 0;
+    // A person's Ctrl-D, or a script's pipe that closes.
+    QTest::newRow("end of input") << Ending::EndOfInput << 0;
+    // Ctrl-C, or a terminal that closes, reaches orvel-console too.
+    QTest::newRow("SIGINT") << Ending::Signal << int(SIGINT);
+    QTest::newRow("SIGTERM") << Ending::Signal << int(SIGTERM);
+    QTest::newRow("SIGHUP") << Ending::Signal << int(SIGHUP);
 }
 
-void TestConsoleQuit::quitEndsTheProgramAndAnswersOk()
+// However the run is asked to end, the program gets SIGTERM to end in order, and the
+// emulator says the run ended well.
+void TestConsoleQuit::runEndsAsQuitDoes()
 {
-    QFETCH(bool, onSocket);
-    const QString socketName = m_dir.filePath(QStringLiteral("control-%1").arg(onSocket));
-    const QString marker = m_dir.filePath(QStringLiteral("started-%1").arg(onSocket));
+    QFETCH(Ending, ending);
+    QFETCH(int, signalNumber);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString socketName = m_dir.filePath(QStringLiteral("control-") + tag);
+    const QString marker = m_dir.filePath(QStringLiteral("started-") + tag);
+    const QString ended = m_dir.filePath(QStringLiteral("ended-") + tag);
     QProcess console;
     QStringList args;
-    if (onSocket)
+    if (ending == Ending::QuitOnSocket)
         args << "--control" << socketName;
-    // The program says when it runs, then waits far longer than the test.
-    args << "--" << "/bin/sh" << "-c" << QStringLiteral("touch '%1'; exec sleep 600").arg(marker);
+    args += QStringList { "--", "/bin/sh", "-c", kProgram, "sh", marker, ended };
     console.start(consolePath(), args);
     QVERIFY(console.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), kWaitMs);
 
     QByteArray reply;
-    if (onSocket) {
+    switch (ending) {
+    case Ending::QuitOnSocket: {
         QLocalSocket socket;
-        socket.connectToServer(socketName);
-        QVERIFY(socket.waitForConnected(kWaitMs));
-        socket.write("quit\n");
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).contains('\n'), kWaitMs);
+        QVERIFY(sendLine(socket, socketName, "quit", reply));
         QCOMPARE(reply, QByteArray("ok\n"));
-    } else {
+        break;
+    }
+    case Ending::QuitOnStdin:
         console.write("quit\n");
         QVERIFY2(waitForLine(console, reply, "ok"), reply.constData());
+        break;
+    case Ending::EndOfInput:
+        console.closeWriteChannel();
+        break;
+    case Ending::Signal:
+        QCOMPARE(::kill(pid_t(console.processId()), signalNumber), 0);
+        break;
     }
     // The wait for the answer runs the event loop: the program may have ended during it
     // already, and waitForFinished() is false for a program that is no longer running.
     QVERIFY(console.state() == QProcess::NotRunning || console.waitForFinished(kWaitMs));
     QCOMPARE(console.exitStatus(), QProcess::NormalExit);
     QCOMPARE(console.exitCode(), 0);
+    QFile note(ended);
+    QVERIFY2(note.open(QIODevice::ReadOnly), "the program was not ended by SIGTERM");
+    QCOMPARE(note.readAll().trimmed(), QByteArray("TERM"));
+}
+
+void TestConsoleQuit::inputThatNeverWasKeepsTheRun_data()
+{
+    QTest::addColumn<bool>("commandFile");
+    // As for a run a script or CI starts in the background.
+    QTest::newRow("/dev/null") << false;
+    QTest::newRow("a file of commands") << true;
+}
+
+// Standard input whose end nobody chose (/dev/null, a file) does not end the run: the control
+// socket or a signal does. The commands of a file are run.
+void TestConsoleQuit::inputThatNeverWasKeepsTheRun()
+{
+    QFETCH(bool, commandFile);
+    const QString tag = commandFile ? QStringLiteral("file") : QStringLiteral("null");
+    const QString socketName = m_dir.filePath(QStringLiteral("control-") + tag);
+    const QString marker = m_dir.filePath(QStringLiteral("started-") + tag);
+    const QString ended = m_dir.filePath(QStringLiteral("ended-") + tag);
+    const QString frames = m_dir.filePath(QStringLiteral("frames-") + tag);
+    QProcess console;
+    if (commandFile) {
+        QFile file(m_dir.filePath(QStringLiteral("commands")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("frames " + frames.toUtf8() + '\n');
+        file.close();
+        console.setStandardInputFile(file.fileName());
+    } else {
+        console.setStandardInputFile(QProcess::nullDevice());
+    }
+    console.start(consolePath(), { "--control", socketName, "--", "/bin/sh", "-c", kProgram, "sh", marker, ended });
+    QVERIFY(console.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), kWaitMs);
+    // Both are always readable: the emulator's loop has seen their end long before it answers
+    // a command on the socket.
+    QLocalSocket socket;
+    QByteArray reply;
+    QVERIFY(sendLine(socket, socketName, "stats", reply));
+    QVERIFY2(reply.startsWith("control "), reply.constData());
+    QCOMPARE(console.state(), QProcess::Running);
+    QVERIFY(!QFile::exists(ended));
+    QCOMPARE(QFileInfo(frames).isDir(), commandFile);
+    QVERIFY(sendLine(socket, socketName, "quit", reply));
+    QVERIFY(console.state() == QProcess::NotRunning || console.waitForFinished(kWaitMs));
+    QCOMPARE(console.exitCode(), 0);
+    QVERIFY(QFile::exists(ended));
 }
 
 void TestConsoleQuit::programEndingByItselfGivesItsStatus()

@@ -433,11 +433,12 @@ void TestSoundPlayer::playsUnderTheEmulatedConsole()
     MonitorRecorder heard(QStringLiteral("sbB"));
     QProcess console;
     console.setProcessChannelMode(QProcess::ForwardedChannels);
+    // No commands: the end of a pipe would end the run, /dev/null leaves it to the child.
+    console.setStandardInputFile(QProcess::nullDevice());
     console.start(QStringLiteral(ORVEL_CONSOLE_PATH),
         { QStringLiteral("--"), QCoreApplication::applicationFilePath(), QStringLiteral("--play-once"), m_clip,
             QStringLiteral("sbB"), marker });
     QVERIFY(console.waitForStarted(5000));
-    console.closeWriteChannel();
     QVERIFY(console.waitForFinished(60000));
     if (console.exitCode() == 2 && !QFile::exists(marker))
         QSKIP("umockdev cannot run here");
