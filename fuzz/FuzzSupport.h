@@ -14,17 +14,20 @@
 // which would drown libFuzzer's own output) and a few input helpers.
 namespace FuzzSupport {
 
+// ORVEL_FUZZ_VERBOSE (any value) keeps Qt's logging as it is, for re-running one finding.
 inline void quietMessages()
 {
-    qputenv("QT_LOGGING_RULES", "*=false");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("ORVEL_FUZZ_VERBOSE"))
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type == QtFatalMsg) {
-                std::fprintf(stderr, "qFatal: %s\n", qPrintable(text));
-                std::abort();
-            }
-        });
+    if (qEnvironmentVariableIsSet("ORVEL_FUZZ_VERBOSE"))
+        return;
+    // The rules spare the formatting of every line the handler would drop anyway.
+    qputenv("QT_LOGGING_RULES", "*=false");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "qFatal: %s\n", qPrintable(text));
+            std::abort();
+        }
+    });
 }
 
 // The application object the Qt event loop and sockets need. Never destroyed: libFuzzer

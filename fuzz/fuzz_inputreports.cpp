@@ -16,7 +16,6 @@ using FuzzSupport::Reader;
 using namespace KdSdk;
 
 namespace {
-std::unique_ptr<KdEmu::EmulatedUsbBackend> usb;
 std::unique_ptr<TestClock> testClock;
 } // namespace
 
@@ -26,20 +25,22 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     FuzzSupport::startApplication(argc, argv);
     testClock = std::make_unique<TestClock>();
     KdClock::setInstance(testClock.get());
-    usb = std::make_unique<KdEmu::EmulatedUsbBackend>();
-    UsbBackend::setInstance(usb.get());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Reader in(data, size);
+    // A bus of its own for each input: the bus keeps every device ever plugged, so a shared
+    // one would make each input slower than the last and its memory look like a leak.
+    KdEmu::EmulatedUsbBackend usb;
+    UsbBackend::setInstance(&usb);
     KdEmu::ConsoleEmulator console;
     console.setInputWaitCapMs(1);
-    usb->plug(&console);
+    usb.plug(&console);
     {
         KdCorePrivate core;
-        if (core.hidDriver()->init(usb->openConsole(&console)) != 0)
+        if (core.hidDriver()->init(usb.openConsole(&console)) != 0)
             FuzzSupport::fail("the emulated console does not open");
         core.setCachedKnobControl(int(int8_t(in.u8())), int(int8_t(in.u8())), int(int8_t(in.u8())), in.u8() & 1);
         core.setCachedOutputVolumes(in.u8(), in.u8());
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             core.cachedMixerMute(mix);
         }
     }
-    usb->unplug(&console);
+    usb.unplug(&console);
+    UsbBackend::setInstance(nullptr);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyledItemDelegate>
 
@@ -141,6 +142,8 @@ void WidgetPropertySoundBoardPlayer::setFilePath(const QString &path)
 
 void WidgetPropertySoundBoardPlayer::setVolume(int volume)
 {
+    // The stored value shown is no change of the user's: nothing to store or play.
+    const QSignalBlocker blocker(sbVolume);
     sbVolume->setValue(volume);
 }
 
@@ -208,7 +211,9 @@ void WidgetPropertySoundBoardPlayer::on_cbOutput_activated(int index)
     emit settingDidChange();
 }
 
-void WidgetPropertySoundBoardPlayer::on_sbVolume_sliderMoved(int value)
+// Every way the user moves the slider (drag, a click on the track, wheel, keys) ends here,
+// once per value, so what it shows is what is stored and played.
+void WidgetPropertySoundBoardPlayer::on_sbVolume_valueChanged(int value)
 {
     emit volumeDidChange(value);
 }

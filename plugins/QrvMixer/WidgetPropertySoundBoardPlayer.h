@@ -44,7 +44,7 @@ private slots:
     void on_btnSelectFile_clicked();
     void on_cbPlay_activated(int index);
     void on_cbOutput_activated(int index);
-    void on_sbVolume_sliderMoved(int value);
+    void on_sbVolume_valueChanged(int value);
 
 private:
     QLineEdit *leFile = nullptr;

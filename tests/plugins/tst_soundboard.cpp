@@ -7,10 +7,14 @@
 #include "plugins/QrvMixer/WidgetPropertySoundBoardPlayer.h"
 #include "settings/SettingsPathProvider.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPointer>
+#include <QSlider>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 namespace {
 const char *const kTriggered = "qrv.kd.plugin.event.app.triggered";
@@ -37,6 +41,18 @@ QList<QJsonObject> framesOf(const ButtonFixture &f, const QString &task)
             frames << frame;
     return frames;
 }
+
+// The payloads the buttons asked the application to store.
+QList<QJsonObject> storedPayloads(const ButtonFixture &f)
+{
+    QList<QJsonObject> payloads;
+    for (const QJsonObject &sent : f.sent) {
+        const QJsonObject event = sent.value("event").toObject();
+        if (event.value("type").toString() == "qrv.kd.plugin.event.set.settings")
+            payloads << event.value("payload").toObject();
+    }
+    return payloads;
+}
 } // namespace
 
 // The sound-board player and stop buttons with the player's test double and the real hub.
@@ -56,6 +72,8 @@ private slots:
     void stopButtonStopsEveryPlayingPlayer();
     void stopWithNoPlayer();
     void playModePickStopsAndReports();
+    void volumeKeptFromEveryUserAction_data();
+    void volumeKeptFromEveryUserAction();
     void faceGrabShowsTheMask();
 
 private:
@@ -365,6 +383,77 @@ void TestSoundBoard::playModePickStopsAndReports()
             { "filePath", "offImagePath", "offTitle", "onImagePath", "onTitle", "output", "playMode", "volume" }));
     QCOMPARE(payload.value("playMode").toInt(), 3);
     QCOMPARE(payload.value("output").toString(), QString("dev-b")); // the current item is taken
+}
+
+void TestSoundBoard::volumeKeptFromEveryUserAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("shown"); // -1: anywhere but the stored 54
+    QTest::newRow("drag") << "drag" << -1;
+    QTest::newRow("click on the track: a page step") << "track" << 64;
+    QTest::newRow("wheel: three steps") << "wheel" << 57;
+    QTest::newRow("arrow key") << "right" << 55;
+    QTest::newRow("PageUp") << "pageup" << 64;
+}
+
+// Whatever moves the volume slider is stored and played as the value it shows, and comes
+// back after a restart; a stored volume shown on the page writes nothing back.
+void TestSoundBoard::volumeKeptFromEveryUserAction()
+{
+    QFETCH(QString, action);
+    QFETCH(int, shown);
+    ButtonFixture f;
+    RecordingSoundPlayer *sound = makePlayer(f, "p", { { "filePath", m_clip }, { "volume", 54 } });
+    QVERIFY(sound);
+    auto *slider = f.page("p")->findChild<QSlider *>("sbVolume");
+    QVERIFY(slider);
+    QCOMPARE(slider->value(), 54);
+    QVERIFY(storedPayloads(f).isEmpty());
+    QVERIFY(sound->calls().isEmpty());
+
+    // The handle's middle, and a point of the track well right of it.
+    const int handle = 16;
+    const int y = slider->height() / 2;
+    const QPoint onHandle(QStyle::sliderPositionFromValue(0, 100, 54, slider->width() - handle) + handle / 2, y);
+    const QPoint rightOfHandle(slider->width() - 4, y);
+    if (action == "drag") {
+        QTest::mousePress(slider, Qt::LeftButton, {}, onHandle);
+        QVERIFY(slider->isSliderDown());
+        QMouseEvent move(QEvent::MouseMove, onHandle + QPoint(20, 0), slider->mapToGlobal(onHandle + QPoint(20, 0)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, onHandle + QPoint(20, 0));
+    } else if (action == "track") {
+        QTest::mouseClick(slider, Qt::LeftButton, {}, rightOfHandle);
+    } else if (action == "wheel") {
+        QWheelEvent wheel(QPointF(onHandle), QPointF(slider->mapToGlobal(onHandle)), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    } else if (action == "right") {
+        QTest::keyClick(slider, Qt::Key_Right);
+    } else if (action == "pageup") {
+        QTest::keyClick(slider, Qt::Key_PageUp);
+    }
+    const int volume = slider->value();
+    if (shown < 0)
+        QVERIFY(volume != 54);
+    else
+        QCOMPARE(volume, shown);
+
+    // One change, one write, as a drag's step has always made.
+    const QList<QJsonObject> stored = storedPayloads(f);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.last().value("volume").toInt(), volume);
+    QCOMPARE(sound->calls(), QStringList { QString("setVolume %1").arg(volume) });
+    sound->clearCalls();
+    f.event("p", kTriggered);
+    QCOMPARE(sound->calls().last(), QString("setVolume %1").arg(volume));
+
+    // After a restart the stored payload brings the same value back, and showing it stores nothing.
+    f.sent.clear();
+    QVERIFY(makePlayer(f, "again", stored.last()));
+    QCOMPARE(f.page("again")->findChild<QSlider *>("sbVolume")->value(), volume);
+    QVERIFY(storedPayloads(f).isEmpty());
 }
 
 void TestSoundBoard::faceGrabShowsTheMask()
