@@ -123,7 +123,7 @@ int quitRun(int argc, char **argv, const QString &path)
             return 2;
         PluginV2Controller::setPluginsFolder(dir.filePath("Plugins"));
         TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitAp);
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitOnSignal);
         for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_MAIN_UI, EVENT_INIT_TRAY_ICON,
                  EVENT_INIT_REMOTE_COMMAND_AND_PROFILE, EVENT_INIT_PLUGIN_CATEGORY, EVENT_INIT_WIDGETS_PROFILES,
                  EVENT_INIT_MIXER_PROFILES })

@@ -115,8 +115,8 @@ void terminate(QProcess &process, const Run &run)
     QVERIFY2(process.waitForFinished(scaledMs(60000)), "SIGTERM did not end the run");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
-    const QString closing = QStringLiteral("[MainController] closing: SIGTERM from pid %1 (")
-                                .arg(QCoreApplication::applicationPid());
+    const QString closing
+        = QStringLiteral("[MainController] closing: SIGTERM from pid %1 (").arg(QCoreApplication::applicationPid());
     QVERIFY2(run.log().contains(closing), qPrintable(run.log()));
 }
 
@@ -316,10 +316,9 @@ private slots:
         QTest::newRow("no display") << QString()
                                     << QStringList { "qt.qpa.xcb: could not connect to display",
                                            "no Qt platform plugin could be initialized" };
-        QTest::newRow("unknown platform plug-in")
-            << "bogus"
-            << QStringList { "Could not find the Qt platform plugin \"bogus\"",
-                   "no Qt platform plugin could be initialized" };
+        QTest::newRow("unknown platform plug-in") << "bogus"
+                                                  << QStringList { "Could not find the Qt platform plugin \"bogus\"",
+                                                         "no Qt platform plugin could be initialized" };
     }
     void startWithoutAWindowSystemSaysWhy()
     {

@@ -1,6 +1,7 @@
 // Termination signals reach the main thread once each, also one that came before the
 // application object existed (the start of the program, when the handlers are put in first);
-// a signal the starting shell set to be ignored (nohup, a background job) stays ignored.
+// a signal the starting shell set to be ignored (nohup, a background job) stays ignored; each
+// names the process that sent it.
 #include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ namespace {
 
 const char kChildMode[] = "ORVEL_TERMINATION_CHILD";
 constexpr int kNothingArrived = 99;
+constexpr int kWrongSender = 98;
 
 // The child: raises the signal before or after the application object exists; exits with
 // the number that arrived, or kNothingArrived.
@@ -28,12 +30,11 @@ int runChild(int argc, char **argv, const QByteArray &mode)
     }
     QCoreApplication app(argc, argv);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,
-        [](int arrived) {
-            // The first one that arrived is the answer.
-            static const int first = arrived;
-            QCoreApplication::exit(first);
-        });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int arrived, qint64 senderPid) {
+        // The first one that arrived is the answer; raise() names this process as sender.
+        static const int first = senderPid == QCoreApplication::applicationPid() ? arrived : kWrongSender;
+        QCoreApplication::exit(first);
+    });
     if (!early)
         ::raise(number);
     // One the parent ignores is raised first: were it caught, it would be the one to arrive.
@@ -73,7 +74,9 @@ private slots:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildMode,
-            QStringLiteral("%1:%2:%3").arg(number).arg(early ? "early" : "late", ignoredByParent.isEmpty() ? "" : "then-term"));
+            QStringLiteral("%1:%2:%3")
+                .arg(number)
+                .arg(early ? "early" : "late", ignoredByParent.isEmpty() ? "" : "then-term"));
         child.setProcessEnvironment(env);
         if (ignoredByParent.isEmpty()) {
             child.start(QCoreApplication::applicationFilePath(), QStringList());
