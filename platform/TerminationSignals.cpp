@@ -1,6 +1,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -104,10 +105,13 @@ QString TerminationSignals::describe(int signalNumber, qint64 senderPid)
     if (senderPid <= 0)
         return signalNumber == SIGTERM ? name + QStringLiteral(" from the kernel")
                                        : name + QStringLiteral(" from the kernel (the terminal)");
-    // The sender may be gone already: then its pid alone.
+    // The program's file names it best (a program that re-executes itself through
+    // /proc/self/exe is called "exe" in comm); another user's is not ours to read, so then
+    // comm; the sender may be gone already, so then its pid alone.
+    QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(senderPid))).fileName();
     QFile comm(QStringLiteral("/proc/%1/comm").arg(senderPid));
-    const QString program
-        = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+    if (program.isEmpty() && comm.open(QIODevice::ReadOnly))
+        program = QString::fromLocal8Bit(comm.readAll().trimmed());
     return program.isEmpty() ? QStringLiteral("%1 from pid %2").arg(name).arg(senderPid)
                              : QStringLiteral("%1 from pid %2 (%3)").arg(name).arg(senderPid).arg(program);
 }
