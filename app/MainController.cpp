@@ -191,6 +191,18 @@ void MainController::quitAp()
     emit eventDidDispatch(this, EVENT_QUIT_AP, QVariant(0));
 }
 
+void MainController::quitOnSignal(int signalNumber, qint64 senderPid)
+{
+    setClosingReason(TerminationSignals::describe(signalNumber, senderPid));
+    quitAp();
+}
+
+void MainController::setClosingReason(const QString &reason)
+{
+    if (!m_quitRequested && m_closingReason.isEmpty())
+        m_closingReason = reason;
+}
+
 void MainController::rebootAp()
 {
     emit eventDidDispatch(this, EVENT_REBOOT_AP, QVariant(0));
@@ -228,8 +240,10 @@ int MainController::run(const QList<int> &codes, QObject *deviceManager)
 bool MainController::closeIfQuitAsked()
 {
     // The signal's notifier runs only in an event loop, and a start-up step may wait without one.
-    if (!m_quitAsked && TerminationSignals::pending())
-        quitAp();
+    int signalNumber = 0;
+    qint64 senderPid = 0;
+    if (!m_quitAsked && TerminationSignals::pending(&signalNumber, &senderPid))
+        quitOnSignal(signalNumber, senderPid);
     if (m_quitAsked && !m_quitRequested)
         eventReceived(this, EVENT_QUIT_AP, QVariant(0));
     return m_quitRequested;
@@ -241,7 +255,9 @@ void MainController::closeEverything()
     if (m_quitRequested)
         return;
     m_quitRequested = true;
-    qInfo() << "[MainController] closing";
+    // Who asked, so a log can tell a signal from a click.
+    qInfo().noquote() << "[MainController] closing:"
+                      << (m_closingReason.isEmpty() ? QStringLiteral("asked inside the program") : m_closingReason);
     closeDevice();
     if (m_mainWindow)
         m_mainWindow->close();
@@ -436,6 +452,7 @@ void MainController::onOpenAppSetting(QObject *, const QVariant &)
 void MainController::onRebootAp(QObject *, const QVariant &)
 {
     qDebug("[%s] EVENT_REBOOT_AP", "void MainController::eventReceived(QObject *, int, const QVariant &)");
+    setClosingReason(QStringLiteral("restart"));
     closeEverything();
     // The new process must find the guard free, or it takes itself for a second instance.
     releaseSingleInstance();
@@ -448,9 +465,13 @@ void MainController::onRebootAp(QObject *, const QVariant &)
     AppLauncher::instance().startDetached(program, QStringList());
 }
 
-void MainController::onQuitAp(QObject *, const QVariant &)
+void MainController::onQuitAp(QObject *sender, const QVariant &)
 {
     qDebug("[%s] EVENT_QUIT_AP", "void MainController::eventReceived(QObject *, int, const QVariant &)");
+    if (sender && sender == m_trayIcon)
+        setClosingReason(QStringLiteral("Quit from the tray menu"));
+    else if (sender && sender == m_uiController) // the only window that asks: more than one console
+        setClosingReason(QStringLiteral("Close in the message about more than one console"));
     closeEverything();
 }
 
@@ -481,7 +502,13 @@ void MainController::initMainUi()
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow();
         // Without a tray, closing the window is the way out: the tray's own quit.
-        connect(m_mainWindow, &MainWindow::quitRequested, this, &MainController::quitAp, Qt::QueuedConnection);
+        connect(
+            m_mainWindow, &MainWindow::quitRequested, this,
+            [this] {
+                setClosingReason(QStringLiteral("the main window was closed"));
+                quitAp();
+            },
+            Qt::QueuedConnection);
         m_mainWindow->show();
     }
     if (m_uiController)

@@ -227,6 +227,9 @@ public slots:
     void checkForNotifycation();
     void quitAp();
     void rebootAp();
+    // A termination signal (TerminationSignals): the quit, with the signal and its sender named
+    // in the closing line.
+    void quitOnSignal(int signalNumber, qint64 senderPid);
 
     void tryOpenDevice();
     void closeDevice();
@@ -420,6 +423,8 @@ private:
     // Tells the user once per run which local ports another program holds.
     void tellTakenPorts();
     void closeEverything();
+    // What asked for the closing, for its log line; the first to ask is the one named.
+    void setClosingReason(const QString &reason);
     // Runs the closing for a quit asked while nobody heard the code (see quitAp); true once
     // the closing has started.
     bool closeIfQuitAsked();
@@ -440,6 +445,7 @@ private:
     QTimer *m_notificationTimer = nullptr;
     bool m_quitRequested = false;
     bool m_quitAsked = false;
+    QString m_closingReason;
     MainWindow *m_mainWindow = nullptr;
     WidgetTrayIcon *m_trayIcon = nullptr;
     UiController *m_uiController = nullptr;

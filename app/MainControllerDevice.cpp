@@ -112,7 +112,10 @@ void MainController::onDeviceConnected(QObject *sender, const QVariant &)
         // Restart only when the install is verified, or the old driver restarts us forever.
         QString installed;
         if (m_deviceInterface && m_deviceInterface->getDriverVersion(installed) && !needUpgradeDriver(installed))
-            QTimer::singleShot(kDriverRestartDelayMs, this, &MainController::rebootAp);
+            QTimer::singleShot(kDriverRestartDelayMs, this, [this] {
+                setClosingReason(QStringLiteral("restart after the audio driver install"));
+                rebootAp();
+            });
         else
             qCritical() << "void MainController::installDriver()"
                         << "Failed to install ORVEL driver(QRVAudioMixerPlugin.driver)";
@@ -508,7 +511,10 @@ void MainController::onProgressChanged(int percent)
     // The restart waits for the other listeners of this report: the firmware dialog's
     // clean-up of the package (802) must not be cut off by it.
     if (percent == 100)
-        QTimer::singleShot(0, this, &MainController::rebootAp);
+        QTimer::singleShot(0, this, [this] {
+            setClosingReason(QStringLiteral("restart after a firmware update"));
+            rebootAp();
+        });
     else if (percent == 95)
         showPage(UiController::PAGE_FW_DONE);
 }

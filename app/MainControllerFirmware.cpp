@@ -168,7 +168,10 @@ void MainController::onFacebookLogin(QObject *, const QVariant &)
 
 void MainController::onQuitApDelayed(QObject *, const QVariant &)
 {
-    QTimer::singleShot(kQuitDelayMs, this, &MainController::quitAp);
+    QTimer::singleShot(kQuitDelayMs, this, [this] {
+        setClosingReason(QStringLiteral("Quit on the page about no console or no internet"));
+        quitAp();
+    });
 }
 
 // ----- privacy permissions -------------------------------------------------------------
@@ -187,6 +190,7 @@ void MainController::onCheckPrivacy(QObject *, const QVariant &)
             dialog.setSettingsButtonShown(PrivacyAccess::hasPreferencePage(PrivacyAccess::Microphone));
             if (ModalRunner::exec(&dialog) == 1)
                 PrivacyAccess::openPreferencePage(PrivacyAccess::Microphone);
+            setClosingReason(QStringLiteral("the microphone may not be used"));
             eventReceived(this, EVENT_QUIT_AP, QVariant(0));
             return;
         }

@@ -34,6 +34,7 @@ struct HeldLine {
     QByteArray time;
     QByteArray text;
     bool fileOnly;
+    QByteArray category;
 };
 bool g_holding = false;
 QList<HeldLine> g_held;
@@ -48,8 +49,7 @@ bool passes(QtMsgType type, const QString &levels)
         return levels.contains(QLatin1String("warning"));
     case QtCriticalMsg:
         return levels.contains(QLatin1String("critical"));
-    case QtFatalMsg:
-        return levels.contains(QLatin1String("fatal"));
+    case QtFatalMsg: // the program ends: its last words are never filtered
     case QtInfoMsg:
         return true;
     }
@@ -93,6 +93,24 @@ void releaseHeld()
     const QList<HeldLine> held = std::exchange(g_held, {});
     for (const HeldLine &line : held)
         tell(line.type, line.time, line.text, "", line.fileOnly);
+}
+
+// Caller holds g_lock. The run ends before its log opened (Qt found no window system, say):
+// everything held goes to the terminal as Qt itself prints it, unfiltered, because those lines
+// are all there is to tell why.
+void tellHeldAsQtWould(const char *category, const QByteArray &fatalText)
+{
+    g_holding = false;
+    const QList<HeldLine> held = std::exchange(g_held, {});
+    for (const HeldLine &line : held) {
+        if (line.fileOnly)
+            continue;
+        const QMessageLogContext context(nullptr, 0, nullptr, line.category.constData());
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(line.type, context, QString::fromLocal8Bit(line.text))));
+    }
+    const QMessageLogContext context(nullptr, 0, nullptr, category);
+    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(QtFatalMsg, context, QString::fromLocal8Bit(fatalText))));
+    fflush(stderr);
 }
 
 } // namespace
@@ -196,7 +214,11 @@ void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &conte
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     if (g_holding && type != QtFatalMsg) {
         if (g_held.size() < kHeldLines)
-            g_held.append({ type, time, text, fileOnly });
+            g_held.append({ type, time, text, fileOnly, QByteArray(context.category ? context.category : "default") });
+        return;
+    }
+    if (type == QtFatalMsg && g_holding) {
+        tellHeldAsQtWould(context.category ? context.category : "default", text);
         return;
     }
     if (type == QtFatalMsg) {

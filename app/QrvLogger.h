@@ -5,10 +5,11 @@
 
 // The program's log: every Qt message of the process goes, through the redactor, to standard
 // error and to the log file, each level only when the level filter names it ("debug",
-// "warning", "critical", "fatal"); info lines always. The file holds only the current run's
-// lines, the run before is kept beside it (previousLogPath), and only their owner may read
-// them. What started programs print (lcProgramOutput) goes to the file only. Safe from any
-// thread.
+// "warning", "critical"); info and fatal lines always. A fatal error before the log opens
+// prints what was held on standard error as Qt's own handler would (the only word on why).
+// The file holds only the current run's lines, the run before is kept beside it
+// (previousLogPath), and only their owner may read them. What started programs print
+// (lcProgramOutput) goes to the file only. Safe from any thread.
 class QrvLogger {
 public:
     // From the start of the program: lines are held until the log opens (or closes unopened),

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         WorkspaceHelper::monitorWakeup();
         // A terminated program still closes the console in order.
         TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitAp);
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitOnSignal);
 
         KdSdk::KdDeviceManager *manager = KdSdk::KdDeviceManager::getInstance();
         app.init();

@@ -1,5 +1,7 @@
 #include "platform/TerminationSignals.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -11,35 +13,69 @@
 
 namespace {
 
+constexpr int kSignals[] = { SIGTERM, SIGINT, SIGHUP };
+
+// One datagram per signal, so a record is never read in halves.
+struct Request {
+    int number;
+    int senderPid;
+};
+
 int g_fds[2] = { -1, -1 };
 
-void onSignal(int number)
+void onSignal(int number, siginfo_t *info, void *)
 {
-    // Only async-signal-safe work here: hand the number to the main thread.
-    const unsigned char byte = static_cast<unsigned char>(number);
+    // Only async-signal-safe work here: hand the number and the sender to the main thread.
+    // Only a signal sent by a process names one (kill, tgkill, sigqueue).
+    const bool fromProcess
+        = info && (info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE);
+    const Request request { number, fromProcess ? int(info->si_pid) : 0 };
     const int saved = errno;
-    [[maybe_unused]] const ssize_t n = ::write(g_fds[0], &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::send(g_fds[0], &request, sizeof request, MSG_DONTWAIT | MSG_NOSIGNAL);
     errno = saved;
+}
+
+bool ignored(int number)
+{
+    struct sigaction current = {};
+    return ::sigaction(number, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO)
+        && current.sa_handler == SIG_IGN;
 }
 
 bool installHandlers()
 {
-    if (g_fds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0)
+    if (g_fds[0] < 0 && ::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0)
         return false;
     struct sigaction action = {};
-    action.sa_handler = onSignal;
+    action.sa_sigaction = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     sigset_t held;
     sigemptyset(&held);
-    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
-        ::sigaction(number, &action, nullptr);
+    for (const int number : kSignals) {
+        // Looked at before anything is installed: the starter only holds the signals, and exec
+        // keeps an ignored one ignored, so this is what the parent chose.
+        if (!ignored(number))
+            ::sigaction(number, &action, nullptr);
         sigaddset(&held, number);
     }
     // The program is started with these held while its libraries load: one that came then is
-    // handed to the handler now.
+    // handed to the handler now (an ignored one is dropped).
     ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     return true;
+}
+
+const char *signalName(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    }
+    return "a signal";
 }
 
 } // namespace
@@ -49,12 +85,35 @@ void TerminationSignals::catchEarly()
     installHandlers();
 }
 
-bool TerminationSignals::pending()
+bool TerminationSignals::pending(int *signalNumber, qint64 *senderPid)
 {
     if (g_fds[1] < 0)
         return false;
-    char byte = 0;
-    return ::recv(g_fds[1], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+    Request request {};
+    if (::recv(g_fds[1], &request, sizeof request, MSG_PEEK | MSG_DONTWAIT) != sizeof request)
+        return false;
+    if (signalNumber)
+        *signalNumber = request.number;
+    if (senderPid)
+        *senderPid = request.senderPid;
+    return true;
+}
+
+QString TerminationSignals::describe(int signalNumber, qint64 senderPid)
+{
+    const QString name = QString::fromLatin1(signalName(signalNumber));
+    if (senderPid <= 0)
+        return signalNumber == SIGTERM ? name + QStringLiteral(" from the kernel")
+                                       : name + QStringLiteral(" from the kernel (the terminal)");
+    // The program's file names it best (a program that re-executes itself through
+    // /proc/self/exe is called "exe" in comm); another user's is not ours to read, so then
+    // comm; the sender may be gone already, so then its pid alone.
+    QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(senderPid))).fileName();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(senderPid));
+    if (program.isEmpty() && comm.open(QIODevice::ReadOnly))
+        program = QString::fromLocal8Bit(comm.readAll().trimmed());
+    return program.isEmpty() ? QStringLiteral("%1 from pid %2").arg(name).arg(senderPid)
+                             : QStringLiteral("%1 from pid %2 (%3)").arg(name).arg(senderPid).arg(program);
 }
 
 TerminationSignals::TerminationSignals(QObject *parent)
@@ -72,13 +131,15 @@ TerminationSignals::~TerminationSignals()
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (const int number : { SIGTERM, SIGINT, SIGHUP })
-        ::sigaction(number, &action, nullptr);
+    // An ignored one was never taken over: it stays as it was.
+    for (const int number : kSignals)
+        if (!ignored(number))
+            ::sigaction(number, &action, nullptr);
 }
 
 void TerminationSignals::onReadable()
 {
-    unsigned char byte = 0;
-    while (::read(g_fds[1], &byte, 1) == 1)
-        emit terminationRequested(int(byte));
+    Request request {};
+    while (::recv(g_fds[1], &request, sizeof request, MSG_DONTWAIT) == sizeof request)
+        emit terminationRequested(request.number, request.senderPid);
 }

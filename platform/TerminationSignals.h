@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP turned into a signal on the main thread, so the program can
-// close the console and quit in order instead of dying in the middle of a transfer.
+// close the console and quit in order instead of dying in the middle of a transfer. A signal
+// that was ignored when the program started (nohup, a shell's background job) stays ignored,
+// as the one who started it asked.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -18,11 +21,15 @@ public:
     // a signal from then on waits for the object instead of ending the process on the spot.
     static void catchEarly();
     // Whether a signal came that nobody has read yet: a start-up that waits without an event
-    // loop (a blocking call to the keyring) still learns of it between its steps.
-    static bool pending();
+    // loop (a blocking call to the keyring) still learns of it between its steps. It stays
+    // unread; the optional arguments get the first one's number and sender (0: the kernel).
+    static bool pending(int *signalNumber = nullptr, qint64 *senderPid = nullptr);
+    // "SIGTERM from pid 1234 (orvel-console)", for the closing line.
+    static QString describe(int signalNumber, qint64 senderPid);
 
 signals:
-    void terminationRequested(int signalNumber);
+    // senderPid: the process that sent it, 0 when the kernel did (a terminal's Ctrl-C or hang-up).
+    void terminationRequested(int signalNumber, qint64 senderPid);
 
 private:
     void onReadable();

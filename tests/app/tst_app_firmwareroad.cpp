@@ -241,6 +241,8 @@ void TestFirmwareRoad::upgradeOfTheEmulatedConsole()
 {
     attachConsole();
     QSignalSpy passedOn(m_app->uiController(), &UiController::eventDidDispatch);
+    // The log says why the run ended.
+    QTest::ignoreMessage(QtInfoMsg, "[MainController] closing: restart after a firmware update");
     DialogFirmwareUpgrade *dialog = startUpgrade();
     QVERIFY(dialog);
     QCOMPARE(dialog->currentPage()->objectName(), QStringLiteral("pageBurning"));

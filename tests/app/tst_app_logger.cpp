@@ -1,11 +1,14 @@
 // The log: line format, level filter, one run per file with the run before kept beside it,
-// owner-only mode, redaction, and whole lines when many threads write at once.
+// owner-only mode, redaction, whole lines when many threads write at once, and the line of a
+// fatal error, which no filter keeps from the terminal and the file.
 #include "app/QrvLogger.h"
 #include "device/LogRedactor.h"
 #include "platform/LogFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,24 @@
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPlatform, "qt.qpa.xcb")
+
+const char kFatalChild[] = "ORVEL_LOGGER_FATAL_CHILD";
+
+// The child: the log opened with `levels` (or not yet: "held"), a warning as the platform
+// plug-in raises one, then a fatal error, which ends the process.
+int runFatalChild(const QString &path, const QByteArray &levels)
+{
+    if (levels == "held")
+        QrvLogger::holdUntilOpen();
+    else if (!QrvLogger::openLogger(path, QString::fromUtf8(levels)))
+        return 2;
+    qCWarning(lcPlatform) << "could not connect to display";
+    qDebug("held-debug");
+    qFatal("the-fatal-line");
+    return 0;
+}
 
 // Captures what is written to standard error while it lives.
 class StderrCapture {
@@ -235,6 +256,48 @@ private slots:
         QVERIFY(all.contains(LogRedactor::kMask));
     }
 
+    // A fatal error ends the run: its line reaches the terminal and the log whatever the filter,
+    // and a run that ends so before its log opens prints what it held as Qt itself would (the
+    // platform plug-in's reason why no window can open).
+    void fatalLineIsAlwaysTold_data()
+    {
+        QTest::addColumn<QByteArray>("levels"); // "held": the log does not open
+        QTest::addColumn<QStringList>("onTerminal");
+        QTest::addColumn<QStringList>("inFile");
+        QTest::newRow("filter without fatal")
+            << QByteArray("debug,warning,critical") << QStringList { "Fatal: the-fatal-line (" }
+            << QStringList { "[Warning] could not connect to display", "[Debug] held-debug", "[Fatal] the-fatal-line" };
+        QTest::newRow("default filter") << QByteArray() << QStringList { "Fatal: the-fatal-line (" }
+                                        << QStringList { "[Fatal] the-fatal-line" };
+        QTest::newRow("ends before the log opens")
+            << QByteArray("held")
+            << QStringList { "\nqt.qpa.xcb: could not connect to display\n", "\nheld-debug\n", "\nthe-fatal-line\n" }
+            << QStringList();
+    }
+    void fatalLineIsAlwaysTold()
+    {
+        QFETCH(QByteArray, levels);
+        QFETCH(QStringList, onTerminal);
+        QFETCH(QStringList, inFile);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kFatalChild, levels.isEmpty() ? QStringLiteral("-") : QString::fromUtf8(levels));
+        env.insert("ORVEL_LOGGER_PATH", path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QString err = "\n" + QString::fromLocal8Bit(child.readAllStandardError());
+        for (const QString &text : onTerminal)
+            QVERIFY2(err.contains(text), qPrintable(text + " not in:" + err));
+        const QString all = fileLines(path).join('\n');
+        for (const QString &text : inFile)
+            QVERIFY2(all.contains(text), qPrintable(text + " not in:\n" + all));
+        QVERIFY(levels != "held" || !QFile::exists(path));
+    }
+
     void linesStayWholeUnderManyThreads()
     {
         QTemporaryDir dir;
@@ -269,6 +332,10 @@ int main(int argc, char **argv)
 {
     // The filter under test decides the debug lines, not the test runner's logging rules.
     qunsetenv("QT_LOGGING_RULES");
+    if (qEnvironmentVariableIsSet(kFatalChild)) {
+        const QByteArray levels = qgetenv(kFatalChild);
+        return runFatalChild(qEnvironmentVariable("ORVEL_LOGGER_PATH"), levels == "-" ? QByteArray() : levels);
+    }
     QCoreApplication app(argc, argv);
     TestLogger test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,7 @@
 // view is gone before the application object, so the web engine, which releases its profiles
 // with that object, finds no page still alive. Each quit runs in a process of its own (the web
 // engine starts once per process): this program again, with ORVEL_QUIT_PATH naming the way.
+// The closing line names the way.
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "platform/TerminationSignals.h"
@@ -122,7 +123,7 @@ int quitRun(int argc, char **argv, const QString &path)
             return 2;
         PluginV2Controller::setPluginsFolder(dir.filePath("Plugins"));
         TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitAp);
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &MainController::quitOnSignal);
         for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_MAIN_UI, EVENT_INIT_TRAY_ICON,
                  EVENT_INIT_REMOTE_COMMAND_AND_PROFILE, EVENT_INIT_PLUGIN_CATEGORY, EVENT_INIT_WIDGETS_PROFILES,
                  EVENT_INIT_MIXER_PROFILES })
@@ -156,22 +157,31 @@ private slots:
 void TestQuitWebViews::quitLeavesNoPageBehind_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("window closed") << "window";
-    QTest::newRow("SIGTERM") << "signal";
-    QTest::newRow("tray's quit") << "tray";
+    QTest::addColumn<QString>("closing"); // %1: the run's own pid
+    QTest::newRow("window closed") << "window"
+                                   << "[MainController] closing: the main window was closed\n";
+    QTest::newRow("SIGTERM") << "signal"
+                             << "[MainController] closing: SIGTERM from pid %1 (";
+    QTest::newRow("tray's quit") << "tray"
+                                 << "[MainController] closing: Quit from the tray menu\n";
 }
 
 void TestQuitWebViews::quitLeavesNoPageBehind()
 {
     QFETCH(QString, path);
+    QFETCH(QString, closing);
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kPathVariable, path);
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForStarted());
+    const qint64 pid = run.processId();
     QVERIFY(run.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(run.readAll());
+    QCOMPARE(output.count("[MainController] closing"), 1);
+    QVERIFY2(output.contains(closing.arg(pid)), qPrintable(output));
     QVERIFY2(output.contains("web views 4"), qPrintable(output));
     QVERIFY2(output.contains("application object gone"), qPrintable(output));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);

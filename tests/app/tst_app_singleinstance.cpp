@@ -3,7 +3,9 @@
 // guard folder, the same temporary folder) runs beside it; a first instance killed outright
 // leaves no guard behind; SIGTERM ends a run cleanly, also while the program's libraries are
 // still loading or the start-up waits (for the start-up dialog's answer, or for a keyring that
-// never answers); a run from the build tree registers no login item.
+// never answers); a run from the build tree registers no login item; the closing line names
+// the signal and its sender; a signal the parent ignores (nohup) stays ignored; a start that
+// aborts because no window can open says why on the terminal.
 #include "../HeldKeyring.h"
 #include "../PrivateBus.h"
 #include "../TestTime.h"
@@ -59,14 +61,20 @@ public:
     // A null value removes the variable.
     void setEnvironment(const QString &name, const QString &value) { m_extra.insert(name, value); }
 
-    void start(QProcess &process) const
+    // `ignored`: the signals (the shell's trap names) the starting shell sets to be ignored
+    // before it execs the program, as nohup does.
+    void start(QProcess &process, const QString &ignored = QString()) const
     {
         QDir().mkpath(m_tmp);
         QDir().mkpath(m_home + "/runtime");
         QFile::setPermissions(m_home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(ORVELHUB_PATH), QStringList());
+        if (ignored.isEmpty())
+            process.start(QStringLiteral(ORVELHUB_PATH), QStringList());
+        else
+            process.start(QStringLiteral("/bin/sh"),
+                { "-c", QStringLiteral("trap '' %1; exec \"$0\"").arg(ignored), QStringLiteral(ORVELHUB_PATH) });
     }
 
     QString logPath() const { return m_home + "/state/OrvelHub/QuorvexORVELApp.log"; }
@@ -99,13 +107,17 @@ private:
     QHash<QString, QString> m_extra;
 };
 
-// Ends a run with SIGTERM and waits for its normal end (a bounded wait, not a speed target).
-void terminate(QProcess &process)
+// Ends a run with SIGTERM and waits for its normal end (a bounded wait, not a speed target);
+// the closing line says who asked.
+void terminate(QProcess &process, const Run &run)
 {
     ::kill(pid_t(process.processId()), SIGTERM);
     QVERIFY2(process.waitForFinished(scaledMs(60000)), "SIGTERM did not end the run");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+    const QString closing
+        = QStringLiteral("[MainController] closing: SIGTERM from pid %1 (").arg(QCoreApplication::applicationPid());
+    QVERIFY2(run.log().contains(closing), qPrintable(run.log()));
 }
 
 const QString kStartedUp = QStringLiteral("[MAIN] started");
@@ -174,7 +186,7 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
         QCOMPARE(first.state(), QProcess::Running);
-        terminate(first);
+        terminate(first, run);
     }
 
     void anotherUsersRunIsNoSecondCopy()
@@ -195,8 +207,8 @@ private slots:
         QVERIFY2(runB.waitForLog(kStartedUp), qPrintable(runB.log() + b.readAll()));
         QCOMPARE(b.state(), QProcess::Running);
         QCOMPARE(a.state(), QProcess::Running);
-        terminate(b);
-        terminate(a);
+        terminate(b, runB);
+        terminate(a, runA);
     }
 
     void terminationDuringAStartUpWaitEndsTheRun_data()
@@ -229,7 +241,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(silent.calls() > 0, scaledMs(60000));
         else
             QVERIFY2(run.waitForLog("key input is unavailable"), qPrintable(run.log()));
-        terminate(process);
+        terminate(process, run);
         // The normal closing sequence ran once, and the rest of the start-up never did.
         QCOMPARE(run.log().count("[MainController] closing"), 1);
         QVERIFY(!run.log().contains(kStartedUp));
@@ -260,12 +272,70 @@ private slots:
                 caught = signalMask(pid, "SigCgt") & term;
                 seen = (signalMask(pid, "SigBlk") & term) || (mapped && !caught);
             }
-            terminate(process);
+            terminate(process, run);
             QCOMPARE(run.log().count("[MainController] closing"), 1);
             if (seen)
                 QVERIFY(!run.log().contains(kStartedUp));
         }
         QVERIFY2(seen, "the program's libraries were never seen loading");
+    }
+
+    // nohup, or a shell's background job: what the parent ignores stays ignored (the terminal
+    // that closes does not end the run), while SIGTERM still ends it in order.
+    void signalIgnoredByTheParentStaysIgnored_data()
+    {
+        QTest::addColumn<QString>("trap");
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGHUP (nohup)") << "HUP" << int(SIGHUP);
+        QTest::newRow("SIGINT (background job)") << "INT" << int(SIGINT);
+    }
+    void signalIgnoredByTheParentStaysIgnored()
+    {
+        QFETCH(QString, trap);
+        QFETCH(int, number);
+        QTemporaryDir home;
+        Run run(home);
+        QProcess process;
+        run.start(process, trap);
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+        const quint64 bit = quint64(1) << (number - 1);
+        QVERIFY(signalMask(process.processId(), "SigIgn") & bit);
+        QVERIFY(!(signalMask(process.processId(), "SigCgt") & bit));
+        // Were it caught, the ignored one would be read first and be the one that closes.
+        ::kill(pid_t(process.processId()), number);
+        terminate(process, run);
+        QCOMPARE(run.log().count("[MainController] closing"), 1);
+    }
+
+    // No window can open: the terminal says why, as a plain Qt program does, not only "Aborted".
+    void startWithoutAWindowSystemSaysWhy_data()
+    {
+        QTest::addColumn<QString>("platform"); // null: unset
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("no display") << QString()
+                                    << QStringList { "qt.qpa.xcb: could not connect to display",
+                                           "no Qt platform plugin could be initialized" };
+        QTest::newRow("unknown platform plug-in") << "bogus"
+                                                  << QStringList { "Could not find the Qt platform plugin \"bogus\"",
+                                                         "no Qt platform plugin could be initialized" };
+    }
+    void startWithoutAWindowSystemSaysWhy()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QStringList, told);
+        QTemporaryDir home;
+        Run run(home);
+        run.setEnvironment("QT_QPA_PLATFORM", platform);
+        run.setEnvironment("DISPLAY", QString());
+        run.setEnvironment("WAYLAND_DISPLAY", QString());
+        QProcess process;
+        run.start(process);
+        QVERIFY(process.waitForFinished(scaledMs(60000)));
+        const QString output = QString::fromLocal8Bit(process.readAll());
+        for (const QString &text : told)
+            QVERIFY2(output.contains(text), qPrintable(text + " not in:\n" + output));
+        QVERIFY(process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0);
     }
 
     void killedOwnerLeavesNoGuard()
@@ -285,7 +355,7 @@ private slots:
         QVERIFY(next.waitForStarted());
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
         QCOMPARE(next.state(), QProcess::Running);
-        terminate(next);
+        terminate(next, run);
     }
 };
 
