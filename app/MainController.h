@@ -413,6 +413,9 @@ private:
     void initMainUi();
     // Tells the user once per run which local ports another program holds.
     void tellTakenPorts();
+    // Tells the user once per run which settings or data folders (or files) could not be read
+    // or written, once both the store's answer and the window are there.
+    void tellStoreProblems();
     void closeEverything();
     // Runs the closing for a quit asked while nobody heard the code (see quitAp); true once
     // the closing has started.
@@ -440,6 +443,8 @@ private:
     CollectSystemInfo m_systemInfo;
     bool m_systemInfoConnected = false;
     bool m_takenPortsTold = false;
+    QStringList m_storeProblems;
+    bool m_storeProblemsTold = false;
     CommonSettingController *m_settingController = nullptr;
     RemoteCommandController *m_remoteCommandController = nullptr;
     KdProfileController *m_profileController = nullptr;

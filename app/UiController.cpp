@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QMetaMethod>
 #include <QTimer>
 
@@ -603,6 +604,20 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
     QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
     auto *dialog = new DialogSuggestMessage(
         window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
+    dialog->setWideText();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    showNotice(dialog);
+    return dialog;
+}
+
+QDialog *UiController::showSettingsUnreadableMessage(const QStringList &paths)
+{
+    QStringList lines;
+    for (const QString &path : paths)
+        lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(path);
+    QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
+    auto *dialog = new DialogSuggestMessage(
+        window, tr("LAB_SETTINGS_UNREADABLE"), tr("LAB_SETTINGS_UNREADABLE_MSG").arg(lines.join(QLatin1Char('\n'))));
     dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     showNotice(dialog);
