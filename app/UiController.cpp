@@ -398,8 +398,8 @@ void UiController::followFirmwareUpgrade(KdDeviceInterface *device)
     if (!m_firmwareDialog || !device)
         return;
     DialogFirmwareUpgrade *dialog = m_firmwareDialog.data();
-    connect(device, &KdDeviceInterface::upgradeFwVersion, dialog, &DialogFirmwareUpgrade::setVersion,
-        Qt::UniqueConnection);
+    connect(
+        device, &KdDeviceInterface::upgradeFwVersion, dialog, &DialogFirmwareUpgrade::setVersion, Qt::UniqueConnection);
     connect(device, &KdDeviceInterface::upgradeProgress, dialog, &DialogFirmwareUpgrade::onProgressChanged,
         Qt::UniqueConnection);
     connect(device, &KdDeviceInterface::upgradeFailed, dialog, &DialogFirmwareUpgrade::change2FailedPage,
@@ -522,8 +522,8 @@ void UiController::showDialogTutorialHintMessage()
 void UiController::showFirmwareUnavailableMessage()
 {
     if (!m_firmwareNotice) {
-        auto *notice = new DialogNoticeMessage(DialogNoticeMessage::FirmwareUnavailable,
-            m_widgetMixer ? m_widgetMixer->window() : nullptr);
+        auto *notice = new DialogNoticeMessage(
+            DialogNoticeMessage::FirmwareUnavailable, m_widgetMixer ? m_widgetMixer->window() : nullptr);
         notice->setAttribute(Qt::WA_DeleteOnClose);
         m_firmwareNotice = notice;
     }

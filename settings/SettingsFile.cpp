@@ -94,7 +94,7 @@ bool SettingsFile::ensurePrivateFolder(const QString &path)
 QString SettingsFile::accessProblem(const QString &path, Kind kind)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(name.constData(), &info) != 0) {
         if (errno != ENOENT)
             return qt_error_string(errno);

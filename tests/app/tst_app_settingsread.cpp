@@ -86,7 +86,7 @@ const QList<Fixture> &fixtures()
 // and a digest of each file's bytes.
 QStringList snapshot(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return { path + " missing" };
     QString line = QStringLiteral("%1 mode %2").arg(path).arg(info.st_mode, 0, 8);
@@ -100,8 +100,8 @@ QStringList snapshot(const QString &path)
         lines << line;
     } else {
         lines << line;
-        for (const QString &entry : QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
-                 | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString &entry :
+            QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
             lines << snapshot(path + "/" + entry);
     }
     return lines;
@@ -179,8 +179,8 @@ void OneStart::toldAndKept()
     QTRY_VERIFY_WITH_TIMEOUT(!noticeNaming(unusable).isEmpty(), scaledMs(5000));
     QVERIFY2(!noticeNaming(unusable).contains(QLatin1String("LAB_")), qPrintable(noticeNaming(unusable)));
     const QStringList lines = log.lines(QtInfoMsg);
-    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
-                 [&unusable](const QString &line) { return line.contains(unusable); }),
+    QVERIFY2(
+        std::any_of(lines.cbegin(), lines.cend(), [&unusable](const QString &line) { return line.contains(unusable); }),
         qPrintable(lines.join('\n')));
 
     m_app->closeDevice();
