@@ -50,7 +50,8 @@ QString MainController::applicationVersionText()
 
 bool MainController::storeFirstLaunchVersion(CommonSettingController *settings)
 {
-    if (!settings->getVersion().isEmpty())
+    // A settings folder that could not be read may hold a version: nothing is written there.
+    if (!settings->getVersion().isEmpty() || settings->settingsUnreadable())
         return false;
     const QString version = settingsVersionText();
     settings->setVersion(version);
@@ -534,6 +535,16 @@ void MainController::initMainUi()
         m_uiController->initUserGa(userGa);
         m_uiController->initUserBetaRelease(m_settingController->getUserBetaRelease());
     }
+    if (!m_storeProblems.isEmpty())
+        QMetaObject::invokeMethod(this, &MainController::tellStoreProblems, Qt::QueuedConnection);
+}
+
+void MainController::tellStoreProblems()
+{
+    if (m_storeProblemsTold || !m_uiController || m_storeProblems.isEmpty())
+        return;
+    m_storeProblemsTold = true;
+    m_uiController->showSettingsUnreadableMessage(m_storeProblems);
 }
 
 void MainController::tellTakenPorts()

@@ -422,6 +422,9 @@ private:
     void initMainUi();
     // Tells the user once per run which local ports another program holds.
     void tellTakenPorts();
+    // Tells the user once per run which settings or data folders (or files) could not be read
+    // or written, once both the store's answer and the window are there.
+    void tellStoreProblems();
     void closeEverything();
     // What asked for the closing, for its log line; the first to ask is the one named.
     void setClosingReason(const QString &reason);
@@ -452,6 +455,8 @@ private:
     CollectSystemInfo m_systemInfo;
     bool m_systemInfoConnected = false;
     bool m_takenPortsTold = false;
+    QStringList m_storeProblems;
+    bool m_storeProblemsTold = false;
     CommonSettingController *m_settingController = nullptr;
     RemoteCommandController *m_remoteCommandController = nullptr;
     KdProfileController *m_profileController = nullptr;

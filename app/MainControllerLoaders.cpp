@@ -76,6 +76,11 @@ void MainController::initCommonSettingProfile()
             self->onSecretsArrived(readEarly);
     });
     QTimer::singleShot(0, this, [] { SettingsSecrets::ensureLoaded(); });
+    // The store told the log; the user hears it once the window is there.
+    for (const CommonSettingController::StoreProblem &problem : m_settingController->storeProblems())
+        m_storeProblems << problem.path;
+    if (!m_storeProblems.isEmpty())
+        QMetaObject::invokeMethod(this, &MainController::tellStoreProblems, Qt::QueuedConnection);
     if (m_profileController)
         createProfileWorker();
 }

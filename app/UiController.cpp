@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QMetaMethod>
 #include <QTimer>
 
@@ -397,8 +398,8 @@ void UiController::followFirmwareUpgrade(KdDeviceInterface *device)
     if (!m_firmwareDialog || !device)
         return;
     DialogFirmwareUpgrade *dialog = m_firmwareDialog.data();
-    connect(device, &KdDeviceInterface::upgradeFwVersion, dialog, &DialogFirmwareUpgrade::setVersion,
-        Qt::UniqueConnection);
+    connect(
+        device, &KdDeviceInterface::upgradeFwVersion, dialog, &DialogFirmwareUpgrade::setVersion, Qt::UniqueConnection);
     connect(device, &KdDeviceInterface::upgradeProgress, dialog, &DialogFirmwareUpgrade::onProgressChanged,
         Qt::UniqueConnection);
     connect(device, &KdDeviceInterface::upgradeFailed, dialog, &DialogFirmwareUpgrade::change2FailedPage,
@@ -521,8 +522,8 @@ void UiController::showDialogTutorialHintMessage()
 void UiController::showFirmwareUnavailableMessage()
 {
     if (!m_firmwareNotice) {
-        auto *notice = new DialogNoticeMessage(DialogNoticeMessage::FirmwareUnavailable,
-            m_widgetMixer ? m_widgetMixer->window() : nullptr);
+        auto *notice = new DialogNoticeMessage(
+            DialogNoticeMessage::FirmwareUnavailable, m_widgetMixer ? m_widgetMixer->window() : nullptr);
         notice->setAttribute(Qt::WA_DeleteOnClose);
         m_firmwareNotice = notice;
     }
@@ -603,6 +604,20 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
     QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
     auto *dialog = new DialogSuggestMessage(
         window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
+    dialog->setWideText();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    showNotice(dialog);
+    return dialog;
+}
+
+QDialog *UiController::showSettingsUnreadableMessage(const QStringList &paths)
+{
+    QStringList lines;
+    for (const QString &path : paths)
+        lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(path);
+    QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
+    auto *dialog = new DialogSuggestMessage(
+        window, tr("LAB_SETTINGS_UNREADABLE"), tr("LAB_SETTINGS_UNREADABLE_MSG").arg(lines.join(QLatin1Char('\n'))));
     dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     showNotice(dialog);

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcCommonSetting, "orvel.settings")
 
 CommonSettingController *CommonSettingController::m_pInstance = nullptr;
@@ -210,16 +212,61 @@ CommonSettingController *CommonSettingController::getInstance()
 
 bool CommonSettingController::init(Secrets secrets)
 {
-    createCommonSettingsFile();
-    SettingsFile::ensurePrivateFolder(paths().iconDirPath());
+    const QList<StoreProblem> problems = storeProblems();
+    for (const StoreProblem &problem : problems) {
+        if (problem.holdsSettings)
+            qCInfo(lcCommonSetting).noquote()
+                << "[Settings]" << problem.path << "cannot be read or written:" << problem.reason
+                << "- the settings and profiles stored there are not shown and nothing is written there; "
+                   "this run starts from the defaults";
+        else
+            qCInfo(lcCommonSetting).noquote()
+                << "[Settings] data folder" << problem.path << "cannot be read or written:" << problem.reason;
+    }
+    // A settings folder that could not be read gets no defaults written into it.
+    if (!settingsUnreadable()) {
+        createCommonSettingsFile();
+        SettingsFile::ensurePrivateFolder(paths().iconDirPath());
+    }
     // Before anything reads a secret; also moves plain text left in the files.
     if (secrets == Secrets::LoadNow)
         SettingsSecrets::load();
     return true;
 }
 
+QList<CommonSettingController::StoreProblem> CommonSettingController::storeProblems() const
+{
+    const SettingsPathProvider where = paths();
+    QList<StoreProblem> problems;
+    const QString folder = where.settingsDirPath();
+    if (const QString reason = SettingsFile::accessProblem(folder, SettingsFile::Folder); !reason.isEmpty()) {
+        problems.append({ folder, reason, true });
+    } else if (QFileInfo(folder).isDir()) {
+        // Each store file (settings, profiles, configuration) and the key images.
+        const QFileInfoList entries = QDir(folder).entryInfoList({ QStringLiteral("*.plist"), QStringLiteral("icon") },
+            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            const auto kind = entry.fileName() == QLatin1String("icon") ? SettingsFile::Folder : SettingsFile::File;
+            if (const QString reason = SettingsFile::accessProblem(entry.filePath(), kind); !reason.isEmpty())
+                problems.append({ entry.filePath(), reason, true });
+        }
+    }
+    for (const QString &data : where.dataDirPaths())
+        if (const QString reason = SettingsFile::accessProblem(data, SettingsFile::Folder); !reason.isEmpty())
+            problems.append({ data, reason, false });
+    return problems;
+}
+
+bool CommonSettingController::settingsUnreadable() const
+{
+    const QList<StoreProblem> problems = storeProblems();
+    return std::any_of(problems.cbegin(), problems.cend(), [](const StoreProblem &p) { return p.holdsSettings; });
+}
+
 void CommonSettingController::createCommonSettingsFile()
 {
+    if (settingsUnreadable())
+        return;
     const QString path = commonFile();
     // An empty file holds nothing to lose; a damaged one is moved aside on opening.
     if (QFileInfo(path).size() > 0 && !SettingsFile::isDamaged(path))
@@ -484,6 +531,10 @@ void CommonSettingController::setKeepAutoLogin(const bool &keep)
 
 bool CommonSettingController::getFirstRun()
 {
+    // Conservative: a folder that is there but cannot be read may well hold a past run's
+    // settings, and the guide for a new user would only add to the confusion.
+    if (settingsUnreadable())
+        return false;
     return readCommon(kGroupProperty, "firstRun", true).toBool();
 }
 

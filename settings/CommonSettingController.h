@@ -42,8 +42,22 @@ public:
     // caller loads them later itself (SettingsSecrets::ensureLoaded).
     bool init(Secrets secrets = Secrets::LoadNow);
     // Writes a new settings file with the creation values when none exists (a damaged
-    // one is moved aside first); an existing file is left as it is.
+    // one is moved aside first); an existing file is left as it is, and so is a settings
+    // folder with a store problem.
     void createCommonSettingsFile();
+
+    // A folder or file of the store that is there (or stands in its way) but that this user
+    // cannot read and write, and why. It is never repaired nor written over with defaults:
+    // it may hold the user's settings and profiles.
+    struct StoreProblem {
+        QString path;
+        QString reason;
+        // The settings folder or a file in it (settings, profiles), not a data folder.
+        bool holdsSettings = false;
+    };
+    // Looked at on each call.
+    QList<StoreProblem> storeProblems() const;
+    bool settingsUnreadable() const;
     QString getStandardPath();
 
     QString getVersion() const;
@@ -55,6 +69,7 @@ public:
     bool getKeepAutoLogin();
     void setKeepAutoLogin(const bool &keep);
 
+    // False while the settings folder cannot be read: its user is no new user.
     bool getFirstRun();
     void setFirstRun(bool firstRun);
     QString getFileDialogDir();

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSettingsFile, "orvel.settings.file")
@@ -30,9 +33,17 @@ QFileDevice::Permissions unixBits(QFileDevice::Permissions permissions)
     return permissions & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
+// Takes the rights of group and others away. The owner's own rights are left as they are: a
+// store file or folder its user may not read could hold settings that a write would replace;
+// and a folder where a file belongs (or the reverse) is not the store's to change.
 void keepPrivate(const QString &path, QFileDevice::Permissions wanted)
 {
-    if (unixBits(QFile::permissions(path)) != wanted && !QFile::setPermissions(path, wanted))
+    const QFileInfo info(path);
+    if ((wanted & QFileDevice::ExeOwner) ? !info.isDir() : !info.isFile())
+        return;
+    const QFileDevice::Permissions now = unixBits(QFile::permissions(path));
+    const QFileDevice::Permissions kept = now & wanted;
+    if (now != kept && !QFile::setPermissions(path, kept))
         qCWarning(lcSettingsFile) << "cannot make" << path << "private";
 }
 } // namespace
@@ -78,6 +89,32 @@ bool SettingsFile::ensurePrivateFolder(const QString &path)
     }
     keepPrivate(path, kPrivateFolder);
     return true;
+}
+
+QString SettingsFile::accessProblem(const QString &path, Kind kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info { };
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return qt_error_string(errno);
+        // Missing: made on the first write, when the nearest folder there lets it.
+        QString parent = QFileInfo(path).absolutePath();
+        while (parent != QLatin1String("/") && !QFileInfo::exists(parent) && !QFileInfo(parent).isSymLink())
+            parent = QFileInfo(parent).absolutePath();
+        const QString problem = accessProblem(parent, Folder);
+        return problem.isEmpty() ? QString() : QStringLiteral("cannot be made in %1, which %2").arg(parent, problem);
+    }
+    // A link counts as what it leads to; one that leads nowhere is no folder and no file.
+    if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0)
+        return QStringLiteral("is a link that leads nowhere (%1)").arg(qt_error_string(errno));
+    if (kind == Folder && !S_ISDIR(info.st_mode))
+        return QStringLiteral("is no folder");
+    if (kind == File && !S_ISREG(info.st_mode))
+        return QStringLiteral("is no regular file");
+    if (::access(name.constData(), kind == Folder ? R_OK | W_OK | X_OK : R_OK | W_OK) != 0)
+        return qt_error_string(errno);
+    return QString();
 }
 
 bool SettingsFile::isDamaged(const QString &path)

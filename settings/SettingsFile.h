@@ -6,8 +6,9 @@
 #include <memory>
 
 // One short-lived access to a property-list store file. Opening for writing makes the
-// folder private (0700) and the file private (0600), and first moves a damaged file
-// aside, so that a write never replaces settings that could not be read.
+// folder private (no access for group and others) and the file private, and first moves a
+// damaged file aside, so that a write never replaces settings that could not be read. It
+// never adds the owner's own rights back: a folder its user cannot read is told, not forced.
 class SettingsFile {
 public:
     enum Access { ReadOnly, ReadWrite };
@@ -23,6 +24,11 @@ public:
 
     // Creates the folder (and its parents) when missing and keeps it owner-only.
     static bool ensurePrivateFolder(const QString &path);
+    enum Kind { Folder, File };
+    // Why a folder or file of the store that is there (or a path that leads to it) cannot be
+    // read and written as that kind, in words for the log; empty when it can, or when it is
+    // missing and can be made. Looked at as this process's user: root reads any mode.
+    static QString accessProblem(const QString &path, Kind kind);
     // True when the file exists, holds bytes and is no property list we can read.
     static bool isDamaged(const QString &path);
     // Renames the file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it and logs it;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -73,6 +74,15 @@ QString SettingsPathProvider::consentFilePath() const
             KdApp::userHomeFolder() + QStringLiteral("/.local/share/") + name);
     }
     return folder + QStringLiteral("/ga.ini");
+}
+
+QStringList SettingsPathProvider::dataDirPaths() const
+{
+    QStringList folders { QFileInfo(consentFilePath()).absolutePath() };
+    if (m_appDataDir.isEmpty())
+        folders << QDir::cleanPath(KdApp::appDataFolder());
+    folders.removeDuplicates();
+    return folders;
 }
 
 QString SettingsPathProvider::standardPath() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the settings store keeps its files. The standard provider follows the user's
 // XDG folders; tests install one on a temporary folder so they never touch the user's
@@ -23,6 +24,9 @@ public:
     QString iconDirPath() const;
     // The usage-statistics consent file "ga.ini".
     QString consentFilePath() const;
+    // The application-data folders: the consent file's and, for the standard provider, the
+    // product's data folder beside it (the virtual driver's), without a trailing "/".
+    QStringList dataDirPaths() const;
     // The first application-configuration folder, or the settings folder when the
     // platform lists none (never a relative path).
     QString standardPath() const;

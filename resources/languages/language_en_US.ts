@@ -3398,6 +3398,16 @@ Gain</translation>
         <source>LAB_SECRET_SPOTIFY_SIGN_IN</source>
         <translation>Spotify sign-in</translation>
     </message>
+    <message>
+        <source>LAB_SETTINGS_UNREADABLE</source>
+        <translation>Settings not readable</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_UNREADABLE_MSG</source>
+        <translation>OrvelHub cannot read or write:
+%1
+The settings and profiles kept there are not shown and nothing is saved there: this run uses the defaults. If a start with sudo gave them to another user, give them back to your user and restart OrvelHub.</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

@@ -3392,6 +3392,16 @@
         <source>LAB_SECRET_SPOTIFY_SIGN_IN</source>
         <translation>Spotify のサインイン</translation>
     </message>
+    <message>
+        <source>LAB_SETTINGS_UNREADABLE</source>
+        <translation>設定を読み込めません</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_UNREADABLE_MSG</source>
+        <translation>OrvelHub は次の場所を読み書きできません:
+%1
+そこに保存された設定とプロファイルは表示されず、何も保存されません（今回は既定値で動作します）。sudo での起動などで別のユーザーの所有になった場合は、自分のユーザーに戻して OrvelHub を再起動してください。</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

@@ -3393,6 +3393,16 @@ USB 線</translation>
         <source>LAB_SECRET_SPOTIFY_SIGN_IN</source>
         <translation>Spotify 登入</translation>
     </message>
+    <message>
+        <source>LAB_SETTINGS_UNREADABLE</source>
+        <translation>無法讀取設定</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_UNREADABLE_MSG</source>
+        <translation>OrvelHub 無法讀寫下列位置：
+%1
+存放在那裡的設定與設定檔不會顯示，也不會在那裡儲存任何內容；本次以預設值執行。若因以 sudo 啟動等原因變成其他使用者所有，請將擁有者改回您的使用者，再重新啟動 OrvelHub。</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

@@ -296,6 +296,13 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             clipped << clippedTextsIn(settings);
         }
         settings->hide();
+        // A notice with the folders a start with sudo leaves unreadable, as long as a user's are.
+        QDialog *notice
+            = controller.showSettingsUnreadableMessage({ QStringLiteral("/home/someone/.config/Quorvex Orvel"),
+                QStringLiteral("/home/someone/.local/share/Quorvex Orvel") });
+        shown << rawKeysIn(notice);
+        clipped << clippedTextsIn(notice);
+        notice->close();
     }
 
     using Maker = std::function<QDialog *()>;
