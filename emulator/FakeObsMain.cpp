@@ -56,9 +56,9 @@ int main(int argc, char **argv)
             || reply.value(QStringLiteral("message-id")).toString() != authenticateIds.value(connection))
             return;
         authenticateIds.remove(connection);
-        out << ">" << connection << " "
-            << (reply.value(QStringLiteral("status")).toString() == QLatin1String("ok") ? "signed in"
-                                                                                       : "sign-in refused")
+        const bool ok = reply.value(QStringLiteral("status")).toString() == QLatin1String("ok");
+        const bool already = reply.value(QStringLiteral("error")).toString() == QLatin1String("already authenticated");
+        out << ">" << connection << " " << (ok ? "signed in" : already ? "already signed in" : "sign-in refused")
             << Qt::endl;
     });
 

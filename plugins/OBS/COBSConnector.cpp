@@ -231,8 +231,13 @@ void COBSConnector::setWebsocketPassword(const QString &password)
         return;
     m_passwordChanged = true;
     m_password = password;
-    if (!m_authPending)
+    m_refusedOnce = false;
+    // After a refusal the new password goes at once, not at the next retry; an answer still
+    // awaited is seen to first (a refusal of the old one then tries the new one).
+    if (!m_authPending || m_retryTimer.isActive()) {
+        m_retryTimer.stop();
         sendAuthRequired();
+    }
 }
 
 void COBSConnector::beDeleted()
@@ -310,8 +315,15 @@ void COBSConnector::onMessage(const QString &message)
                 sendAuthRequired();
         } else if (error == QLatin1String("Authentication Failed.")) {
             qDebug() << "[MSG][COBSConnector::onMessage]got error-Authentication Failed!";
-            // The retries go on quietly: the user hears of a refusal once a run.
-            if (!std::exchange(refusalTold(), true))
+            if (m_attemptPassword != m_password) {
+                // The refused answer was made with a password replaced since: try the new one now.
+                sendAuthRequired();
+                return;
+            }
+            // Told when the same password is refused again: a first attempt made before the
+            // stored password had come is not the user's to hear of. The retries go on quietly:
+            // the user hears of a refusal once a run.
+            if (std::exchange(m_refusedOnce, true) && !std::exchange(refusalTold(), true))
                 qInfo() << "[OBS] OBS Studio refused the sign-in on port" << m_port
                         << ": the OBS WebSockets password in OrvelHub's settings is not the one OBS Studio expects";
             m_retryTimer.start(currentTiming().authRetryMs);
@@ -323,6 +335,14 @@ void COBSConnector::onMessage(const QString &message)
             }
         } else if (error == QLatin1String("already authenticated")) {
             qDebug() << "[MSG][COBSConnector::onMessage]got error-already authenticated!";
+            // A password changed while signed in: the session goes on with the sign-in it has,
+            // and the requests held while the answer was awaited may pass again.
+            if (m_authPending && m_authenticated) {
+                m_authPending = false;
+                m_retryTimer.stop();
+                if (!m_ready)
+                    becomeReady();
+            }
         }
         return;
     }
@@ -333,6 +353,7 @@ void COBSConnector::onMessage(const QString &message)
         qDebug() << "[MSG][COBSConnector::onMessage]get Authenticate-response";
         m_authenticated = true;
         m_authPending = false;
+        m_refusedOnce = false;
         m_retryTimer.stop();
         if (m_failureSignalled) {
             qDebug() << "[MSG][COBSConnector::onMessage]got Authentication PASS!..emit(false)";
@@ -372,6 +393,7 @@ void COBSConnector::onMessage(const QString &message)
 
 void COBSConnector::onAuthenticationProcess()
 {
+    m_attemptPassword = m_password;
     const QString secret = base64Sha256(m_password + m_salt);
     const QString auth = base64Sha256(secret + m_challenge);
     QJsonObject request { { "request-type", "Authenticate" }, { "auth", auth }, { "message-id", "3" } };

@@ -104,6 +104,8 @@ private:
     bool m_authenticated = false;
     bool m_pollPending = false;
     bool m_passwordChanged = false;
+    QString m_attemptPassword; // the password of the last answer to a challenge
+    bool m_refusedOnce = false; // the current password was refused once already
     // One timer per purpose, so answers and reconnections never stack up waits.
     QTimer m_pollTimer;
     QTimer m_retryTimer;

@@ -62,6 +62,7 @@ private slots:
     void authentication();
     void withoutPasswordPollsAtOneRate();
     void wrongPasswordSignalsOnceUntilChanged();
+    void passwordThatComesLateIsUsedAtOnce();
     void passwordSwitchedOffWhileFailing();
     void objectIdsAreNeverReused();
     void portChanges();
@@ -228,6 +229,36 @@ void TestObsConnector::wrongPasswordSignalsOnceUntilChanged()
     QVERIFY(!connector->bIsAuthticationFail());
     QTest::qWait(3 * kRetryMs);
     QCOMPARE(failed.count(), 3);
+}
+
+void TestObsConnector::passwordThatComesLateIsUsedAtOnce()
+{
+    LogCapture log(LogCapture::Everything);
+    // Only an attempt made at once can sign in within the test.
+    COBSConnector::Timing timing = COBSConnector::timing();
+    timing.authRetryMs = 600000;
+    COBSConnector::setTiming(timing);
+    m_obs->setPassword(QStringLiteral("right password"));
+    // The first attempt goes before the stored password has come (the keyring is slow).
+    auto connector = connectTo(*m_obs, QString());
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
+    QTRY_COMPARE(failed.count(), 1);
+    connector->setWebsocketPassword(QStringLiteral("right password"));
+    QTRY_COMPARE(opened.count(), 1);
+    QCOMPARE(failed.last().at(0).toBool(), false);
+    QVERIFY2(log.lines(QtInfoMsg).filter(QStringLiteral("refused the sign-in")).isEmpty(),
+        "a refusal of the attempt made before the password had come was told");
+
+    // Changed while signed in: OBS Studio keeps the session ("already authenticated"), and so
+    // do the requests.
+    connector->setWebsocketPassword(QStringLiteral("changed meanwhile"));
+    QTRY_COMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 3);
+    const int before = countType(*m_obs, QStringLiteral("GetSceneList"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return connector->sendObsRequest(nullptr, QStringLiteral("GetSceneList"), QStringLiteral("9")); }));
+    QTRY_COMPARE(countType(*m_obs, QStringLiteral("GetSceneList")), before + 1);
+    QVERIFY(!connector->bIsAuthticationFail());
 }
 
 void TestObsConnector::passwordSwitchedOffWhileFailing()
