@@ -12,6 +12,7 @@
 #include "../PrivateBus.h"
 #include "../TestTime.h"
 #include "../device/DeviceBench.h"
+#include "NewRun.h"
 #include "../hub/HubTestClient.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
@@ -249,21 +250,12 @@ void TestMuteKeyStart::restartShowsAndTogglesTheRealState()
     }
     QCOMPARE(storedMutes(m_app), muted ? 0x3f : 0);
 
-    QProcess next;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHomeVariable, m_dir.path());
     env.insert(kMutedVariable, muted ? "1" : "0");
     env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-    next.setProcessEnvironment(env);
-    next.setProcessChannelMode(QProcess::MergedChannels);
-    next.start(QCoreApplication::applicationFilePath(), QStringList());
-    const bool ended = next.waitForFinished(scaledMs(60000));
-    const QByteArray output = next.readAll();
-    // The new run's own failure, else the end of what it wrote.
-    const int failure = output.indexOf("FAIL!");
-    const QByteArray told = failure >= 0 ? output.mid(failure, 1500) : output.right(3000);
-    QVERIFY2(ended && next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, told.constData());
-    QVERIFY2(output.contains(" passed, 0 failed, 0 skipped"), told.constData());
+    const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
+    QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
 int main(int argc, char **argv)

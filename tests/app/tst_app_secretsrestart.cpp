@@ -8,6 +8,7 @@
 // The new run is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first
 // run's folder, and checks all this itself.
 #include "../TestTime.h"
+#include "NewRun.h"
 #include "FakeObsStudio.h"
 #include "FakeSlobsServer.h"
 #include "app/EventCode.h"
@@ -27,7 +28,6 @@
 #include <QDBusConnectionInterface>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -242,22 +242,14 @@ void TestSecretsRestart::initTestCase()
 
 void TestSecretsRestart::restartSignsInWithTheStoredSecrets()
 {
-    QProcess next;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHomeVariable, m_dir.path());
     env.insert(kObsPortVariable, QString::number(m_obsPort));
     env.insert(kSlobsPortVariable, QString::number(m_slobsPort));
     // What the keys and the web plug-ins' server tell, for the new run to follow.
     env.insert("QT_LOGGING_RULES", "*.debug=false;default.debug=true;orvel.plugins.v2.debug=true");
-    next.setProcessEnvironment(env);
-    next.setProcessChannelMode(QProcess::MergedChannels);
-    next.start(QCoreApplication::applicationFilePath(), QStringList());
-    const bool ended = next.waitForFinished(scaledMs(120000));
-    const QByteArray output = next.readAll();
-    const int failure = output.indexOf("FAIL!");
-    const QByteArray told = failure >= 0 ? output.mid(failure, 1500) : output.right(3000);
-    QVERIFY2(ended && next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, told.constData());
-    QVERIFY2(output.contains(" passed, 0 failed, 0 skipped"), told.constData());
+    const QByteArray failure = failureOfNewRun(env, scaledMs(120000));
+    QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
 int main(int argc, char **argv)

@@ -10,6 +10,7 @@
 #include "../TestTime.h"
 #include "../core/LogCapture.h"
 #include "../device/DeviceBench.h"
+#include "NewRun.h"
 #include "NoticeWindows.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
@@ -211,21 +212,13 @@ void TestSettingsRead::unusableStoreIsToldAndKept()
         QSKIP("root reads a folder of any mode");
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcess start;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHomeVariable, home.path());
     env.insert(kCaseVariable, QString::number(index));
-    start.setProcessEnvironment(env);
-    start.setProcessChannelMode(QProcess::MergedChannels);
-    start.start(QCoreApplication::applicationFilePath(), QStringList());
-    const bool ended = start.waitForFinished(scaledMs(60000));
-    const QByteArray output = start.readAll();
+    const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
     // A mode-000 folder would stop the temporary folder's removal.
     ::chmod(QFile::encodeName(home.filePath("settings")).constData(), 0700);
-    const int failure = output.indexOf("FAIL!");
-    const QByteArray told = failure >= 0 ? output.mid(failure, 1500) : output.right(3000);
-    QVERIFY2(ended && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0, told.constData());
-    QVERIFY2(output.contains(" passed, 0 failed, 0 skipped"), told.constData());
+    QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
 int main(int argc, char **argv)
