@@ -561,7 +561,8 @@ void PluginV2Controller::sendSlobsParam(QWebSocket *socket)
     // button still being made waits for it.
     if (!servesLiveWebApp(socket)) {
         if (registeredInstance(socket).isEmpty()) {
-            qCWarning(lcWebPlugins) << "[PluginV2Controller] Streamlabs parameters refused to a socket of no live web app";
+            qCWarning(lcWebPlugins)
+                << "[PluginV2Controller] Streamlabs parameters refused to a socket of no live web app";
             return;
         }
         qCDebug(lcWebPlugins) << "[PluginV2Controller] Streamlabs parameters wait until the button is made";

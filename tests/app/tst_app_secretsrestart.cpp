@@ -8,9 +8,9 @@
 // The new run is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first
 // run's folder, and checks all this itself.
 #include "../TestTime.h"
-#include "NewRun.h"
 #include "FakeObsStudio.h"
 #include "FakeSlobsServer.h"
+#include "NewRun.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
