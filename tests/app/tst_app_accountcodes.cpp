@@ -4,6 +4,7 @@
 // Spotify sign-in dialogs on their own.
 #include "../cloud/SpotifyTestSupport.h"
 #include "../hub/HubTestClient.h"
+#include "../settings/InterruptedStore.h"
 #include "NoticeWindows.h"
 #include "FakeCloudService.h"
 #include "app/EventCode.h"
@@ -94,6 +95,7 @@ private slots:
     void warningDialogEndsWithZero();
     void secretNotKeptIsShown_data();
     void secretNotKeptIsShown();
+    void secretsReadWhileLoadingReachTheirReaders();
 
 private:
     int requestsOf(int type) const
@@ -505,6 +507,43 @@ void TestAccountCodes::secretNotKeptIsShown()
     }
     QCOMPARE(notices.size(), 1);
     QCOMPARE(windowsSaying("LAB_SECRET_").size(), 1);
+}
+
+void TestAccountCodes::secretsReadWhileLoadingReachTheirReaders()
+{
+    QVERIFY(closeDialogsInFront());
+    CommonSettingController *settings = m_app->settingController();
+    // What the last run left: a cloud sign-in and a Spotify account, in the keyring.
+    const auto tokens = m_cloud.issueTokens();
+    AccessTokenInfo info;
+    info.userId = "10234";
+    info.accessToken = tokens.first;
+    info.refreshToken = tokens.second;
+    info.email = "member@example.com";
+    info.expireOn = QDateTime::currentDateTimeUtc().addDays(1);
+    settings->setAccessTokenInfo(info);
+    settings->setKeepAutoLogin(true);
+    m_app->remoteCommandController()->logoutSpotify();
+    settings->setSpotifyInfo(f->grantedRecord());
+    auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
+    QVERIFY(lastRun);
+    // The new run's keyring is slow: meanwhile the account check and the Spotify account read.
+    auto keyring = std::make_shared<InterruptedStore>(lastRun->entries());
+    SettingsSecrets::setStore(keyring);
+    const auto restore = qScopeGuard([] { SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>()); });
+    QJsonObject early;
+    keyring->meanwhile = [&] {
+        m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
+        settings->getSpotifyInfo(early);
+    };
+    SettingsSecrets::ensureLoaded();
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_LOGIN));
+    QVERIFY(early.value("refresh token").toString().isEmpty());
+    QVERIFY(!m_app->remoteCommandController()->spotifyService()->oauthorized());
+
+    // Once the keyring has answered, the sign-in page gives way and Spotify signs in.
+    QVERIFY(waitUntil([&] { return m_app->uiController()->currentPageId() != UiController::PAGE_LOGIN; }, 5000));
+    QVERIFY(waitUntil([&] { return m_app->remoteCommandController()->spotifyService()->oauthorized(); }, 10000));
 }
 
 int main(int argc, char **argv)

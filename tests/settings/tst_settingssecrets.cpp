@@ -1,3 +1,4 @@
+#include "InterruptedStore.h"
 #include "SecretsFixture.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
@@ -375,22 +376,6 @@ void TestSettingsSecrets::workerWriteNeverWaitsForTheMainThread()
     QVERIFY(!store->onMainThread.isEmpty());
     QVERIFY(!store->onMainThread.contains(false));
 }
-
-namespace {
-// A keyring whose first read lets other work run before it answers, as the wait for a slow
-// keyring does: there the buttons read and the user sets a secret.
-class InterruptedStore : public InMemorySecretStore {
-public:
-    using InMemorySecretStore::InMemorySecretStore;
-    std::function<void()> meanwhile;
-    Result read(const QString &key, QString &value) override
-    {
-        if (auto work = std::exchange(meanwhile, nullptr))
-            work();
-        return InMemorySecretStore::read(key, value);
-    }
-};
-} // namespace
 
 void TestSettingsSecrets::readsDuringTheLoadAreToldAgainAndWritesKept()
 {
