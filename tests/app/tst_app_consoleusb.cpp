@@ -6,6 +6,7 @@
 // reopens the connection.
 #include "../hub/HubTestClient.h"
 #include "../pluginhost/TestPlugin.h"
+#include "PluginRow.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -67,22 +68,6 @@ int framesReceived()
     const QStringList words = console(QStringLiteral("stats")).split(QLatin1Char(' '));
     const int at = words.indexOf(QStringLiteral("frames"));
     return at >= 0 ? words.value(at + 1).toInt() : -1;
-}
-
-QVariantList pluginRow(const QString &category, int page, int column, int row)
-{
-    QVariantList values;
-    for (int i = 0; i < 11; ++i)
-        values << QVariant();
-    values[0] = QString();
-    values[1] = category;
-    values[2] = QStringLiteral("Test");
-    values[3] = QStringLiteral("widget");
-    values[4] = QStringLiteral("hotkey");
-    values[5] = page;
-    values[6] = column;
-    values[7] = row;
-    return values;
 }
 
 bool near(QRgb pixel, const QColor &colour)
@@ -193,7 +178,7 @@ void TestConsoleUsb::droppedPluginIsStoredShownAndTouched()
 {
     QVERIFY(m_app->isDeviceOpened());
     const int column = 1, row = 1;
-    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, pluginRow(kCategory, page()->currentPage(), column, row));
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, pluginRow(kCategory, page()->currentPage(), column, row, QStringLiteral("Test")));
     const QString id = m_app->currentPluginId();
     QVERIFY(!id.isEmpty());
     QCOMPARE(page()->getPluginIdWithPos(column, row), id);

@@ -11,6 +11,7 @@
 #include "FakeObsStudio.h"
 #include "FakeSlobsServer.h"
 #include "NewRun.h"
+#include "PluginRow.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -177,21 +178,6 @@ void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
                        .arg(slobsTokens.join(QLatin1Char(',')))));
 }
 
-QVariantList createRow(const QString &category, const QString &title, int page, int column, int row)
-{
-    QVariantList values;
-    for (int i = 0; i < 11; ++i)
-        values << QVariant();
-    values[1] = category;
-    values[2] = title;
-    values[3] = QStringLiteral("widget");
-    values[4] = QStringLiteral("hotkey");
-    values[5] = page;
-    values[6] = column;
-    values[7] = row;
-    return values;
-}
-
 } // namespace
 
 class TestSecretsRestart : public QObject {
@@ -225,9 +211,9 @@ void TestSecretsRestart::initTestCase()
     QVERIFY(page);
     // The OBS key first in the profile, the web app after it.
     m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
-        createRow(PluginOBSScenes::kCategory, QStringLiteral("Scene"), page->currentPage(), 0, 0));
+        pluginRow(PluginOBSScenes::kCategory, page->currentPage(), 0, 0, QStringLiteral("Scene")));
     m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
-        createRow(kSlobsScene, QStringLiteral("Scene"), page->currentPage(), 4, 3));
+        pluginRow(kSlobsScene, page->currentPage(), 4, 3, QStringLiteral("Scene")));
     QVERIFY(!page->getPluginIdWithPos(0, 0).isEmpty());
     QVERIFY(!page->getPluginIdWithPos(4, 3).isEmpty());
 

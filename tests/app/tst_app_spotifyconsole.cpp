@@ -4,6 +4,7 @@
 // on the fixture's virtual clock, one pass at a time.
 #include "../cloud/SpotifyTestSupport.h"
 #include "../device/DeviceBench.h"
+#include "PluginRow.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -27,22 +28,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-QVariantList pluginRow(const QString &category, int page, int column, int row)
-{
-    QVariantList values;
-    for (int i = 0; i < 11; ++i)
-        values << QVariant();
-    values[0] = QString();
-    values[1] = category;
-    values[2] = QStringLiteral("Title");
-    values[3] = QStringLiteral("widget");
-    values[4] = QStringLiteral("hotkey");
-    values[5] = page;
-    values[6] = column;
-    values[7] = row;
-    return values;
-}
 
 // One thing the fake's player holds, as text, for the table.
 QString playerValue(FakeSpotify &fake, const QString &key)

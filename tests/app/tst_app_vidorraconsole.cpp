@@ -3,6 +3,7 @@
 // reports it, and what the fake recorder hears and does.
 #include "../device/DeviceBench.h"
 #include "FakeRecorderServer.h"
+#include "PluginRow.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -23,24 +24,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-QVariantList pluginRow(const QString &category, int page, int column, int row)
-{
-    QVariantList values;
-    for (int i = 0; i < 11; ++i)
-        values << QVariant();
-    values[0] = QString();
-    values[1] = category;
-    values[2] = QStringLiteral("Title");
-    values[3] = QStringLiteral("widget");
-    values[4] = QStringLiteral("hotkey");
-    values[5] = page;
-    values[6] = column;
-    values[7] = row;
-    return values;
-}
-} // namespace
 
 class TestVidorraConsole : public QObject {
     Q_OBJECT
