@@ -582,10 +582,7 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
     }
     if (!m_secretNotice) {
         m_secretNoticeItems.clear();
-        m_secretNotice = new DialogSuggestMessage(
-            m_widgetMixer ? m_widgetMixer->window() : nullptr, tr("LAB_SECRET_NOT_KEPT"), QString());
-        m_secretNotice->setWideText();
-        m_secretNotice->setAttribute(Qt::WA_DeleteOnClose);
+        m_secretNotice = newNotice(tr("LAB_SECRET_NOT_KEPT"), QString());
     }
     m_secretNoticeItems << QStringLiteral("\u2022 ") + item;
     // The items below the text, one a line, whatever the language.
@@ -601,11 +598,8 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
     QStringList numbers;
     for (quint16 port : qAsConst(sorted))
         numbers << QString::number(port);
-    QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
-    auto *dialog = new DialogSuggestMessage(
-        window, tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
-    dialog->setWideText();
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    DialogSuggestMessage *dialog
+        = newNotice(tr("LAB_PORT_TAKEN"), tr("LAB_PORT_TAKEN_MSG").arg(numbers.join(QStringLiteral(", "))));
     showNotice(dialog);
     return dialog;
 }
@@ -615,12 +609,17 @@ QDialog *UiController::showSettingsUnreadableMessage(const QStringList &paths)
     QStringList lines;
     for (const QString &path : paths)
         lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(path);
-    QWidget *window = m_widgetMixer ? m_widgetMixer->window() : nullptr;
-    auto *dialog = new DialogSuggestMessage(
-        window, tr("LAB_SETTINGS_UNREADABLE"), tr("LAB_SETTINGS_UNREADABLE_MSG").arg(lines.join(QLatin1Char('\n'))));
+    DialogSuggestMessage *dialog = newNotice(
+        tr("LAB_SETTINGS_UNREADABLE"), tr("LAB_SETTINGS_UNREADABLE_MSG").arg(lines.join(QLatin1Char('\n'))));
+    showNotice(dialog);
+    return dialog;
+}
+
+DialogSuggestMessage *UiController::newNotice(const QString &title, const QString &text)
+{
+    auto *dialog = new DialogSuggestMessage(m_widgetMixer ? m_widgetMixer->window() : nullptr, title, text);
     dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    showNotice(dialog);
     return dialog;
 }
 

@@ -199,6 +199,8 @@ public slots:
     void eventReceived(QObject *sender, int code, const QVariant &value);
 
 private:
+    // A notice of the queue: wide text, over the main window, deleted once closed.
+    DialogSuggestMessage *newNotice(const QString &title, const QString &text);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
     WidgetAppSetting *appSettingWindow() const;
