@@ -1,5 +1,6 @@
 #include "settings/InMemorySecretStore.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 InMemorySecretStore::InMemorySecretStore(const QHash<QString, QString> &entries)
@@ -10,6 +11,9 @@ InMemorySecretStore::InMemorySecretStore(const QHash<QString, QString> &entries)
 SecretStore::Result InMemorySecretStore::read(const QString &key, QString &value)
 {
     QMutexLocker locker(&m_lock);
+    ++m_calls;
+    if (m_held)
+        return NoAnswer;
     if (!m_reachable)
         return Failed;
     const auto it = m_entries.constFind(key);
@@ -22,6 +26,11 @@ SecretStore::Result InMemorySecretStore::read(const QString &key, QString &value
 SecretStore::Result InMemorySecretStore::write(const QString &key, const QString &value)
 {
     QMutexLocker locker(&m_lock);
+    ++m_calls;
+    if (m_held) {
+        m_heldWork << [this, key, value] { m_entries.insert(key, value); };
+        return NoAnswer;
+    }
     if (!m_reachable)
         return Failed;
     m_entries.insert(key, value);
@@ -31,10 +40,21 @@ SecretStore::Result InMemorySecretStore::write(const QString &key, const QString
 SecretStore::Result InMemorySecretStore::remove(const QString &key)
 {
     QMutexLocker locker(&m_lock);
+    ++m_calls;
+    if (m_held) {
+        m_heldWork << [this, key] { m_entries.remove(key); };
+        return NoAnswer;
+    }
     if (!m_reachable)
         return Failed;
     m_entries.remove(key);
     return Done;
+}
+
+void InMemorySecretStore::whenAnswering(std::function<void()> answered)
+{
+    QMutexLocker locker(&m_lock);
+    m_waiters << std::move(answered);
 }
 
 QHash<QString, QString> InMemorySecretStore::entries() const
@@ -43,8 +63,44 @@ QHash<QString, QString> InMemorySecretStore::entries() const
     return m_entries;
 }
 
+int InMemorySecretStore::calls() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_calls;
+}
+
 void InMemorySecretStore::setReachable(bool reachable)
 {
     QMutexLocker locker(&m_lock);
+    const bool comesBack = reachable && !m_reachable;
     m_reachable = reachable;
+    if (comesBack && !m_held)
+        tellWaiters();
+}
+
+void InMemorySecretStore::hold()
+{
+    QMutexLocker locker(&m_lock);
+    m_held = true;
+}
+
+void InMemorySecretStore::release()
+{
+    QMutexLocker locker(&m_lock);
+    m_held = false;
+    for (const auto &work : qAsConst(m_heldWork))
+        work();
+    m_heldWork.clear();
+    if (m_reachable)
+        tellWaiters();
+}
+
+void InMemorySecretStore::tellWaiters()
+{
+    // Told on the application thread, after the call that released the store has returned.
+    QCoreApplication *app = QCoreApplication::instance();
+    for (auto &waiter : m_waiters)
+        if (app)
+            QMetaObject::invokeMethod(app, std::move(waiter), Qt::QueuedConnection);
+    m_waiters.clear();
 }

@@ -1,5 +1,6 @@
 #include "settings/KeychainSecretStore.h"
 
+#include "settings/KeyringWatch.h"
 #include "settings/SecretServiceEntry.h"
 
 #include <qt5keychain/keychain.h>
@@ -16,6 +17,12 @@ KeychainSecretStore::KeychainSecretStore(const QString &service, int timeoutMs)
     : m_service(service)
     , m_timeoutMs(timeoutMs)
 {
+}
+
+KeychainSecretStore::~KeychainSecretStore()
+{
+    if (m_watch)
+        m_watch->deleteLater();
 }
 
 SecretStore::Result KeychainSecretStore::read(const QString &key, QString &value)
@@ -38,7 +45,7 @@ SecretStore::Result KeychainSecretStore::remove(const QString &key)
     SecretServiceEntry entry(m_service, key, m_timeoutMs);
     const SecretServiceEntry::State before = entry.state();
     if (before == SecretServiceEntry::NoAnswer)
-        return Failed; // the job would wait as long again
+        return m_lastTrouble = NoAnswer; // the job would wait as long again
     if (before == SecretServiceEntry::Locked && !entry.unlock()) {
         qCDebug(lcKeychain) << key << "stays locked in the keyring: not removed";
         return Failed;
@@ -58,17 +65,25 @@ SecretStore::Result KeychainSecretStore::run(Kind kind, const QString &key, QStr
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return Failed; // no event loop to run a job in
-    if (QThread::currentThread() == app->thread())
-        return runHere(kind, key, value);
+    if (QThread::currentThread() == app->thread()) {
+        const Result result = runHere(kind, key, value);
+        if (result == Failed || result == NoAnswer)
+            m_lastTrouble = result;
+        return result;
+    }
     // QtKeychain's job queue belongs to the application thread.
     Result result = Failed;
     QMetaObject::invokeMethod(
         app, [&] { result = runHere(kind, key, value); }, Qt::BlockingQueuedConnection);
+    if (result == Failed || result == NoAnswer)
+        m_lastTrouble = result;
     return result;
 }
 
 SecretStore::Result KeychainSecretStore::runHere(Kind kind, const QString &key, QString &value)
 {
+    if (!m_watch)
+        m_watch = new KeyringWatch(m_service, QCoreApplication::instance());
     // The job deletes itself once it finishes, even after we stopped waiting for it.
     QKeychain::Job *job = nullptr;
     switch (kind) {
@@ -111,7 +126,10 @@ SecretStore::Result KeychainSecretStore::runHere(Kind kind, const QString &key, 
 
     if (!finished) {
         qCDebug(lcKeychain) << "no answer from the keyring within" << m_timeoutMs << "ms for" << key;
-        return Failed;
+        // The keyring may still answer (and carry the call out): then it is worth asking again.
+        if (m_watch)
+            QObject::connect(job, &QKeychain::Job::finished, m_watch.data(), &KeyringWatch::look);
+        return NoAnswer;
     }
     if (error == QKeychain::NoError)
         return Done;
@@ -120,4 +138,26 @@ SecretStore::Result KeychainSecretStore::runHere(Kind kind, const QString &key, 
     // The error text comes from the keyring library and never holds the secret.
     qCDebug(lcKeychain) << "keyring call failed for" << key << ":" << error << errorText;
     return Failed;
+}
+
+void KeychainSecretStore::whenAnswering(std::function<void()> answered)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const bool lookNow = m_lastTrouble == NoAnswer;
+    // The watch lives on the application thread, where the keyring's jobs run.
+    const auto arm = [this, app, lookNow, &answered] {
+        if (!m_watch)
+            m_watch = new KeyringWatch(m_service, app);
+        m_watch->watch(std::move(answered));
+        // A keyring that did not answer is asked again (without waiting) and answers when it
+        // can; one that answered no is asked again only once something changes.
+        if (lookNow)
+            m_watch->look();
+    };
+    if (QThread::currentThread() == app->thread())
+        arm();
+    else
+        QMetaObject::invokeMethod(app, arm, Qt::BlockingQueuedConnection);
 }

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -39,21 +40,37 @@ const Location kLocations[] = {
 };
 
 // Written and removed again at load: reads and deletes answer "not found" or succeed even
-// when the keyring cannot store anything, so only a write tells.
+// when the keyring cannot store anything, so only a write tells. It is written only once every
+// read has been answered, so a keyring that is not answering is left nothing of ours to carry
+// out later; a probe whose removal did not come through is removed by the next load.
 const QString kProbeKey = QStringLiteral("probe");
+
+// How the keyring last answered.
+enum class Keyring {
+    NotAsked,
+    Answered, // it reads and keeps secrets
+    CannotStore, // it reads, but took no write (locked and left locked, nothing to write in)
+    Waiting, // no answer yet: an unlock prompt open, a daemon starting or stopped
+    Absent, // none on the bus, or it refused
+};
 
 struct State {
     QMutex lock;
     std::shared_ptr<SecretStore> store;
     QHash<QString, QString> values; // entry name -> secret, what the getters merge back
-    bool loaded = false;
+    bool loaded = false; // a load has ended: getters no longer load on the spot
     bool loading = false;
-    bool persistent = true;
-    bool warned = false;
+    Keyring keyring = Keyring::NotAsked;
+    bool warned = false; // the keyring's absence was told
+    bool toldWaiting = false; // its silence was told
+    bool awaitingAnswer = false; // the store calls back when it may answer
     SettingsSecrets::NotKeptReporter notKeptReporter;
     SettingsSecrets::ArrivalListener arrivalListener;
-    QStringList readWhileLoading; // entries handed out before the load had them
-    QStringList writtenWhileLoading; // set during the load: newer than what it reads
+    QStringList readUnanswered; // entries handed out before the keyring's answer had come
+    // Set since the keyring last took them: the user's latest word, in memory. Written when
+    // the keyring answers, and never overwritten by what it held before.
+    QStringList unsaved;
+    QSet<QString> reportedNotKept;
 };
 
 State &state()
@@ -81,29 +98,15 @@ QString entryName(const QString &group, const QString &key)
     return group.isEmpty() ? key : group + QLatin1Char('/') + key;
 }
 
-// From now on this session keeps secrets in memory only.
-void goSessionOnly()
+bool keepsSecrets(Keyring keyring)
 {
-    State &s = state();
-    QMutexLocker locker(&s.lock);
-    s.persistent = false;
-    if (s.warned)
-        return;
-    s.warned = true;
-    qCWarning(lcSecrets) << "No Secret Service is reachable: passwords and tokens set now are kept for this "
-                            "session only and are not saved";
+    return keyring != Keyring::CannotStore && keyring != Keyring::Absent;
 }
 
-bool isPersistentNow()
-{
-    State &s = state();
-    QMutexLocker locker(&s.lock);
-    return s.persistent;
-}
-
-// Keyring entries that could not be removed (or overwritten) when the keyring was not
-// reachable: only their names, in the settings file, so a sign-out is carried out at the
-// next start that reaches the keyring instead of being undone by the old entry.
+// Keyring entries whose removal (a sign-out, an account forgotten) could not reach the
+// keyring: only their names, in the settings file, so the removal is carried out at the next
+// start that reaches the keyring instead of being undone by the old entry. A name stays here
+// only while a removal is the last thing the user did to it.
 const QString kPendingRemovals = QStringLiteral("KEYRING/pendingRemovals");
 
 QStringList pendingRemovals()
@@ -141,47 +144,162 @@ void blankInFile(const QString &file, const QString &name)
     settingsFile.sync();
 }
 
+// A secret set that the store did not take: the log and the user hear which one, once.
+void reportNotKept(const QString &name)
+{
+    SettingsSecrets::NotKeptReporter reporter;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (s.reportedNotKept.contains(name))
+            return;
+        s.reportedNotKept.insert(name);
+        reporter = s.notKeptReporter;
+    }
+    const Secret secret = SettingsSecrets::secretOf(name);
+    const char *what = "";
+    switch (secret) {
+    case Secret::CloudSignIn:
+        what = "cloud sign-in token";
+        break;
+    case Secret::StreamlabsToken:
+        what = "Streamlabs OBS token";
+        break;
+    case Secret::ObsPassword:
+        what = "OBS Studio password";
+        break;
+    case Secret::SpotifySignIn:
+        what = "Spotify sign-in token";
+        break;
+    }
+    qCInfo(lcSecrets).noquote() << "Not saved: the" << what << "(" + name + ")"
+                                << "could not be written to the keyring; it lasts until OrvelHub quits";
+    if (reporter)
+        reporter(secret);
+}
+
+void loadWhenAnswering();
+
+// The keyring did not take what it was given: says so once, truthfully, tells the user of
+// every secret set that is therefore not saved, and watches for a later answer.
+void keyringTrouble(Keyring keyring)
+{
+    QStringList notKept;
+    bool tellWaiting = false;
+    bool warn = false;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        s.keyring = keyring;
+        if (keyring == Keyring::Waiting) {
+            tellWaiting = !std::exchange(s.toldWaiting, true);
+        } else {
+            warn = !std::exchange(s.warned, true);
+            for (const QString &name : qAsConst(s.unsaved))
+                if (!s.values.value(name).isEmpty())
+                    notKept << name;
+        }
+    }
+    if (tellWaiting)
+        qCInfo(lcSecrets) << "The keyring has not answered yet (it may be waiting to be unlocked, or still starting): "
+                             "the stored passwords and tokens are used as soon as it answers, and what is set "
+                             "meanwhile is saved then";
+    if (warn && keyring == Keyring::CannotStore)
+        qCWarning(lcSecrets) << "The keyring answers but saves nothing (it stays locked, or has no collection to "
+                                "save in): passwords and tokens set now are kept for this session only, unless it "
+                                "takes them later in this session";
+    else if (warn)
+        qCWarning(lcSecrets) << "No Secret Service is reachable: passwords and tokens set now are kept for this "
+                                "session only, unless one answers later in this session";
+    for (const QString &name : qAsConst(notKept))
+        reportNotKept(name);
+    loadWhenAnswering();
+}
+
+void loadWhenAnswering()
+{
+    std::shared_ptr<SecretStore> secrets;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (s.awaitingAnswer)
+            return;
+        s.awaitingAnswer = true;
+        secrets = s.store;
+    }
+    if (!secrets)
+        return;
+    const std::weak_ptr<SecretStore> asked = secrets;
+    secrets->whenAnswering([asked] {
+        State &s = state();
+        {
+            QMutexLocker locker(&s.lock);
+            // A store installed since (a test's restart) is not this one's business.
+            if (s.store != asked.lock())
+                return;
+            s.awaitingAnswer = false;
+        }
+        SettingsSecrets::load();
+    });
+}
+
+// Writes what memory now holds under name to the store (an empty value removes it).
+// Returns the store's answer.
+SecretStore::Result saveLatest(const std::shared_ptr<SecretStore> &secrets, const QString &name)
+{
+    QString value;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        value = s.values.value(name);
+    }
+    // Signing out or forgetting an account stores empty text: the keyring entry goes.
+    const SecretStore::Result result = value.isEmpty() ? secrets->remove(name) : secrets->write(name, value);
+    if (result == SecretStore::Done) {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        // Set again meanwhile (a nested wait): that newer value is still to be written.
+        if (s.values.value(name) == value)
+            s.unsaved.removeAll(name);
+        s.reportedNotKept.remove(name);
+    }
+    return result;
+}
+
 } // namespace
 
 bool SettingsSecrets::load()
 {
     State &s = state();
+    QStringList unsaved;
     {
         QMutexLocker locker(&s.lock);
         if (s.loading)
-            return s.persistent;
+            return keepsSecrets(s.keyring);
         s.loading = true;
+        unsaved = s.unsaved;
     }
     const std::shared_ptr<SecretStore> secrets = currentStore();
-    bool persistent = secrets->write(kProbeKey, QStringLiteral("1")) == SecretStore::Done
-        && secrets->remove(kProbeKey) == SecretStore::Done;
-    if (persistent) {
+    const Keyring before = [&] {
         QMutexLocker locker(&s.lock);
-        s.persistent = true;
-    } else {
-        goSessionOnly();
-    }
+        return s.keyring;
+    }();
+    Keyring outcome = Keyring::Answered;
+    const auto trouble = [&outcome](SecretStore::Result result) {
+        outcome = result == SecretStore::NoAnswer ? Keyring::Waiting : Keyring::Absent;
+    };
 
     QHash<QString, QString> found;
     QStringList gone;
-    // Removals left over from a session without the keyring come first: what they
-    // name is stale and must not be read back.
-    QStringList pending = persistent ? pendingRemovals() : QStringList();
-    if (!pending.isEmpty()) {
-        const QStringList before = pending;
-        for (const QString &name : before) {
-            if (secrets->remove(name) != SecretStore::Done) {
-                // Every call may wait for the keyring's time-out: one failure ends them all.
-                persistent = false;
-                goSessionOnly();
-                break;
-            }
-            pending.removeAll(name);
-            gone << name;
-        }
-        setPendingRemovals(pending);
-    }
+    QStringList pending = pendingRemovals();
+    struct Plain {
+        QString file;
+        QString name;
+        QString text;
+    };
+    QList<Plain> plainTexts;
     const SettingsPathProvider paths = SettingsPathProvider::current();
+    // Reads first: they leave nothing behind in a keyring that is not answering.
     for (const Location &location : kLocations) {
         const QString file = (paths.*location.file)();
         const QString name = entryName(location.group, location.key);
@@ -191,39 +309,92 @@ bool SettingsSecrets::load()
             plain = settingsFile.settings().value(name).toString();
         }
         if (!plain.isEmpty()) {
-            // Left by an older version or copied in: move it into the keyring. Without
-            // one it stays in the file, where the getter still finds it.
-            if (persistent && secrets->write(name, plain) == SecretStore::Done) {
-                blankInFile(file, name);
-                if (pending.contains(name)) {
-                    pending.removeAll(name);
-                    setPendingRemovals(pending);
-                }
-                found.insert(name, plain);
-                qCInfo(lcSecrets) << "moved" << name << "from" << file << "into the keyring";
-            } else if (persistent) {
-                persistent = false;
-                goSessionOnly();
-            }
+            // Left by an older version or copied in: moved into the keyring below. Until then
+            // it stays in the file, where the getter still finds it.
+            plainTexts.append({ file, name, plain });
             continue;
         }
-        if (!persistent || pending.contains(name))
+        // A removal still to be carried out names a stale entry; the user's newer word wins.
+        if (pending.contains(name) || unsaved.contains(name))
             continue;
         QString value;
-        switch (secrets->read(name, value)) {
-        case SecretStore::Done:
+        const SecretStore::Result result = secrets->read(name, value);
+        if (result == SecretStore::Done) {
             found.insert(name, value);
-            break;
-        case SecretStore::NotFound:
+        } else if (result == SecretStore::NotFound) {
             gone << name;
+        } else {
+            // A keyring that does not answer would cost a wait per secret on the main thread.
+            if (result == SecretStore::Failed)
+                qCDebug(lcSecrets) << "could not read" << name << "from the keyring";
+            trouble(result);
             break;
-        case SecretStore::Failed:
-            // A keyring that stops answering after the probe would cost a time-out per
-            // secret on the main thread: stop here and keep this session's secrets in memory.
-            qCWarning(lcSecrets) << "could not read" << name << "from the keyring";
-            persistent = false;
-            goSessionOnly();
-            break;
+        }
+    }
+    const bool readsAnswered = outcome == Keyring::Answered;
+    if (readsAnswered) {
+        SecretStore::Result result = secrets->write(kProbeKey, QStringLiteral("1"));
+        if (result == SecretStore::Done)
+            result = secrets->remove(kProbeKey);
+        if (result == SecretStore::Failed)
+            outcome = Keyring::CannotStore;
+        else if (result == SecretStore::NoAnswer)
+            outcome = Keyring::Waiting;
+    }
+    if (outcome == Keyring::Answered && !pending.isEmpty()) {
+        // Removals left over from a session without the keyring.
+        const QStringList names = pending;
+        for (const QString &name : names) {
+            const SecretStore::Result result = secrets->remove(name);
+            if (result != SecretStore::Done) {
+                trouble(result);
+                break;
+            }
+            pending.removeAll(name);
+            if (!unsaved.contains(name))
+                gone << name;
+        }
+        setPendingRemovals(pending);
+    }
+    if (outcome == Keyring::Answered) {
+        for (const Plain &plain : qAsConst(plainTexts)) {
+            // The user's newer word is written below instead; the old text must not stay.
+            const SecretStore::Result result
+                = unsaved.contains(plain.name) ? SecretStore::Done : secrets->write(plain.name, plain.text);
+            if (result != SecretStore::Done) {
+                trouble(result);
+                break;
+            }
+            blankInFile(plain.file, plain.name);
+            if (!unsaved.contains(plain.name)) {
+                found.insert(plain.name, plain.text);
+                qCInfo(lcSecrets) << "moved" << plain.name << "from" << plain.file << "into the keyring";
+            }
+        }
+    }
+    QStringList saved;
+    if (outcome == Keyring::Answered) {
+        // What the user set while the keyring could not take it: the last word wins. Sets made
+        // during these very calls (a nested wait) are taken too.
+        for (;;) {
+            QString next;
+            {
+                QMutexLocker locker(&s.lock);
+                for (const QString &name : qAsConst(s.unsaved))
+                    if (!saved.contains(name)) {
+                        next = name;
+                        break;
+                    }
+            }
+            if (next.isEmpty())
+                break;
+            const SecretStore::Result result = saveLatest(secrets, next);
+            if (result != SecretStore::Done) {
+                trouble(result);
+                break;
+            }
+            markPendingRemoval(next, false);
+            saved << next;
         }
     }
 
@@ -232,19 +403,27 @@ bool SettingsSecrets::load()
     bool result = false;
     {
         QMutexLocker locker(&s.lock);
+        // What the user set (saved just now, or still to be) is newer than what was read.
         for (auto it = found.cbegin(); it != found.cend(); ++it)
-            if (!s.writtenWhileLoading.contains(it.key()))
+            if (!s.unsaved.contains(it.key()) && !saved.contains(it.key()))
                 s.values.insert(it.key(), it.value());
         for (const QString &name : qAsConst(gone))
-            if (!s.writtenWhileLoading.contains(name))
+            if (!s.unsaved.contains(name) && !saved.contains(name))
                 s.values.remove(name);
-        s.writtenWhileLoading.clear();
         s.loaded = true;
         s.loading = false;
-        readEarly.swap(s.readWhileLoading);
-        listener = s.arrivalListener;
-        result = s.persistent;
+        s.keyring = outcome;
+        if (readsAnswered) {
+            readEarly.swap(s.readUnanswered);
+            listener = s.arrivalListener;
+        }
+        result = keepsSecrets(outcome);
     }
+    if (outcome != Keyring::Answered)
+        keyringTrouble(outcome);
+    else if (before == Keyring::Waiting || before == Keyring::Absent || before == Keyring::CannotStore)
+        qCInfo(lcSecrets) << "The keyring answered: the stored passwords and tokens are in use;" << saved.size()
+                          << "set meanwhile saved";
     if (!readEarly.isEmpty()) {
         qCDebug(lcSecrets) << "read before the keyring had answered, handed out again:" << readEarly;
         // Queued: the readers are told after this load has returned to its caller, never
@@ -271,12 +450,14 @@ bool SettingsSecrets::isLoaded()
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    return s.loaded && !s.loading;
+    return s.loaded && !s.loading && s.keyring != Keyring::Waiting;
 }
 
 bool SettingsSecrets::isPersistent()
 {
-    return isPersistentNow();
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return keepsSecrets(s.keyring);
 }
 
 QString SettingsSecrets::read(QSettings &settings, const QString &key, const QString &missing)
@@ -291,66 +472,44 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
     State &s = state();
     QMutexLocker locker(&s.lock);
     const QString name = entryName(settings.group(), key);
-    // A load under way on this thread waits for the keyring: what memory holds may be out of date.
-    if (s.loading && !s.readWhileLoading.contains(name))
-        s.readWhileLoading << name;
+    // Until the keyring has answered, what memory holds may be out of date: the reader is
+    // told again when the answer comes, at whatever moment of the run.
+    const bool answered = !s.loading && (s.keyring == Keyring::Answered || s.keyring == Keyring::CannotStore);
+    if (!answered && !s.unsaved.contains(name) && !s.readUnanswered.contains(name))
+        s.readUnanswered << name;
     return s.values.value(name);
 }
 
 namespace {
 
-// A secret set that the store did not take: the log and the user hear which one.
-void reportNotKept(const QString &name)
-{
-    const Secret secret = SettingsSecrets::secretOf(name);
-    const char *what = "";
-    switch (secret) {
-    case Secret::CloudSignIn:
-        what = "cloud sign-in token";
-        break;
-    case Secret::StreamlabsToken:
-        what = "Streamlabs OBS token";
-        break;
-    case Secret::ObsPassword:
-        what = "OBS Studio password";
-        break;
-    case Secret::SpotifySignIn:
-        what = "Spotify sign-in token";
-        break;
-    }
-    qCInfo(lcSecrets).noquote() << "Not saved: the" << what << "(" + name + ")"
-                                << "could not be written to the keyring; it lasts until OrvelHub quits";
-    SettingsSecrets::NotKeptReporter reporter;
-    {
-        State &s = state();
-        QMutexLocker locker(&s.lock);
-        reporter = s.notKeptReporter;
-    }
-    if (reporter)
-        reporter(secret);
-}
-
-// Writes what memory now holds under name to the store (an empty value removes it).
+// Hands what memory now holds under name to the keyring, or keeps it for when the keyring answers.
 void writeLatestToStore(const QString &name)
 {
+    State &s = state();
+    Keyring keyring;
     QString value;
     {
-        State &s = state();
         QMutexLocker locker(&s.lock);
+        keyring = s.loading ? Keyring::Waiting : s.keyring;
         value = s.values.value(name);
     }
-    SecretStore::Result result = SecretStore::Failed;
-    if (isPersistentNow()) {
-        const std::shared_ptr<SecretStore> secrets = currentStore();
-        // Signing out or forgetting an account stores empty text: the keyring entry goes.
-        result = value.isEmpty() ? secrets->remove(name) : secrets->write(name, value);
-        if (result != SecretStore::Done)
-            goSessionOnly();
+    bool asked = false;
+    if (keyring == Keyring::Answered || keyring == Keyring::NotAsked) {
+        asked = true;
+        const SecretStore::Result result = saveLatest(currentStore(), name);
+        if (result == SecretStore::Done) {
+            markPendingRemoval(name, false);
+            return;
+        }
+        keyring = result == SecretStore::NoAnswer ? Keyring::Waiting : Keyring::CannotStore;
     }
-    // Whatever the keyring still holds under this name is out of date unless this
-    // write reached it: remove it at the next start that reaches the keyring.
-    markPendingRemoval(name, result != SecretStore::Done);
-    if (result != SecretStore::Done && !value.isEmpty())
+    // Not taken now (a load under way, a keyring that has not answered, or none): a removal is
+    // carried out at the next start that reaches the keyring, unless the user sets the secret
+    // again; a value set lasts this session and is written if the keyring answers in it.
+    markPendingRemoval(name, value.isEmpty());
+    if (asked)
+        keyringTrouble(keyring);
+    else if (keyring != Keyring::Waiting && !value.isEmpty())
         reportNotKept(name);
 }
 
@@ -367,8 +526,10 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
             s.values.remove(name);
         else
             s.values.insert(name, value);
-        if (s.loading && !s.writtenWhileLoading.contains(name))
-            s.writtenWhileLoading << name;
+        if (!s.unsaved.contains(name))
+            s.unsaved << name;
+        s.readUnanswered.removeAll(name);
+        s.reportedNotKept.remove(name);
     }
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
@@ -388,11 +549,14 @@ void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
     QMutexLocker locker(&s.lock);
     s.store = std::move(store);
     s.values.clear();
-    s.readWhileLoading.clear();
-    s.writtenWhileLoading.clear();
+    s.readUnanswered.clear();
+    s.unsaved.clear();
+    s.reportedNotKept.clear();
     s.loaded = false;
-    s.persistent = true;
+    s.keyring = Keyring::NotAsked;
     s.warned = false;
+    s.toldWaiting = false;
+    s.awaitingAnswer = false;
 }
 
 void SettingsSecrets::setArrivalListener(ArrivalListener listener)

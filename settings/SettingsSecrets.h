@@ -16,23 +16,28 @@ class SecretStore;
 // user's keyring (Secret Service) unless another store is installed.
 //
 // Keyring calls are asynchronous while the settings getters are not, so the secrets are
-// held in memory once loaded. load() is the start-up entry point: it blocks until the
-// keyring has answered (or timed out), moves any secret still found in plain text in a
-// file into the keyring and blanks it there, and must run before anything reads a
-// secret: before the start-up sign-in and before the command hub answers.
-// CommonSettingController::init() calls it, or the application right after, once its event
-// loop runs. A getter that runs first loads on the spot.
+// held in memory once loaded. load() is the start-up entry point: it waits for the keyring's
+// answer (up to the store's time-out), moves any secret still found in plain text in a file
+// into the keyring and blanks it there, and must run before anything reads a secret: before
+// the start-up sign-in and before the command hub answers. CommonSettingController::init()
+// calls it, or the application right after, once its event loop runs. A getter that runs
+// first loads on the spot.
 //
-// A load waits for the keyring, and other work (a button asking the command hub for its
-// password) may run meanwhile: such a read gets what memory held before the load, so every
-// entry read while a load was under way is named to the arrival listener once the load has
-// ended, and its readers are given the stored value then.
+// A keyring may answer late: a login keyring waiting for its unlock prompt, a daemon still
+// starting or one that appears later in the session. A load that got no answer, or found no
+// keyring, ends for now; the store tells when the keyring may answer again and the load runs
+// again then, at whatever moment of the run. Every entry read before the keyring's answer
+// came (the getters handed out what memory held) is named to the arrival listener once it
+// has come, and its readers are given the stored value then. What the user set meanwhile is
+// the last word: it is written when the keyring answers and is never replaced by what the
+// keyring held before.
 //
-// There is no plain-text fallback: without a reachable keyring, secrets set in this
+// There is no plain-text fallback: without a keyring that takes them, secrets set in this
 // session live in memory only, and one warning (which holds no secret) says so. Each
 // secret set that the keyring did not take gets an info line naming it and goes to the
-// not-kept reporter, so the user learns what will be gone after a restart.
-// Plain text already in a file is then left where it is rather than lost.
+// not-kept reporter, so the user learns what will be gone after a restart; a keyring that is
+// only slow to answer is not reported so. Plain text already in a file is left where it is
+// until the keyring takes it.
 class SettingsSecrets {
 public:
     // What a secret is for, as the user knows it.
@@ -42,7 +47,7 @@ public:
     using NotKeptReporter = std::function<void(Secret)>;
     static void setNotKeptReporter(NotKeptReporter reporter);
     // Told, on the application thread and after the load has returned, of the entries
-    // (group/key, as entryNames() gives them) that were read while a load was under way.
+    // (group/key, as entryNames() gives them) that were read before the keyring had answered.
     using ArrivalListener = std::function<void(const QStringList &readEarly)>;
     static void setArrivalListener(ArrivalListener listener);
 
@@ -50,7 +55,8 @@ public:
     static bool load();
     // load() unless done (or under way): what a getter does before it reads.
     static void ensureLoaded();
-    // Whether the store's secrets are in memory (a load has ended since the store was installed).
+    // Whether the keyring's answer is in: its secrets are in memory, or it is known to keep
+    // none (absent, refusing). False while a load waits and while the keyring has not answered.
     static bool isLoaded();
     // Whether secrets are kept across restarts (false: this session only).
     static bool isPersistent();

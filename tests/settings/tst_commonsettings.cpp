@@ -47,7 +47,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 // A rewrite replaces the file (written beside it, then renamed over it): a new inode.
 ino_t inodeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -681,8 +681,7 @@ void TestCommonSettings::storingTheStoredValueLeavesTheFile_data()
     const ValueSetter light
         = [](const QVariant &v) { store()->setLedSetting(CommonSettingController::LED_ID_KNOB, v.toString()); };
     const ValueSetter gain = [](const QVariant &v) { store()->setMicGain(v.toInt()); };
-    const ValueSetter streamFirst
-        = [](const QVariant &v) { store()->setStreamFirst(v.toBool()); };
+    const ValueSetter streamFirst = [](const QVariant &v) { store()->setStreamFirst(v.toBool()); };
     QTest::newRow("light text") << light << QVariant("{\"mode\":8}") << QVariant("{\"mode\":7}");
     QTest::newRow("number") << gain << QVariant(30) << QVariant(31);
     QTest::newRow("switch") << streamFirst << QVariant(true) << QVariant(false);

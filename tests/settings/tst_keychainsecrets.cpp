@@ -1,15 +1,19 @@
 // Runs through with-private-keyring.sh: a real gnome-keyring in a private D-Bus session.
 #include "SecretsFixture.h"
+#include "device/KdStrings.h"
 #include "settings/CommonSettingController.h"
 #include "settings/KeychainSecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
-#include "device/KdStrings.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace SecretsFixture;
@@ -72,6 +76,8 @@ private slots:
     void secretsSurviveARestartOutsideTheFiles();
     void plainTextIsMovedIntoTheKeyring();
     void unreachableKeyringKeepsSecretsForTheSession();
+    void keyringThatAnswersLateIsStillUsed_data();
+    void keyringThatAnswersLateIsStillUsed();
 
 private:
     // Runs this program again as a child in the given mode; returns its exit code.
@@ -136,6 +142,74 @@ void TestKeychainSecrets::unreachableKeyringKeepsSecretsForTheSession()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home->filePath("no-bus"));
     QCOMPARE(child("unreachable", environment), 0);
+}
+
+void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed_data()
+{
+    QTest::addColumn<bool>("setMeanwhile");
+    QTest::newRow("stored secrets reach their readers") << false;
+    // Deleted and set again while the keyring is silent: the last word is what it keeps.
+    QTest::newRow("set while it was silent") << true;
+}
+
+void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
+{
+    QFETCH(bool, setMeanwhile);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+
+    // A new run whose keyring is stopped (a daemon still starting, a login keyring waiting for
+    // its unlock prompt) for longer than the store waits for an answer.
+    const int waitMs = 300;
+    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName), waitMs));
+    QStringList told;
+    SettingsSecrets::setArrivalListener([&told](const QStringList &readEarly) { told << readEarly; });
+    const auto noListener = qScopeGuard([] { SettingsSecrets::setArrivalListener(nullptr); });
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QVERIFY(bus);
+    const uint daemon = bus->servicePid(QStringLiteral("org.freedesktop.secrets")).value();
+    QVERIFY(daemon > 0);
+    QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
+    bool stopped = true;
+    const auto resume = qScopeGuard([&] {
+        if (stopped)
+            ::kill(pid_t(daemon), SIGCONT);
+    });
+    g_secretWarnings = 0;
+    QVERIFY(settingsStore()->init());
+    QVERIFY(!SettingsSecrets::isLoaded());
+    int port = 0;
+    QString password;
+    settingsStore()->getObsWebSocketsInfo(port, password);
+    QCOMPARE(password, QString()); // not there yet: its reader is told when it comes
+    if (setMeanwhile) {
+        int none = -1;
+        QString empty;
+        settingsStore()->setObsWebSocketsInfo(none, empty);
+        port = 4455;
+        QString again = kObsPassword + "-new";
+        settingsStore()->setObsWebSocketsInfo(port, again);
+    }
+    QTest::qWait(3 * waitMs);
+    QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+    stopped = false;
+
+    QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isLoaded(), 30000);
+    QVERIFY(SettingsSecrets::isPersistent());
+    QCOMPARE(g_secretWarnings, 0); // nothing claimed the keyring absent
+    QVariantMap expected = signedInEverywhere();
+    if (setMeanwhile)
+        expected.insert("obs password", kObsPassword + "-new");
+    QCOMPARE(readEverything(), expected);
+    if (!setMeanwhile)
+        QTRY_VERIFY(told.contains("OBSWEBSOCKETS/password"));
+    // What the next start finds: the user's last word, and nothing of the store's own probing.
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    QString stored;
+    QCOMPARE(keyring.read("OBSWEBSOCKETS/password", stored), SecretStore::Done);
+    QCOMPARE(stored, expected.value("obs password").toString());
+    QCOMPARE(keyring.read("probe", stored), SecretStore::NotFound);
+    signOutEverywhere();
 }
 
 int main(int argc, char **argv)

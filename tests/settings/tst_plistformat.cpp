@@ -44,7 +44,7 @@ void TestPlistFormat::roundTrip_data()
     QTest::newRow("indented json") << QVariant(QString("[\n    {\n        \"a\": \"<b>&amp;\"\n    }\n]\n"));
     QTest::newRow("non-ascii") << QVariant(QString::fromUtf8("預設 プロファイル ·é"));
     QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff@", 4));
-    QTest::newRow("string list") << QVariant(QStringList{"a", "@b"});
+    QTest::newRow("string list") << QVariant(QStringList { "a", "@b" });
     QTest::newRow("date") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
     QTest::newRow("size via variant") << QVariant(QSize(3, 4));
 }
@@ -52,7 +52,7 @@ void TestPlistFormat::roundTrip_data()
 void TestPlistFormat::roundTrip()
 {
     QFETCH(QVariant, value);
-    QSettings::SettingsMap in{{"GROUP/key.with.dots", value}};
+    QSettings::SettingsMap in { { "GROUP/key.with.dots", value } };
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(PlistSettingsFormat::write(buffer, in));
@@ -119,34 +119,38 @@ void TestPlistFormat::pythonReadsWhatWeWrite()
 {
     if (python().isEmpty())
         QSKIP("python3 is not installed");
-    QSettings::SettingsMap in{{"G/flag", true}, {"G/n", -7}, {"G/text", QString("@x")},
-                              {"G/data", QByteArray("\x01\x02", 2)}, {"G/real", 1.5}};
+    QSettings::SettingsMap in { { "G/flag", true }, { "G/n", -7 }, { "G/text", QString("@x") },
+        { "G/data", QByteArray("\x01\x02", 2) }, { "G/real", 1.5 } };
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(PlistSettingsFormat::write(buffer, in));
     QProcess process;
-    process.start(python(), {"-c", "import plistlib,sys; d=plistlib.loads(sys.stdin.buffer.read()); "
-                                   "print(sorted((k, repr(v)) for k, v in d.items()))"});
+    process.start(python(),
+        { "-c",
+            "import plistlib,sys; d=plistlib.loads(sys.stdin.buffer.read()); "
+            "print(sorted((k, repr(v)) for k, v in d.items()))" });
     QVERIFY(process.waitForStarted());
     process.write(buffer.data());
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardOutput().trimmed(),
-             QByteArray("[('G.data', \"b'\\\\x01\\\\x02'\"), ('G.flag', 'True'), ('G.n', '-7'), ('G.real', '1.5'), "
-                        "('G.text', \"'@@x'\")]"));
+        QByteArray("[('G.data', \"b'\\\\x01\\\\x02'\"), ('G.flag', 'True'), ('G.n', '-7'), ('G.real', '1.5'), "
+                   "('G.text', \"'@@x'\")]"));
 }
 
 void TestPlistFormat::weReadPythonXmlAndBinary()
 {
     if (python().isEmpty())
         QSKIP("python3 is not installed");
-    for (const char *fmt : {"FMT_XML", "FMT_BINARY"}) {
+    for (const char *fmt : { "FMT_XML", "FMT_BINARY" }) {
         QProcess process;
-        process.start(python(), {"-c", QString("import plistlib,sys,datetime; sys.stdout.buffer.write(plistlib.dumps("
-                                               "{'TOKEN.email':'a@b', 'X.n':-3, 'X.big':1200, 'X.r':0.25, "
-                                               "'X.b':True, 'X.d':b'\\x00z', 'X.esc':'@@at'}, fmt=plistlib.%1))")
-                                           .arg(fmt)});
+        process.start(python(),
+            { "-c",
+                QString("import plistlib,sys,datetime; sys.stdout.buffer.write(plistlib.dumps("
+                        "{'TOKEN.email':'a@b', 'X.n':-3, 'X.big':1200, 'X.r':0.25, "
+                        "'X.b':True, 'X.d':b'\\x00z', 'X.esc':'@@at'}, fmt=plistlib.%1))")
+                    .arg(fmt) });
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitCode(), 0);
         QBuffer buffer;
@@ -183,7 +187,7 @@ void TestPlistFormat::binaryStringWithNul()
     keyBuffer.open(QIODevice::ReadOnly);
     map.clear();
     QVERIFY(PlistSettingsFormat::read(keyBuffer, map));
-    QCOMPARE(map.keys(), QStringList{QString::fromUtf8("\xc3\xa9\xef\xbf\xbdz")});
+    QCOMPARE(map.keys(), QStringList { QString::fromUtf8("\xc3\xa9\xef\xbf\xbdz") });
     QCOMPARE(map.first(), QVariant(1));
 }
 

@@ -57,6 +57,10 @@ private slots:
     void withoutKeyringSecretsLastTheSessionOnly();
     void signOutWithoutKeyringIsCarriedOutAtNextStart_data();
     void signOutWithoutKeyringIsCarriedOutAtNextStart();
+    void keyringThatAnswersLaterInTheRunIsUsed_data();
+    void keyringThatAnswersLaterInTheRunIsUsed();
+    void setAgainWithoutKeyringIsNeverUndone_data();
+    void setAgainWithoutKeyringIsNeverUndone();
     void keyringThatStopsAnsweringCostsOneFailedCall();
     void secretNotKeptIsLoggedNamingIt_data();
     void secretNotKeptIsLoggedNamingIt();
@@ -255,6 +259,126 @@ void TestSettingsSecrets::signOutWithoutKeyringIsCarriedOutAtNextStart()
 }
 
 namespace {
+// A keyring that may fall silent at its first write (and carry that write out when it runs again).
+class LateStore : public InMemorySecretStore {
+public:
+    using InMemorySecretStore::InMemorySecretStore;
+    bool holdAtFirstWrite = false;
+    Result write(const QString &key, const QString &value) override
+    {
+        if (std::exchange(holdAtFirstWrite, false))
+            hold();
+        return InMemorySecretStore::write(key, value);
+    }
+};
+} // namespace
+
+void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed_data()
+{
+    QTest::addColumn<QString>("late"); // how the keyring is late
+    QTest::addColumn<bool>("setMeanwhile"); // the OBS account deleted and set again meanwhile
+    for (const char *late : { "silent", "absent", "silent at the probe" }) {
+        QTest::newRow(late) << late << false;
+        QTest::newRow(qPrintable(QString(late) + ", set meanwhile")) << late << true;
+    }
+}
+
+void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed()
+{
+    QFETCH(QString, late);
+    QFETCH(bool, setMeanwhile);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    auto keyring = std::make_shared<LateStore>(m_keyring->entries());
+    SettingsSecrets::setStore(keyring);
+    QStringList told;
+    SettingsSecrets::setArrivalListener([&told](const QStringList &readEarly) { told << readEarly; });
+    const auto noListener = qScopeGuard([] { SettingsSecrets::setArrivalListener(nullptr); });
+    QList<SettingsSecrets::Secret> notKept;
+    SettingsSecrets::setNotKeptReporter([&notKept](SettingsSecrets::Secret secret) { notKept << secret; });
+    const auto noReporter = qScopeGuard([] { SettingsSecrets::setNotKeptReporter(nullptr); });
+    if (late == "silent")
+        keyring->hold(); // a login keyring waiting for its unlock prompt, a stopped daemon
+    else if (late == "absent")
+        keyring->setReachable(false); // a daemon that starts later
+    else
+        keyring->holdAtFirstWrite = true; // it answers every read, then is silent from the probe's write on
+    g_warnings.clear();
+    g_infos.clear();
+    QVERIFY(settingsStore()->init());
+    QVERIFY(!SettingsSecrets::isLoaded() || late == "absent");
+    const QVariantMap early = readEverything();
+    if (late != "silent at the probe")
+        QCOMPARE(early.value("obs password"), QVariant(QString()));
+    const QString password = kObsPassword + "-again";
+    if (setMeanwhile) {
+        int port = -1;
+        QString none;
+        settingsStore()->setObsWebSocketsInfo(port, none);
+        port = 4455;
+        QString again = password;
+        settingsStore()->setObsWebSocketsInfo(port, again);
+    }
+    // Only a keyring that is not there is told as such; a silent one is not called absent and
+    // what is set meanwhile is not yet "not saved".
+    QCOMPARE(g_warnings.size(), late == "absent" ? 1 : 0);
+    QCOMPARE(notKept.isEmpty(), late != "absent" || !setMeanwhile);
+    QCoreApplication::processEvents();
+    QVERIFY(told.isEmpty() || late == "silent at the probe");
+
+    if (late == "absent")
+        keyring->setReachable(true);
+    else
+        keyring->release();
+    QTRY_VERIFY(SettingsSecrets::isLoaded() && SettingsSecrets::isPersistent());
+    QTRY_VERIFY(!told.isEmpty());
+    QVariantMap expected = signedInEverywhere();
+    if (setMeanwhile)
+        expected.insert("obs password", password);
+    QCOMPARE(readEverything(), expected);
+    // The early reader of the password is told again, unless the user's own word replaced it.
+    QVERIFY2(told.contains("OBSWEBSOCKETS/password") == !setMeanwhile, qPrintable(told.join(", ")));
+    // The keyring keeps the user's last word and nothing of the store's own probing.
+    QHash<QString, QString> stored = m_keyring->entries();
+    stored.insert("OBSWEBSOCKETS/password", expected.value("obs password").toString());
+    QCOMPARE(keyring->entries(), stored);
+    QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+}
+
+void TestSettingsSecrets::setAgainWithoutKeyringIsNeverUndone_data()
+{
+    QTest::addColumn<QString>("password"); // set after the account was deleted
+    QTest::addColumn<QString>("nextStart"); // what the next start with the keyring reads
+    QTest::newRow("the same password") << kObsPassword << kObsPassword;
+    // Not saved (the user was told): the keyring keeps the password it had, never nothing.
+    QTest::newRow("another password") << "another-password-3e" << kObsPassword;
+    QTest::newRow("deleted for good") << QString() << QString();
+}
+
+void TestSettingsSecrets::setAgainWithoutKeyringIsNeverUndone()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, nextStart);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    restart(false);
+    // The account deleted and, but for the last row, set again in a run without the keyring.
+    int port = -1;
+    QString none;
+    settingsStore()->setObsWebSocketsInfo(port, none);
+    if (!password.isEmpty()) {
+        port = 4455;
+        QString again = password;
+        settingsStore()->setObsWebSocketsInfo(port, again);
+    }
+    restart(true);
+    QCOMPARE(readEverything().value("obs password").toString(), nextStart);
+    QCOMPARE(m_keyring->entries().value("OBSWEBSOCKETS/password"), nextStart);
+    restart(true);
+    QCOMPARE(readEverything().value("obs password").toString(), nextStart);
+}
+
+namespace {
 // A keyring that answers the probe and then stops answering, as a frozen daemon does.
 class FreezingStore : public SecretStore {
 public:
@@ -273,11 +397,11 @@ void TestSettingsSecrets::keyringThatStopsAnsweringCostsOneFailedCall()
     SettingsSecrets::setStore(frozen);
     g_warnings.clear();
     QVERIFY(settingsStore()->init());
-    // The probe's write and removal, then one read that fails: each could have cost a
-    // time-out on the main thread, so no further call is made.
-    QCOMPARE(frozen->calls, 3);
+    // One read that fails: each call could have cost a time-out on the main thread, so no
+    // further call is made (the probe's write comes after the reads).
+    QCOMPARE(frozen->calls, 1);
     QCOMPARE(SettingsSecrets::isPersistent(), false);
-    QCOMPARE(g_warnings.size(), 2);
+    QCOMPARE(g_warnings.size(), 1);
     frozen->calls = 0;
     signOutEverywhere();
     QCOMPARE(frozen->calls, 0);
@@ -388,6 +512,9 @@ void TestSettingsSecrets::readsDuringTheLoadAreToldAgainAndWritesKept()
     const auto noListener = qScopeGuard([] { SettingsSecrets::setArrivalListener(nullptr); });
     int port = 0;
     QString early;
+    // After the keyring has answered for the token, before the load ends: the load holds the
+    // old token, which must not undo the new one.
+    keyring->after = "STREAMLABS/token";
     keyring->meanwhile = [&] {
         settingsStore()->getObsWebSocketsInfo(port, early);
         settingsStore()->setStreamlabsToken("set-while-loading", 59651);
