@@ -331,8 +331,7 @@ bool SettingsSecrets::load()
             break;
         }
     }
-    const bool readsAnswered = outcome == Keyring::Answered;
-    if (readsAnswered) {
+    if (outcome == Keyring::Answered) {
         SecretStore::Result result = secrets->write(kProbeKey, QStringLiteral("1"));
         if (result == SecretStore::Done)
             result = secrets->remove(kProbeKey);
@@ -407,13 +406,15 @@ bool SettingsSecrets::load()
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             if (!s.unsaved.contains(it.key()) && !saved.contains(it.key()))
                 s.values.insert(it.key(), it.value());
-        for (const QString &name : qAsConst(gone))
-            if (!s.unsaved.contains(name) && !saved.contains(name))
-                s.values.remove(name);
+        // A keyring that takes no write may be a locked one, whose reads find nothing.
+        if (outcome == Keyring::Answered)
+            for (const QString &name : qAsConst(gone))
+                if (!s.unsaved.contains(name) && !saved.contains(name))
+                    s.values.remove(name);
         s.loaded = true;
         s.loading = false;
         s.keyring = outcome;
-        if (readsAnswered) {
+        if (outcome == Keyring::Answered) {
             readEarly.swap(s.readUnanswered);
             listener = s.arrivalListener;
         }
@@ -474,7 +475,7 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
     const QString name = entryName(settings.group(), key);
     // Until the keyring has answered, what memory holds may be out of date: the reader is
     // told again when the answer comes, at whatever moment of the run.
-    const bool answered = !s.loading && (s.keyring == Keyring::Answered || s.keyring == Keyring::CannotStore);
+    const bool answered = !s.loading && s.keyring == Keyring::Answered;
     if (!answered && !s.unsaved.contains(name) && !s.readUnanswered.contains(name))
         s.readUnanswered << name;
     return s.values.value(name);

@@ -8,6 +8,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -18,7 +21,71 @@
 
 using namespace SecretsFixture;
 
+// A secret as the Secret Service passes it: (session, parameters, value, content type).
+struct ServiceSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+Q_DECLARE_METATYPE(ServiceSecret)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ServiceSecret &secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ServiceSecret &secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
 namespace {
+
+// The test keyring's own collection, locked as a login keyring is before its user unlocks it,
+// and unlocked again with its password the way the desktop's unlock does it.
+QDBusObjectPath defaultCollection()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias");
+    call << QString("default");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    return reply.arguments().value(0).value<QDBusObjectPath>();
+}
+
+bool lockKeyring()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
+    call << QVariant::fromValue(QList<QDBusObjectPath> { defaultCollection() });
+    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+bool unlockKeyring()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession");
+    open << QString("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage session = bus.call(open);
+    if (session.type() != QDBusMessage::ReplyMessage || session.arguments().size() != 2)
+        return false;
+    QDBusMessage unlock = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword");
+    unlock << QVariant::fromValue(defaultCollection())
+           << QVariant::fromValue(ServiceSecret { session.arguments().at(1).value<QDBusObjectPath>(), {},
+                  QByteArray("orvel-test-password"), QString("text/plain") });
+    const QDBusMessage reply = bus.call(unlock);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qWarning() << "unlock:" << reply.errorMessage();
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
 
 const char *const kSecretEntries[] = { "TOKEN/accessToken", "TOKEN/refreshToken", "STREAMLABS/token",
     "OBSWEBSOCKETS/password", "SPOTIFY/access token", "SPOTIFY/refresh token" };
@@ -146,15 +213,20 @@ void TestKeychainSecrets::unreachableKeyringKeepsSecretsForTheSession()
 
 void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed_data()
 {
+    QTest::addColumn<QString>("late"); // "stopped": its daemon; "locked": its collection
     QTest::addColumn<bool>("setMeanwhile");
-    QTest::newRow("stored secrets reach their readers") << false;
+    QTest::newRow("stopped: stored secrets reach their readers") << "stopped" << false;
     // Deleted and set again while the keyring is silent: the last word is what it keeps.
-    QTest::newRow("set while it was silent") << true;
+    QTest::newRow("stopped: set while it was silent") << "stopped" << true;
+    QTest::newRow("locked: stored secrets reach their readers") << "locked" << false;
+    QTest::newRow("locked: set while it was locked") << "locked" << true;
 }
 
 void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
 {
+    QFETCH(QString, late);
     QFETCH(bool, setMeanwhile);
+    qDBusRegisterMetaType<ServiceSecret>();
     QVERIFY(settingsStore()->init());
     signInEverywhere();
 
@@ -169,15 +241,21 @@ void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
     QVERIFY(bus);
     const uint daemon = bus->servicePid(QStringLiteral("org.freedesktop.secrets")).value();
     QVERIFY(daemon > 0);
-    QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
-    bool stopped = true;
+    bool stopped = late == "stopped";
+    if (stopped)
+        QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
+    else
+        QVERIFY(lockKeyring());
     const auto resume = qScopeGuard([&] {
         if (stopped)
             ::kill(pid_t(daemon), SIGCONT);
+        else
+            unlockKeyring();
     });
     g_secretWarnings = 0;
     QVERIFY(settingsStore()->init());
-    QVERIFY(!SettingsSecrets::isLoaded());
+    if (late == "stopped")
+        QVERIFY(!SettingsSecrets::isLoaded());
     int port = 0;
     QString password;
     settingsStore()->getObsWebSocketsInfo(port, password);
@@ -191,12 +269,15 @@ void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
         settingsStore()->setObsWebSocketsInfo(port, again);
     }
     QTest::qWait(3 * waitMs);
-    QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+    if (stopped)
+        QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+    else
+        QVERIFY(unlockKeyring());
     stopped = false;
 
-    QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isLoaded(), 30000);
-    QVERIFY(SettingsSecrets::isPersistent());
-    QCOMPARE(g_secretWarnings, 0); // nothing claimed the keyring absent
+    QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isLoaded() && SettingsSecrets::isPersistent(), 30000);
+    if (late == "stopped")
+        QCOMPARE(g_secretWarnings, 0); // nothing claimed the keyring absent
     QVariantMap expected = signedInEverywhere();
     if (setMeanwhile)
         expected.insert("obs password", kObsPassword + "-new");
