@@ -38,7 +38,8 @@ public:
     static void setUsageReporter(UsageReporter reporter);
 
     enum class Secrets { LoadNow, LoadLater };
-    // Creates the settings file when missing, then loads the secrets (blocking), unless the
+    // Creates the settings file when missing (with a problem in the settings folder: decides
+    // which settings the run uses, see runSettings), then loads the secrets (blocking), unless the
     // caller loads them later itself (SettingsSecrets::ensureLoaded).
     bool init(Secrets secrets = Secrets::LoadNow);
     // Writes a new settings file with the creation values when none exists (a damaged
@@ -50,14 +51,29 @@ public:
     // cannot read and write, and why. It is never repaired nor written over with defaults:
     // it may hold the user's settings and profiles.
     struct StoreProblem {
+        enum Cause {
+            NotReadable,
+            // Readable, or missing, but nothing can be saved there.
+            NotWritable,
+            // A file or a link that leads nowhere where a folder belongs, or a folder where a
+            // file belongs.
+            InTheWay,
+        };
         QString path;
         QString reason;
+        Cause cause = NotReadable;
         // The settings folder or a file in it (settings, profiles), not a data folder.
         bool holdsSettings = false;
     };
     // Looked at on each call.
     QList<StoreProblem> storeProblems() const;
     bool settingsUnreadable() const;
+
+    // Which settings a run uses. With a problem in the settings folder, init() writes nothing
+    // there for the whole run: what the run sets is kept in memory; the settings file is read
+    // when it can be, else the run starts from what a first start writes for a new user.
+    enum class RunSettings { Saved, StoredNotSaved, NewUserNotSaved };
+    RunSettings runSettings() const;
     QString getStandardPath();
 
     QString getVersion() const;

@@ -97,16 +97,16 @@ const QList<Fixture> &fixtures()
     static const QList<Fixture> table {
         { "a file in the settings folder's place",
             [](const QString &home) { return writeFile(home + "/settings", "the user's own bytes\n"); }, "settings",
-            false, false, false, "a new user starts with", "can read" },
+            false, false, false, "a new user starts with", "cannot save to:" },
         { "the settings folder a link to itself",
             [](const QString &home) { return QFile::link(home + "/settings", home + "/settings"); }, "settings", false,
-            false, false, "is left as it is", "can read" },
+            false, false, "leaves it as it is", "cannot read:" },
         { "a folder in the profile file's place",
             [](const QString &home) {
                 return QDir().mkpath(home + "/settings/KdHotkeyProfiles.plist")
                     && writeFile(home + "/settings/KdHotkeyProfiles.plist/kept", "kept\n");
             },
-            "settings/KdHotkeyProfiles.plist", false, false, false, "is left as it is", "can read" },
+            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is", "cannot read:" },
         { "the data folder a link to nothing",
             [](const QString &home) { return QFile::link(home + "/elsewhere", home + "/data"); }, "data", true, false,
             false, "saved as usual", "a new user" },
@@ -114,13 +114,13 @@ const QList<Fixture> &fixtures()
             [](const QString &home) {
                 return storeSettings(home + "/settings") && QDir().mkpath(home + "/data") && chmodTo(home + "/data", 0);
             },
-            "data", false, true, true, "usage statistics", "a new user" },
+            "data", false, true, true, "usage-statistics choice", "a new user" },
         { "a settings folder of mode 000",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0); },
-            "settings", false, true, false, "a new user starts with", "can read" },
+            "settings", false, true, false, "a new user starts with", "cannot save to:" },
         { "a settings folder of mode 500",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0500); },
-            "settings", false, true, true, "not saved", "a new user" },
+            "settings", false, true, true, "are not saved", "a new user" },
     };
     return table;
 }
