@@ -13,7 +13,8 @@
 // The settings store: "CommonSetting.plist" and the configuration files beside it. It
 // keeps nothing in memory; every call opens its file, reads or writes one group and
 // closes it, and every setter is on disk before it returns, so it may be used from the
-// main thread and the profile worker at once.
+// main thread and the profile worker at once. The exception is a run whose settings folder
+// has a problem (see runSettings): it writes nothing there and keeps what it sets in memory.
 //
 // Secrets (sign-in tokens, Streamlabs token, OBS password, Spotify tokens) are the one
 // exception: they live in the user's keyring through SettingsSecrets, their keys stay in
