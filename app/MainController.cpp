@@ -20,8 +20,8 @@
 #include "ui/MainWindow.h"
 #include "ui/WidgetTrayIcon.h"
 
-#include <kd520core/KdCore.h>
 #include "KdThreadSlice.h"
+#include <kd520core/KdCore.h>
 
 #include "AudioMixer.h"
 
@@ -544,7 +544,7 @@ void MainController::tellStoreProblems()
     if (m_storeProblemsTold || !m_uiController || m_storeProblems.isEmpty())
         return;
     m_storeProblemsTold = true;
-    m_uiController->showSettingsUnreadableMessage(m_storeProblems);
+    m_uiController->showStoreProblemsMessage(m_storeProblems, m_runSettings);
 }
 
 void MainController::tellTakenPorts()

@@ -4,6 +4,7 @@
 #include "device/AudioMixer.h"
 #include "profiles/ParserTaskCommand.h"
 #include "profiles/PluginTaskCommand.h"
+#include "settings/CommonSettingController.h"
 
 #include <QApplication>
 #include <QFont>
@@ -455,7 +456,8 @@ private:
     CollectSystemInfo m_systemInfo;
     bool m_systemInfoConnected = false;
     bool m_takenPortsTold = false;
-    QStringList m_storeProblems;
+    QList<CommonSettingController::StoreProblem> m_storeProblems;
+    CommonSettingController::RunSettings m_runSettings = CommonSettingController::RunSettings::Saved;
     bool m_storeProblemsTold = false;
     CommonSettingController *m_settingController = nullptr;
     RemoteCommandController *m_remoteCommandController = nullptr;

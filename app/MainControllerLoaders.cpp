@@ -77,8 +77,8 @@ void MainController::initCommonSettingProfile()
     });
     QTimer::singleShot(0, this, [] { SettingsSecrets::ensureLoaded(); });
     // The store told the log; the user hears it once the window is there.
-    for (const CommonSettingController::StoreProblem &problem : m_settingController->storeProblems())
-        m_storeProblems << problem.path;
+    m_storeProblems = m_settingController->storeProblems();
+    m_runSettings = m_settingController->runSettings();
     if (!m_storeProblems.isEmpty())
         QMetaObject::invokeMethod(this, &MainController::tellStoreProblems, Qt::QueuedConnection);
     if (m_profileController)

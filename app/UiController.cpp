@@ -604,13 +604,55 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
     return dialog;
 }
 
-QDialog *UiController::showSettingsUnreadableMessage(const QStringList &paths)
+QDialog *UiController::showStoreProblemsMessage(
+    const QList<CommonSettingController::StoreProblem> &problems, CommonSettingController::RunSettings run)
 {
-    QStringList lines;
-    for (const QString &path : paths)
-        lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(path);
-    DialogSuggestMessage *dialog = newNotice(
-        tr("LAB_SETTINGS_UNREADABLE"), tr("LAB_SETTINGS_UNREADABLE_MSG").arg(lines.join(QLatin1Char('\n'))));
+    using Problem = CommonSettingController::StoreProblem;
+    using Run = CommonSettingController::RunSettings;
+    // What is wrong, one paragraph a cause with its folders and files, then what the run does
+    // about it and what the user can do.
+    QStringList paragraphs;
+    bool dataFolder = false;
+    for (const Problem::Cause cause : { Problem::NotReadable, Problem::NotWritable, Problem::InTheWay }) {
+        QStringList lines;
+        for (const Problem &problem : problems) {
+            if (problem.cause != cause)
+                continue;
+            lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(problem.path);
+            dataFolder = dataFolder || !problem.holdsSettings;
+        }
+        if (lines.isEmpty())
+            continue;
+        const QString what = cause == Problem::NotReadable ? tr("LAB_STORE_NOT_READABLE")
+            : cause == Problem::NotWritable                ? tr("LAB_STORE_NOT_WRITABLE")
+                                                           : tr("LAB_STORE_IN_THE_WAY");
+        paragraphs << what.arg(lines.join(QLatin1Char('\n')));
+    }
+    QStringList outcome { run == Run::NewUserNotSaved ? tr("LAB_STORE_NEW_USER_SETTINGS")
+            : run == Run::StoredNotSaved              ? tr("LAB_STORE_SETTINGS_NOT_SAVED")
+                                                      : tr("LAB_STORE_SETTINGS_SAVED") };
+    if (dataFolder)
+        outcome << tr("LAB_STORE_DATA_NOT_READ");
+    const bool inTheWay = std::any_of(
+        problems.cbegin(), problems.cend(), [](const Problem &problem) { return problem.cause == Problem::InTheWay; });
+    const bool rights = std::any_of(
+        problems.cbegin(), problems.cend(), [](const Problem &problem) { return problem.cause != Problem::InTheWay; });
+    if (rights)
+        outcome << tr("LAB_STORE_GIVE_BACK");
+    if (inTheWay)
+        outcome << tr("LAB_STORE_MOVE_AWAY");
+    // Sentences of scripts without spaces between words follow each other without one.
+    QString said;
+    for (const QString &sentence : qAsConst(outcome)) {
+        if (!said.isEmpty() && said.back().unicode() < 0x2E80)
+            said += QLatin1Char(' ');
+        said += sentence;
+    }
+    paragraphs << said;
+    const QString title = run == Run::NewUserNotSaved ? tr("LAB_SETTINGS_UNREADABLE")
+        : run == Run::StoredNotSaved                  ? tr("LAB_SETTINGS_NOT_SAVED")
+                                                      : tr("LAB_DATA_FOLDER_UNUSABLE");
+    DialogSuggestMessage *dialog = newNotice(title, paragraphs.join(QLatin1Char('\n')));
     showNotice(dialog);
     return dialog;
 }

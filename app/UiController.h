@@ -3,6 +3,7 @@
 #include "device/AudioMixer.h"
 #include "device/KnobButton.h"
 #include "device/LedSetting.h"
+#include "settings/CommonSettingController.h"
 #include "settings/SettingsSecrets.h"
 
 #include <QColor>
@@ -75,9 +76,10 @@ public:
     // Tells the user, in a message over the main window, that another program holds local
     // ports our pages need; returns the message (it deletes itself when closed).
     QDialog *showPortTakenMessage(const QList<quint16> &ports);
-    // Tells the user, in a notice, that these settings or data folders (or files) could not be
-    // read or written: what is stored there is not shown and nothing is saved there this run.
-    QDialog *showSettingsUnreadableMessage(const QStringList &paths);
+    // Tells the user, in a notice, which settings or data folders (or files) could not be read
+    // or written, or stand in the way, and which settings the run uses and whether it saves them.
+    QDialog *showStoreProblemsMessage(
+        const QList<CommonSettingController::StoreProblem> &problems, CommonSettingController::RunSettings run);
     static constexpr int kTutorialWaitMs = 250;
     // Tells the user, without holding anything up, that the console keeps its firmware: no
     // firmware image came with this build. One notice at a time.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -18,6 +19,8 @@
 #include <QTextStream>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcCommonSetting, "orvel.settings")
 
@@ -64,25 +67,142 @@ bool isSpotifySecret(const QString &key)
     return key == QLatin1String("access token") || key == QLatin1String("refresh token");
 }
 
-QVariant readValue(const QString &file, const QString &group, const QString &key, const QVariant &missing)
+QSettings::SettingsMap creationValues();
+
+// While the settings folder has a problem the run writes nothing there: what it sets in a file
+// of that folder is kept here instead, over what the file holds, or over a new user's settings
+// when the settings file itself cannot be read.
+struct RunOverlay {
+    QMutex lock;
+    QString folder; // empty while the store writes its files
+    QString newUserFile;
+    QHash<QString, QSettings::SettingsMap> values; // file -> "GROUP/key" -> value
+
+    bool covers(const QString &file) const { return !folder.isEmpty() && QFileInfo(file).absolutePath() == folder; }
+};
+
+RunOverlay &overlay()
 {
+    static RunOverlay runOverlay;
+    return runOverlay;
+}
+
+QString entryKey(const QString &group, const QString &key)
+{
+    return group + QLatin1Char('/') + key;
+}
+
+// The keys (each with its value when missing) and values of one group of one file.
+using Entries = QList<QPair<QString, QVariant>>;
+
+// Reads the keys of one group, in one opening of the file.
+QVariantList readValues(const QString &file, const QString &group, const Entries &keys)
+{
+    QVariantList values;
+    QList<int> fromFile;
+    {
+        RunOverlay &runOverlay = overlay();
+        QMutexLocker locker(&runOverlay.lock);
+        const bool covered = runOverlay.covers(file);
+        const QSettings::SettingsMap kept = covered ? runOverlay.values.value(file) : QSettings::SettingsMap();
+        for (int i = 0; i < keys.size(); ++i) {
+            const auto found = kept.constFind(entryKey(group, keys.at(i).first));
+            if (found != kept.cend())
+                values << *found;
+            else if (covered && file == runOverlay.newUserFile)
+                values << keys.at(i).second;
+            else {
+                values << QVariant();
+                fromFile << i;
+            }
+        }
+    }
+    if (fromFile.isEmpty())
+        return values;
     SettingsFile settingsFile(file, SettingsFile::ReadOnly);
     QSettings &settings = settingsFile.settings();
     settings.beginGroup(group);
-    return settings.value(key, missing);
+    for (const int i : qAsConst(fromFile))
+        values[i] = settings.value(keys.at(i).first, keys.at(i).second);
+    return values;
 }
 
-void writeValue(const QString &file, const QString &group, const QString &key, const QVariant &value)
+QVariant readValue(const QString &file, const QString &group, const QString &key, const QVariant &missing)
 {
+    return readValues(file, group, { { key, missing } }).constFirst();
+}
+
+// Writes the values of one group, in one write of the file.
+void writeValues(const QString &file, const QString &group, const Entries &entries)
+{
+    {
+        RunOverlay &runOverlay = overlay();
+        QMutexLocker locker(&runOverlay.lock);
+        if (runOverlay.covers(file)) {
+            QSettings::SettingsMap &kept = runOverlay.values[file];
+            for (const auto &entry : entries)
+                kept.insert(entryKey(group, entry.first), entry.second);
+            return;
+        }
+    }
     SettingsFile settingsFile(file, SettingsFile::ReadWrite);
     QSettings &settings = settingsFile.settings();
     settings.beginGroup(group);
     // Storing what the file already holds (the console's set-up stores back every value it
     // has just read) would only rewrite the file and flush it to disk, on the main thread.
-    const QVariant stored = settings.value(key);
-    if (stored.isValid() && stored.userType() == value.userType() && stored == value)
-        return;
-    settings.setValue(key, value);
+    bool changed = false;
+    for (const auto &entry : entries) {
+        const QVariant stored = settings.value(entry.first);
+        if (stored.isValid() && stored.userType() == entry.second.userType() && stored == entry.second)
+            continue;
+        settings.setValue(entry.first, entry.second);
+        changed = true;
+    }
+    settings.endGroup();
+    if (changed)
+        settingsFile.sync();
+}
+
+void writeValue(const QString &file, const QString &group, const QString &key, const QVariant &value)
+{
+    writeValues(file, group, { { key, value } });
+}
+
+// A secret of the file (see SettingsSecrets); in the run's overlay it stays in memory.
+QString readSecret(const QString &file, const QString &group, const QString &key, const QString &missing)
+{
+    {
+        RunOverlay &runOverlay = overlay();
+        QMutexLocker locker(&runOverlay.lock);
+        if (runOverlay.covers(file)) {
+            const QSettings::SettingsMap kept = runOverlay.values.value(file);
+            const auto found = kept.constFind(entryKey(group, key));
+            if (found != kept.cend())
+                return found->toString();
+            if (file == runOverlay.newUserFile)
+                return missing;
+        }
+    }
+    SettingsFile settingsFile(file, SettingsFile::ReadOnly);
+    QSettings &settings = settingsFile.settings();
+    settings.beginGroup(group);
+    return SettingsSecrets::read(settings, key, missing);
+}
+
+void writeSecret(const QString &file, const QString &group, const QString &key, const QString &value)
+{
+    {
+        RunOverlay &runOverlay = overlay();
+        QMutexLocker locker(&runOverlay.lock);
+        if (runOverlay.covers(file)) {
+            runOverlay.values[file].insert(entryKey(group, key), value);
+            return;
+        }
+    }
+    SettingsFile settingsFile(file, SettingsFile::ReadWrite);
+    QSettings &settings = settingsFile.settings();
+    settings.beginGroup(group);
+    SettingsSecrets::write(settings, key, value);
     settings.endGroup();
     settingsFile.sync();
 }
@@ -138,62 +258,73 @@ QString micTypeLabel(int type)
     }
 }
 
-void writeCreationValues(QSettings &settings)
+const QString kStreamlabsTokenKey = QStringLiteral("STREAMLABS/token");
+
+// The settings a first start writes for a new user, as "GROUP/key" to value: the one source
+// of a new settings file and of a run whose settings cannot be read.
+QSettings::SettingsMap creationValues()
 {
-    settings.beginGroup(kGroupProperty);
-    settings.setValue("created", QDate::currentDate().toString(Qt::ISODate));
-    settings.setValue("firstRun", true);
-    settings.setValue("engineeringMode", false);
-    settings.setValue("fileDialogDir", defaultPictureFolder());
-    settings.endGroup();
+    QSettings::SettingsMap values;
+    const auto set = [&values](const QString &group, const QString &key, const QVariant &value) {
+        values.insert(group + QLatin1Char('/') + key, value);
+    };
+    set(kGroupProperty, "created", QDate::currentDate().toString(Qt::ISODate));
+    set(kGroupProperty, "firstRun", true);
+    set(kGroupProperty, "engineeringMode", false);
+    set(kGroupProperty, "fileDialogDir", defaultPictureFolder());
 
-    settings.beginGroup(kGroupScreen);
-    settings.setValue("powerSaving", 1200);
-    settings.setValue("brightness", 50);
-    settings.setValue("gridAlpha", 50);
-    settings.setValue("gridAutoHide", false);
-    settings.setValue("bgSetting", QString(KdDefaults::kBackgroundSetting));
-    settings.endGroup();
+    set(kGroupScreen, "powerSaving", 1200);
+    set(kGroupScreen, "brightness", 50);
+    set(kGroupScreen, "gridAlpha", 50);
+    set(kGroupScreen, "gridAutoHide", false);
+    set(kGroupScreen, "bgSetting", QString(KdDefaults::kBackgroundSetting));
 
-    settings.beginGroup(kGroupLed);
-    settings.setValue("button", QString(KdDefaults::kLedButton));
-    settings.setValue("knob", QString(KdDefaults::kLedKnob));
-    settings.setValue("aura", QString(KdDefaults::kLedAura));
-    settings.setValue("record", QString(KdDefaults::kLedRecord));
-    settings.setValue("stream", QString(KdDefaults::kLedStream));
-    settings.setValue("isStreamFirst", true);
-    settings.endGroup();
+    set(kGroupLed, "button", QString(KdDefaults::kLedButton));
+    set(kGroupLed, "knob", QString(KdDefaults::kLedKnob));
+    set(kGroupLed, "aura", QString(KdDefaults::kLedAura));
+    set(kGroupLed, "record", QString(KdDefaults::kLedRecord));
+    set(kGroupLed, "stream", QString(KdDefaults::kLedStream));
+    set(kGroupLed, "isStreamFirst", true);
 
-    settings.beginGroup(kGroupAudio);
-    settings.setValue("sampleRate", kAudioFormatDefault);
-    settings.setValue("lineoutSource", 1);
-    settings.setValue("micSource", 1);
-    settings.setValue("micType", 0);
-    settings.setValue("micGain", 15);
-    settings.endGroup();
+    set(kGroupAudio, "sampleRate", kAudioFormatDefault);
+    set(kGroupAudio, "lineoutSource", 1);
+    set(kGroupAudio, "micSource", 1);
+    set(kGroupAudio, "micType", 0);
+    set(kGroupAudio, "micGain", 15);
 
-    settings.beginGroup(kGroupEffect);
-    settings.setValue("echoEnable", false);
-    settings.setValue("echo", MicEffectJson::echoToJson(MicEffectJson::factoryEcho()));
-    settings.setValue("reverbEnable", false);
+    set(kGroupEffect, "echoEnable", false);
+    set(kGroupEffect, "echo", MicEffectJson::echoToJson(MicEffectJson::factoryEcho()));
+    set(kGroupEffect, "reverbEnable", false);
     for (int preset = 0; preset < MicEffectJson::kReverbPresetCount; ++preset)
-        settings.setValue(MicEffectJson::reverbKey(preset), MicEffectJson::factoryReverbText(preset));
-    settings.setValue("noiseGateEnable", false);
-    settings.setValue("noiseGate", MicEffectJson::noiseGateToJson(MicEffectJson::factoryNoiseGate()));
-    settings.setValue("drcEnable", false);
-    settings.setValue("drc1", MicEffectJson::drcToJson(MicEffectJson::factoryDrc1()));
-    settings.setValue("drc2", MicEffectJson::drcToJson(MicEffectJson::factoryDrc2()));
-    settings.setValue("drcOutGain", MicEffectJson::kFactoryDrcOutGain);
-    settings.setValue("eqEnable", false);
+        set(kGroupEffect, MicEffectJson::reverbKey(preset), MicEffectJson::factoryReverbText(preset));
+    set(kGroupEffect, "noiseGateEnable", false);
+    set(kGroupEffect, "noiseGate", MicEffectJson::noiseGateToJson(MicEffectJson::factoryNoiseGate()));
+    set(kGroupEffect, "drcEnable", false);
+    set(kGroupEffect, "drc1", MicEffectJson::drcToJson(MicEffectJson::factoryDrc1()));
+    set(kGroupEffect, "drc2", MicEffectJson::drcToJson(MicEffectJson::factoryDrc2()));
+    set(kGroupEffect, "drcOutGain", MicEffectJson::kFactoryDrcOutGain);
+    set(kGroupEffect, "eqEnable", false);
     for (int preset = 0; preset < MicEffectJson::kEqPresetCount; ++preset)
         for (int band = 0; band < MicEffectJson::kEqBandCount; ++band)
-            settings.setValue(MicEffectJson::eqKey(preset, band), MicEffectJson::factoryEqText(preset, band));
-    settings.endGroup();
+            set(kGroupEffect, MicEffectJson::eqKey(preset, band), MicEffectJson::factoryEqText(preset, band));
 
-    settings.beginGroup(kGroupStreamlabs);
-    SettingsSecrets::write(settings, "token", QString());
-    settings.setValue("port", -1);
-    settings.endGroup();
+    values.insert(kStreamlabsTokenKey, QString());
+    set(kGroupStreamlabs, "port", -1);
+    return values;
+}
+
+void writeCreationValues(QSettings &settings)
+{
+    const QSettings::SettingsMap values = creationValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        settings.beginGroup(it.key().section(QLatin1Char('/'), 0, 0));
+        const QString key = it.key().section(QLatin1Char('/'), 1);
+        if (it.key() == kStreamlabsTokenKey)
+            SettingsSecrets::write(settings, key, it.value().toString());
+        else
+            settings.setValue(key, it.value());
+        settings.endGroup();
+    }
 }
 
 } // namespace
@@ -213,20 +344,46 @@ CommonSettingController *CommonSettingController::getInstance()
 bool CommonSettingController::init(Secrets secrets)
 {
     const QList<StoreProblem> problems = storeProblems();
+    bool settingsKept = false;
     for (const StoreProblem &problem : problems) {
+        settingsKept = settingsKept || problem.holdsSettings;
         if (problem.holdsSettings)
             qCInfo(lcCommonSetting).noquote()
                 << "[Settings]" << problem.path << "cannot be read or written:" << problem.reason
-                << "- the settings and profiles stored there are not shown and nothing is written there; "
-                   "this run starts from the defaults";
+                << "- nothing is written there this run";
         else
             qCInfo(lcCommonSetting).noquote()
                 << "[Settings] data folder" << problem.path << "cannot be read or written:" << problem.reason;
     }
-    // A settings folder that could not be read gets no defaults written into it.
-    if (!settingsUnreadable()) {
+    {
+        RunOverlay &runOverlay = overlay();
+        QMutexLocker locker(&runOverlay.lock);
+        runOverlay.values.clear();
+        runOverlay.folder.clear();
+        runOverlay.newUserFile.clear();
+        if (settingsKept) {
+            // A settings folder that could not be read gets no defaults written into it; what the
+            // run sets stays in memory.
+            const QString file = commonFile();
+            runOverlay.folder = QFileInfo(file).absolutePath();
+            const QByteArray name = QFile::encodeName(file);
+            if (!QFileInfo(file).isFile() || ::access(name.constData(), R_OK) != 0 || SettingsFile::isDamaged(file)) {
+                runOverlay.newUserFile = file;
+                runOverlay.values.insert(file, creationValues());
+            }
+        }
+    }
+    switch (runSettings()) {
+    case RunSettings::NewUserNotSaved:
+        qCInfo(lcCommonSetting) << "[Settings] this run uses a new user's settings and saves none";
+        break;
+    case RunSettings::StoredNotSaved:
+        qCInfo(lcCommonSetting) << "[Settings] this run uses the stored settings and saves none";
+        break;
+    case RunSettings::Saved:
         createCommonSettingsFile();
         SettingsFile::ensurePrivateFolder(paths().iconDirPath());
+        break;
     }
     // Before anything reads a secret; also moves plain text left in the files.
     if (secrets == Secrets::LoadNow)
@@ -234,13 +391,42 @@ bool CommonSettingController::init(Secrets secrets)
     return true;
 }
 
+CommonSettingController::RunSettings CommonSettingController::runSettings() const
+{
+    RunOverlay &runOverlay = overlay();
+    QMutexLocker locker(&runOverlay.lock);
+    if (!runOverlay.covers(commonFile()))
+        return RunSettings::Saved;
+    return runOverlay.newUserFile.isEmpty() ? RunSettings::StoredNotSaved : RunSettings::NewUserNotSaved;
+}
+
+namespace {
+
+// What keeps the entry from being used; called for an entry with an access problem.
+CommonSettingController::StoreProblem::Cause causeOf(const QString &path, SettingsFile::Kind kind)
+{
+    using Problem = CommonSettingController::StoreProblem;
+    const QFileInfo info(path);
+    // exists() follows links: a link that leads nowhere (or to itself) is no folder or file.
+    if (info.isSymLink() && !info.exists())
+        return Problem::InTheWay;
+    if (info.exists() && (kind == SettingsFile::Folder ? !info.isDir() : !info.isFile()))
+        return Problem::InTheWay;
+    const QByteArray name = QFile::encodeName(path);
+    if (!info.exists() || ::access(name.constData(), kind == SettingsFile::Folder ? R_OK | X_OK : R_OK) == 0)
+        return Problem::NotWritable;
+    return Problem::NotReadable;
+}
+
+} // namespace
+
 QList<CommonSettingController::StoreProblem> CommonSettingController::storeProblems() const
 {
     const SettingsPathProvider where = paths();
     QList<StoreProblem> problems;
     const QString folder = where.settingsDirPath();
     if (const QString reason = SettingsFile::accessProblem(folder, SettingsFile::Folder); !reason.isEmpty()) {
-        problems.append({ folder, reason, true });
+        problems.append({ folder, reason, causeOf(folder, SettingsFile::Folder), true });
     } else if (QFileInfo(folder).isDir()) {
         // Each store file (settings, profiles, configuration) and the key images.
         const QFileInfoList entries = QDir(folder).entryInfoList({ QStringLiteral("*.plist"), QStringLiteral("icon") },
@@ -248,12 +434,12 @@ QList<CommonSettingController::StoreProblem> CommonSettingController::storeProbl
         for (const QFileInfo &entry : entries) {
             const auto kind = entry.fileName() == QLatin1String("icon") ? SettingsFile::Folder : SettingsFile::File;
             if (const QString reason = SettingsFile::accessProblem(entry.filePath(), kind); !reason.isEmpty())
-                problems.append({ entry.filePath(), reason, true });
+                problems.append({ entry.filePath(), reason, causeOf(entry.filePath(), kind), true });
         }
     }
     for (const QString &data : where.dataDirPaths())
         if (const QString reason = SettingsFile::accessProblem(data, SettingsFile::Folder); !reason.isEmpty())
-            problems.append({ data, reason, false });
+            problems.append({ data, reason, causeOf(data, SettingsFile::Folder), false });
     return problems;
 }
 
@@ -299,15 +485,6 @@ void CommonSettingController::setVersion(const QString &version)
 }
 
 // Microphone effects -----------------------------------------------------------------
-
-namespace {
-
-QString readEffectText(QSettings &settings, const QString &key)
-{
-    return settings.value(key, QString()).toString();
-}
-
-} // namespace
 
 bool CommonSettingController::getEchoEnable()
 {
@@ -393,26 +570,19 @@ void CommonSettingController::setDRCEnable(bool enable)
 void CommonSettingController::getDRC(
     KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain)
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadOnly);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupEffect);
-    MicEffectJson::drcFromJson(readEffectText(settings, "drc1"), first);
-    MicEffectJson::drcFromJson(readEffectText(settings, "drc2"), second);
-    gain = settings.value("drcOutGain", 0).toInt();
-    settings.endGroup();
+    const QVariantList values
+        = readValues(commonFile(), kGroupEffect, { { "drc1", QString() }, { "drc2", QString() }, { "drcOutGain", 0 } });
+    MicEffectJson::drcFromJson(values.at(0).toString(), first);
+    MicEffectJson::drcFromJson(values.at(1).toString(), second);
+    gain = values.at(2).toInt();
 }
 
 void CommonSettingController::setDRC(
     const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, int gain)
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadWrite);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupEffect);
-    settings.setValue("drc1", MicEffectJson::drcToJson(first));
-    settings.setValue("drc2", MicEffectJson::drcToJson(second));
-    settings.setValue("drcOutGain", gain);
-    settings.endGroup();
-    settingsFile.sync();
+    writeValues(commonFile(), kGroupEffect,
+        { { "drc1", MicEffectJson::drcToJson(first) }, { "drc2", MicEffectJson::drcToJson(second) },
+            { "drcOutGain", gain } });
 }
 
 bool CommonSettingController::getEqEnable()
@@ -439,9 +609,10 @@ void CommonSettingController::getEQ(int preset, KdEffect::Equalizer *bands)
 {
     if (!bands)
         return;
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadOnly);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupEffect);
+    Entries keys;
+    for (int band = 0; band < MicEffectJson::kEqBandCount; ++band)
+        keys.append({ MicEffectJson::eqKey(preset, band), QString() });
+    const QVariantList values = readValues(commonFile(), kGroupEffect, keys);
     for (int band = 0; band < MicEffectJson::kEqBandCount; ++band) {
         // A band that cannot be read comes back switched off.
         KdEffect::Equalizer record;
@@ -449,23 +620,19 @@ void CommonSettingController::getEQ(int preset, KdEffect::Equalizer *bands)
         record.frequency = 10;
         record.gain = 0;
         record.q = 0.7;
-        MicEffectJson::equalizerFromJson(readEffectText(settings, MicEffectJson::eqKey(preset, band)), record);
+        MicEffectJson::equalizerFromJson(values.at(band).toString(), record);
         bands[band] = record;
     }
-    settings.endGroup();
 }
 
 void CommonSettingController::setEQ(int preset, const KdEffect::Equalizer *bands)
 {
     if (!bands)
         return;
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadWrite);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupEffect);
+    Entries entries;
     for (int band = 0; band < MicEffectJson::kEqBandCount; ++band)
-        settings.setValue(MicEffectJson::eqKey(preset, band), MicEffectJson::equalizerToJson(bands[band]));
-    settings.endGroup();
-    settingsFile.sync();
+        entries.append({ MicEffectJson::eqKey(preset, band), MicEffectJson::equalizerToJson(bands[band]) });
+    writeValues(commonFile(), kGroupEffect, entries);
 }
 
 void CommonSettingController::getEQ(int preset, int band, KdEffect::Equalizer &record)
@@ -483,33 +650,27 @@ void CommonSettingController::setEQ(int preset, int band, const KdEffect::Equali
 
 AccessTokenInfo CommonSettingController::getAccessTokenInfo()
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadOnly);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupToken);
+    const QVariantList values = readValues(commonFile(), kGroupToken,
+        { { "userId", QString() }, { "email", QString() }, { "expireOn", QString() }, { "loginType", QString() } });
     AccessTokenInfo info;
-    info.userId = settings.value("userId", QString()).toString();
-    info.accessToken = SettingsSecrets::read(settings, "accessToken", QString());
-    info.refreshToken = SettingsSecrets::read(settings, "refreshToken", QString());
-    info.email = settings.value("email", QString()).toString();
-    info.expireOn = QDateTime::fromString(settings.value("expireOn", QString()).toString(), Qt::ISODate);
-    info.loginType = settings.value("loginType", QString()).toString();
+    info.userId = values.at(0).toString();
+    info.accessToken = readSecret(commonFile(), kGroupToken, "accessToken", QString());
+    info.refreshToken = readSecret(commonFile(), kGroupToken, "refreshToken", QString());
+    info.email = values.at(1).toString();
+    info.expireOn = QDateTime::fromString(values.at(2).toString(), Qt::ISODate);
+    info.loginType = values.at(3).toString();
     return info;
 }
 
 void CommonSettingController::setAccessTokenInfo(const AccessTokenInfo &info)
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadWrite);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupToken);
-    settings.setValue("userId", info.userId);
-    SettingsSecrets::write(settings, "accessToken", info.accessToken);
-    SettingsSecrets::write(settings, "refreshToken", info.refreshToken);
-    settings.setValue("email", info.email);
+    writeSecret(commonFile(), kGroupToken, "accessToken", info.accessToken);
+    writeSecret(commonFile(), kGroupToken, "refreshToken", info.refreshToken);
     // ISO 8601 to the second; a zone suffix only when the value carries one.
-    settings.setValue("expireOn", info.expireOn.isValid() ? info.expireOn.toString(Qt::ISODate) : QString());
-    settings.setValue("loginType", info.loginType);
-    settings.endGroup();
-    settingsFile.sync();
+    writeValues(commonFile(), kGroupToken,
+        { { "userId", info.userId }, { "email", info.email },
+            { "expireOn", info.expireOn.isValid() ? info.expireOn.toString(Qt::ISODate) : QString() },
+            { "loginType", info.loginType } });
 }
 
 void CommonSettingController::clearAccessTokenInfo()
@@ -774,42 +935,26 @@ void CommonSettingController::setPluginOverwriteTip(bool tip)
 
 void CommonSettingController::getStreamlabsToken(QString &token, int &port)
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadOnly);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupStreamlabs);
-    token = SettingsSecrets::read(settings, "token", kMissingText);
-    port = settings.value("port", -1).toInt();
+    token = readSecret(commonFile(), kGroupStreamlabs, "token", kMissingText);
+    port = readCommon(kGroupStreamlabs, "port", -1).toInt();
 }
 
 void CommonSettingController::setStreamlabsToken(const QString &token, int port)
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadWrite);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupStreamlabs);
-    SettingsSecrets::write(settings, "token", token);
-    settings.setValue("port", port);
-    settings.endGroup();
-    settingsFile.sync();
+    writeSecret(commonFile(), kGroupStreamlabs, "token", token);
+    writeCommon(kGroupStreamlabs, "port", port);
 }
 
 void CommonSettingController::getObsWebSocketsInfo(int &port, QString &password)
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadOnly);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupObs);
-    port = settings.value("port", -1).toInt();
-    password = SettingsSecrets::read(settings, "password", kMissingText);
+    port = readCommon(kGroupObs, "port", -1).toInt();
+    password = readSecret(commonFile(), kGroupObs, "password", kMissingText);
 }
 
 void CommonSettingController::setObsWebSocketsInfo(int &port, QString &password)
 {
-    SettingsFile settingsFile(commonFile(), SettingsFile::ReadWrite);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupObs);
-    SettingsSecrets::write(settings, "password", password);
-    settings.setValue("port", port);
-    settings.endGroup();
-    settingsFile.sync();
+    writeSecret(commonFile(), kGroupObs, "password", password);
+    writeCommon(kGroupObs, "port", port);
 }
 
 // Consents, language, engineering mode -----------------------------------------------
@@ -910,20 +1055,18 @@ void CommonSettingController::setGoogleAnalyticsCollectorUrl(const QString &url)
 
 void CommonSettingController::setSpotifyInfo(const QJsonObject &info)
 {
-    SettingsFile settingsFile(paths().spotifyConfigurationFilePath(), SettingsFile::ReadWrite);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupSpotify);
+    const QString file = paths().spotifyConfigurationFilePath();
+    Entries plain;
     for (const char *name : kSpotifyKeys) {
         const QString key = QString::fromLatin1(name);
         // A missing member or one that is not a string empties the key.
         const QString value = info.value(key).toString();
         if (isSpotifySecret(key))
-            SettingsSecrets::write(settings, key, value);
+            writeSecret(file, kGroupSpotify, key, value);
         else
-            settings.setValue(key, value);
+            plain.append({ key, value });
     }
-    settings.endGroup();
-    settingsFile.sync();
+    writeValues(file, kGroupSpotify, plain);
 }
 
 QString CommonSettingController::getSpotifyAccountsUrl()
@@ -964,14 +1107,12 @@ void CommonSettingController::setSpotifyClientId(const QString &clientId)
 
 void CommonSettingController::getSpotifyInfo(QJsonObject &info)
 {
-    SettingsFile settingsFile(paths().spotifyConfigurationFilePath(), SettingsFile::ReadOnly);
-    QSettings &settings = settingsFile.settings();
-    settings.beginGroup(kGroupSpotify);
+    const QString file = paths().spotifyConfigurationFilePath();
     for (const char *name : kSpotifyKeys) {
         const QString key = QString::fromLatin1(name);
         info.insert(key,
-            isSpotifySecret(key) ? SettingsSecrets::read(settings, key, QString())
-                                 : settings.value(key, QString()).toString());
+            isSpotifySecret(key) ? readSecret(file, kGroupSpotify, key, QString())
+                                 : readValue(file, kGroupSpotify, key, QString()).toString());
     }
 }
 

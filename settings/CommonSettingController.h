@@ -13,7 +13,8 @@
 // The settings store: "CommonSetting.plist" and the configuration files beside it. It
 // keeps nothing in memory; every call opens its file, reads or writes one group and
 // closes it, and every setter is on disk before it returns, so it may be used from the
-// main thread and the profile worker at once.
+// main thread and the profile worker at once. The exception is a run whose settings folder
+// has a problem (see runSettings): it writes nothing there and keeps what it sets in memory.
 //
 // Secrets (sign-in tokens, Streamlabs token, OBS password, Spotify tokens) are the one
 // exception: they live in the user's keyring through SettingsSecrets, their keys stay in
@@ -38,7 +39,8 @@ public:
     static void setUsageReporter(UsageReporter reporter);
 
     enum class Secrets { LoadNow, LoadLater };
-    // Creates the settings file when missing, then loads the secrets (blocking), unless the
+    // Creates the settings file when missing (with a problem in the settings folder: decides
+    // which settings the run uses, see runSettings), then loads the secrets (blocking), unless the
     // caller loads them later itself (SettingsSecrets::ensureLoaded).
     bool init(Secrets secrets = Secrets::LoadNow);
     // Writes a new settings file with the creation values when none exists (a damaged
@@ -50,14 +52,29 @@ public:
     // cannot read and write, and why. It is never repaired nor written over with defaults:
     // it may hold the user's settings and profiles.
     struct StoreProblem {
+        enum Cause {
+            NotReadable,
+            // Readable, or missing, but nothing can be saved there.
+            NotWritable,
+            // A file or a link that leads nowhere where a folder belongs, or a folder where a
+            // file belongs.
+            InTheWay,
+        };
         QString path;
         QString reason;
+        Cause cause = NotReadable;
         // The settings folder or a file in it (settings, profiles), not a data folder.
         bool holdsSettings = false;
     };
     // Looked at on each call.
     QList<StoreProblem> storeProblems() const;
     bool settingsUnreadable() const;
+
+    // Which settings a run uses. With a problem in the settings folder, init() writes nothing
+    // there for the whole run: what the run sets is kept in memory; the settings file is read
+    // when it can be, else the run starts from what a first start writes for a new user.
+    enum class RunSettings { Saved, StoredNotSaved, NewUserNotSaved };
+    RunSettings runSettings() const;
     QString getStandardPath();
 
     QString getVersion() const;

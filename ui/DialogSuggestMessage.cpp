@@ -22,13 +22,29 @@ DialogSuggestMessage::~DialogSuggestMessage() = default;
 void DialogSuggestMessage::setWideText()
 {
     imgEvent->hide();
-    lblContent->setGeometry(30, 20, 460, 120);
     lblContent->setWordWrap(true);
+    m_wide = true;
+    fitText();
 }
 
 void DialogSuggestMessage::setText(const QString &text)
 {
     lblContent->setText(text);
+    if (m_wide)
+        fitText();
+}
+
+void DialogSuggestMessage::fitText()
+{
+    // A text longer than the usual space (folders named in it, a wordier language) makes the
+    // notice taller rather than being cut off.
+    constexpr int kWidth = 460;
+    constexpr int kHeight = 120;
+    const int extra = qMax(0, lblContent->heightForWidth(kWidth) - kHeight);
+    lblContent->setGeometry(30, 20, kWidth, kHeight + extra);
+    m_body->resize(m_body->width(), 160 + extra);
+    m_footer->move(m_footer->x(), 201 + extra);
+    setFixedSize(526, 266 + extra);
 }
 
 void DialogSuggestMessage::setupUi()
@@ -43,16 +59,16 @@ void DialogSuggestMessage::setupUi()
     lblTitle = label(widgetTitlebar, "lblTitle", QRect(10, 8, 574, 18), titleLabel());
     rule(this, "line", QRect(3, 39, 594, 2), "rgb(71,71,71)");
 
-    QWidget *widgetAddEdit = panel(this, "widgetAddEdit", QRect(3, 42, 520, 160), background("rgb(41,41,41)"));
-    imgEvent = label(widgetAddEdit, "imgEvent", QRect(20, 20, 120, 120), QString());
+    m_body = panel(this, "widgetAddEdit", QRect(3, 42, 520, 160), background("rgb(41,41,41)"));
+    imgEvent = label(m_body, "imgEvent", QRect(20, 20, 120, 120), QString());
     imgEvent->setPixmap(QPixmap(QStringLiteral(":/images/img_membership.png")));
-    lblContent = label(widgetAddEdit, "lblContent", QRect(160, 30, 300, 100), textLabel(13, true));
+    lblContent = label(m_body, "lblContent", QRect(160, 30, 300, 100), textLabel(13, true));
     lblContent->setWordWrap(false);
 
-    QWidget *widgetFooter = panel(this, "widgetFooter", QRect(3, 201, 520, 62), background("rgb(41,41,41)"));
-    rule(widgetFooter, "line1", QRect(0, 0, 594, 2), "rgb(4,0,0)");
-    rule(widgetFooter, "line2", QRect(0, 2, 594, 1), "rgb(71,71,71)");
-    btnOk = button(widgetFooter, "btnOk", QRect(380, 23, 120, 22), greyButton());
+    m_footer = panel(this, "widgetFooter", QRect(3, 201, 520, 62), background("rgb(41,41,41)"));
+    rule(m_footer, "line1", QRect(0, 0, 594, 2), "rgb(4,0,0)");
+    rule(m_footer, "line2", QRect(0, 2, 594, 1), "rgb(71,71,71)");
+    btnOk = button(m_footer, "btnOk", QRect(380, 23, 120, 22), greyButton());
     btnOk->setText(tr("LAB_OK"));
 
     QMetaObject::connectSlotsByName(this);

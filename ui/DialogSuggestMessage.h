@@ -12,7 +12,8 @@ public:
     DialogSuggestMessage(QWidget *parent, const QString &title, const QString &text);
     ~DialogSuggestMessage() override;
 
-    // For a longer text: no picture, and the text wraps across the whole width.
+    // For a longer text: no picture, the text wraps across the whole width and the notice
+    // grows taller when the text needs it.
     void setWideText();
     void setText(const QString &text);
 
@@ -21,9 +22,13 @@ private slots:
 
 private:
     void setupUi();
+    void fitText();
 
     QLabel *lblTitle = nullptr;
     QLabel *imgEvent = nullptr;
     QLabel *lblContent = nullptr;
     QPushButton *btnOk = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_footer = nullptr;
+    bool m_wide = false;
 };

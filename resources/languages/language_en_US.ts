@@ -3403,10 +3403,51 @@ Gain</translation>
         <translation>Settings not readable</translation>
     </message>
     <message>
-        <source>LAB_SETTINGS_UNREADABLE_MSG</source>
-        <translation>OrvelHub cannot read or write:
-%1
-The settings and profiles kept there are not shown and nothing is saved there: this run uses the defaults. If a start with sudo gave them to another user, give them back to your user and restart OrvelHub.</translation>
+        <source>LAB_SETTINGS_NOT_SAVED</source>
+        <translation>Settings not saved</translation>
+    </message>
+    <message>
+        <source>LAB_DATA_FOLDER_UNUSABLE</source>
+        <translation>Data folder not usable</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_READABLE</source>
+        <translation>OrvelHub cannot read:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_WRITABLE</source>
+        <translation>OrvelHub cannot save to:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_IN_THE_WAY</source>
+        <translation>Something else stands where OrvelHub keeps its files (a file or a broken link in a folder's place, or a folder in a file's place):
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NEW_USER_SETTINGS</source>
+        <translation>This run uses the settings a new user starts with, and saves nothing there.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
+        <translation>Your settings are used, but changes made in this run are not saved.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_SETTINGS_SAVED</source>
+        <translation>Your settings and profiles are used and saved as usual.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_DATA_NOT_READ</source>
+        <translation>The usage-statistics choice made at installation, kept in the data folder, is not read.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_GIVE_BACK</source>
+        <translation>If a start with sudo gave them to another user, give them back to your user and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_MOVE_AWAY</source>
+        <translation>OrvelHub leaves it as it is: move it away and restart OrvelHub.</translation>
     </message>
 </context>
 <context>

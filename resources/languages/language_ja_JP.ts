@@ -3397,10 +3397,51 @@
         <translation>設定を読み込めません</translation>
     </message>
     <message>
-        <source>LAB_SETTINGS_UNREADABLE_MSG</source>
-        <translation>OrvelHub は次の場所を読み書きできません:
-%1
-そこに保存された設定とプロファイルは表示されず、何も保存されません（今回は既定値で動作します）。sudo での起動などで別のユーザーの所有になった場合は、自分のユーザーに戻して OrvelHub を再起動してください。</translation>
+        <source>LAB_SETTINGS_NOT_SAVED</source>
+        <translation>設定を保存できません</translation>
+    </message>
+    <message>
+        <source>LAB_DATA_FOLDER_UNUSABLE</source>
+        <translation>データフォルダーを使用できません</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_READABLE</source>
+        <translation>OrvelHub は次の場所を読み込めません:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_WRITABLE</source>
+        <translation>OrvelHub は次の場所に保存できません:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_IN_THE_WAY</source>
+        <translation>OrvelHub のファイルを置く場所に別のもの（フォルダーの代わりのファイルや壊れたリンク、ファイルの代わりのフォルダー）があります:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NEW_USER_SETTINGS</source>
+        <translation>今回は新しいユーザーの初期設定で動作し、そこには何も保存しません。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
+        <translation>保存済みの設定を使用しますが、今回の変更は保存されません。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_SETTINGS_SAVED</source>
+        <translation>設定とプロファイルは通常どおり使用・保存されます。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_DATA_NOT_READ</source>
+        <translation>データフォルダーにある、インストール時に選んだ使用状況データの設定は読み込まれません。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_GIVE_BACK</source>
+        <translation>sudo での起動などで別のユーザーの所有になった場合は、自分のユーザーに戻して OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_MOVE_AWAY</source>
+        <translation>OrvelHub はそれを変更しません。別の場所へ移して OrvelHub を再起動してください。</translation>
     </message>
 </context>
 <context>

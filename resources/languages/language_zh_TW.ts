@@ -3398,10 +3398,51 @@ USB 線</translation>
         <translation>無法讀取設定</translation>
     </message>
     <message>
-        <source>LAB_SETTINGS_UNREADABLE_MSG</source>
-        <translation>OrvelHub 無法讀寫下列位置：
-%1
-存放在那裡的設定與設定檔不會顯示，也不會在那裡儲存任何內容；本次以預設值執行。若因以 sudo 啟動等原因變成其他使用者所有，請將擁有者改回您的使用者，再重新啟動 OrvelHub。</translation>
+        <source>LAB_SETTINGS_NOT_SAVED</source>
+        <translation>無法儲存設定</translation>
+    </message>
+    <message>
+        <source>LAB_DATA_FOLDER_UNUSABLE</source>
+        <translation>無法使用資料資料夾</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_READABLE</source>
+        <translation>OrvelHub 無法讀取下列位置：
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_WRITABLE</source>
+        <translation>OrvelHub 無法儲存至下列位置：
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_IN_THE_WAY</source>
+        <translation>OrvelHub 存放檔案的位置被其他項目占用（應為資料夾處是檔案或失效的連結，或應為檔案處是資料夾）：
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NEW_USER_SETTINGS</source>
+        <translation>本次以新使用者的初始設定執行，且不會在那裡儲存任何內容。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
+        <translation>將使用您已儲存的設定，但本次所做的變更不會儲存。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_SETTINGS_SAVED</source>
+        <translation>您的設定與設定檔照常使用並儲存。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_DATA_NOT_READ</source>
+        <translation>不會讀取資料資料夾中安裝時所選的使用統計設定。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_GIVE_BACK</source>
+        <translation>若因以 sudo 啟動等原因變成其他使用者所有，請將擁有者改回您的使用者，再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_MOVE_AWAY</source>
+        <translation>OrvelHub 不會更動它；請將它移至他處，再重新啟動 OrvelHub。</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,11 @@
 // A start of the application whose settings folder (or a file in it, or a data folder) is
 // there but cannot be read or written, as after a start with sudo: the user is told in a
-// notice and the log which folder or file it is, the run does not take itself for a first
-// start (no first-run guide) when it is the settings, and nothing there is written over or
-// "repaired". Root reads any mode, so the fixtures are kinds of entry that no user can
-// use as a folder or file (a file in a folder's place, a link loop, a folder in a file's
-// place, a link to nothing); the mode-000 folder runs only for another user than root.
+// notice and the log which folder or file it is and what this run does about it, the run
+// does not take itself for a first start (no first-run guide) when it is the settings, and
+// nothing there is written over or "repaired". Settings that cannot be read give the run a
+// new user's settings (the console gets them); settings that can be read are used.
+// Root reads and writes any mode, so the rows that need the rights to stop their user run
+// the start as an unprivileged user when the test runs as root.
 // Each start is this program again, started with ORVEL_SETTINGSREAD_HOME and
 // ORVEL_SETTINGSREAD_CASE, as the store and the window are made once a process.
 #include "../TestTime.h"
@@ -15,6 +16,8 @@
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
+#include "device/DeviceEventCode.h"
+#include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
@@ -30,6 +33,9 @@
 
 #include <functional>
 
+#include <cstdio>
+
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,11 +43,36 @@ namespace {
 
 const char *const kHomeVariable = "ORVEL_SETTINGSREAD_HOME";
 const char *const kCaseVariable = "ORVEL_SETTINGSREAD_CASE";
+const char *const kDropVariable = "ORVEL_SETTINGSREAD_UNPRIVILEGED";
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The user a row that needs the rights to stop its user runs as, when the test runs as root.
+constexpr uid_t kUnprivileged = 65534;
+// What a past run stored, apart from a new user's settings.
+constexpr int kStoredBrightness = 73;
+constexpr int kStoredGridAlpha = 20;
+
+// Settings a past run left in the folder, written by the store itself: a new user's, with
+// the screen changed and the first-run guide seen.
+bool storeSettings(const QString &folder)
+{
+    SettingsPathProvider::setCurrent(SettingsPathProvider(folder));
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    settings->createCommonSettingsFile();
+    settings->setScreenBrightness(kStoredBrightness);
+    settings->setScreenGridAlpha(kStoredGridAlpha);
+    settings->setFirstRun(false);
+    return settings->getScreenBrightness() == kStoredBrightness;
+}
+
+bool chmodTo(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 struct Fixture {
@@ -52,7 +83,13 @@ struct Fixture {
     const char *unusable;
     // Whether the first-run guide is right: the settings folder itself is fine.
     bool guide;
-    bool needsAnotherUserThanRoot;
+    // Whether the row needs a user whom file modes stop.
+    bool unprivileged;
+    // Whether the run uses the settings stored there, else a new user's.
+    bool storedSettings;
+    // What the notice says of the case, and what it must not say.
+    const char *says;
+    const char *saysNot;
 };
 
 const QList<Fixture> &fixtures()
@@ -60,27 +97,53 @@ const QList<Fixture> &fixtures()
     static const QList<Fixture> table {
         { "a file in the settings folder's place",
             [](const QString &home) { return writeFile(home + "/settings", "the user's own bytes\n"); }, "settings",
-            false, false },
+            false, false, false, "a new user starts with", "cannot save to:" },
         { "the settings folder a link to itself",
             [](const QString &home) { return QFile::link(home + "/settings", home + "/settings"); }, "settings", false,
-            false },
+            false, false, "leaves it as it is", "cannot read:" },
         { "a folder in the profile file's place",
             [](const QString &home) {
                 return QDir().mkpath(home + "/settings/KdHotkeyProfiles.plist")
                     && writeFile(home + "/settings/KdHotkeyProfiles.plist/kept", "kept\n");
             },
-            "settings/KdHotkeyProfiles.plist", false, false },
+            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is", "cannot read:" },
         { "the data folder a link to nothing",
-            [](const QString &home) { return QFile::link(home + "/elsewhere", home + "/data"); }, "data", true, false },
-        { "a settings folder of mode 000",
+            [](const QString &home) { return QFile::link(home + "/elsewhere", home + "/data"); }, "data", true, false,
+            false, "saved as usual", "a new user" },
+        { "a data folder of mode 000 beside stored settings",
             [](const QString &home) {
-                return QDir().mkpath(home + "/settings")
-                    && writeFile(home + "/settings/CommonSetting.plist", "the user's own settings\n")
-                    && ::chmod(QFile::encodeName(home + "/settings").constData(), 0) == 0;
+                return storeSettings(home + "/settings") && QDir().mkpath(home + "/data") && chmodTo(home + "/data", 0);
             },
-            "settings", false, true },
+            "data", false, true, true, "usage-statistics choice", "a new user" },
+        { "a settings folder of mode 000",
+            [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0); },
+            "settings", false, true, false, "a new user starts with", "cannot save to:" },
+        { "a settings folder of mode 500",
+            [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0500); },
+            "settings", false, true, true, "are not saved", "a new user" },
     };
     return table;
+}
+
+// The settings a run uses, as the store gives them.
+QStringList usedSettings()
+{
+    CommonSettingController *s = CommonSettingController::getInstance();
+    QStringList values { QString::number(s->getScreenBrightness()), QString::number(s->getScreenGridAlpha()),
+        QString::number(s->getScreenGridAutoHide()), s->getScreenBgSetting(), QString::number(s->getPowerSaving()),
+        QString::number(s->getStreamFirst()), s->getAudioSampleRate(), QString::number(s->getLineoutSource()),
+        QString::number(s->getMicSource()), QString::number(s->getMicType()) };
+    for (const auto id : { CommonSettingController::LED_ID_BUTTON, CommonSettingController::LED_ID_KNOB,
+             CommonSettingController::LED_ID_AURA, CommonSettingController::LED_ID_RECORD,
+             CommonSettingController::LED_ID_STREAM })
+        values << s->getLedSetting(id);
+    KdEffect::Equalizer band;
+    s->getEQ(0, 0, band);
+    KdEffect::DynamicRangeCompression first, second;
+    int gain = 0;
+    s->getDRC(first, second, gain);
+    values << QString::number(band.frequency) << QString::number(first.threshold) << QString::number(gain);
+    return values;
 }
 
 // What lies at the path and below it, as far as this user may look: kind, mode, link target
@@ -153,11 +216,20 @@ void OneStart::toldAndKept()
     const QString home = qEnvironmentVariable(kHomeVariable);
     const Fixture &fixture = fixtures().at(qEnvironmentVariableIntValue(kCaseVariable));
     const QString unusable = home + "/" + fixture.unusable;
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    // A new user's settings, as a first start writes them.
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/new-user"));
+    CommonSettingController::getInstance()->createCommonSettingsFile();
+    QStringList expected = usedSettings();
+    QCOMPARE(expected.first(), QString::number(50));
+    if (fixture.storedSettings) {
+        expected[0] = QString::number(kStoredBrightness);
+        expected[1] = QString::number(kStoredGridAlpha);
+    }
     QVERIFY(fixture.make(home));
     const QStringList before = snapshot(unusable);
-    QStandardPaths::setTestModeEnabled(true);
     SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
-    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
     LogCapture log(LogCapture::Everything);
 
     // The start-up codes as the application runs them, the console there, then the sign-in
@@ -168,17 +240,30 @@ void OneStart::toldAndKept()
         m_app->eventReceived(m_app, code, QVariant(0));
     DeviceBench bench;
     QCOMPARE(bench.initResult, 0);
+    // A console that needs no upgrade, so the settings are pushed to it.
+    bench.console.settings().setVersionBytes(QByteArray::fromHex("0100020501000102010000070104090e00a5"));
+    const int consoleBrightness = bench.console.settings().backLight();
+    QVERIFY(consoleBrightness != expected.first().toInt());
+    m_app->setSettingsPushWaitMs(0);
     m_app->attachOpenedConsole(bench.core.take(), QStringLiteral("emulated"));
     QVERIFY(m_app->isDeviceOpened());
+    m_app->eventReceived(m_app, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
     m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_MIXER));
+
+    // The run uses the settings it says, and so does the console.
+    QCOMPARE(usedSettings(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(int(bench.console.settings().backLight()), expected.first().toInt(), scaledMs(5000));
 
     // A settings folder that is there is no new user's: no guide. The notice follows a guide.
     QCOMPARE(guides(), fixture.guide ? 1 : 0);
     if (fixture.guide)
         QVERIFY(closeDialogsInFront({ QStringLiteral("DialogTutorial") }));
     QTRY_VERIFY_WITH_TIMEOUT(!noticeNaming(unusable).isEmpty(), scaledMs(5000));
-    QVERIFY2(!noticeNaming(unusable).contains(QLatin1String("LAB_")), qPrintable(noticeNaming(unusable)));
+    const QString notice = noticeNaming(unusable);
+    QVERIFY2(!notice.contains(QLatin1String("LAB_")), qPrintable(notice));
+    QVERIFY2(notice.contains(QLatin1String(fixture.says)), qPrintable(notice));
+    QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
     const QStringList lines = log.lines(QtInfoMsg);
     QVERIFY2(
         std::any_of(lines.cbegin(), lines.cend(), [&unusable](const QString &line) { return line.contains(unusable); }),
@@ -208,16 +293,31 @@ void TestSettingsRead::unusableStoreIsToldAndKept_data()
 void TestSettingsRead::unusableStoreIsToldAndKept()
 {
     QFETCH(int, index);
-    if (fixtures().at(index).needsAnotherUserThanRoot && ::geteuid() == 0)
-        QSKIP("root reads a folder of any mode");
     QTemporaryDir home;
     QVERIFY(home.isValid());
+    // The start's own home, runtime and instance folders, so that it may run as another user.
+    for (const char *folder : { "user", "run" })
+        QVERIFY(QDir(home.path()).mkdir(folder));
+    QVERIFY(chmodTo(home.filePath("run"), 0700));
+    const bool asAnother = fixtures().at(index).unprivileged && ::geteuid() == 0;
+    if (asAnother)
+        for (const QString &path : { home.path(), home.filePath("user"), home.filePath("run") })
+            if (::chown(QFile::encodeName(path).constData(), kUnprivileged, kUnprivileged) != 0)
+                QSKIP("file modes stop nobody here: root cannot hand a folder to another user");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHomeVariable, home.path());
     env.insert(kCaseVariable, QString::number(index));
+    env.insert("HOME", home.filePath("user"));
+    env.insert("ORVEL_INSTANCE_BASE", home.filePath("user"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
+        env.remove(name);
+    if (asAnother)
+        env.insert(kDropVariable, QStringLiteral("1"));
     const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
     // A mode-000 folder would stop the temporary folder's removal.
-    ::chmod(QFile::encodeName(home.filePath("settings")).constData(), 0700);
+    for (const char *folder : { "settings", "data" })
+        chmodTo(home.filePath(folder), 0700);
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
@@ -226,6 +326,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString key = QStringLiteral("tst_app_settingsread-%1").arg(QCoreApplication::applicationPid());
     if (qEnvironmentVariableIsSet(kHomeVariable)) {
+        // Root reads and writes any mode: the rows that need the rights to stop their user
+        // start as one whom they stop, before anything is made.
+        if (qEnvironmentVariableIsSet(kDropVariable)
+            && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivileged) != 0 || ::setuid(kUnprivileged) != 0)) {
+            fprintf(stderr, "cannot start as user %u\n", unsigned(kUnprivileged));
+            return 1;
+        }
         MainController app(argc, argv, key);
         OneStart start(&app);
         // The start takes no arguments: the first run's may name its own functions.

@@ -296,13 +296,27 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             clipped << clippedTextsIn(settings);
         }
         settings->hide();
-        // A notice with the folders a start with sudo leaves unreadable, as long as a user's are.
-        QDialog *notice
-            = controller.showSettingsUnreadableMessage({ QStringLiteral("/home/someone/.config/Quorvex Orvel"),
-                QStringLiteral("/home/someone/.local/share/Quorvex Orvel") });
-        shown << rawKeysIn(notice);
-        clipped << clippedTextsIn(notice);
-        notice->close();
+        // The notice of each kind of store problem, with folders as long as a user's are: a
+        // start with sudo leaves the settings and data folders unreadable or read-only, or
+        // something stands in their way.
+        using Problem = CommonSettingController::StoreProblem;
+        using Run = CommonSettingController::RunSettings;
+        const QString config = QStringLiteral("/home/someone/.config/Quorvex Orvel");
+        const QString data = QStringLiteral("/home/someone/.local/share/Quorvex Orvel");
+        const QList<QPair<QList<Problem>, Run>> cases {
+            { { { config, {}, Problem::NotReadable, true }, { data, {}, Problem::NotReadable, false } },
+                Run::NewUserNotSaved },
+            { { { config, {}, Problem::NotWritable, true } }, Run::StoredNotSaved },
+            { { { data, {}, Problem::NotReadable, false } }, Run::Saved },
+            { { { config, {}, Problem::InTheWay, true }, { data, {}, Problem::NotWritable, false } },
+                Run::NewUserNotSaved },
+        };
+        for (const auto &problems : cases) {
+            QDialog *notice = controller.showStoreProblemsMessage(problems.first, problems.second);
+            shown << rawKeysIn(notice);
+            clipped << clippedTextsIn(notice);
+            notice->close();
+        }
     }
 
     using Maker = std::function<QDialog *()>;
