@@ -219,8 +219,8 @@ void TestSignIn::startUpEndsOnItsPage_data()
     QTest::addColumn<bool>("keep");
     QTest::addColumn<int>("expectedPage");
     // "check": the start-up account check; "answer": the service answers the token refresh it
-    // asks for; "console": the console opens; "told": the keyring's late answer reaches the
-    // secrets' readers. Steps "while the keyring loads" run inside its first read.
+    // asks for; "console": the console opens; "leaves": it is unplugged; "told": the keyring's
+    // late answer reaches the secrets' readers. Steps "while the keyring loads" run inside its first read.
     // The last row leaves its console open for the tests after this one.
     using L = QStringList;
     QTest::newRow("no console") << L() << L { "check", "answer" } << true << 209;
@@ -231,6 +231,8 @@ void TestSignIn::startUpEndsOnItsPage_data()
     QTest::newRow("keep-login off, check, console") << L() << L { "check", "console" } << false << 202;
     QTest::newRow("keyring late: check, told, console") << L { "check" } << L { "told", "console" } << true << 201;
     QTest::newRow("keyring late: check, console, told") << L { "check" } << L { "console", "told" } << true << 201;
+    QTest::newRow("keyring late: console, leaves, told, console")
+        << L { "console" } << L { "leaves", "told", "console" } << true << 201;
     QTest::newRow("keyring late: check and console, told") << L { "check", "console" } << L { "told" } << true << 201;
 }
 
@@ -285,6 +287,10 @@ void TestSignIn::startUpEndsOnItsPage()
             m_app->attachOpenedConsole(m_bench->core.take(), QStringLiteral("emulated"));
             QVERIFY(m_app->isDeviceOpened());
             m_app->eventReceived(m_app, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
+        } else if (step == "leaves") {
+            m_app->onDeviceLeftWithId(QStringLiteral("emulated"));
+            m_bench.reset();
+            QCOMPARE(page(), int(UiController::PAGE_ORVEL_INFO));
         } else if (step == "told") {
             QTRY_COMPARE(toldAgain(), 1);
         }
