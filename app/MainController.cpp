@@ -647,6 +647,7 @@ void MainController::checkAccountLogin(bool force)
         if (!std::exchange(told, true))
             qInfo() << "[MainController] no cloud account service configured: no sign-in asked";
     } else if (info.accessToken.isEmpty() || !keep || force) {
+        m_signInAsked = true;
         showPage(UiController::PAGE_LOGIN);
         return;
     }
@@ -657,6 +658,7 @@ void MainController::checkAccountLogin(bool force)
 
 void MainController::enterApplication()
 {
+    m_signInAsked = false;
     if (deviceOpened) {
         showPage(UiController::PAGE_MIXER);
         if (m_settingController && m_settingController->getFirstRun()) {

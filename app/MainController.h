@@ -499,6 +499,9 @@ private:
     QTranslator m_englishTranslator;
     QTranslator m_qtTranslator;
     bool deviceOpened = false;
+    // The account check's last word was the sign-in page rather than letting the member in: a
+    // console opening then, or the keyring's late answer, must not pass it by.
+    bool m_signInAsked = false;
     int firmwareUpgradeStarts = 0;
     QString m_serialNumber;
     QString m_driverVersion;

@@ -281,9 +281,9 @@ void MainController::onSecretsArrived(const QStringList &readEarly)
     if (secrets.contains(SettingsSecrets::Secret::SpotifySignIn) && m_remoteCommandController)
         m_remoteCommandController->reloadSpotifyAccount();
     if (secrets.contains(SettingsSecrets::Secret::CloudSignIn)) {
-        // A sign-in page shown for want of a token that was only late: the account check again.
-        if (m_uiController && m_uiController->currentPageId() == UiController::PAGE_LOGIN
-            && !m_settingController->getAccessTokenInfo().accessToken.isEmpty())
+        // A sign-in asked for want of a token that was only late: the account check again, also
+        // when another page (the console leaving meanwhile) covers the sign-in page by now.
+        if (m_signInAsked && !m_settingController->getAccessTokenInfo().accessToken.isEmpty())
             checkAccountLogin(false);
         sendCdnAccessToken();
     }

@@ -123,8 +123,15 @@ void MainController::onDeviceConnected(QObject *sender, const QVariant &)
     }
     showPage(UiController::PAGE_LOADING);
     QTimer::singleShot(m_deviceCheckMs, this, &MainController::showDeviceDisconnected);
+    // The account check may have run before the console came (or the console came back after a
+    // wake or an unplug): with a token the member is let in again, unless the check asked for a
+    // sign-in; without one the check runs now.
     if (m_settingController && m_settingController->getAccessTokenInfo().accessToken.isEmpty())
         checkAccountLogin(false);
+    else if (m_signInAsked)
+        showPage(UiController::PAGE_LOGIN);
+    else
+        enterApplication();
     // The push lets queued events run: the console may leave meanwhile, and the plug-ins,
     // told so already, must not hear "connected" after it.
     if (!initDeviceInterface())

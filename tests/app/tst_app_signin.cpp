@@ -1,10 +1,12 @@
 // The sign-in gate and the account flows as the running application has them, against the
 // fake account service: which page the gate shows, the e-mail and Facebook sign-ins, account
-// linking, sign-out and the periodic token refresh, with the browser recorded and the log
+// linking, sign-out and the periodic token refresh, the page a start ends on whatever the order
+// of the account check, its answer, a late keyring and the console, with the browser recorded and the log
 // checked for secrets.
 #include "../core/LogCapture.h"
 #include "../device/DeviceBench.h"
 #include "../hub/HubTestClient.h"
+#include "../settings/InterruptedStore.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -45,6 +47,8 @@ private slots:
     void init();
     void gate_data();
     void gate();
+    void startUpEndsOnItsPage_data();
+    void startUpEndsOnItsPage();
     void emailSignInStoresTheTokensAndEnters();
     void refusedSignInShowsTheError();
     void facebookSignInThroughTheBrowser();
@@ -206,6 +210,125 @@ void TestSignIn::gate()
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (qobject_cast<DialogTutorial *>(widget))
             widget->close();
+}
+
+void TestSignIn::startUpEndsOnItsPage_data()
+{
+    QTest::addColumn<QStringList>("whileKeyringLoads");
+    QTest::addColumn<QStringList>("then");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("expectedPage");
+    // "check": the start-up account check; "answer": the service answers the token refresh it
+    // asks for; "console": the console opens; "leaves": it is unplugged; "told": the keyring's
+    // late answer reaches the secrets' readers. Steps "while the keyring loads" run inside its first read.
+    // The last row leaves its console open for the tests after this one.
+    using L = QStringList;
+    QTest::newRow("no console") << L() << L { "check", "answer" } << true << 209;
+    QTest::newRow("keyring late, no console") << L { "check" } << L { "told" } << true << 209;
+    QTest::newRow("check, answer, console") << L() << L { "check", "answer", "console" } << true << 201;
+    QTest::newRow("check, console, answer") << L() << L { "check", "console", "answer" } << true << 201;
+    QTest::newRow("console, check, answer") << L() << L { "console", "check", "answer" } << true << 201;
+    QTest::newRow("keep-login off, check, console") << L() << L { "check", "console" } << false << 202;
+    QTest::newRow("keyring late: check, told, console") << L { "check" } << L { "told", "console" } << true << 201;
+    QTest::newRow("keyring late: check, console, told") << L { "check" } << L { "console", "told" } << true << 201;
+    QTest::newRow("keyring late: console, leaves, told, console")
+        << L { "console" } << L { "leaves", "told", "console" } << true << 201;
+    QTest::newRow("keyring late: check and console, told") << L { "check", "console" } << L { "told" } << true << 201;
+}
+
+void TestSignIn::startUpEndsOnItsPage()
+{
+    QFETCH(QStringList, whileKeyringLoads);
+    QFETCH(QStringList, then);
+    QFETCH(bool, keep);
+    QFETCH(int, expectedPage);
+    if (m_app->core())
+        m_app->closeDevice();
+    m_bench.reset();
+    QVERIFY(!m_app->isDeviceOpened());
+    storeValidTokens();
+    const QString before = storedTokens().accessToken;
+    MemberSetting::getInstance()->setTokenInfo(AccessTokenInfo());
+    settings()->setKeepAutoLogin(keep);
+    settings()->setFirstRun(false);
+    const bool console = then.contains("console") || whileKeyringLoads.contains("console");
+    // Without a console the device check ends the wait; a console row never sees it.
+    m_app->setDeviceCheckMs(console ? 60000 : 1500);
+    m_app->setSettingsPushWaitMs(20);
+    m_cloud.http().clearRequests();
+    const bool answerAfterConsole = then.indexOf("answer") > then.indexOf("console") && then.contains("console");
+    if (answerAfterConsole) {
+        FakeHttpFault late;
+        late.delayMs = 600;
+        late.times = 1;
+        m_cloud.http().setFault("refresh", late);
+    }
+    // A new run shows no page before its start-up decides one.
+    m_app->uiController()->showWidgetById(0);
+
+    // The application's listener for secrets read before the keyring answered says so.
+    const int linesBefore = m_log->lines().size();
+    auto toldAgain = [&] { return int(m_log->lines().mid(linesBefore).filter("the keyring answered after").size()); };
+    auto answered = [&] { return storedTokens().accessToken != before && !storedTokens().accessToken.isEmpty(); };
+    auto run = [&](const QString &step) {
+        if (step == "check") {
+            m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
+        } else if (step == "answer") {
+            QVERIFY2(!answerAfterConsole || !answered(), "the answer came before the console");
+            QTRY_VERIFY(answered());
+        } else if (step == "console") {
+            m_bench = std::make_unique<DeviceBench>();
+            QCOMPARE(m_bench->initResult, 0);
+            // A console whose firmware needs no upgrade.
+            m_bench->console.settings().setVersionBytes(QByteArray::fromHex("010002050100010201000007"
+                                                                            "0104090e"
+                                                                            "00"
+                                                                            "a5"));
+            m_app->attachOpenedConsole(m_bench->core.take(), QStringLiteral("emulated"));
+            QVERIFY(m_app->isDeviceOpened());
+            m_app->eventReceived(m_app, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
+        } else if (step == "leaves") {
+            m_app->onDeviceLeftWithId(QStringLiteral("emulated"));
+            m_bench.reset();
+            QCOMPARE(page(), int(UiController::PAGE_ORVEL_INFO));
+        } else if (step == "told") {
+            QTRY_COMPARE(toldAgain(), 1);
+        }
+    };
+    if (!whileKeyringLoads.isEmpty()) {
+        // The new run's keyring answers late: these steps read the secrets before it has.
+        auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
+        QVERIFY(lastRun);
+        auto keyring = std::make_shared<InterruptedStore>(lastRun->entries());
+        SettingsSecrets::setStore(keyring);
+        keyring->meanwhile = [&] {
+            for (const QString &step : whileKeyringLoads)
+                run(step);
+        };
+        SettingsSecrets::ensureLoaded();
+        QVERIFY(!keyring->meanwhile);
+        QCOMPARE(page(), int(UiController::PAGE_LOGIN));
+    }
+    for (const QString &step : then) {
+        run(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // Nothing is awaited any more once the refresh the check asked for has been answered.
+    if (expectedPage != UiController::PAGE_LOGIN)
+        QTRY_VERIFY2(answered(), qPrintable(QStringLiteral("no refresh answered, on page %1").arg(page())));
+    // The member's profile and accounts that the answer asks for are not left to the next test.
+    CloudAccountClient *client = m_app->accountClient();
+    QTRY_VERIFY(!client->isQueryApiRunning(CloudAccountClient::RequestProfile)
+        && !client->isQueryApiRunning(CloudAccountClient::RequestCdnList));
+    if (expectedPage == UiController::PAGE_ORVEL_INFO) {
+        QCOMPARE(page(), int(UiController::PAGE_LOADING));
+        QTRY_COMPARE(page(), expectedPage);
+    } else {
+        QCOMPARE(page(), expectedPage);
+    }
+    m_cloud.http().clearFaults();
+    m_app->setDeviceCheckMs(60000);
 }
 
 void TestSignIn::emailSignInStoresTheTokensAndEnters()
