@@ -1,12 +1,13 @@
 // orvel-console: runs a program with an emulated console on its USB bus.
 //
-//   orvel-console [--hold-us N] [--frames DIR] [--control SOCKET] [-- COMMAND ARGS...]
+//   orvel-console [--hold-us N] [--frames DIR] [--control SOCKET] [--grace-ms N] [-- COMMAND ARGS...]
 //
 // The program (for example OrvelHub) uses libusb as usual; umockdev's preload
 // library, inherited through LD_PRELOAD and UMOCKDEV_DIR, leads it to the console.
 // Commands on stdin (or on the control socket) press keys, touch the screen, turn
 // knobs and save frames; "help" lists them. The end of stdin, like "quit" or a
-// termination signal, ends the program gently and then the emulator.
+// termination signal, ends the program gently and then the emulator. The emulator's
+// status is the program's: its own exit status, or 128 + the signal that ended it.
 #include "ConsoleControl.h"
 #include "ConsoleEmulator.h"
 #include "ConsoleInput.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -33,6 +35,20 @@ using namespace KdEmu;
 namespace {
 // How long a program asked to end gets before it is killed.
 constexpr int kKillAfterMs = 5000;
+
+// The shell's convention for a program ended by a signal.
+constexpr int kSignalStatusBase = 128;
+
+QString signalName(int number)
+{
+    const char *abbreviation = ::sigabbrev_np(number);
+    const char *description = ::strsignal(number);
+    QString name = abbreviation ? QStringLiteral("signal SIG") + QString::fromLatin1(abbreviation)
+                                : QStringLiteral("signal %1").arg(number);
+    if (description)
+        name += QStringLiteral(" (") + QString::fromLocal8Bit(description) + QLatin1Char(')');
+    return name;
+}
 
 int g_signalFds[2] = { -1, -1 };
 
@@ -109,7 +125,13 @@ int main(int argc, char **argv)
     QCommandLineOption touch(QStringLiteral("touch-version"),
         QStringLiteral("The touch panel's firmware version (0-255). Default 165."), QStringLiteral("number"),
         QStringLiteral("165"));
+    QCommandLineOption grace(QStringLiteral("grace-ms"),
+        QStringLiteral("How long the program gets to end after SIGTERM before it is killed, in milliseconds. "
+                       "Default %1.")
+            .arg(kKillAfterMs),
+        QStringLiteral("milliseconds"), QString::number(kKillAfterMs));
     parser.addOption(hold);
+    parser.addOption(grace);
     parser.addOption(firmware);
     parser.addOption(touch);
     parser.addOption(frames);
@@ -136,6 +158,11 @@ int main(int argc, char **argv)
         return 2;
     }
     bridge.setNothingReadyHoldUs(holdUs);
+    const int graceMs = parser.value(grace).toInt(&ok);
+    if (!ok || graceMs < 0) {
+        err << "orvel-console: --grace-ms needs a number of milliseconds\n";
+        return 2;
+    }
 
     ConsoleEmulator console;
     {
@@ -174,11 +201,15 @@ int main(int argc, char **argv)
     child.setInputChannelMode(QProcess::ForwardedInputChannel);
     int exitCode = 0;
     bool quitRequested = false;
+    bool killed = false;
     const QStringList command = parser.positionalArguments();
     QTimer killTimer;
     killTimer.setSingleShot(true);
-    killTimer.setInterval(kKillAfterMs);
-    QObject::connect(&killTimer, &QTimer::timeout, &child, &QProcess::kill);
+    killTimer.setInterval(graceMs);
+    QObject::connect(&killTimer, &QTimer::timeout, &child, [&] {
+        killed = true;
+        child.kill();
+    });
     // The program gets SIGTERM first and SIGKILL only when it does not end within the wait.
     const auto endRun = [&] {
         if (quitRequested)
@@ -206,11 +237,23 @@ int main(int argc, char **argv)
         // The child inherits LD_PRELOAD and UMOCKDEV_DIR from this process.
         QObject::connect(&child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
             [&](int code, QProcess::ExitStatus status) {
-                // Ended by quit: a clean stop. Ended by itself: its own status.
-                if (quitRequested)
-                    exitCode = 0;
-                else
-                    exitCode = status == QProcess::NormalExit ? code : 1;
+                // Asked to end or not, the status says how the program ended: a crash while it
+                // ends is no clean quit.
+                killTimer.stop();
+                if (status == QProcess::NormalExit) {
+                    exitCode = code;
+                } else if (killed) {
+                    err << "orvel-console: the program did not end within " << graceMs
+                        << " ms of SIGTERM: killed it (SIGKILL)\n";
+                    exitCode = kSignalStatusBase + SIGKILL;
+                } else {
+                    // On a crash Qt 5's QProcess keeps the signal's number as the exit code.
+                    const bool known = code > 0 && code < NSIG;
+                    err << "orvel-console: the program ended by "
+                        << (known ? signalName(code) : QStringLiteral("a signal")) << "\n";
+                    exitCode = known ? kSignalStatusBase + code : kSignalStatusBase;
+                }
+                err.flush();
                 app.quit();
             });
         child.setInputChannelMode(QProcess::ManagedInputChannel); // stdin stays ours

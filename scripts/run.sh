@@ -49,8 +49,10 @@ fi
 # its own: Ctrl-C reaches only the program (OrvelHub, or orvel-console, which ends OrvelHub),
 # which ends in order while its display still stands; a small watcher beside the server stops
 # it once this script's process, the program after the exec below, has ended.
+# The display is named explicitly, not chosen with -displayfd: only then does the server hold
+# its lock file (/tmp/.X<n>-lock) as other X servers do, so it never takes a display in use.
 start_xvfb() {
-    local dir display cookie
+    local dir cookie status display
     dir=$(mktemp -d "${TMPDIR:-/tmp}/orvel-xvfb.XXXXXX")
     mkfifo "$dir/display"
     # The server takes every cookie of its file, whatever display the entry names.
@@ -59,23 +61,71 @@ start_xvfb() {
     xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
     setsid bash -c '
         dir=$1 watched=$2
-        Xvfb -displayfd 3 -nolisten tcp -auth "$dir/Xauthority" -screen 0 1280x1024x24 \
-            3>"$dir/display" </dev/null >"$dir/xvfb.log" 2>&1 &
-        server=$!
+        # The first line says "ok <display>" or "failed", then why it failed.
+        exec 3>"$dir/display"
+        # A lock file (a stale one too: the server takes that over only when it is safe), a
+        # socket or an abstract socket (seen across private /tmp folders) means in use.
+        taken() {
+            [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+                grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+        }
+        ready=0
+        trap "ready=1" USR1
+        server="" display="" tries=0
+        for ((n = 0; n < 1000 && tries < 10; n++)); do
+            taken "$n" && continue
+            tries=$((tries + 1))
+            ready=0
+            # A server that starts with SIGUSR1 ignored sends it to its parent once it accepts
+            # connections.
+            (trap "" USR1 && exec Xvfb ":$n" -nolisten tcp -auth "$dir/Xauthority" -screen 0 1280x1024x24) \
+                </dev/null >"$dir/xvfb.log" 2>&1 3>&- &
+            server=$!
+            while [ "$ready" = 0 ] && kill -0 "$server" 2>/dev/null; do sleep 0.05; done
+            if [ "$ready" = 1 ] && kill -0 "$server" 2>/dev/null; then
+                display=$n
+                break
+            fi
+            wait "$server" 2>/dev/null
+            # Another server took the display since it looked free: the next one. Any other
+            # failure would only repeat.
+            grep -qE "already active|already running|listening sockets" "$dir/xvfb.log" || break
+        done
+        if [ -z "$display" ]; then
+            echo failed >&3
+            if [ "$tries" = 0 ]; then
+                echo "no free display number below 1000" >&3
+            else
+                cat "$dir/xvfb.log" >&3
+            fi
+            exec 3>&-
+            rm -rf "$dir"
+            exit 1
+        fi
+        echo "ok $display" >&3
+        exec 3>&-
         while kill -0 "$watched" 2>/dev/null && kill -0 "$server" 2>/dev/null; do sleep 0.2; done
         if kill -0 "$watched" 2>/dev/null; then
             echo "Xvfb ended early:" >&2
             cat "$dir/xvfb.log" >&2
         fi
         kill "$server" 2>/dev/null && wait "$server"
+        # The server removes its lock as it ends; one left by a server that could not (killed)
+        # is removed here, as long as it is still that server'"'"'s.
+        if [ "$(tr -d " \n" 2>/dev/null <"/tmp/.X$display-lock")" = "$server" ]; then
+            rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
+        fi
         rm -rf "$dir"
     ' orvel-xvfb "$dir" "$$" </dev/null >/dev/null &
-    # Xvfb names its display here once it accepts connections; nothing comes when it fails.
-    read -r display <"$dir/display" || true
-    if [ -z "$display" ]; then
-        echo "Xvfb did not start." >&2
+    exec 4<"$dir/display"
+    status="" display=""
+    read -r status display <&4 || true
+    if [ "$status" != ok ]; then
+        echo "Xvfb did not start:" >&2
+        cat <&4 >&2
         exit 1
     fi
+    exec 4<&-
     xauth -q -f "$dir/Xauthority" add ":$display" . "$cookie"
     export DISPLAY=":$display" XAUTHORITY="$dir/Xauthority"
 }

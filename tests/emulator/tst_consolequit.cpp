@@ -67,6 +67,8 @@ private slots:
     void inputThatNeverWasKeepsTheRun_data();
     void inputThatNeverWasKeepsTheRun();
     void programEndingByItselfGivesItsStatus();
+    void statusTellsHowTheProgramEnded_data();
+    void statusTellsHowTheProgramEnded();
 
 private:
     QTemporaryDir m_dir;
@@ -203,6 +205,59 @@ void TestConsoleQuit::programEndingByItselfGivesItsStatus()
     QVERIFY(console.waitForStarted());
     QVERIFY(console.waitForFinished(kWaitMs));
     QCOMPARE(console.exitCode(), 3);
+}
+
+void TestConsoleQuit::statusTellsHowTheProgramEnded_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("quit");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("line");
+    // $1 is the marker the program touches once its trap is set.
+    const QString waits = QStringLiteral("touch \"$1\"; sleep 600 & wait");
+    QTest::newRow("exits 0 on SIGTERM") << "trap 'kill $!; exit 0' TERM; " + waits << true << QStringList() << 0
+                                        << QByteArray();
+    QTest::newRow("exits 3 on SIGTERM") << "trap 'kill $!; exit 3' TERM; " + waits << true << QStringList() << 3
+                                        << QByteArray();
+    QTest::newRow("dies of SIGSEGV on SIGTERM")
+        << "trap 'kill $!; ulimit -c 0; kill -SEGV $$' TERM; " + waits << true << QStringList() << 128 + SIGSEGV
+        << QByteArray("orvel-console: the program ended by signal SIGSEGV");
+    // Ignored signals stay ignored across exec, so nothing is left behind once it is killed.
+    QTest::newRow("ignores SIGTERM") << QStringLiteral("trap '' TERM; touch \"$1\"; exec sleep 600") << true
+                                     << QStringList { "--grace-ms", "100" } << 128 + SIGKILL
+                                     << QByteArray("orvel-console: the program did not end within 100 ms of SIGTERM");
+    QTest::newRow("dies of SIGABRT by itself")
+        << QStringLiteral("ulimit -c 0; touch \"$1\"; kill -ABRT $$") << false << QStringList() << 128 + SIGABRT
+        << QByteArray("orvel-console: the program ended by signal SIGABRT");
+}
+
+// Scripts and tests tell a clean end from a crash by the emulator's status: it is the program's
+// own, 128 + the signal that ended it, and a line says what went wrong.
+void TestConsoleQuit::statusTellsHowTheProgramEnded()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, quit);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, line);
+    const QString marker = m_dir.filePath(QStringLiteral("status-")
+        + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QProcess console;
+    console.start(consolePath(), options + QStringList { "--", "/bin/sh", "-c", program, "sh", marker });
+    QVERIFY(console.waitForStarted());
+    if (quit) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), kWaitMs);
+        console.write("quit\n");
+    }
+    QVERIFY(console.waitForFinished(kWaitMs));
+    const QByteArray errors = console.readAllStandardError();
+    QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(console.exitCode(), exitCode);
+    if (line.isEmpty())
+        QVERIFY2(!errors.contains("orvel-console: the program"), errors.constData());
+    else
+        QVERIFY2(errors.contains(line), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConsoleQuit)

@@ -372,22 +372,27 @@ void TestObsButtonPages::runningCheckScansProc()
     const QString sleepProgram = QStandardPaths::findExecutable("sleep");
     if (sleepProgram.isEmpty())
         QSKIP("no sleep program");
+    // Names of this run's own (a streamer may run the suite with OBS Studio open), short enough
+    // for a process name; the first holds the second, so a match must be the whole name.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString jobsName = QStringLiteral("jobs") + pid;
+    const QString obsName = QStringLiteral("obs") + pid;
     QTemporaryDir dir;
     ProcProcessProbe probe;
-    for (const QString &name : { QString("jobs"), QString("obs") }) {
+    for (const QString &name : { jobsName, obsName }) {
         const QString copy = dir.filePath(name);
         QVERIFY(QFile::copy(sleepProgram, copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner);
     }
     QProcess jobs;
-    jobs.start(dir.filePath("jobs"), { "30" });
+    jobs.start(dir.filePath(jobsName), { "30" });
     QVERIFY(jobs.waitForStarted());
-    QTRY_VERIFY(probe.isRunning("jobs"));
-    QVERIFY(!probe.isRunning("obs"));
+    QTRY_VERIFY(probe.isRunning(jobsName));
+    QVERIFY(!probe.isRunning(obsName));
     QProcess obs;
-    obs.start(dir.filePath("obs"), { "30" });
+    obs.start(dir.filePath(obsName), { "30" });
     QVERIFY(obs.waitForStarted());
-    QTRY_VERIFY(probe.isRunning("obs"));
+    QTRY_VERIFY(probe.isRunning(obsName));
     jobs.kill();
     obs.kill();
     jobs.waitForFinished();
