@@ -340,9 +340,8 @@ void COBSConnector::onMessage(const QString &message)
                 sendAuthRequired();
                 return;
             }
-            // Told when the same password is refused again: a first attempt made before the
-            // stored password had come is not the user's to hear of. The retries go on quietly:
-            // the user hears of a refusal once a run.
+            // Told when the retry with the same password is refused too. The retries go on
+            // quietly: the user hears of a refusal once a run.
             if (std::exchange(m_refusedOnce, true) && !std::exchange(refusalTold(), true))
                 qInfo() << "[OBS] OBS Studio refused the sign-in on port" << m_port
                         << ": the OBS WebSockets password in OrvelHub's settings is not the one OBS Studio expects";
