@@ -213,13 +213,16 @@ void sendStreamlabsToken(RemoteCommandController *hub, const QString &token, int
                     QJsonObject { { QStringLiteral("token"), token }, { QStringLiteral("port"), port } } } });
 }
 
-void sendObsWebSocketsInfo(RemoteCommandController *hub, int port, const QString &password)
+// Not final: what memory held while the keyring had not answered; the keys sign in only
+// with a final password (OBS Studio counts every refused attempt), which follows then.
+void sendObsWebSocketsInfo(RemoteCommandController *hub, int port, const QString &password, bool passwordFinal)
 {
     if (hub)
         hub->sendSubjectMessage(QStringLiteral("remote.subject.obs.websockets.info"),
             { { QStringLiteral("task"), QStringLiteral("remote.command.update.obs.websockets.info") },
                 { QStringLiteral("params"),
-                    QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password } } } });
+                    QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password },
+                        { QStringLiteral("passwordFinal"), passwordFinal } } } });
 }
 
 } // namespace
@@ -241,7 +244,8 @@ void MainController::publishObsWebSocketsInfo(int port, const QString &password)
     QString storedPassword = password;
     m_settingController->setObsWebSocketsInfo(storedPort, storedPassword);
     refreshAccountList();
-    sendObsWebSocketsInfo(m_remoteCommandController, port, password);
+    // What the user just set wins over anything the keyring may still answer.
+    sendObsWebSocketsInfo(m_remoteCommandController, port, password, true);
 }
 
 void MainController::sendStoredStreamlabsToken()
@@ -261,7 +265,9 @@ void MainController::sendStoredObsWebSocketsInfo()
     int port = 0;
     QString password;
     m_settingController->getObsWebSocketsInfo(port, password);
-    sendObsWebSocketsInfo(m_remoteCommandController, port, password);
+    // Asked after the read, which may have loaded the secrets on the spot. A read while the
+    // load waits for the keyring is told again through onSecretsArrived.
+    sendObsWebSocketsInfo(m_remoteCommandController, port, password, SettingsSecrets::isLoaded());
 }
 
 void MainController::onSecretsArrived(const QStringList &readEarly)

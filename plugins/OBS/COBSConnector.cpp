@@ -178,6 +178,11 @@ void COBSConnector::ReconnectToObs()
 
 void COBSConnector::sendAuthRequired()
 {
+    // Each question draws a new challenge that replaces the one before: an answer made to a
+    // challenge that was replaced meanwhile is refused.
+    if (m_challengeAsked || m_closed)
+        return;
+    m_challengeAsked = true;
     sendObsRequest(&m_socket, QStringLiteral("GetAuthRequired"), QStringLiteral("2"));
 }
 
@@ -225,13 +230,22 @@ void COBSConnector::setWebsocketPortNumber(int port)
     ConnectToObs();
 }
 
-void COBSConnector::setWebsocketPassword(const QString &password)
+void COBSConnector::setWebsocketPassword(const QString &password, bool isFinal)
 {
-    if (password == m_password)
+    if (password == m_password && isFinal == m_passwordFinal)
         return;
-    m_passwordChanged = true;
-    m_password = password;
-    m_refusedOnce = false;
+    if (password != m_password) {
+        m_passwordChanged = true;
+        m_password = password;
+        m_refusedOnce = false;
+    }
+    m_passwordFinal = isFinal;
+    if (!isFinal)
+        return;
+    if (std::exchange(m_challengeHeld, false)) {
+        emit doAuthentication();
+        return;
+    }
     // After a refusal the new password goes at once, not at the next retry; an answer still
     // awaited is seen to first (a refusal of the old one then tries the new one).
     if (!m_authPending || m_retryTimer.isActive()) {
@@ -253,6 +267,8 @@ void COBSConnector::onOpened()
     m_reconnectTimer.stop();
     m_reconnectDelay = currentTiming().reconnectFirstMs;
     m_connecting = false;
+    m_challengeAsked = false;
+    m_challengeHeld = false;
     // The controllers' opening queries wait for the answer: sent before a login, OBS Studio
     // would refuse them and the buttons would read the refusals as missing items.
     sendAuthRequired();
@@ -274,6 +290,8 @@ void COBSConnector::onClosed()
     m_authenticated = false;
     m_ready = false;
     m_pollPending = false;
+    m_challengeAsked = false;
+    m_challengeHeld = false;
     m_pollTimer.stop();
     m_retryTimer.stop();
     m_connected = false;
@@ -300,6 +318,8 @@ void COBSConnector::onMessage(const QString &message)
     const QString messageId = object.value(QStringLiteral("message-id")).toString();
     qDebug().noquote() << "OBS Ack::message-id " + messageId;
     const int id = messageId.toInt();
+    if (id == 2)
+        m_challengeAsked = false;
     const QString status = object.value(QStringLiteral("status")).toString();
     qDebug().noquote() << "OBS Ack::status " + status;
     if (status.isEmpty())
@@ -320,9 +340,8 @@ void COBSConnector::onMessage(const QString &message)
                 sendAuthRequired();
                 return;
             }
-            // Told when the same password is refused again: a first attempt made before the
-            // stored password had come is not the user's to hear of. The retries go on quietly:
-            // the user hears of a refusal once a run.
+            // Told when the retry with the same password is refused too. The retries go on
+            // quietly: the user hears of a refusal once a run.
             if (std::exchange(m_refusedOnce, true) && !std::exchange(refusalTold(), true))
                 qInfo() << "[OBS] OBS Studio refused the sign-in on port" << m_port
                         << ": the OBS WebSockets password in OrvelHub's settings is not the one OBS Studio expects";
@@ -370,9 +389,14 @@ void COBSConnector::onMessage(const QString &message)
             m_pollTimer.stop();
             m_challenge = object.value(QStringLiteral("challenge")).toString();
             m_salt = object.value(QStringLiteral("salt")).toString();
-            emit doAuthentication();
+            // Answered with a password that is not final, OBS Studio would count a refused
+            // sign-in: the challenge waits, unanswered and not asked again, for the final one.
+            m_challengeHeld = !m_passwordFinal;
+            if (!m_challengeHeld)
+                emit doAuthentication();
             return;
         }
+        m_challengeHeld = false;
         if (m_authPending) {
             m_authPending = false;
             m_retryTimer.stop();

@@ -59,7 +59,9 @@ public:
     bool sendObsRequest(QWebSocket *socket, const QString &requestType, const QString &messageId);
     void sendObsRequest(const QString &request);
     void setWebsocketPortNumber(int port);
-    void setWebsocketPassword(const QString &password);
+    // A password that is not final (what memory held while the keyring had not answered yet)
+    // answers no challenge: one that comes meanwhile is held until the final password is told.
+    void setWebsocketPassword(const QString &password, bool isFinal = true);
     void beDeleted();
 
 signals:
@@ -104,6 +106,10 @@ private:
     bool m_authenticated = false;
     bool m_pollPending = false;
     bool m_passwordChanged = false;
+    // Nothing is told until the stored password is known: a challenge met before waits for it.
+    bool m_passwordFinal = false;
+    bool m_challengeAsked = false; // a GetAuthRequired awaits its answer: never a second one
+    bool m_challengeHeld = false; // a challenge of this connection waits for the final password
     QString m_attemptPassword; // the password of the last answer to a challenge
     bool m_refusedOnce = false; // the current password was refused once already
     // One timer per purpose, so answers and reconnections never stack up waits.

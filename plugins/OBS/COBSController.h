@@ -77,7 +77,7 @@ public:
     void setLock() override;
     void setUnlock() override;
     void setWebsocketPortNumber(int port) override;
-    void setWebsocketPassword(const QString &password) override;
+    void setWebsocketPassword(const QString &password, bool isFinal = true) override;
     void on_pushButton_StartStopRecording_clicked();
     void on_pushButton_StartStopStreaming_clicked();
 

@@ -382,10 +382,10 @@ void COBSController::setWebsocketPortNumber(int port)
         g_ObsConnector->setWebsocketPortNumber(port);
 }
 
-void COBSController::setWebsocketPassword(const QString &password)
+void COBSController::setWebsocketPassword(const QString &password, bool isFinal)
 {
     if (g_ObsConnector)
-        g_ObsConnector->setWebsocketPassword(password);
+        g_ObsConnector->setWebsocketPassword(password, isFinal);
 }
 
 void COBSController::onObsAuthenticationStateChanged(bool failed)

@@ -25,7 +25,12 @@ public:
     virtual void beDeleted() { }
 
     virtual void setWebsocketPortNumber(int port) { Q_UNUSED(port) }
-    virtual void setWebsocketPassword(const QString &password) { Q_UNUSED(password) }
+    // Not final: what memory held while the keyring had not answered; the stored one follows.
+    virtual void setWebsocketPassword(const QString &password, bool isFinal = true)
+    {
+        Q_UNUSED(password)
+        Q_UNUSED(isFinal)
+    }
 
 signals:
     void eventSentToIconButton(const QString &reply);

@@ -10,6 +10,8 @@
 #include <QMovie>
 #include <QTimer>
 
+#include <utility>
+
 using namespace ControllerProtocol;
 
 namespace {
@@ -351,7 +353,9 @@ void StreamButtonView::rccResponse(const QJsonObject &frame)
         if (!frame.contains("params"))
             return;
         const QJsonObject params = frame.value("params").toObject();
-        m_obsInfoReceived = true;
+        const bool firstAnswer = !std::exchange(m_obsInfoReceived, true);
+        // Absent: final, as every answer was before the keyring could answer late.
+        const bool passwordFinal = params.value("passwordFinal").toBool(true);
         QString password;
         if (params.contains("password")) {
             password = params.value("password").toString();
@@ -371,10 +375,12 @@ void StreamButtonView::rccResponse(const QJsonObject &frame)
                 }
             }
         }
-        if (password != m_password) {
+        // The first answer is told even when empty: until it comes, a sign-in waits for it.
+        if (firstAnswer || password != m_password || passwordFinal != m_passwordFinal) {
             m_password = password;
+            m_passwordFinal = passwordFinal;
             if (m_controller) {
-                m_controller->setWebsocketPassword(password);
+                m_controller->setWebsocketPassword(password, passwordFinal);
                 qDebug() << "[MSG][RCCResponse] OBS set new Authentication password.";
             }
         }

@@ -313,6 +313,7 @@ protected:
 
     int m_port = 4444;
     QString m_password;
+    bool m_passwordFinal = false; // not what memory held while the keyring loaded
     bool m_obsInfoReceived = false; // the hub has told the stored OBS WebSockets settings
 
     SettingsSet m_sets[11];

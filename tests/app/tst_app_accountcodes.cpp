@@ -5,8 +5,8 @@
 #include "../cloud/SpotifyTestSupport.h"
 #include "../hub/HubTestClient.h"
 #include "../settings/InterruptedStore.h"
-#include "NoticeWindows.h"
 #include "FakeCloudService.h"
+#include "NoticeWindows.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -96,6 +96,7 @@ private slots:
     void secretNotKeptIsShown_data();
     void secretNotKeptIsShown();
     void secretsReadWhileLoadingReachTheirReaders();
+    void obsPasswordReadWhileLoadingIsToldAgainAsFinal();
 
 private:
     int requestsOf(int type) const
@@ -211,12 +212,12 @@ void TestAccountCodes::storedAndPublished_data()
         << QJsonObject { { "token", "slobs-token" }, { "port", 59650 } };
     QTest::newRow("309 stores port and password")
         << 309 << QVariant(QVariantList { 4455, "obs-secret" }) << "remote.command.update.obs.websockets.info"
-        << QJsonObject { { "port", 4455 }, { "password", "obs-secret" } };
+        << QJsonObject { { "port", 4455 }, { "password", "obs-secret" }, { "passwordFinal", true } };
     QTest::newRow("310 clears the token") << 310 << QVariant(0) << "remote.command.update.streamlabs.token"
                                           << QJsonObject { { "token", "" }, { "port", -1 } };
     QTest::newRow("311 clears the OBS Studio connection")
         << 311 << QVariant(0) << "remote.command.update.obs.websockets.info"
-        << QJsonObject { { "port", -1 }, { "password", "" } };
+        << QJsonObject { { "port", -1 }, { "password", "" }, { "passwordFinal", true } };
 }
 
 void TestAccountCodes::storedAndPublished()
@@ -544,6 +545,33 @@ void TestAccountCodes::secretsReadWhileLoadingReachTheirReaders()
     // Once the keyring has answered, the sign-in page gives way and Spotify signs in.
     QVERIFY(waitUntil([&] { return m_app->uiController()->currentPageId() != UiController::PAGE_LOGIN; }, 5000));
     QVERIFY(waitUntil([&] { return m_app->remoteCommandController()->spotifyService()->oauthorized(); }, 10000));
+}
+
+void TestAccountCodes::obsPasswordReadWhileLoadingIsToldAgainAsFinal()
+{
+    CommonSettingController *settings = m_app->settingController();
+    int port = 4455;
+    QString password = QStringLiteral("obs-password-in-the-keyring");
+    settings->setObsWebSocketsInfo(port, password);
+    auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
+    QVERIFY(lastRun);
+    auto keyring = std::make_shared<InterruptedStore>(lastRun->entries());
+    SettingsSecrets::setStore(keyring);
+    const auto restore = qScopeGuard([] { SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>()); });
+    m_subscriber->read = m_subscriber->frames.size();
+    // An OBS Studio key asks for its password while the keyring has not answered: what memory
+    // holds is told as not final, and the stored password as final once the keyring answers.
+    QJsonObject early;
+    keyring->meanwhile = [&] {
+        early = m_subscriber->request({ { "task", "remote.command.request.obs.websockets.info" } });
+    };
+    SettingsSecrets::ensureLoaded();
+    QCOMPARE(early,
+        (QJsonObject { { "task", "remote.command.update.obs.websockets.info" },
+            { "params", QJsonObject { { "port", 4455 }, { "password", "" }, { "passwordFinal", false } } } }));
+    QCOMPARE(m_subscriber->next(),
+        (QJsonObject { { "task", "remote.command.update.obs.websockets.info" },
+            { "params", QJsonObject { { "port", 4455 }, { "password", password }, { "passwordFinal", true } } } }));
 }
 
 int main(int argc, char **argv)

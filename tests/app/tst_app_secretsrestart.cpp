@@ -3,8 +3,8 @@
 // an OBS Studio scene key and a Streamlabs OBS scene web app; the new run finds the keyring slow
 // (its daemon is stopped) until the OBS key has asked the command hub for its password and the web
 // app's page has asked for its Streamlabs parameters, both while the secrets were still loading.
-// Once the keyring answers, OBS Studio (fake, with that password) sees the key sign in and
-// Streamlabs OBS (fake, with that token) sees the web app authorise.
+// Once the keyring answers, OBS Studio (fake, with that password) sees the key sign in at its
+// first attempt and Streamlabs OBS (fake, with that token) sees the web app authorise.
 // The new run is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first
 // run's folder, and checks all this itself.
 #include "../TestTime.h"
@@ -173,6 +173,8 @@ void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
 
     QVERIFY2(QTest::qWaitFor([&] { return obsSignedIn; }, scaledMs(10000)),
         qPrintable(QStringLiteral("OBS Studio saw no sign-in with the stored password (%1 refused)").arg(obsRefusals)));
+    // The first attempt already had the stored password: OBS Studio counted no refused sign-in.
+    QCOMPARE(obsRefusals, 0);
     QVERIFY2(QTest::qWaitFor([&] { return slobsTokens.contains(kSlobsToken); }, scaledMs(20000)),
         qPrintable(QStringLiteral("Streamlabs OBS saw no sign-in with the stored token (tokens: %1)")
                        .arg(slobsTokens.join(QLatin1Char(',')))));

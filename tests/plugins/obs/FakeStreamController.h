@@ -50,7 +50,11 @@ public:
     void setLock() override { ++locks; }
     void setUnlock() override { ++unlocks; }
     void setWebsocketPortNumber(int port) override { ports.append(port); }
-    void setWebsocketPassword(const QString &password) override { passwords.append(password); }
+    void setWebsocketPassword(const QString &password, bool isFinal = true) override
+    {
+        passwords.append(password);
+        finals.append(isFinal);
+    }
 
     void replyFace(const QJsonObject &reply) { emit eventSentToIconButton(text(reply)); }
     void replySetup(const QJsonObject &reply) { emit eventSentToSetup(text(reply)); }
@@ -89,6 +93,7 @@ public:
     int unlocks = 0;
     QList<int> ports;
     QStringList passwords;
+    QList<bool> finals; // whether each password told was final
     bool announceOnFirstReconnect = true;
     bool broken = false;
     bool authenticationFailed = false;

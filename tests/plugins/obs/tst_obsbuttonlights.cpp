@@ -184,16 +184,23 @@ void TestObsButtonLights::websocketInfo()
     // The debug lines are what could leak it: have them written here whatever the run's rules.
     QLoggingCategory::setFilterRules("default.debug=true");
     previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { logged << m; });
+    // The first answer is told even without a password: a sign-in waits for it.
     push({ { "port", -1 }, { "password", "" } });
-    QVERIFY(c->ports.isEmpty() && c->passwords.isEmpty());
+    QVERIFY(c->ports.isEmpty());
+    QCOMPARE(c->passwords, QStringList({ "" }));
     push({ { "port", 4455 }, { "password", "s3cret" } });
     QCOMPARE(c->ports, QList<int>({ 4455 }));
-    QCOMPARE(c->passwords, QStringList({ "s3cret" }));
+    QCOMPARE(c->passwords, QStringList({ "", "s3cret" }));
     push({ { "port", 4455 }, { "password", "s3cret" } });
     QCOMPARE(c->ports.size(), 1);
-    QCOMPARE(c->passwords.size(), 1);
+    QCOMPARE(c->passwords.size(), 2);
     push({ { "port", 4455 } });
-    QCOMPARE(c->passwords, QStringList({ "s3cret", "" }));
+    QCOMPARE(c->passwords, QStringList({ "", "s3cret", "" }));
+    // What memory held while the keyring loaded, then the same text once it is final.
+    push({ { "port", 4455 }, { "password", "s3cret" }, { "passwordFinal", false } });
+    push({ { "port", 4455 }, { "password", "s3cret" }, { "passwordFinal", true } });
+    QCOMPARE(c->passwords, QStringList({ "", "s3cret", "", "s3cret", "s3cret" }));
+    QCOMPARE(c->finals, QList<bool>({ true, true, true, false, true }));
     qInstallMessageHandler(previous);
     QVERIFY(!logged.join('\n').contains("s3cret"));
 }

@@ -27,6 +27,7 @@ struct EndToEnd {
     RemoteCommandController hub;
     KdOrvelPluginSystem host;
     QString password; // what the application answers for OBS's password
+    bool passwordFinal = true; // false: what memory held while the keyring had not answered
     QList<QJsonObject> appControl;
     QMap<QString, QList<int>> levels; // light levels sent, by instance id
     QList<QJsonObject> stores; // payloads the buttons asked the profile store to keep
@@ -61,7 +62,9 @@ struct EndToEnd {
     {
         hub.sendSubjectMessage("remote.subject.obs.websockets.info",
             { { "task", "remote.command.update.obs.websockets.info" },
-                { "params", QJsonObject { { "port", int(obs.obs->port()) }, { "password", password } } } });
+                { "params",
+                    QJsonObject { { "port", int(obs.obs->port()) }, { "password", password },
+                        { "passwordFinal", passwordFinal } } } });
     }
     void showPage(const QString &id)
     {
@@ -146,6 +149,8 @@ private slots:
     void sceneKeys();
     void recordAndStream();
     void password();
+    void passwordNotFinalYet_data();
+    void passwordNotFinalYet();
     void sourceAndAudioKeys();
     void droppedServerAndRestart();
     void profileSwitchKeepsStoredNames();
@@ -205,6 +210,40 @@ void TestObsButtonsEndToEnd::password()
     e.password = "right";
     e.pushInfo();
     QTRY_VERIFY(!e.host.queryPluginWidget("s")->findChild<QLabel *>("baseBk")->styleSheet().contains("disable"));
+    e.trigger("s");
+    QTRY_COMPARE(e.model().currentScene, QString("Main"));
+}
+
+void TestObsButtonsEndToEnd::passwordNotFinalYet_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing in memory yet") << QString();
+    QTest::newRow("an older password in memory") << "old";
+}
+
+void TestObsButtonsEndToEnd::passwordNotFinalYet()
+{
+    QFETCH(QString, meanwhile);
+    EndToEnd e;
+    e.obs.obs->setPassword("right");
+    e.password = meanwhile;
+    e.passwordFinal = false;
+    QVERIFY(e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
+    e.host.queryPluginPropertyWidget("s");
+    // Signing in waits for the stored password: OBS Studio sees no attempt, the page tells no
+    // failure and the key waits as while it signs in.
+    QTRY_VERIFY(!e.obs.obs->requests("GetAuthRequired").isEmpty());
+    QTest::qWait(100);
+    QVERIFY(e.obs.obs->requests("Authenticate").isEmpty());
+    QCOMPARE(e.pageMessage("s"), QString());
+    QVERIFY(!e.usable("s"));
+
+    e.password = "right";
+    e.passwordFinal = true;
+    e.pushInfo();
+    QTRY_VERIFY(e.usable("s"));
+    QCOMPARE(e.obs.obs->requests("Authenticate").size(), 1);
+    QVERIFY(e.obs.obs->sent().filter("Authentication Failed.").isEmpty());
     e.trigger("s");
     QTRY_COMPARE(e.model().currentScene, QString("Main"));
 }

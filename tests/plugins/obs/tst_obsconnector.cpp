@@ -35,6 +35,12 @@ int countType(const FakeObsStudio &obs, const QString &type)
     return obs.requests(type).size();
 }
 
+// The sign-ins OBS Studio refused.
+int refusals(const FakeObsStudio &obs)
+{
+    return obs.sent().filter(QStringLiteral("Authentication Failed.")).size();
+}
+
 // This process's TCP sockets connected to `port` on loopback.
 QList<int> socketsTo(quint16 port)
 {
@@ -63,6 +69,10 @@ private slots:
     void withoutPasswordPollsAtOneRate();
     void wrongPasswordSignalsOnceUntilChanged();
     void passwordThatComesLateIsUsedAtOnce();
+    void passwordToldWhileTheChallengeIsAsked_data();
+    void passwordToldWhileTheChallengeIsAsked();
+    void challengeWaitsForTheFinalPassword_data();
+    void challengeWaitsForTheFinalPassword();
     void passwordSwitchedOffWhileFailing();
     void objectIdsAreNeverReused();
     void portChanges();
@@ -106,8 +116,8 @@ void TestObsConnector::cleanup()
 std::unique_ptr<COBSConnector> TestObsConnector::connectTo(FakeObsStudio &obs, const QString &password)
 {
     auto connector = std::make_unique<COBSConnector>();
-    if (!password.isEmpty())
-        connector->setWebsocketPassword(password);
+    // The stored password, as the command hub tells it (empty: none stored).
+    connector->setWebsocketPassword(password);
     if (obs.port() != connector->port())
         connector->setWebsocketPortNumber(obs.port());
     else
@@ -239,7 +249,7 @@ void TestObsConnector::passwordThatComesLateIsUsedAtOnce()
     timing.authRetryMs = 600000;
     COBSConnector::setTiming(timing);
     m_obs->setPassword(QStringLiteral("right password"));
-    // The first attempt goes before the stored password has come (the keyring is slow).
+    // None stored yet: the first attempt, without a password, is refused.
     auto connector = connectTo(*m_obs, QString());
     QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
     QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
@@ -259,6 +269,81 @@ void TestObsConnector::passwordThatComesLateIsUsedAtOnce()
         [&] { return connector->sendObsRequest(nullptr, QStringLiteral("GetSceneList"), QStringLiteral("9")); }));
     QTRY_COMPARE(countType(*m_obs, QStringLiteral("GetSceneList")), before + 1);
     QVERIFY(!connector->bIsAuthticationFail());
+}
+
+void TestObsConnector::passwordToldWhileTheChallengeIsAsked_data()
+{
+    QTest::addColumn<bool>("toldBefore");
+    QTest::newRow("nothing told yet") << false;
+    QTest::newRow("no password stored yet") << true;
+}
+
+void TestObsConnector::passwordToldWhileTheChallengeIsAsked()
+{
+    QFETCH(bool, toldBefore);
+    LogCapture log(LogCapture::Everything);
+    m_obs->setPassword(QStringLiteral("right password"));
+    auto connector = std::make_unique<COBSConnector>();
+    if (toldBefore)
+        connector->setWebsocketPassword(QString());
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
+    // The password comes after the question for a challenge left and before its answer.
+    connect(m_obs.get(), &FakeWebSocketPeer::frameReceived, connector.get(), [&](int, const QString &text) {
+        if (text.contains(QStringLiteral("GetAuthRequired")))
+            connector->setWebsocketPassword(QStringLiteral("right password"));
+    });
+    connector->ConnectToObs();
+    QTRY_COMPARE(opened.count(), 1);
+    QCOMPARE(refusals(*m_obs), 0);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(log.lines(QtInfoMsg).filter(QStringLiteral("refused the sign-in")).isEmpty());
+    // One challenge in flight: no second question while the first is unanswered.
+    QCOMPARE(countType(*m_obs, QStringLiteral("GetAuthRequired")), 1);
+    QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 1);
+}
+
+void TestObsConnector::challengeWaitsForTheFinalPassword_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("nothing in memory yet") << QString() << false;
+    QTest::newRow("the same password in memory") << "right password" << false;
+    QTest::newRow("an older password in memory") << "old password" << false;
+    QTest::newRow("connection renewed meanwhile") << QString() << true;
+}
+
+void TestObsConnector::challengeWaitsForTheFinalPassword()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, renewed);
+    LogCapture log(LogCapture::Everything);
+    m_obs->setPassword(QStringLiteral("right password"));
+    auto connector = std::make_unique<COBSConnector>();
+    // What memory holds while the keyring has not answered yet.
+    connector->setWebsocketPassword(meanwhile, false);
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
+    connector->ConnectToObs();
+    QTRY_COMPARE(countType(*m_obs, QStringLiteral("GetAuthRequired")), 1);
+    if (renewed) {
+        m_obs->dropConnections();
+        QTRY_COMPARE(countType(*m_obs, QStringLiteral("GetAuthRequired")), 2);
+    }
+    // The challenge is held: no answer with that password, and no retry asking again.
+    QTest::qWait(4 * kRetryMs);
+    QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 0);
+    QCOMPARE(countType(*m_obs, QStringLiteral("GetAuthRequired")), renewed ? 2 : 1);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!connector->bIsAuthticationFail());
+
+    connector->setWebsocketPassword(QStringLiteral("right password"));
+    QTRY_COMPARE(opened.count(), 1);
+    QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 1);
+    QCOMPARE(refusals(*m_obs), 0);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(log.lines(QtInfoMsg).filter(QStringLiteral("refused the sign-in")).isEmpty());
 }
 
 void TestObsConnector::passwordSwitchedOffWhileFailing()
