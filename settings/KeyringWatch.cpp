@@ -1,5 +1,7 @@
 #include "settings/KeyringWatch.h"
 
+#include "settings/SecretServiceEntry.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -12,13 +14,10 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcKeychain)
 
+using namespace SecretService;
+
 namespace {
 
-using Attributes = QMap<QString, QString>;
-
-const QString kDestination = QStringLiteral("org.freedesktop.secrets");
-const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
-const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 // A user may take this long over an unlock prompt; a stopped daemon answers when it runs again.
 constexpr int kSearchWaitMs = 10 * 60 * 1000;
 
@@ -29,7 +28,6 @@ KeyringWatch::KeyringWatch(const QString &service, QObject *parent)
     , m_bus(QDBusConnection::sessionBus())
     , m_service(service)
 {
-    qDBusRegisterMetaType<Attributes>();
 }
 
 KeyringWatch::~KeyringWatch()
@@ -80,12 +78,8 @@ void KeyringWatch::look()
     QDBusConnectionInterface *bus = m_bus.interface();
     if (!bus || !bus->isServiceRegistered(kDestination).value())
         return; // the service watcher tells when it comes
-    // The attributes QtKeychain stores with every item it writes.
-    QDBusMessage search
-        = QDBusMessage::createMethodCall(kDestination, kServicePath, kServiceInterface, QStringLiteral("SearchItems"));
-    search << QVariant::fromValue(Attributes { { QStringLiteral("server"), m_service } });
     m_looking = true;
-    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(search, kSearchWaitMs), this);
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(searchItems(m_service), kSearchWaitMs), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &KeyringWatch::searched);
 }
 

@@ -11,13 +11,12 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcKeychain)
 
+using namespace SecretService;
+
 namespace {
 
 using Attributes = QMap<QString, QString>;
 
-const QString kDestination = QStringLiteral("org.freedesktop.secrets");
-const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
-const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 const QString kPromptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
 
 QList<QDBusObjectPath> paths(const QVariant &argument)
@@ -26,6 +25,18 @@ QList<QDBusObjectPath> paths(const QVariant &argument)
 }
 
 } // namespace
+
+QDBusMessage SecretService::searchItems(const QString &service, const QString &key)
+{
+    qDBusRegisterMetaType<Attributes>();
+    Attributes attributes { { QStringLiteral("server"), service } };
+    if (!key.isEmpty())
+        attributes.insert(QStringLiteral("user"), key);
+    QDBusMessage search
+        = QDBusMessage::createMethodCall(kDestination, kServicePath, kServiceInterface, QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(attributes);
+    return search;
+}
 
 SecretServiceEntry::SecretServiceEntry(const QString &service, const QString &key, int timeoutMs)
     : m_bus(QDBusConnection::sessionBus())
@@ -41,12 +52,7 @@ SecretServiceEntry::State SecretServiceEntry::state()
     m_locked.clear();
     if (!m_bus.isConnected())
         return Unknown;
-    // The attributes QtKeychain stores with every item it writes.
-    const Attributes attributes { { QStringLiteral("server"), m_service }, { QStringLiteral("user"), m_key } };
-    QDBusMessage search
-        = QDBusMessage::createMethodCall(kDestination, kServicePath, kServiceInterface, QStringLiteral("SearchItems"));
-    search << QVariant::fromValue(attributes);
-    const QDBusMessage reply = m_bus.call(search, QDBus::Block, m_timeoutMs);
+    const QDBusMessage reply = m_bus.call(searchItems(m_service, m_key), QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
         qCDebug(lcKeychain) << "the Secret Service did not search for" << m_key << ":" << reply.errorMessage();
         const QDBusError::ErrorType error = QDBusError(reply).type();

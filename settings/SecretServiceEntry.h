@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QList>
@@ -8,6 +9,16 @@
 #include <QString>
 
 class QEventLoop;
+
+// The Secret Service on the session bus.
+namespace SecretService {
+inline const QString kDestination = QStringLiteral("org.freedesktop.secrets");
+inline const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
+inline const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+// A search for our items by the attributes QtKeychain gives each item it writes: every item
+// of the service, or the one of key.
+QDBusMessage searchItems(const QString &service, const QString &key = QString());
+} // namespace SecretService
 
 // One of our keyring entries as the Secret Service itself holds it, found by the attributes
 // QtKeychain gives its items. QtKeychain deletes only unlocked items and reports success for
