@@ -15,9 +15,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -74,8 +74,7 @@ const char *levelName(QtMsgType type)
 }
 
 // Caller holds g_lock.
-void tell(QtMsgType type, const QByteArray &time, const QByteArray &text, const char *where = "",
-    bool fileOnly = false)
+void tell(QtMsgType type, const QByteArray &time, const QByteArray &text, const char *where = "", bool fileOnly = false)
 {
     if (!passes(type, g_levels))
         return;
@@ -162,8 +161,9 @@ bool QrvLogger::openLogger(const QString &path, const QString &levels)
     qInstallMessageHandler(qrvMessageOutput);
     // Says how to see more when only the info lines are kept.
     if (g_levels.isEmpty())
-        qInfo().noquote() << "App Log output filter: info only (the \"LogLevels\" setting adds debug, warning, "
-                             "critical, fatal)";
+        qInfo().noquote() << "App Log output filter: info and fatal only (the \"LogLevels\" setting, key "
+                             "\"ORVEL Configuration.LogLevels\" of ORVEL_Configuration.plist in the settings folder, "
+                             "adds debug, warning, critical)";
     else
         qInfo().noquote() << "App Log output filter: " + g_levels;
     releaseHeld();

@@ -121,8 +121,10 @@ private slots:
         const QStringList lines = fileLines(path);
         // The first line reports the filter itself, and without one how to widen it.
         QVERIFY2(lines.value(0).endsWith("[Info] App Log output filter: "
-                     + (levels.isEmpty() ? QStringLiteral("info only (the \"LogLevels\" setting adds debug, warning, "
-                                                          "critical, fatal)")
+                     + (levels.isEmpty() ? QStringLiteral("info and fatal only (the \"LogLevels\" setting, key "
+                                                          "\"ORVEL Configuration.LogLevels\" of "
+                                                          "ORVEL_Configuration.plist in the settings folder, adds "
+                                                          "debug, warning, critical)")
                                          : levels)),
             qPrintable(lines.value(0)));
         QStringList seen;
