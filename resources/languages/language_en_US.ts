@@ -3380,7 +3380,7 @@ Gain</translation>
     </message>
     <message>
         <source>LAB_SECRET_NOT_KEPT_MSG</source>
-        <translation>OrvelHub could not save the following in the keyring. It is kept only until OrvelHub quits; to keep it, unlock the keyring (or start one) and enter it again.</translation>
+        <translation>OrvelHub could not save the following in the keyring. It is kept until OrvelHub quits, and saved as soon as the keyring takes it while OrvelHub runs: unlock the keyring (or start one).</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

@@ -3374,7 +3374,7 @@
     </message>
     <message>
         <source>LAB_SECRET_NOT_KEPT_MSG</source>
-        <translation>次の項目をキーリングに保存できませんでした。OrvelHub を終了するまでしか保持されません。保持するには、キーリングのロックを解除して（またはキーリングを起動して）もう一度入力してください。</translation>
+        <translation>次の項目をキーリングに保存できませんでした。OrvelHub を終了するまで保持され、実行中にキーリングが使えるようになった時点で保存されます。キーリングのロックを解除するか、キーリングを起動してください。</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

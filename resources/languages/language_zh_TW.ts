@@ -3375,7 +3375,7 @@ USB 線</translation>
     </message>
     <message>
         <source>LAB_SECRET_NOT_KEPT_MSG</source>
-        <translation>無法將以下項目儲存到鑰匙圈，只會保留到 OrvelHub 結束為止。若要保留，請解除鑰匙圈的鎖定（或啟動鑰匙圈）後再輸入一次。</translation>
+        <translation>無法將以下項目儲存到鑰匙圈。這些項目會保留到 OrvelHub 結束為止；OrvelHub 執行期間鑰匙圈一旦可用，就會立即儲存。請解除鑰匙圈的鎖定（或啟動鑰匙圈）。</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>
