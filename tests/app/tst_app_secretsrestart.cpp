@@ -3,10 +3,11 @@
 // an OBS Studio scene key and a Streamlabs OBS scene web app; the new run finds the keyring slow
 // (its daemon is stopped) until the OBS key has asked the command hub for its password and the web
 // app's page has asked for its Streamlabs parameters, both while the secrets were still loading.
-// Once the keyring answers, OBS Studio (fake, with that password) sees the key sign in at its
-// first attempt and Streamlabs OBS (fake, with that token) sees the web app authorise.
-// The new run is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first
-// run's folder, and checks all this itself.
+// The keyring answers within the store's wait, or only after it (the wait is shortened: a login
+// keyring whose unlock prompt is typed late). Once the keyring answers, OBS Studio (fake, with that password) sees the
+// key sign in at its first attempt and Streamlabs OBS (fake, with that token) sees the web app authorise. The new run
+// is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first run's folder, and checks all this
+// itself.
 #include "../TestTime.h"
 #include "FakeObsStudio.h"
 #include "FakeSlobsServer.h"
@@ -42,18 +43,19 @@
 namespace {
 
 const char *const kHomeVariable = "ORVEL_SECRETSRESTART_HOME";
+const char *const kWaitVariable = "ORVEL_SECRETSRESTART_WAIT_MS";
 const char *const kObsPortVariable = "ORVEL_SECRETSRESTART_OBS_PORT";
 const char *const kSlobsPortVariable = "ORVEL_SECRETSRESTART_SLOBS_PORT";
 const QString kObsPassword = QStringLiteral("obs-password-in-the-keyring");
 const QString kSlobsToken = QStringLiteral("slobs-token-in-the-keyring");
 const QString kSlobsScene = QStringLiteral("com.quorvex.slobs.webapp.scene");
 
-void usePaths(const QString &home)
+void usePaths(const QString &home, int waitMs = scaledMs(60000))
 {
     QStandardPaths::setTestModeEnabled(true);
     SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
     // The user's keyring, slow enough to be held for a while.
-    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QStringLiteral("OrvelHub"), scaledMs(60000)));
+    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QStringLiteral("OrvelHub"), waitMs));
     ChatboxSessionManager::setDefaultPort(0);
     PluginV2Controller::setDefaultPort(0);
 }
@@ -106,7 +108,9 @@ private:
 
 void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
 {
-    usePaths(qEnvironmentVariable(kHomeVariable));
+    // Held past the store's wait: released only once the load has given up waiting.
+    const int waitMs = qEnvironmentVariableIntValue(kWaitVariable);
+    usePaths(qEnvironmentVariable(kHomeVariable), waitMs > 0 ? waitMs : scaledMs(60000));
     FakeObsStudio obs;
     obs.setPassword(kObsPassword);
     QVERIFY(obs.listen(quint16(qEnvironmentVariableIntValue(kObsPortVariable))));
@@ -150,7 +154,7 @@ void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
     connect(&poll, &QTimer::timeout, this, [&] {
         obsAskedWhileHeld = obsAskedWhileHeld || (held && g_obsAnswers.loadRelaxed() > 0);
         pageAskedWhileHeld = pageAskedWhileHeld || (held && g_slobsAsks.loadRelaxed() > 0);
-        if (obsAskedWhileHeld && pageAskedWhileHeld)
+        if (obsAskedWhileHeld && pageAskedWhileHeld && waitMs == 0)
             release();
     });
     poll.start(20);
@@ -167,6 +171,12 @@ void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
     QVERIFY(!page->getPluginIdWithPos(4, 3).isEmpty());
     // The deferred load of the start-up, here at once: it waits for the keyring.
     SettingsSecrets::ensureLoaded();
+    if (waitMs > 0) {
+        QVERIFY(QTest::qWaitFor([&] { return obsAskedWhileHeld && pageAskedWhileHeld; }, scaledMs(10000)));
+        QVERIFY2(!SettingsSecrets::isLoaded(), "the keyring's answer came, though it was held");
+        QTest::qWait(3 * waitMs);
+        release();
+    }
     QVERIFY2(obsAskedWhileHeld, "the OBS Studio key asked for its password only after the keyring had answered");
     QVERIFY2(pageAskedWhileHeld, "the web app asked for its token only after the keyring had answered");
     QVERIFY(SettingsSecrets::isPersistent());
@@ -192,6 +202,7 @@ public:
 
 private slots:
     void initTestCase();
+    void restartSignsInWithTheStoredSecrets_data();
     void restartSignsInWithTheStoredSecrets();
 
 private:
@@ -228,9 +239,19 @@ void TestSecretsRestart::initTestCase()
     QVERIFY(SettingsSecrets::isPersistent());
 }
 
+void TestSecretsRestart::restartSignsInWithTheStoredSecrets_data()
+{
+    QTest::addColumn<int>("waitMs"); // the store's wait for an answer; 0: the usual one
+    QTest::newRow("keyring slow") << 0;
+    QTest::newRow("keyring silent past the store's wait") << 300;
+}
+
 void TestSecretsRestart::restartSignsInWithTheStoredSecrets()
 {
+    QFETCH(int, waitMs);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (waitMs > 0)
+        env.insert(kWaitVariable, QString::number(waitMs));
     env.insert(kHomeVariable, m_dir.path());
     env.insert(kObsPortVariable, QString::number(m_obsPort));
     env.insert(kSlobsPortVariable, QString::number(m_slobsPort));
