@@ -11,7 +11,6 @@ InMemorySecretStore::InMemorySecretStore(const QHash<QString, QString> &entries)
 SecretStore::Result InMemorySecretStore::read(const QString &key, QString &value)
 {
     QMutexLocker locker(&m_lock);
-    ++m_calls;
     if (m_held)
         return NoAnswer;
     if (!m_reachable)
@@ -26,7 +25,6 @@ SecretStore::Result InMemorySecretStore::read(const QString &key, QString &value
 SecretStore::Result InMemorySecretStore::write(const QString &key, const QString &value)
 {
     QMutexLocker locker(&m_lock);
-    ++m_calls;
     if (m_held) {
         m_heldWork << [this, key, value] { m_entries.insert(key, value); };
         return NoAnswer;
@@ -40,7 +38,6 @@ SecretStore::Result InMemorySecretStore::write(const QString &key, const QString
 SecretStore::Result InMemorySecretStore::remove(const QString &key)
 {
     QMutexLocker locker(&m_lock);
-    ++m_calls;
     if (m_held) {
         m_heldWork << [this, key] { m_entries.remove(key); };
         return NoAnswer;
@@ -61,12 +58,6 @@ QHash<QString, QString> InMemorySecretStore::entries() const
 {
     QMutexLocker locker(&m_lock);
     return m_entries;
-}
-
-int InMemorySecretStore::calls() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_calls;
 }
 
 void InMemorySecretStore::setReachable(bool reachable)

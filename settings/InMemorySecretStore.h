@@ -28,8 +28,6 @@ public:
     // release, as such a keyring does once it runs again, and then the waiters are told.
     void hold();
     void release();
-    // How many calls were made to it.
-    int calls() const;
 
 private:
     void tellWaiters(); // with m_lock held
@@ -38,7 +36,6 @@ private:
     QHash<QString, QString> m_entries;
     bool m_reachable = true;
     bool m_held = false;
-    int m_calls = 0;
     QList<std::function<void()>> m_heldWork;
     QList<std::function<void()>> m_waiters;
 };

@@ -82,8 +82,6 @@ SecretStore::Result KeychainSecretStore::run(Kind kind, const QString &key, QStr
 
 SecretStore::Result KeychainSecretStore::runHere(Kind kind, const QString &key, QString &value)
 {
-    if (!m_watch)
-        m_watch = new KeyringWatch(m_service, QCoreApplication::instance());
     // The job deletes itself once it finishes, even after we stopped waiting for it.
     QKeychain::Job *job = nullptr;
     switch (kind) {
@@ -127,8 +125,7 @@ SecretStore::Result KeychainSecretStore::runHere(Kind kind, const QString &key, 
     if (!finished) {
         qCDebug(lcKeychain) << "no answer from the keyring within" << m_timeoutMs << "ms for" << key;
         // The keyring may still answer (and carry the call out): then it is worth asking again.
-        if (m_watch)
-            QObject::connect(job, &QKeychain::Job::finished, m_watch.data(), &KeyringWatch::look);
+        QObject::connect(job, &QKeychain::Job::finished, watch(), &KeyringWatch::look);
         return NoAnswer;
     }
     if (error == QKeychain::NoError)
@@ -140,6 +137,13 @@ SecretStore::Result KeychainSecretStore::runHere(Kind kind, const QString &key, 
     return Failed;
 }
 
+KeyringWatch *KeychainSecretStore::watch()
+{
+    if (!m_watch)
+        m_watch = new KeyringWatch(m_service, QCoreApplication::instance());
+    return m_watch;
+}
+
 void KeychainSecretStore::whenAnswering(std::function<void()> answered)
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -147,14 +151,12 @@ void KeychainSecretStore::whenAnswering(std::function<void()> answered)
         return;
     const bool lookNow = m_lastTrouble == NoAnswer;
     // The watch lives on the application thread, where the keyring's jobs run.
-    const auto arm = [this, app, lookNow, &answered] {
-        if (!m_watch)
-            m_watch = new KeyringWatch(m_service, app);
-        m_watch->watch(std::move(answered));
+    const auto arm = [this, lookNow, &answered] {
+        watch()->watch(std::move(answered));
         // A keyring that did not answer is asked again (without waiting) and answers when it
         // can; one that answered no is asked again only once something changes.
         if (lookNow)
-            m_watch->look();
+            watch()->look();
     };
     if (QThread::currentThread() == app->thread())
         arm();

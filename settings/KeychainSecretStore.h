@@ -26,6 +26,7 @@ private:
     enum Kind { Read, Write, Remove };
     Result run(Kind kind, const QString &key, QString &value);
     Result runHere(Kind kind, const QString &key, QString &value);
+    KeyringWatch *watch(); // on the application thread
 
     QString m_service;
     int m_timeoutMs;

@@ -46,7 +46,7 @@ void KeyringWatch::listen(bool on)
     if (on == m_listening || !m_bus.isConnected())
         return;
     m_listening = on;
-    const char *slot = SLOT(changed());
+    const char *slot = SLOT(look());
     for (const char *signal : { "CollectionCreated", "CollectionChanged" }) {
         if (on)
             m_bus.connect(kDestination, kServicePath, kServiceInterface, QLatin1String(signal), this, slot);
@@ -56,15 +56,10 @@ void KeyringWatch::listen(bool on)
     if (on) {
         m_serviceWatcher = std::make_unique<QDBusServiceWatcher>(
             kDestination, m_bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForOwnerChange);
-        connect(m_serviceWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this, &KeyringWatch::changed);
+        connect(m_serviceWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this, &KeyringWatch::look);
     } else {
         m_serviceWatcher.reset();
     }
-}
-
-void KeyringWatch::changed()
-{
-    look();
 }
 
 void KeyringWatch::look()

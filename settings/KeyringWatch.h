@@ -24,11 +24,10 @@ public:
     // Arms the watch; `answered` runs once, on this object's thread.
     void watch(std::function<void()> answered);
     bool isWatching() const { return static_cast<bool>(m_answered); }
+
+public slots:
     // Something happened that may mean the keyring answers again: look.
     void look();
-
-private slots:
-    void changed();
 
 private:
     void searched(QDBusPendingCallWatcher *call);
