@@ -263,7 +263,12 @@ void MainController::closeEverything()
     if (m_mainWindow)
         m_mainWindow->close();
     closeAllWindows();
-    quit();
+    // The keyring gets a short moment for what the user set last (well within the grace a
+    // terminating parent gives); what it did not take is named for the next start.
+    SettingsSecrets::finish(kSecretsAtQuitMs, [self = QPointer<MainController>(this)](const auto &) {
+        if (self)
+            self->quit();
+    });
 }
 
 // ----- the dispatcher ------------------------------------------------------------------
@@ -517,6 +522,7 @@ void MainController::initMainUi()
     connect(this, &MainController::eventDidDispatch, this, &MainController::eventReceived);
     m_uiController = new UiController();
     connect(m_uiController, &UiController::eventDidDispatch, this, &MainController::eventReceived);
+    connect(m_uiController, &UiController::signInWithoutKeyringAsked, this, &MainController::signInWithoutKeyring);
     m_uiController->setupWidgetTitleBar(m_mainWindow->getWidgetById(UiController::PAGE_TITLE_BAR));
     m_uiController->setupWidgetMixer(m_mainWindow->getWidgetById(UiController::PAGE_MIXER));
     m_uiController->setupWidgetLoginAndSignUp(m_mainWindow->getWidgetById(UiController::PAGE_LOGIN));
@@ -537,6 +543,16 @@ void MainController::initMainUi()
     }
     if (!m_storeProblems.isEmpty())
         QMetaObject::invokeMethod(this, &MainController::tellStoreProblems, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MainController::tellSecretsNotSaved, Qt::QueuedConnection);
+}
+
+void MainController::tellSecretsNotSaved()
+{
+    if (!m_uiController || !m_settingController)
+        return;
+    const QList<SettingsSecrets::Secret> secrets = SettingsSecrets::takeNotSavedLastRun();
+    if (!secrets.isEmpty())
+        m_uiController->showSecretsNotSavedAtQuit(secrets);
 }
 
 void MainController::tellStoreProblems()
@@ -646,11 +662,23 @@ void MainController::checkAccountLogin(bool force)
         static bool told = false;
         if (!std::exchange(told, true))
             qInfo() << "[MainController] no cloud account service configured: no sign-in asked";
+    } else if (keep && !force && !SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn)) {
+        // A kept sign-in whose token the keyring has not given yet: its page is not the sign-in
+        // page, which would tell a signed-in member they were signed out.
+        if (!std::exchange(m_waitingForKeyring, true))
+            qInfo() << "[MainController] the kept sign-in waits for the keyring";
+        m_signInAsked = false;
+        showPage(UiController::PAGE_LOADING);
+        if (m_uiController)
+            m_uiController->showKeyringWait(SettingsSecrets::keyring());
+        return;
     } else if (info.accessToken.isEmpty() || !keep || force) {
+        m_waitingForKeyring = false;
         m_signInAsked = true;
         showPage(UiController::PAGE_LOGIN);
         return;
     }
+    m_waitingForKeyring = false;
     enterApplication();
     if (serviceConfigured)
         onAccessTokeInvalid();

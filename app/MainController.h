@@ -5,6 +5,7 @@
 #include "profiles/ParserTaskCommand.h"
 #include "profiles/PluginTaskCommand.h"
 #include "settings/CommonSettingController.h"
+#include "settings/SettingsSecrets.h"
 
 #include <QApplication>
 #include <QFont>
@@ -66,6 +67,8 @@ public:
     static constexpr int kDeviceCheckMs = 12000;
     static constexpr int kCodeTableSize = 1263;
     static constexpr int kDriverRestartDelayMs = 5000;
+    // How long a quit waits for the keyring to take what the user set last.
+    static constexpr int kSecretsAtQuitMs = 1500;
     static constexpr int kUpgradeFailDelayMs = 30000;
     static constexpr int kSettingsPushWaitMs = 2000;
     static constexpr int kQuitDelayMs = 300;
@@ -376,8 +379,12 @@ private:
     void sendStoredObsWebSocketsInfo();
     void sendStoredStreamlabsToken();
     void sendCdnAccessToken();
-    // Secrets handed out while the keyring was still loading: their readers get them again.
-    void onSecretsArrived(const QStringList &readEarly);
+    // A secret became known (the keyring answered, or nothing was stored): its readers get it.
+    void onSecretChanged(SettingsSecrets::Secret secret);
+    // Shows what a start waiting for the keyring waits for.
+    void onKeyringChanged(SettingsSecrets::Keyring keyring);
+    // The user asks to sign in without waiting for the keyring.
+    void signInWithoutKeyring();
     void refreshAccountList();
     // Waits on the event loop, never by sleeping: the sign-in needs it running.
     void waitWithEventLoop(int ms);
@@ -426,6 +433,8 @@ private:
     // Tells the user once per run which settings or data folders (or files) could not be read
     // or written, once both the store's answer and the window are there.
     void tellStoreProblems();
+    // Tells the user which secrets the last run set and could not save before it ended.
+    void tellSecretsNotSaved();
     void closeEverything();
     // What asked for the closing, for its log line; the first to ask is the one named.
     void setClosingReason(const QString &reason);
@@ -502,6 +511,8 @@ private:
     // The account check's last word was the sign-in page rather than letting the member in: a
     // console opening then, or the keyring's late answer, must not pass it by.
     bool m_signInAsked = false;
+    // A kept sign-in waits on the loading page for its token, which the keyring has not given yet.
+    bool m_waitingForKeyring = false;
     int firmwareUpgradeStarts = 0;
     QString m_serialNumber;
     QString m_driverVersion;

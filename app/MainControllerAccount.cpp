@@ -213,8 +213,8 @@ void sendStreamlabsToken(RemoteCommandController *hub, const QString &token, int
                     QJsonObject { { QStringLiteral("token"), token }, { QStringLiteral("port"), port } } } });
 }
 
-// Not final: what memory held while the keyring had not answered; the keys sign in only
-// with a final password (OBS Studio counts every refused attempt), which follows then.
+// Not final: the stored password is not known yet (the keyring has not given it); the keys sign
+// in only with a final password (OBS Studio counts every refused attempt), which follows then.
 void sendObsWebSocketsInfo(RemoteCommandController *hub, int port, const QString &password, bool passwordFinal)
 {
     if (hub)
@@ -265,34 +265,50 @@ void MainController::sendStoredObsWebSocketsInfo()
     int port = 0;
     QString password;
     m_settingController->getObsWebSocketsInfo(port, password);
-    // Asked after the read, which may have loaded the secrets on the spot. A read while the
-    // load waits for the keyring is told again through onSecretsArrived.
-    sendObsWebSocketsInfo(m_remoteCommandController, port, password, SettingsSecrets::isLoaded());
+    // Not known yet: told again through onSecretChanged once it is.
+    sendObsWebSocketsInfo(
+        m_remoteCommandController, port, password, SettingsSecrets::isKnown(SettingsSecrets::Secret::ObsPassword));
 }
 
-void MainController::onSecretsArrived(const QStringList &readEarly)
+void MainController::onSecretChanged(SettingsSecrets::Secret secret)
 {
     if (!m_settingController)
         return;
-    QList<SettingsSecrets::Secret> secrets;
-    for (const QString &entry : readEarly)
-        secrets << SettingsSecrets::secretOf(entry);
-    qInfo() << "[MainController] the keyring answered after" << readEarly.size()
-            << "secret(s) had been read: their readers are told again";
-    // The buttons that asked the hub (or read on their own) meanwhile hold an empty copy.
-    if (secrets.contains(SettingsSecrets::Secret::ObsPassword))
+    // Whoever asked the hub (or read on their own) before holds an empty or older copy.
+    switch (secret) {
+    case SettingsSecrets::Secret::ObsPassword:
         sendStoredObsWebSocketsInfo();
-    if (secrets.contains(SettingsSecrets::Secret::StreamlabsToken))
+        break;
+    case SettingsSecrets::Secret::StreamlabsToken:
         sendStoredStreamlabsToken();
-    if (secrets.contains(SettingsSecrets::Secret::SpotifySignIn) && m_remoteCommandController)
-        m_remoteCommandController->reloadSpotifyAccount();
-    if (secrets.contains(SettingsSecrets::Secret::CloudSignIn)) {
-        // A sign-in asked for want of a token that was only late: the account check again, also
-        // when another page (the console leaving meanwhile) covers the sign-in page by now.
-        if (m_signInAsked && !m_settingController->getAccessTokenInfo().accessToken.isEmpty())
+        break;
+    case SettingsSecrets::Secret::SpotifySignIn:
+        if (m_remoteCommandController)
+            m_remoteCommandController->reloadSpotifyAccount();
+        break;
+    case SettingsSecrets::Secret::CloudSignIn:
+        // A kept sign-in that waited for its token, or a sign-in asked for want of a token that
+        // was only late: the account check again, also when another page (the console leaving
+        // meanwhile) covers the page it showed.
+        if (m_waitingForKeyring || (m_signInAsked && !m_settingController->getAccessTokenInfo().accessToken.isEmpty()))
             checkAccountLogin(false);
         sendCdnAccessToken();
+        break;
     }
+}
+
+void MainController::onKeyringChanged(SettingsSecrets::Keyring keyring)
+{
+    if (m_waitingForKeyring && m_uiController)
+        m_uiController->showKeyringWait(keyring);
+}
+
+void MainController::signInWithoutKeyring()
+{
+    if (!m_waitingForKeyring)
+        return;
+    qInfo() << "[MainController] the user signs in without waiting for the keyring";
+    checkAccountLogin(true);
 }
 
 void MainController::sendCdnAccessToken()

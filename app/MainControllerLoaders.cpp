@@ -64,18 +64,15 @@ void MainController::initCommonSettingProfile()
     if (m_settingController)
         return;
     m_settingController = CommonSettingController::getInstance();
-    // The keyring may be slow to answer (or ask to be unlocked): it is loaded once the event
-    // loop runs, beside the console's open attempt, not before the attempt starts. A secret
-    // read before then loads it on the spot.
+    // The secrets start loading once the readers listen; nothing waits for the keyring.
     if (!m_settingController->init(CommonSettingController::Secrets::LoadLater)) {
         qCritical("[%s] CommonSettingController init failed !!!", Q_FUNC_INFO);
         return;
     }
-    SettingsSecrets::setArrivalListener([self = QPointer<MainController>(this)](const QStringList &readEarly) {
-        if (self)
-            self->onSecretsArrived(readEarly);
-    });
-    QTimer::singleShot(0, this, [] { SettingsSecrets::ensureLoaded(); });
+    connect(SettingsSecrets::notifier(), &SecretsNotifier::secretChanged, this, &MainController::onSecretChanged);
+    connect(SettingsSecrets::notifier(), &SecretsNotifier::keyringChanged, this, &MainController::onKeyringChanged);
+    // Never waits: what the keyring holds follows through onSecretChanged.
+    SettingsSecrets::ensureLoaded();
     // The store told the log; the user hears it once the window is there.
     m_storeProblems = m_settingController->storeProblems();
     m_runSettings = m_settingController->runSettings();

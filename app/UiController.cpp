@@ -151,8 +151,48 @@ void UiController::setupWidgetUpgradeFirmwareFail(QWidget *widget)
 void UiController::setupWidgetLoading(QWidget *widget)
 {
     m_widgetLoading = widget;
-    if (widget)
-        widget->show();
+    if (!widget)
+        return;
+    widget->show();
+    // The page's own buttons, while a start waits for the keyring.
+    if (widget->metaObject()->indexOfSignal("unlockKeyringClicked()") >= 0) {
+        connect(widget, SIGNAL(unlockKeyringClicked()), this, SLOT(unlockKeyringAsked()));
+        connect(widget, SIGNAL(signInClicked()), this, SIGNAL(signInWithoutKeyringAsked()));
+    }
+}
+
+void UiController::unlockKeyringAsked()
+{
+    qInfo() << "[UiController] the user asks for the keyring again";
+    SettingsSecrets::retry();
+}
+
+void UiController::showKeyringWait(SettingsSecrets::Keyring keyring)
+{
+    if (!m_widgetLoading || m_currentPageId != PAGE_LOADING)
+        return;
+    using Keyring = SettingsSecrets::Keyring;
+    const char *detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_SILENT");
+    switch (keyring) {
+    case Keyring::Prompting:
+        detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_UNLOCK");
+        break;
+    case Keyring::Locked:
+        detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_LOCKED");
+        break;
+    case Keyring::Absent:
+    case Keyring::Refusing:
+        detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_ABSENT");
+        break;
+    default:
+        break;
+    }
+    callPage(m_widgetLoading, "setMessage",
+        Q_ARG(QString, QCoreApplication::translate("WidgetLoading", "LAB_WAIT_KEYRING")),
+        Q_ARG(QString, QCoreApplication::translate("WidgetLoading", detail)));
+    // A keyring that stays locked, or none at all, would keep the member waiting for good.
+    const bool stuck = keyring == Keyring::Locked || keyring == Keyring::Absent || keyring == Keyring::Refusing;
+    callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, keyring == Keyring::Locked), Q_ARG(bool, stuck));
 }
 
 QList<QWidget *> UiController::pages() const
@@ -173,6 +213,7 @@ void UiController::showWidgetById(int id)
         if (!m_widgetLoading)
             return;
         m_widgetLoading->show();
+        callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, false), Q_ARG(bool, false));
         callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate(context, message)),
             Q_ARG(QString, subMessage[0] ? QCoreApplication::translate(context, subMessage) : QString()));
     };
@@ -589,6 +630,31 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
     m_secretNotice->setText(
         tr("LAB_SECRET_NOT_KEPT_MSG") + QLatin1Char('\n') + m_secretNoticeItems.join(QLatin1Char('\n')));
     showNotice(m_secretNotice);
+}
+
+void UiController::showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets)
+{
+    QStringList items;
+    for (SettingsSecrets::Secret secret : secrets) {
+        switch (secret) {
+        case SettingsSecrets::Secret::CloudSignIn:
+            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_CLOUD_SIGN_IN");
+            break;
+        case SettingsSecrets::Secret::StreamlabsToken:
+            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_STREAMLABS_TOKEN");
+            break;
+        case SettingsSecrets::Secret::ObsPassword:
+            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_OBS_PASSWORD");
+            break;
+        case SettingsSecrets::Secret::SpotifySignIn:
+            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_SPOTIFY_SIGN_IN");
+            break;
+        }
+    }
+    if (items.isEmpty())
+        return;
+    showNotice(newNotice(tr("LAB_SECRET_NOT_SAVED_AT_QUIT"),
+        tr("LAB_SECRET_NOT_SAVED_AT_QUIT_MSG") + QLatin1Char('\n') + items.join(QLatin1Char('\n'))));
 }
 
 QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)

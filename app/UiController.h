@@ -88,6 +88,11 @@ public:
     // saved in the keyring and lasts until OrvelHub quits. Each secret is named once a run;
     // those that fail while the notice is open join it.
     void showSecretNotKeptMessage(SettingsSecrets::Secret secret);
+    // Tells the user which secrets the last run set and could not save before it ended: they
+    // are to be entered again.
+    void showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets);
+    // The loading page of a start whose kept sign-in waits for the keyring, saying why it waits.
+    void showKeyringWait(SettingsSecrets::Keyring keyring);
     // Notices (taken ports, kept firmware) show one at a time, on top; while the first-run
     // guide is open they wait for it to close, so none stays where nobody can see it.
     void showNotice(QDialog *notice);
@@ -196,9 +201,13 @@ public:
 
 signals:
     void eventDidDispatch(QObject *sender, int code, const QVariant &value);
+    void signInWithoutKeyringAsked();
 
 public slots:
     void eventReceived(QObject *sender, int code, const QVariant &value);
+
+private slots:
+    void unlockKeyringAsked();
 
 private:
     // A notice of the queue: wide text, over the main window, deleted once closed.

@@ -40,7 +40,7 @@ set(ORVEL_UNITY_ALONE
     plugins/System/PluginSystemMultimedia.cpp
     plugins/Vidorra/PluginVidorraScenes.cpp
     profiles/MixerProfileController.cpp
-    settings/SecretServiceEntry.cpp # added later; alone, so the other batches stay as they were
+    settings/KeychainSecretStore.cpp # its D-Bus types and operators stay out of other files
     ui/WidgetAudioMixerSubCell.cpp
     ui/WidgetHotKeySubCell.cpp
     ui/WidgetKnobInfoCell.cpp

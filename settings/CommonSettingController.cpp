@@ -385,7 +385,9 @@ bool CommonSettingController::init(Secrets secrets)
         SettingsFile::ensurePrivateFolder(paths().iconDirPath());
         break;
     }
-    // Before anything reads a secret; also moves plain text left in the files.
+    // A run that saves no settings leaves its files as they are, secrets' marks included.
+    SettingsSecrets::setFilesWritable(runSettings() == RunSettings::Saved);
+    // Before anything reads a secret; also moves plain text left in the files. Never waits.
     if (secrets == Secrets::LoadNow)
         SettingsSecrets::load();
     return true;

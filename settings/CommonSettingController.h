@@ -19,8 +19,8 @@
 // Secrets (sign-in tokens, Streamlabs token, OBS password, Spotify tokens) are the one
 // exception: they live in the user's keyring through SettingsSecrets, their keys stay in
 // the files with empty text, and the getters merge them back in. The keyring answers
-// asynchronously, so init() also loads them and blocks until it has: start-up calls
-// init() before the start-up sign-in and before the command hub answers.
+// asynchronously: init() starts loading them without waiting, and a secret's readers ask
+// SettingsSecrets whether it is known yet and are told when it becomes so.
 class CommonSettingController {
 public:
     enum LED_SETTING_ID {
@@ -40,7 +40,7 @@ public:
 
     enum class Secrets { LoadNow, LoadLater };
     // Creates the settings file when missing (with a problem in the settings folder: decides
-    // which settings the run uses, see runSettings), then loads the secrets (blocking), unless the
+    // which settings the run uses, see runSettings), then starts loading the secrets, unless the
     // caller loads them later itself (SettingsSecrets::ensureLoaded).
     bool init(Secrets secrets = Secrets::LoadNow);
     // Writes a new settings file with the creation values when none exists (a damaged

@@ -1,6 +1,5 @@
 #include "settings/InMemorySecretStore.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
 
 InMemorySecretStore::InMemorySecretStore(const QHash<QString, QString> &entries)
@@ -8,50 +7,75 @@ InMemorySecretStore::InMemorySecretStore(const QHash<QString, QString> &entries)
 {
 }
 
-SecretStore::Result InMemorySecretStore::read(const QString &key, QString &value)
+void InMemorySecretStore::read(const QString &key, bool mayPrompt, Reply reply)
 {
-    QMutexLocker locker(&m_lock);
-    if (m_held)
-        return NoAnswer;
-    if (!m_reachable)
-        return Failed;
-    const auto it = m_entries.constFind(key);
-    if (it == m_entries.constEnd())
-        return NotFound;
-    value = *it;
-    return Done;
+    ask({ Call::Read, key, QString(), mayPrompt, std::move(reply) });
 }
 
-SecretStore::Result InMemorySecretStore::write(const QString &key, const QString &value)
+void InMemorySecretStore::write(const QString &key, const QString &value, bool mayPrompt, Reply reply)
 {
-    QMutexLocker locker(&m_lock);
-    if (m_held) {
-        m_heldWork << [this, key, value] { m_entries.insert(key, value); };
-        return NoAnswer;
+    ask({ Call::Write, key, value, mayPrompt, std::move(reply) });
+}
+
+void InMemorySecretStore::remove(const QString &key, bool mayPrompt, Reply reply)
+{
+    ask({ Call::Remove, key, QString(), mayPrompt, std::move(reply) });
+}
+
+void InMemorySecretStore::ask(Call call)
+{
+    bool openPrompt = false;
+    bool parked = false;
+    {
+        QMutexLocker locker(&m_lock);
+        ++m_calls;
+        if (m_held) {
+            m_heldCalls << call;
+            return;
+        }
+        if (m_reachable && m_locked) {
+            const bool needsUnlock = call.kind == Call::Write || m_entries.contains(call.key);
+            if (needsUnlock && !call.mayPrompt) {
+                locker.unlock();
+                call.reply(Locked, QString());
+                return;
+            }
+            if (needsUnlock) {
+                openPrompt = !std::exchange(m_promptOpen, true);
+                if (openPrompt)
+                    ++m_prompts;
+                m_waitingForPrompt << call;
+                parked = true;
+            }
+        }
     }
-    if (!m_reachable)
-        return Failed;
-    m_entries.insert(key, value);
-    return Done;
+    if (openPrompt)
+        emit prompting(true);
+    if (!parked)
+        answer(call);
 }
 
-SecretStore::Result InMemorySecretStore::remove(const QString &key)
+void InMemorySecretStore::answer(const Call &call)
 {
-    QMutexLocker locker(&m_lock);
-    if (m_held) {
-        m_heldWork << [this, key] { m_entries.remove(key); };
-        return NoAnswer;
+    Result result = Done;
+    QString value;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_reachable) {
+            result = Absent;
+        } else if (call.kind == Call::Read) {
+            const auto it = m_entries.constFind(call.key);
+            if (it == m_entries.constEnd())
+                result = NotFound;
+            else
+                value = *it;
+        } else if (call.kind == Call::Write) {
+            m_entries.insert(call.key, call.value);
+        } else {
+            m_entries.remove(call.key);
+        }
     }
-    if (!m_reachable)
-        return Failed;
-    m_entries.remove(key);
-    return Done;
-}
-
-void InMemorySecretStore::whenAnswering(std::function<void()> answered)
-{
-    QMutexLocker locker(&m_lock);
-    m_waiters << std::move(answered);
+    call.reply(result, value);
 }
 
 QHash<QString, QString> InMemorySecretStore::entries() const
@@ -60,13 +84,22 @@ QHash<QString, QString> InMemorySecretStore::entries() const
     return m_entries;
 }
 
-void InMemorySecretStore::setReachable(bool reachable)
+int InMemorySecretStore::calls() const
 {
     QMutexLocker locker(&m_lock);
-    const bool comesBack = reachable && !m_reachable;
-    m_reachable = reachable;
-    if (comesBack && !m_held)
-        tellWaiters();
+    return m_calls;
+}
+
+void InMemorySecretStore::setReachable(bool reachable)
+{
+    bool comesBack = false;
+    {
+        QMutexLocker locker(&m_lock);
+        comesBack = reachable && !m_reachable;
+        m_reachable = reachable;
+    }
+    if (comesBack)
+        emit changed();
 }
 
 void InMemorySecretStore::hold()
@@ -77,21 +110,67 @@ void InMemorySecretStore::hold()
 
 void InMemorySecretStore::release()
 {
-    QMutexLocker locker(&m_lock);
-    m_held = false;
-    for (const auto &work : qAsConst(m_heldWork))
-        work();
-    m_heldWork.clear();
-    if (m_reachable)
-        tellWaiters();
+    QList<Call> calls;
+    {
+        QMutexLocker locker(&m_lock);
+        m_held = false;
+        calls.swap(m_heldCalls);
+    }
+    // Asked again in order, now that the store answers (a locked one may still prompt).
+    for (Call &call : calls) {
+        QMutexLocker locker(&m_lock);
+        --m_calls;
+        locker.unlock();
+        ask(std::move(call));
+    }
 }
 
-void InMemorySecretStore::tellWaiters()
+void InMemorySecretStore::lock()
 {
-    // Told on the application thread, after the call that released the store has returned.
-    QCoreApplication *app = QCoreApplication::instance();
-    for (auto &waiter : m_waiters)
-        if (app)
-            QMetaObject::invokeMethod(app, std::move(waiter), Qt::QueuedConnection);
-    m_waiters.clear();
+    QMutexLocker locker(&m_lock);
+    m_locked = true;
+}
+
+void InMemorySecretStore::unlockFromOutside()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_locked)
+            return;
+    }
+    answerPrompt(true);
+    emit changed();
+}
+
+bool InMemorySecretStore::isPromptOpen() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_promptOpen;
+}
+
+int InMemorySecretStore::promptsShown() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_prompts;
+}
+
+void InMemorySecretStore::answerPrompt(bool unlock)
+{
+    QList<Call> waiting;
+    bool wasOpen = false;
+    {
+        QMutexLocker locker(&m_lock);
+        wasOpen = std::exchange(m_promptOpen, false);
+        if (unlock)
+            m_locked = false;
+        waiting.swap(m_waitingForPrompt);
+    }
+    if (wasOpen)
+        emit prompting(false);
+    for (const Call &call : qAsConst(waiting)) {
+        if (unlock)
+            answer(call);
+        else
+            call.reply(Locked, QString());
+    }
 }

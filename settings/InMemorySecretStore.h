@@ -8,34 +8,61 @@
 
 #include <functional>
 
-// A secret store in memory, for tests: it can be seeded with what an earlier run left,
-// shows what it holds, and can play a keyring that is not reachable or that is slow.
+// A secret store in memory, for tests: it can be seeded with what an earlier run left, shows
+// what it holds, and can play a keyring that is absent, silent or locked. It answers at once,
+// before the call returns, unless it is held or waits for its prompt.
 class InMemorySecretStore : public SecretStore {
+    Q_OBJECT
 public:
     explicit InMemorySecretStore(const QHash<QString, QString> &entries = {});
 
-    Result read(const QString &key, QString &value) override;
-    Result write(const QString &key, const QString &value) override;
-    Result remove(const QString &key) override;
-    void whenAnswering(std::function<void()> answered) override;
+    void read(const QString &key, bool mayPrompt, Reply reply) override;
+    void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
+    void remove(const QString &key, bool mayPrompt, Reply reply) override;
 
     QHash<QString, QString> entries() const;
-    // An unreachable store fails every call and keeps what it holds; made reachable again it
-    // tells whoever waits for its answer.
+    // Every call asked so far.
+    int calls() const;
+
+    // An unreachable store answers Absent and keeps what it holds; made reachable again it says
+    // it changed, as a keyring appearing on the bus does.
     void setReachable(bool reachable);
-    // A held store answers no call (NoAnswer), as a keyring waiting for its unlock prompt or a
-    // stopped daemon does; what it was asked to write or remove meanwhile is carried out on
-    // release, as such a keyring does once it runs again, and then the waiters are told.
+    // A held store answers no call, as a stopped daemon does; on release it answers them all in
+    // order, carrying out what they asked.
     void hold();
     void release();
+    // A locked store answers reads of keys it does not hold at once (a search finds nothing to
+    // unlock); any other call needs an unlock: without mayPrompt it answers Locked, else it opens
+    // its prompt (one at a time) and waits for answerPrompt(). Unlocked from outside, it says it
+    // changed.
+    void lock();
+    void unlockFromOutside();
+    bool isPromptOpen() const;
+    int promptsShown() const;
+    // The user answers the open prompt: unlocked, or dismissed (every call waiting for it then
+    // answers Locked).
+    void answerPrompt(bool unlock);
 
 private:
-    void tellWaiters(); // with m_lock held
+    struct Call {
+        enum Kind { Read, Write, Remove } kind;
+        QString key;
+        QString value;
+        bool mayPrompt;
+        Reply reply;
+    };
+    void ask(Call call);
+    // Carries the call out now (the store neither held nor locked for it).
+    void answer(const Call &call);
 
     mutable QMutex m_lock;
     QHash<QString, QString> m_entries;
+    int m_calls = 0;
     bool m_reachable = true;
     bool m_held = false;
-    QList<std::function<void()>> m_heldWork;
-    QList<std::function<void()>> m_waiters;
+    bool m_locked = false;
+    bool m_promptOpen = false;
+    int m_prompts = 0;
+    QList<Call> m_heldCalls;
+    QList<Call> m_waitingForPrompt;
 };

@@ -2,34 +2,71 @@
 
 #include "settings/SecretStore.h"
 
-#include <QPointer>
+#include <QDBusObjectPath>
+#include <QList>
+#include <QString>
 
-class KeyringWatch;
+#include <functional>
+#include <memory>
 
-// Secrets in the user's keyring through QtKeychain (the Secret Service on Linux).
-// QtKeychain answers asynchronously, so each call runs its job in a local event loop on
-// the application thread (calls from other threads are handed to it) and gives up after
-// the time-out with NoAnswer: a frozen keyring daemon, or one waiting for its unlock prompt,
-// must not hang the program. The job goes on; whenAnswering() tells when the keyring may
-// answer again. Jobs need Qt's GLib event dispatcher, which is the default.
+class QDBusMessage;
+class QDBusServiceWatcher;
+class QDBusVariant;
+
+// Secrets in the user's keyring, through the Secret Service on the session bus, asked
+// asynchronously: nothing here blocks or runs an event loop of its own, so a keyring that is
+// stopped, still starting or waiting for its unlock prompt never holds the program up. Items
+// keep the attributes QtKeychain gives them (server, user, type), so what earlier versions
+// stored is found and what is stored now is found by them.
+//
+// Calls are carried out one after another, so at most one prompt of ours is open. A locked
+// item or collection is unlocked through the service's own prompt only when the call may
+// prompt; a search that finds nothing of ours asks nothing of the user.
 class KeychainSecretStore : public SecretStore {
+    Q_OBJECT
 public:
-    explicit KeychainSecretStore(const QString &service, int timeoutMs = 5000);
+    // callWaitMs: how long one bus call may go unanswered before it counts as failed (a
+    // stopped daemon answers when it runs again, so this is long).
+    explicit KeychainSecretStore(const QString &service, int callWaitMs = 10 * 60 * 1000);
     ~KeychainSecretStore() override;
 
-    Result read(const QString &key, QString &value) override;
-    Result write(const QString &key, const QString &value) override;
-    Result remove(const QString &key) override;
-    void whenAnswering(std::function<void()> answered) override;
+    void read(const QString &key, bool mayPrompt, Reply reply) override;
+    void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
+    void remove(const QString &key, bool mayPrompt, Reply reply) override;
+
+private slots:
+    void promptCompleted(bool dismissed, const QDBusVariant &result);
+    void collectionChanged();
 
 private:
-    enum Kind { Read, Write, Remove };
-    Result run(Kind kind, const QString &key, QString &value);
-    Result runHere(Kind kind, const QString &key, QString &value);
-    KeyringWatch *watch(); // on the application thread
+    struct Call;
+    using Then = std::function<void(const QDBusMessage &reply)>;
+    using Paths = QList<QDBusObjectPath>;
+
+    void enqueue(std::shared_ptr<Call> call);
+    void startNext();
+    void finish(Result result, const QString &value = QString());
+    // Each step below continues the current call.
+    void ask(const QDBusMessage &message, Then then);
+    void withSession(std::function<void()> then);
+    void search(std::function<void(const Paths &unlocked, const Paths &locked)> then);
+    void unlock(const Paths &locked, std::function<void()> then);
+    void prompt(const QString &path, std::function<void(const QDBusVariant &result)> then);
+    void readSecret(const QDBusObjectPath &item);
+    void writeTo(const QDBusObjectPath &collection, bool unlocked);
+    void removeOthers(const QDBusObjectPath &kept);
+    void removeEach(Paths items, std::function<void()> then);
+    // Ends the current call with what an error reply means.
+    void failWith(const QDBusMessage &reply);
+    void listen();
 
     QString m_service;
-    int m_timeoutMs;
-    QPointer<KeyringWatch> m_watch; // on the application thread
-    Result m_lastTrouble = Done;
+    int m_callWaitMs;
+    QList<std::shared_ptr<Call>> m_queue;
+    std::shared_ptr<Call> m_current;
+    QString m_session;
+    QString m_promptPath;
+    std::function<void(const QDBusVariant &)> m_promptThen;
+    std::unique_ptr<QDBusServiceWatcher> m_serviceWatcher;
+    bool m_listening = false;
 };

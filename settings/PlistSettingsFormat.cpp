@@ -222,8 +222,8 @@ QByteArray withoutNulInKeys(const QByteArray &file)
     if (!readUInt(trailer + 8, 8, objects) || !readUInt(trailer + 24, 8, tableAt) || objects > size)
         return out;
     const auto objectAt = [&](quint64 ref, quint64 &at) {
-        return ref < objects && tableAt < size && readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at) &&
-               at < trailer;
+        return ref < objects && tableAt < size && readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at)
+            && at < trailer;
     };
     // Count of an object: the low nibble, or a following integer object when it is 0xF.
     const auto countOf = [&](quint64 at, quint64 &count, quint64 &body) {
@@ -245,9 +245,9 @@ QByteArray withoutNulInKeys(const QByteArray &file)
             continue;
         for (quint64 k = 0; k < count && k < objects; ++k) {
             quint64 keyRef = 0, keyAt = 0, units = 0, text = 0;
-            if (!readUInt(body + k * quint64(refSize), refSize, keyRef) || !objectAt(keyRef, keyAt) ||
-                (data[keyAt] & 0xf0) != 0x60 || !countOf(keyAt, units, text) || units > size ||
-                text + units * 2 > trailer)
+            if (!readUInt(body + k * quint64(refSize), refSize, keyRef) || !objectAt(keyRef, keyAt)
+                || (data[keyAt] & 0xf0) != 0x60 || !countOf(keyAt, units, text) || units > size
+                || text + units * 2 > trailer)
                 continue;
             for (quint64 u = 0; u < units; ++u) {
                 uchar *unit = data + text + u * 2;
@@ -462,7 +462,7 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
 
 QSettings::Format PlistSettingsFormat::format()
 {
-    static const QSettings::Format registered =
-        QSettings::registerFormat(QStringLiteral("plist"), &PlistSettingsFormat::read, &PlistSettingsFormat::write);
+    static const QSettings::Format registered
+        = QSettings::registerFormat(QStringLiteral("plist"), &PlistSettingsFormat::read, &PlistSettingsFormat::write);
     return registered;
 }

@@ -1,31 +1,43 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
 
-// Where secrets are kept outside the settings files. Every call blocks until the store
-// has answered or its wait is over.
-class SecretStore {
+// Where secrets are kept outside the settings files. Every call is asynchronous: it returns at
+// once and its reply runs exactly once, on the application thread. A store answers one call at a
+// time in the order asked; its user asks one at a time anyway, so that a keyring shows at most
+// one prompt.
+class SecretStore : public QObject {
+    Q_OBJECT
 public:
     enum Result {
         Done,
-        NotFound, // only from read
-        Failed, // the store answered no, or is not there at all
-        // No answer within the wait: the store may still be working on it (a keyring waiting
-        // for its unlock prompt, a daemon being started) and may carry the call out later.
-        NoAnswer,
+        NotFound, // read: nothing is stored under the key
+        // The keyring keeps it locked: its unlock (or create) prompt was dismissed, or the call
+        // was not allowed to prompt.
+        Locked,
+        Absent, // no keyring to ask
+        Failed, // the keyring answered with an error
     };
+    Q_ENUM(Result)
+    using Reply = std::function<void(Result result, const QString &value)>;
 
-    virtual ~SecretStore() = default;
+    using QObject::QObject;
 
-    virtual Result read(const QString &key, QString &value) = 0;
-    virtual Result write(const QString &key, const QString &value) = 0;
-    // Removing a key that is not stored is Done.
-    virtual Result remove(const QString &key) = 0;
+    // mayPrompt: whether the call may ask the user (unlock a locked keyring, create a missing
+    // one); without it a call that would need to answers Locked.
+    virtual void read(const QString &key, bool mayPrompt, Reply reply) = 0;
+    virtual void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) = 0;
+    // Removing a key that is not stored is Done; a removal counts only once the store no longer
+    // holds the key.
+    virtual void remove(const QString &key, bool mayPrompt, Reply reply) = 0;
 
-    // After a call that gave NoAnswer or Failed: calls `answered` once, on the application
-    // thread, when the store may answer again (the late answer came, the service appeared or
-    // was unlocked). A store that cannot tell never calls it.
-    virtual void whenAnswering(std::function<void()> answered) { (void)answered; }
+signals:
+    // A prompt of the keyring opened (true) or closed.
+    void prompting(bool open);
+    // The keyring may answer differently now: it appeared on the bus, or one of its collections
+    // was unlocked, locked or created.
+    void changed();
 };

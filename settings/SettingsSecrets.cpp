@@ -7,20 +7,23 @@
 #include "settings/SettingsPathProvider.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcSecrets, "orvel.secrets")
 
 namespace {
 
 using Secret = SettingsSecrets::Secret;
+using Keyring = SettingsSecrets::Keyring;
 
 struct Location {
     QString (SettingsPathProvider::*file)() const;
@@ -39,38 +42,59 @@ const Location kLocations[] = {
     { &SettingsPathProvider::spotifyConfigurationFilePath, "SPOTIFY", "refresh token", Secret::SpotifySignIn },
 };
 
-// Written and removed again at load: reads and deletes answer "not found" or succeed even
-// when the keyring cannot store anything, so only a write tells. It is written only once every
-// read has been answered, so a keyring that is not answering is left nothing of ours to carry
-// out later; a probe whose removal did not come through is removed by the next load.
+// Earlier versions wrote and removed this entry to learn whether the keyring took writes; the
+// uninstaller still removes one that was left behind.
 const QString kProbeKey = QStringLiteral("probe");
 
-// How the keyring last answered.
-enum class Keyring {
-    NotAsked,
-    Answered, // it reads and keeps secrets
-    CannotStore, // it reads, but took no write (locked and left locked, nothing to write in)
-    Waiting, // no answer yet: an unlock prompt open, a daemon starting or stopped
-    Absent, // none on the bus, or it refused
+// Entries whose keyring item is stale (the user's later word did not reach it): removed at the
+// next start that reaches the keyring, never read again.
+const QString kPendingRemovals = QStringLiteral("KEYRING/pendingRemovals");
+// Entries the user set and the keyring had not taken when the run ended: the next start asks
+// the user to enter them again.
+const QString kNotSaved = QStringLiteral("KEYRING/notSaved");
+
+// How long a call may go unanswered before the keyring counts as silent.
+constexpr int kSilentMs = 1000;
+
+enum class Known { No, Stored, PlainText, UserSet, Absent };
+
+struct Entry {
+    Known known = Known::No;
+    QString value;
+    QString file; // the settings file holding its key
+    bool unsaved = false; // the user's word, not yet taken by the keyring
+    int generation = 0; // counts the user's words: a write's answer counts for the one it wrote
+    bool plainToMove = false; // plain text found in its file, not yet in the keyring
+    bool stale = false; // the keyring's item is out of date: to be removed
+    bool wantRead = false; // the keyring's item is to be read
+};
+
+struct Call {
+    enum Kind { None, Read, WriteWord, RemoveWord, MovePlain, RemoveStale } kind = None;
+    QString name;
+    QString value;
+    int generation = 0;
+    bool mayPrompt = true;
 };
 
 struct State {
     QMutex lock;
     std::shared_ptr<SecretStore> store;
-    QHash<QString, QString> values; // entry name -> secret, what the getters merge back
-    bool loaded = false; // a load has ended: getters no longer load on the spot
-    bool loading = false;
+    QMap<QString, Entry> entries;
+    bool loaded = false;
+    bool filesWritable = true;
     Keyring keyring = Keyring::NotAsked;
-    bool warned = false; // the keyring's absence was told
-    bool toldWaiting = false; // its silence was told
-    bool awaitingAnswer = false; // the store calls back when it may answer
+    bool paused = false; // waits for the keyring to change, or for the user
+    bool promptRefused = false; // a prompt was dismissed: none again until the user acts
+    bool inFlight = false;
+    int callCount = 0;
+    bool warned = false;
+    bool toldSilent = false;
+    bool toldLocked = false;
     SettingsSecrets::NotKeptReporter notKeptReporter;
-    SettingsSecrets::ArrivalListener arrivalListener;
-    QStringList readUnanswered; // entries handed out before the keyring's answer had come
-    // Set since the keyring last took them: the user's latest word, in memory. Written when
-    // the keyring answers, and never overwritten by what it held before.
-    QStringList unsaved;
     QSet<QString> reportedNotKept;
+    QList<Secret> notSavedLastRun;
+    std::function<void(const QList<Secret> &)> finishDone;
 };
 
 State &state()
@@ -79,361 +103,585 @@ State &state()
     return s;
 }
 
-std::shared_ptr<SecretStore> currentStore()
-{
-    State &s = state();
-    QMutexLocker locker(&s.lock);
-    if (!s.store) {
-        // A test that keeps away from the user's folders keeps away from the user's keyring too.
-        if (QStandardPaths::isTestModeEnabled())
-            s.store = std::make_shared<InMemorySecretStore>();
-        else
-            s.store = std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName));
-    }
-    return s.store;
-}
-
 QString entryName(const QString &group, const QString &key)
 {
     return group.isEmpty() ? key : group + QLatin1Char('/') + key;
 }
 
-bool keepsSecrets(Keyring keyring)
+QString entryName(const Location &location)
 {
-    return keyring != Keyring::CannotStore && keyring != Keyring::Absent;
+    return entryName(QString::fromLatin1(location.group), QString::fromLatin1(location.key));
 }
 
-// Keyring entries whose removal (a sign-out, an account forgotten) could not reach the
-// keyring: only their names, in the settings file, so the removal is carried out at the next
-// start that reaches the keyring instead of being undone by the old entry. A name stays here
-// only while a removal is the last thing the user did to it.
-const QString kPendingRemovals = QStringLiteral("KEYRING/pendingRemovals");
+bool onApplicationThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
-QStringList pendingRemovals()
+// Runs work on the application thread: now when already there, else queued.
+void onApplicationThread(std::function<void()> work)
+{
+    if (onApplicationThread()) {
+        work();
+        return;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+bool knownState(const Entry &entry)
+{
+    return entry.known != Known::No;
+}
+
+bool isKnownLocked(State &s, Secret secret)
+{
+    if (!s.loaded)
+        return false;
+    for (const Location &location : kLocations)
+        if (location.secret == secret && !knownState(s.entries.value(entryName(location))))
+            return false;
+    return true;
+}
+
+const char *describe(Secret secret)
+{
+    switch (secret) {
+    case Secret::CloudSignIn:
+        return "cloud sign-in token";
+    case Secret::StreamlabsToken:
+        return "Streamlabs OBS token";
+    case Secret::ObsPassword:
+        return "OBS Studio password";
+    case Secret::SpotifySignIn:
+        return "Spotify sign-in token";
+    }
+    return "";
+}
+
+// The names the settings file keeps under key.
+QStringList namesInFile(const QString &key)
 {
     SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadOnly);
-    return settingsFile.settings().value(kPendingRemovals).toStringList();
+    return settingsFile.settings().value(key).toStringList();
 }
 
-void setPendingRemovals(const QStringList &names)
+// Adds (or drops) name in the lists of the settings file; writes only what changes.
+void markInFile(const QString &name, bool stale, bool notSaved)
 {
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (!s.filesWritable)
+            return;
+    }
     SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
-    if (names.isEmpty())
-        settingsFile.settings().remove(kPendingRemovals);
-    else
-        settingsFile.settings().setValue(kPendingRemovals, names);
-    settingsFile.sync();
+    QSettings &settings = settingsFile.settings();
+    bool changed = false;
+    for (const auto &[key, wanted] : { std::pair { kPendingRemovals, stale }, std::pair { kNotSaved, notSaved } }) {
+        QStringList names = settings.value(key).toStringList();
+        if (names.contains(name) == wanted)
+            continue;
+        if (wanted)
+            names.append(name);
+        else
+            names.removeAll(name);
+        if (names.isEmpty())
+            settings.remove(key);
+        else
+            settings.setValue(key, names);
+        changed = true;
+    }
+    if (changed)
+        settingsFile.sync();
 }
 
-void markPendingRemoval(const QString &name, bool pending)
+void blankInFile(const QString &file, const QString &name, const QString &plain)
 {
-    QStringList names = pendingRemovals();
-    if (names.contains(name) == pending)
-        return;
-    if (pending)
-        names.append(name);
-    else
-        names.removeAll(name);
-    setPendingRemovals(names);
-}
-
-void blankInFile(const QString &file, const QString &name)
-{
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (!s.filesWritable)
+            return;
+    }
     SettingsFile settingsFile(file, SettingsFile::ReadWrite);
+    // Changed meanwhile (another text copied in): that one is moved by the next start.
+    if (settingsFile.settings().value(name).toString() != plain)
+        return;
     settingsFile.settings().setValue(name, QString());
     settingsFile.sync();
 }
 
+void tellSecretChanged(Secret secret)
+{
+    SecretsNotifier *notifier = SettingsSecrets::notifier();
+    // Queued: readers are never called back from inside a getter or a store's answer.
+    QMetaObject::invokeMethod(
+        notifier, [notifier, secret] { emit notifier->secretChanged(secret); }, Qt::QueuedConnection);
+}
+
+void tellKeyringChanged(Keyring keyring)
+{
+    SecretsNotifier *notifier = SettingsSecrets::notifier();
+    QMetaObject::invokeMethod(
+        notifier, [notifier, keyring] { emit notifier->keyringChanged(keyring); }, Qt::QueuedConnection);
+}
+
 // A secret set that the store did not take: the log and the user hear which one, once.
-void reportNotKept(const QString &name)
+void reportNotKept(const QStringList &names)
 {
     SettingsSecrets::NotKeptReporter reporter;
+    QStringList told;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        if (s.reportedNotKept.contains(name))
-            return;
-        s.reportedNotKept.insert(name);
+        for (const QString &name : names)
+            if (!s.reportedNotKept.contains(name)) {
+                s.reportedNotKept.insert(name);
+                told << name;
+            }
         reporter = s.notKeptReporter;
     }
-    const Secret secret = SettingsSecrets::secretOf(name);
-    const char *what = "";
-    switch (secret) {
-    case Secret::CloudSignIn:
-        what = "cloud sign-in token";
-        break;
-    case Secret::StreamlabsToken:
-        what = "Streamlabs OBS token";
-        break;
-    case Secret::ObsPassword:
-        what = "OBS Studio password";
-        break;
-    case Secret::SpotifySignIn:
-        what = "Spotify sign-in token";
-        break;
+    for (const QString &name : qAsConst(told)) {
+        const Secret secret = SettingsSecrets::secretOf(name);
+        qCInfo(lcSecrets).noquote() << "Not saved: the" << describe(secret) << "(" + name + ")"
+                                    << "could not be written to the keyring; it lasts until OrvelHub quits, unless "
+                                       "the keyring takes it before";
+        if (reporter)
+            reporter(secret);
     }
-    qCInfo(lcSecrets).noquote() << "Not saved: the" << what << "(" + name + ")"
-                                << "could not be written to the keyring; it lasts until OrvelHub quits";
-    if (reporter)
-        reporter(secret);
 }
 
-void loadWhenAnswering();
-
-// The keyring did not take what it was given: says so once, truthfully, tells the user of
-// every secret set that is therefore not saved, and watches for a later answer.
-void keyringTrouble(Keyring keyring)
+QStringList unsavedValues(State &s)
 {
-    QStringList notKept;
-    bool tellWaiting = false;
-    bool warn = false;
+    QStringList names;
+    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+        if (it->unsaved && !it->value.isEmpty())
+            names << it.key();
+    return names;
+}
+
+bool anyUnsaved(State &s)
+{
+    for (const Entry &entry : qAsConst(s.entries))
+        if (entry.unsaved)
+            return true;
+    return false;
+}
+
+void pump();
+
+void endFinish()
+{
+    std::function<void(const QList<Secret> &)> done;
+    QList<Secret> notSaved;
+    QStringList names;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        s.keyring = keyring;
-        if (keyring == Keyring::Waiting) {
-            tellWaiting = !std::exchange(s.toldWaiting, true);
-        } else {
-            warn = !std::exchange(s.warned, true);
-            for (const QString &name : qAsConst(s.unsaved))
-                if (!s.values.value(name).isEmpty())
-                    notKept << name;
-        }
+        done = std::exchange(s.finishDone, nullptr);
+        if (!done)
+            return;
+        names = unsavedValues(s);
+        for (const QString &name : qAsConst(names))
+            if (!notSaved.contains(SettingsSecrets::secretOf(name)))
+                notSaved << SettingsSecrets::secretOf(name);
     }
-    if (tellWaiting)
-        qCInfo(lcSecrets) << "The keyring has not answered yet (it may be waiting to be unlocked, or still starting): "
-                             "the stored passwords and tokens are used as soon as it answers, and what is set "
-                             "meanwhile is saved then";
-    if (warn && keyring == Keyring::CannotStore)
-        qCWarning(lcSecrets) << "The keyring answers but saves nothing (it stays locked, or has no collection to "
-                                "save in): passwords and tokens set now are kept for this session only, unless it "
-                                "takes them later in this session";
-    else if (warn)
+    if (!names.isEmpty())
+        qCInfo(lcSecrets).noquote() << "The keyring had not taken" << names.join(QStringLiteral(", "))
+                                    << "when OrvelHub quit: the next start asks for it again";
+    done(notSaved);
+}
+
+void checkFinish()
+{
+    bool end = false;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        end = s.finishDone && !anyUnsaved(s);
+    }
+    if (end)
+        endFinish();
+}
+
+// The next call the keyring is asked, the user's words first; with the lock held.
+Call nextCall(State &s)
+{
+    Call call;
+    call.mayPrompt = !s.promptRefused && !s.finishDone;
+    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+        if (it->unsaved) {
+            call.kind = it->value.isEmpty() ? Call::RemoveWord : Call::WriteWord;
+            call.name = it.key();
+            call.value = it->value;
+            call.generation = it->generation;
+            return call;
+        }
+    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+        if (it->plainToMove) {
+            call.kind = Call::MovePlain;
+            call.name = it.key();
+            call.value = it->value;
+            return call;
+        }
+    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+        if (it->stale) {
+            call.kind = Call::RemoveStale;
+            call.name = it.key();
+            return call;
+        }
+    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+        if (it->wantRead) {
+            call.kind = Call::Read;
+            call.name = it.key();
+            return call;
+        }
+    return call;
+}
+
+void answered(
+    const Call &call, const std::shared_ptr<SecretStore> &asked, SecretStore::Result result, const QString &value)
+{
+    State &s = state();
+    QList<Secret> changedSecrets;
+    QStringList notKept;
+    Keyring before;
+    Keyring now;
+    bool warnAbsent = false;
+    bool warnRefusing = false;
+    bool tellLocked = false;
+    int savedMeanwhile = 0;
+    QString blankFile;
+    bool clearMarks = false;
+    {
+        QMutexLocker locker(&s.lock);
+        // A store installed since (a test's restart) is not this answer's business.
+        if (s.store != asked)
+            return;
+        s.inFlight = false;
+        before = s.keyring;
+        Entry &entry = s.entries[call.name];
+        const Secret secret = SettingsSecrets::secretOf(call.name);
+        const bool knownBefore = isKnownLocked(s, secret);
+        switch (result) {
+        case SecretStore::Done:
+        case SecretStore::NotFound:
+            s.keyring = Keyring::Answering;
+            s.paused = false;
+            switch (call.kind) {
+            case Call::Read:
+                entry.wantRead = false;
+                // What the user set meanwhile is newer than what was read.
+                if (!entry.unsaved && entry.known != Known::UserSet) {
+                    const QString read = result == SecretStore::Done ? value : QString();
+                    const bool differs = entry.value != read || !knownState(entry);
+                    entry.known = result == SecretStore::Done ? Known::Stored : Known::Absent;
+                    entry.value = read;
+                    if (differs && knownBefore)
+                        changedSecrets << secret;
+                }
+                break;
+            case Call::WriteWord:
+            case Call::RemoveWord:
+                if (entry.unsaved && entry.generation == call.generation) {
+                    entry.unsaved = false;
+                    entry.stale = false;
+                    s.reportedNotKept.remove(call.name);
+                    clearMarks = true;
+                    if (before != Keyring::Answering && before != Keyring::NotAsked)
+                        ++savedMeanwhile;
+                }
+                break;
+            case Call::MovePlain:
+                entry.plainToMove = false;
+                if (!entry.unsaved) {
+                    blankFile = entry.file;
+                    entry.known = Known::Stored;
+                }
+                break;
+            case Call::RemoveStale:
+                entry.stale = false;
+                clearMarks = !entry.unsaved;
+                break;
+            case Call::None:
+                break;
+            }
+            break;
+        case SecretStore::Locked:
+            s.keyring = Keyring::Locked;
+            s.paused = true;
+            tellLocked = call.mayPrompt && !std::exchange(s.toldLocked, true);
+            if (call.mayPrompt)
+                s.promptRefused = true;
+            notKept = unsavedValues(s);
+            break;
+        case SecretStore::Absent:
+            s.keyring = Keyring::Absent;
+            s.paused = true;
+            warnAbsent = !std::exchange(s.warned, true);
+            notKept = unsavedValues(s);
+            break;
+        case SecretStore::Failed:
+            s.keyring = Keyring::Refusing;
+            s.paused = true;
+            warnRefusing = !std::exchange(s.warned, true);
+            notKept = unsavedValues(s);
+            break;
+        }
+        if (!knownBefore && isKnownLocked(s, secret))
+            changedSecrets << secret;
+        now = s.keyring;
+        if (now == Keyring::Answering)
+            s.toldLocked = false;
+    }
+    if (clearMarks)
+        markInFile(call.name, false, false);
+    if (!blankFile.isEmpty()) {
+        blankInFile(blankFile, call.name, call.value);
+        qCInfo(lcSecrets) << "moved" << call.name << "from" << blankFile << "into the keyring";
+    }
+    if (before != now) {
+        if (now == Keyring::Answering
+            && (before == Keyring::Silent || before == Keyring::Locked || before == Keyring::Absent
+                || before == Keyring::Refusing))
+            qCInfo(lcSecrets) << "The keyring answered: the stored passwords and tokens are in use;" << savedMeanwhile
+                              << "set meanwhile saved";
+        tellKeyringChanged(now);
+    }
+    if (tellLocked)
+        qCInfo(lcSecrets) << "The keyring stays locked (its prompt was dismissed): the stored passwords and tokens "
+                             "are not read, and what is set now is saved only once it is unlocked; OrvelHub asks "
+                             "again when a password or token is set";
+    if (warnAbsent)
         qCWarning(lcSecrets) << "No Secret Service is reachable: passwords and tokens set now are kept for this "
                                 "session only, unless one answers later in this session";
-    for (const QString &name : qAsConst(notKept))
-        reportNotKept(name);
-    loadWhenAnswering();
+    if (warnRefusing)
+        qCWarning(lcSecrets) << "The keyring answers with errors: passwords and tokens set now are kept for this "
+                                "session only, unless it takes them later in this session";
+    for (Secret secret : qAsConst(changedSecrets))
+        tellSecretChanged(secret);
+    if (!notKept.isEmpty())
+        reportNotKept(notKept);
+    pump();
+    checkFinish();
 }
 
-void loadWhenAnswering()
+void pump()
 {
-    std::shared_ptr<SecretStore> secrets;
+    State &s = state();
+    Call call;
+    std::shared_ptr<SecretStore> store;
+    int id = 0;
+    {
+        QMutexLocker locker(&s.lock);
+        if (!s.loaded || s.inFlight || s.paused || !s.store)
+            return;
+        call = nextCall(s);
+        if (call.kind == Call::None)
+            return;
+        s.inFlight = true;
+        id = ++s.callCount;
+        store = s.store;
+    }
+    QTimer::singleShot(kSilentMs, SettingsSecrets::notifier(), [id, store] {
+        bool tell = false;
+        {
+            State &s = state();
+            QMutexLocker locker(&s.lock);
+            if (s.store != store || !s.inFlight || s.callCount != id || s.keyring == Keyring::Prompting
+                || s.keyring == Keyring::Silent)
+                return;
+            s.keyring = Keyring::Silent;
+            tell = !std::exchange(s.toldSilent, true);
+        }
+        if (tell)
+            qCInfo(lcSecrets) << "The keyring has not answered yet (it may be stopped, or still starting): the "
+                                 "stored passwords and tokens are used as soon as it answers, and what is set "
+                                 "meanwhile is saved then";
+        tellKeyringChanged(Keyring::Silent);
+    });
+    const auto reply
+        = [call, store](SecretStore::Result result, const QString &value) { answered(call, store, result, value); };
+    switch (call.kind) {
+    case Call::Read:
+        store->read(call.name, call.mayPrompt, reply);
+        break;
+    case Call::WriteWord:
+    case Call::MovePlain:
+        store->write(call.name, call.value, call.mayPrompt, reply);
+        break;
+    case Call::RemoveWord:
+    case Call::RemoveStale:
+        store->remove(call.name, call.mayPrompt, reply);
+        break;
+    case Call::None:
+        break;
+    }
+}
+
+// The keyring changed (appeared, unlocked): what waits is asked again, without a new prompt if
+// one was dismissed.
+void resume(const std::shared_ptr<SecretStore> &store)
+{
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        if (s.awaitingAnswer)
+        if (s.store != store || !s.paused)
             return;
-        s.awaitingAnswer = true;
-        secrets = s.store;
+        s.paused = false;
     }
-    if (!secrets)
-        return;
-    const std::weak_ptr<SecretStore> asked = secrets;
-    secrets->whenAnswering([asked] {
+    pump();
+}
+
+void promptShown(const std::shared_ptr<SecretStore> &store, bool open)
+{
+    Keyring now;
+    {
         State &s = state();
-        {
-            QMutexLocker locker(&s.lock);
-            // A store installed since (a test's restart) is not this one's business.
-            if (s.store != asked.lock())
-                return;
-            s.awaitingAnswer = false;
-        }
-        SettingsSecrets::load();
+        QMutexLocker locker(&s.lock);
+        if (s.store != store)
+            return;
+        if (open)
+            s.keyring = Keyring::Prompting;
+        else if (s.keyring == Keyring::Prompting)
+            s.keyring = Keyring::Answering;
+        now = s.keyring;
+    }
+    tellKeyringChanged(now);
+}
+
+// The store tells when the keyring changed and when its prompt is open.
+void connectStore(const std::shared_ptr<SecretStore> &store)
+{
+    const std::weak_ptr<SecretStore> weak = store;
+    SecretsNotifier *notifier = SettingsSecrets::notifier();
+    QObject::connect(store.get(), &SecretStore::changed, notifier, [weak] {
+        if (const auto store = weak.lock())
+            resume(store);
+    });
+    QObject::connect(store.get(), &SecretStore::prompting, notifier, [weak](bool open) {
+        if (const auto store = weak.lock())
+            promptShown(store, open);
     });
 }
 
-// Writes what memory now holds under name to the store (an empty value removes it).
-// Returns the store's answer.
-SecretStore::Result saveLatest(const std::shared_ptr<SecretStore> &secrets, const QString &name)
+std::shared_ptr<SecretStore> currentStore()
 {
-    QString value;
+    State &s = state();
+    std::shared_ptr<SecretStore> store;
     {
-        State &s = state();
         QMutexLocker locker(&s.lock);
-        value = s.values.value(name);
+        if (s.store)
+            return s.store;
+        // A test that keeps away from the user's folders keeps away from the user's keyring too.
+        if (QStandardPaths::isTestModeEnabled())
+            s.store = std::make_shared<InMemorySecretStore>();
+        else
+            s.store = std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName));
+        store = s.store;
     }
-    // Signing out or forgetting an account stores empty text: the keyring entry goes.
-    const SecretStore::Result result = value.isEmpty() ? secrets->remove(name) : secrets->write(name, value);
-    if (result == SecretStore::Done) {
-        State &s = state();
-        QMutexLocker locker(&s.lock);
-        // Set again meanwhile (a nested wait): that newer value is still to be written.
-        if (s.values.value(name) == value)
-            s.unsaved.removeAll(name);
-        s.reportedNotKept.remove(name);
-    }
-    return result;
+    connectStore(store);
+    return store;
 }
 
 } // namespace
 
-bool SettingsSecrets::load()
+SecretsNotifier *SettingsSecrets::notifier()
 {
-    State &s = state();
-    QStringList unsaved;
-    {
-        QMutexLocker locker(&s.lock);
-        if (s.loading)
-            return keepsSecrets(s.keyring);
-        s.loading = true;
-        unsaved = s.unsaved;
+    static QPointer<SecretsNotifier> notifier;
+    static QMutex made;
+    QMutexLocker locker(&made);
+    if (!notifier) {
+        qRegisterMetaType<SettingsSecrets::Secret>();
+        qRegisterMetaType<SettingsSecrets::Keyring>();
+        notifier = new SecretsNotifier;
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            notifier->moveToThread(app->thread());
+            // Gone with the application, whose thread it answers on.
+            QObject::connect(app, &QObject::destroyed, notifier, &QObject::deleteLater);
+            notifier->setParent(nullptr);
+        }
     }
-    const std::shared_ptr<SecretStore> secrets = currentStore();
-    const Keyring before = [&] {
-        QMutexLocker locker(&s.lock);
-        return s.keyring;
-    }();
-    Keyring outcome = Keyring::Answered;
-    const auto trouble = [&outcome](SecretStore::Result result) {
-        outcome = result == SecretStore::NoAnswer ? Keyring::Waiting : Keyring::Absent;
-    };
+    return notifier;
+}
 
-    QHash<QString, QString> found;
-    QStringList gone;
-    QStringList pending = pendingRemovals();
-    struct Plain {
-        QString file;
-        QString name;
-        QString text;
-    };
-    QList<Plain> plainTexts;
+void SettingsSecrets::load()
+{
+    if (!onApplicationThread()) {
+        onApplicationThread([] { SettingsSecrets::load(); });
+        return;
+    }
+    const std::shared_ptr<SecretStore> store = currentStore();
+    const QStringList stale = namesInFile(kPendingRemovals);
+    const QStringList notSaved = namesInFile(kNotSaved);
     const SettingsPathProvider paths = SettingsPathProvider::current();
-    // Reads first: they leave nothing behind in a keyring that is not answering.
+    QMap<QString, QVariant> inFiles;
+    QMap<QString, QString> files;
     for (const Location &location : kLocations) {
         const QString file = (paths.*location.file)();
-        const QString name = entryName(location.group, location.key);
-        QString plain;
-        {
-            SettingsFile settingsFile(file, SettingsFile::ReadOnly);
-            plain = settingsFile.settings().value(name).toString();
-        }
-        if (!plain.isEmpty()) {
-            // Left by an older version or copied in: moved into the keyring below. Until then
-            // it stays in the file, where the getter still finds it.
-            plainTexts.append({ file, name, plain });
-            continue;
-        }
-        // A removal still to be carried out names a stale entry; the user's newer word wins.
-        if (pending.contains(name) || unsaved.contains(name))
-            continue;
-        QString value;
-        const SecretStore::Result result = secrets->read(name, value);
-        if (result == SecretStore::Done) {
-            found.insert(name, value);
-        } else if (result == SecretStore::NotFound) {
-            gone << name;
-        } else {
-            // A keyring that does not answer would cost a wait per secret on the main thread.
-            if (result == SecretStore::Failed)
-                qCDebug(lcSecrets) << "could not read" << name << "from the keyring";
-            trouble(result);
-            break;
-        }
+        const QString name = entryName(location);
+        SettingsFile settingsFile(file, SettingsFile::ReadOnly);
+        inFiles.insert(name, settingsFile.settings().value(name));
+        files.insert(name, file);
     }
-    if (outcome == Keyring::Answered) {
-        SecretStore::Result result = secrets->write(kProbeKey, QStringLiteral("1"));
-        if (result == SecretStore::Done)
-            result = secrets->remove(kProbeKey);
-        if (result == SecretStore::Failed)
-            outcome = Keyring::CannotStore;
-        else if (result == SecretStore::NoAnswer)
-            outcome = Keyring::Waiting;
-    }
-    if (outcome == Keyring::Answered && !pending.isEmpty()) {
-        // Removals left over from a session without the keyring.
-        const QStringList names = pending;
-        for (const QString &name : names) {
-            const SecretStore::Result result = secrets->remove(name);
-            if (result != SecretStore::Done) {
-                trouble(result);
-                break;
-            }
-            pending.removeAll(name);
-            if (!unsaved.contains(name))
-                gone << name;
-        }
-        setPendingRemovals(pending);
-    }
-    if (outcome == Keyring::Answered) {
-        for (const Plain &plain : qAsConst(plainTexts)) {
-            // The user's newer word is written below instead; the old text must not stay.
-            const SecretStore::Result result
-                = unsaved.contains(plain.name) ? SecretStore::Done : secrets->write(plain.name, plain.text);
-            if (result != SecretStore::Done) {
-                trouble(result);
-                break;
-            }
-            blankInFile(plain.file, plain.name);
-            if (!unsaved.contains(plain.name)) {
-                found.insert(plain.name, plain.text);
-                qCInfo(lcSecrets) << "moved" << plain.name << "from" << plain.file << "into the keyring";
-            }
-        }
-    }
-    QStringList saved;
-    if (outcome == Keyring::Answered) {
-        // What the user set while the keyring could not take it: the last word wins. Sets made
-        // during these very calls (a nested wait) are taken too.
-        for (;;) {
-            QString next;
-            {
-                QMutexLocker locker(&s.lock);
-                for (const QString &name : qAsConst(s.unsaved))
-                    if (!saved.contains(name)) {
-                        next = name;
-                        break;
-                    }
-            }
-            if (next.isEmpty())
-                break;
-            const SecretStore::Result result = saveLatest(secrets, next);
-            if (result != SecretStore::Done) {
-                trouble(result);
-                break;
-            }
-            markPendingRemoval(next, false);
-            saved << next;
-        }
-    }
-
-    QStringList readEarly;
-    SettingsSecrets::ArrivalListener listener;
-    bool result = false;
+    QList<Secret> nowKnown;
+    State &s = state();
     {
         QMutexLocker locker(&s.lock);
-        // What the user set (saved just now, or still to be) is newer than what was read.
-        for (auto it = found.cbegin(); it != found.cend(); ++it)
-            if (!s.unsaved.contains(it.key()) && !saved.contains(it.key()))
-                s.values.insert(it.key(), it.value());
-        // A keyring that takes no write may be a locked one, whose reads find nothing.
-        if (outcome == Keyring::Answered)
-            for (const QString &name : qAsConst(gone))
-                if (!s.unsaved.contains(name) && !saved.contains(name))
-                    s.values.remove(name);
-        s.loaded = true;
-        s.loading = false;
-        s.keyring = outcome;
-        if (outcome == Keyring::Answered) {
-            readEarly.swap(s.readUnanswered);
-            listener = s.arrivalListener;
+        const bool firstLoad = !s.loaded;
+        QList<Secret> knownBefore;
+        for (const Location &location : kLocations)
+            if (isKnownLocked(s, location.secret) && !knownBefore.contains(location.secret))
+                knownBefore << location.secret;
+        for (const Location &location : kLocations) {
+            const QString name = entryName(location);
+            Entry &entry = s.entries[name];
+            entry.file = files.value(name);
+            // An item a later word made stale is removed, never read.
+            if (stale.contains(name) && !entry.unsaved)
+                entry.stale = true;
+            if (entry.unsaved)
+                continue; // the user's word stands
+            const QVariant raw = inFiles.value(name);
+            const QString text = raw.toString();
+            if (!raw.isValid()) {
+                entry.known = Known::Absent;
+                entry.value.clear();
+                entry.wantRead = false;
+            } else if (!text.isEmpty()) {
+                // Left by an older version or copied in: used now, moved into the keyring when
+                // it takes it. Until then it stays in the file.
+                entry.known = Known::PlainText;
+                entry.value = text;
+                entry.plainToMove = true;
+                entry.wantRead = false;
+            } else if (entry.stale) {
+                entry.known = Known::Absent;
+                entry.value.clear();
+                entry.wantRead = false;
+            } else {
+                if (entry.known == Known::PlainText || entry.known == Known::UserSet)
+                    entry.known = Known::No;
+                entry.wantRead = true;
+            }
         }
-        result = keepsSecrets(outcome);
+        if (firstLoad)
+            for (const QString &name : notSaved) {
+                const Secret secret = secretOf(name);
+                if (s.entries.contains(name) && !s.notSavedLastRun.contains(secret))
+                    s.notSavedLastRun << secret;
+            }
+        s.loaded = true;
+        for (const Location &location : kLocations)
+            if (isKnownLocked(s, location.secret) && !knownBefore.contains(location.secret)
+                && !nowKnown.contains(location.secret))
+                nowKnown << location.secret;
     }
-    if (outcome != Keyring::Answered)
-        keyringTrouble(outcome);
-    else if (before == Keyring::Waiting || before == Keyring::Absent || before == Keyring::CannotStore)
-        qCInfo(lcSecrets) << "The keyring answered: the stored passwords and tokens are in use;" << saved.size()
-                          << "set meanwhile saved";
-    if (!readEarly.isEmpty()) {
-        qCDebug(lcSecrets) << "read before the keyring had answered, handed out again:" << readEarly;
-        // Queued: the readers are told after this load has returned to its caller, never
-        // from inside the wait that let them read early.
-        if (QCoreApplication *app = QCoreApplication::instance(); app && listener)
-            QMetaObject::invokeMethod(
-                app, [listener, readEarly] { listener(readEarly); }, Qt::QueuedConnection);
-    }
-    return result;
+    for (Secret secret : qAsConst(nowKnown))
+        tellSecretChanged(secret);
+    pump();
 }
 
 void SettingsSecrets::ensureLoaded()
@@ -441,24 +689,92 @@ void SettingsSecrets::ensureLoaded()
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        if (s.loaded || s.loading)
+        if (s.loaded)
             return;
     }
     load();
 }
 
-bool SettingsSecrets::isLoaded()
+bool SettingsSecrets::isKnown(Secret secret)
+{
+    ensureLoaded();
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return isKnownLocked(s, secret);
+}
+
+SettingsSecrets::Keyring SettingsSecrets::keyring()
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    return s.loaded && !s.loading && s.keyring != Keyring::Waiting;
+    return s.keyring;
 }
 
 bool SettingsSecrets::isPersistent()
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    return keepsSecrets(s.keyring);
+    return s.keyring != Keyring::Absent && s.keyring != Keyring::Refusing && s.keyring != Keyring::Locked;
+}
+
+void SettingsSecrets::retry()
+{
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        s.promptRefused = false;
+        s.paused = false;
+    }
+    onApplicationThread([] { pump(); });
+}
+
+void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> &)> done)
+{
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        s.finishDone = std::move(done);
+    }
+    onApplicationThread([waitMs] {
+        // The keyring gets a short moment for the user's last word; a prompt now would come
+        // after the window has gone.
+        QTimer::singleShot(waitMs, SettingsSecrets::notifier(), [] { endFinish(); });
+        pump();
+        checkFinish();
+    });
+}
+
+QList<SettingsSecrets::Secret> SettingsSecrets::takeNotSavedLastRun()
+{
+    ensureLoaded();
+    QList<Secret> told;
+    QStringList names;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        told.swap(s.notSavedLastRun);
+        if (!told.isEmpty())
+            for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+                if (!(it->unsaved && !it->value.isEmpty()) && told.contains(secretOf(it.key())))
+                    names << it.key();
+    }
+    for (const QString &name : qAsConst(names)) {
+        State &s = state();
+        bool stale = false;
+        {
+            QMutexLocker locker(&s.lock);
+            stale = s.entries.value(name).stale;
+        }
+        markInFile(name, stale, false);
+    }
+    return told;
+}
+
+void SettingsSecrets::setFilesWritable(bool writable)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.filesWritable = writable;
 }
 
 QString SettingsSecrets::read(QSettings &settings, const QString &key, const QString &missing)
@@ -472,99 +788,78 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
     ensureLoaded();
     State &s = state();
     QMutexLocker locker(&s.lock);
-    const QString name = entryName(settings.group(), key);
-    // Until the keyring has answered, what memory holds may be out of date: the reader is
-    // told again when the answer comes, at whatever moment of the run.
-    const bool answered = !s.loading && s.keyring == Keyring::Answered;
-    if (!answered && !s.unsaved.contains(name) && !s.readUnanswered.contains(name))
-        s.readUnanswered << name;
-    return s.values.value(name);
+    return s.entries.value(entryName(settings.group(), key)).value;
 }
-
-namespace {
-
-// Hands what memory now holds under name to the keyring, or keeps it for when the keyring answers.
-void writeLatestToStore(const QString &name)
-{
-    State &s = state();
-    Keyring keyring;
-    QString value;
-    {
-        QMutexLocker locker(&s.lock);
-        keyring = s.loading ? Keyring::Waiting : s.keyring;
-        value = s.values.value(name);
-    }
-    bool asked = false;
-    if (keyring == Keyring::Answered || keyring == Keyring::NotAsked) {
-        asked = true;
-        const SecretStore::Result result = saveLatest(currentStore(), name);
-        if (result == SecretStore::Done) {
-            markPendingRemoval(name, false);
-            return;
-        }
-        keyring = result == SecretStore::NoAnswer ? Keyring::Waiting : Keyring::CannotStore;
-    }
-    // Not taken now (a load under way, a keyring that has not answered, or none): a removal is
-    // carried out at the next start that reaches the keyring, unless the user sets the secret
-    // again; a value set lasts this session and is written if the keyring answers in it.
-    markPendingRemoval(name, value.isEmpty());
-    if (asked)
-        keyringTrouble(keyring);
-    else if (keyring != Keyring::Waiting && !value.isEmpty())
-        reportNotKept(name);
-}
-
-} // namespace
 
 void SettingsSecrets::write(QSettings &settings, const QString &key, const QString &value)
 {
     settings.setValue(key, QString());
     const QString name = entryName(settings.group(), key);
+    QList<Secret> nowKnown;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        if (value.isEmpty())
-            s.values.remove(name);
-        else
-            s.values.insert(name, value);
-        if (!s.unsaved.contains(name))
-            s.unsaved << name;
-        s.readUnanswered.removeAll(name);
+        const Secret secret = secretOf(name);
+        const bool knownBefore = isKnownLocked(s, secret);
+        Entry &entry = s.entries[name];
+        entry.known = Known::UserSet;
+        entry.value = value;
+        entry.unsaved = true;
+        ++entry.generation;
+        entry.plainToMove = false;
+        entry.wantRead = false;
         s.reportedNotKept.remove(name);
+        // The user acted: the keyring may be asked (and prompt) again.
+        s.promptRefused = false;
+        s.paused = false;
+        if (!knownBefore && isKnownLocked(s, secret))
+            nowKnown << secret;
     }
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        // The keyring is driven from the application thread, and that thread may be
-        // waiting for this one (a worker being joined): hand the write over, never wait.
-        // The getters see the new value at once; the keyring gets the latest one.
-        QMetaObject::invokeMethod(
-            app, [name] { writeLatestToStore(name); }, Qt::QueuedConnection);
-        return;
-    }
-    writeLatestToStore(name);
+    for (Secret secret : qAsConst(nowKnown))
+        tellSecretChanged(secret);
+    // The keyring is driven from the application thread, and that thread may be waiting for
+    // this one (a worker being joined): the rest is handed over, never waited for.
+    onApplicationThread([name] {
+        bool unsaved = false;
+        bool hasValue = false;
+        {
+            State &s = state();
+            QMutexLocker locker(&s.lock);
+            const Entry entry = s.entries.value(name);
+            unsaved = entry.unsaved;
+            hasValue = !entry.value.isEmpty();
+        }
+        // Until the keyring takes it, the file says the stored item is out of date.
+        if (unsaved)
+            markInFile(name, true, hasValue);
+        ensureLoaded();
+        pump();
+    });
 }
 
 void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
 {
-    State &s = state();
-    QMutexLocker locker(&s.lock);
-    s.store = std::move(store);
-    s.values.clear();
-    s.readUnanswered.clear();
-    s.unsaved.clear();
-    s.reportedNotKept.clear();
-    s.loaded = false;
-    s.keyring = Keyring::NotAsked;
-    s.warned = false;
-    s.toldWaiting = false;
-    s.awaitingAnswer = false;
-}
-
-void SettingsSecrets::setArrivalListener(ArrivalListener listener)
-{
-    State &s = state();
-    QMutexLocker locker(&s.lock);
-    s.arrivalListener = std::move(listener);
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        s.store = store;
+        {
+            s.entries.clear();
+            s.reportedNotKept.clear();
+            s.notSavedLastRun.clear();
+            s.loaded = false;
+            s.keyring = Keyring::NotAsked;
+            s.paused = false;
+            s.promptRefused = false;
+            s.inFlight = false;
+            s.warned = false;
+            s.toldSilent = false;
+            s.toldLocked = false;
+            s.finishDone = nullptr;
+        }
+    }
+    if (store)
+        connectStore(store);
 }
 
 void SettingsSecrets::setNotKeptReporter(NotKeptReporter reporter)
@@ -581,10 +876,9 @@ std::shared_ptr<SecretStore> SettingsSecrets::store()
 
 SettingsSecrets::Secret SettingsSecrets::secretOf(const QString &entry)
 {
-    for (const Location &location : kLocations) {
-        if (entryName(QString::fromLatin1(location.group), QString::fromLatin1(location.key)) == entry)
+    for (const Location &location : kLocations)
+        if (entryName(location) == entry)
             return location.secret;
-    }
     return Secret::CloudSignIn;
 }
 
@@ -592,6 +886,6 @@ QStringList SettingsSecrets::entryNames()
 {
     QStringList names { kProbeKey };
     for (const Location &location : kLocations)
-        names << entryName(QString::fromLatin1(location.group), QString::fromLatin1(location.key));
+        names << entryName(location);
     return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 
 class QSettings;
 class SecretStore;
+class SecretsNotifier;
 
 // Every secret the settings files hold (sign-in tokens, the Streamlabs token, the OBS
 // password, the Spotify tokens) is read and written here and nowhere else. The files
@@ -15,55 +17,78 @@ class SecretStore;
 // tests (a port of -1) stay as they were; the secret itself lives in a SecretStore, the
 // user's keyring (Secret Service) unless another store is installed.
 //
-// Keyring calls are asynchronous while the settings getters are not, so the secrets are
-// held in memory once loaded. load() is the start-up entry point: it waits for the keyring's
-// answer (up to the store's time-out), moves any secret still found in plain text in a file
-// into the keyring and blanks it there, and must run before anything reads a secret: before
-// the start-up sign-in and before the command hub answers. CommonSettingController::init()
-// calls it, or the application right after, once its event loop runs. A getter that runs
-// first loads on the spot.
+// The keyring answers asynchronously, and may answer late or not at all (a login keyring
+// waiting for its unlock prompt, a daemon stopped or still starting, none on the bus), while
+// the settings getters return at once. So each secret has a state of its own: not yet known,
+// or known (what the keyring holds, plain text found in a file, what the user set, or known to
+// be absent: no key in the file, nothing in the keyring). A getter returns what memory holds
+// (empty while the secret is not known); the readers ask isKnown() and are told through
+// notifier() when a secret becomes known or the keyring's answer changed it. Nothing here waits.
 //
-// A keyring may answer late: a login keyring waiting for its unlock prompt, a daemon still
-// starting or one that appears later in the session. A load that got no answer, or found no
-// keyring, ends for now; the store tells when the keyring may answer again and the load runs
-// again then, at whatever moment of the run. Every entry read before the keyring's answer
-// came (the getters handed out what memory held) is named to the arrival listener once it
-// has come, and its readers are given the stored value then. What the user set meanwhile is
-// the last word: it is written when the keyring answers and is never replaced by what the
-// keyring held before.
+// load() starts reading. A plain-text secret in a file is known at once, used, and moved into
+// the keyring when it takes it (then blanked in the file). A secret whose key is missing is
+// known absent. The keyring is asked only for what it may hold and for what the user sets: a
+// search that finds nothing of ours prompts nobody. Calls go one at a time, so at most one
+// prompt is open; after a dismissed prompt nothing prompts again until the user sets a secret
+// or asks to retry. The store says when the keyring changed (appeared, was unlocked): what
+// waits is asked again then, without a prompt.
+//
+// The user's last word wins and is never lost without a word: what is set is known at once,
+// and until the keyring has taken it the settings file names it (never its value) under
+// "KEYRING/pendingRemovals" (the keyring's entry is stale: removed at the next start that
+// reaches it, never read again) and, for a value, "KEYRING/notSaved" (the next start tells the
+// user to enter it again). A run that writes nothing to its settings folder writes neither, and
+// blanks no plain text there.
 //
 // There is no plain-text fallback: without a keyring that takes them, secrets set in this
-// session live in memory only, and one warning (which holds no secret) says so. Each
-// secret set that the keyring did not take gets an info line naming it and goes to the
-// not-kept reporter, so the user learns what will be gone after a restart; a keyring that is
-// only slow to answer is not reported so. Plain text already in a file is left where it is
-// until the keyring takes it.
+// session live in memory only; one warning (which holds no secret) says so, and each secret set
+// that the keyring did not take gets an info line naming it and goes to the not-kept reporter.
 class SettingsSecrets {
 public:
     // What a secret is for, as the user knows it.
     enum class Secret { CloudSignIn, StreamlabsToken, ObsPassword, SpotifySignIn };
+    // How the keyring is, as far as OrvelHub knows.
+    enum class Keyring {
+        NotAsked,
+        Answering,
+        Silent, // a call has gone unanswered for a while: a daemon stopped or still starting
+        Prompting, // its unlock (or create) prompt is open
+        Locked, // it stays locked (its prompt dismissed): asked again when the user acts
+        Absent, // no Secret Service on the bus
+        Refusing, // it answers with errors
+    };
+
     // Told, on the application thread, of each secret set that the store did not keep (it
     // lasts this session only). The windows install one to tell the user.
     using NotKeptReporter = std::function<void(Secret)>;
     static void setNotKeptReporter(NotKeptReporter reporter);
-    // Told, on the application thread and after the load has returned, of the entries
-    // (group/key, as entryNames() gives them) that were read before the keyring had answered.
-    using ArrivalListener = std::function<void(const QStringList &readEarly)>;
-    static void setArrivalListener(ArrivalListener listener);
+    // Lives on the application thread; its signals come from there.
+    static SecretsNotifier *notifier();
 
-    // Loads (again) from the store; returns whether the store can keep secrets.
-    static bool load();
-    // load() unless done (or under way): what a getter does before it reads.
+    // Starts reading the secrets (again); returns at once. Before anything reads a secret:
+    // CommonSettingController::init() calls it, or the application once its event loop runs. A
+    // getter that runs first starts it.
+    static void load();
     static void ensureLoaded();
-    // Whether the keyring's answer is in: its secrets are in memory, or it is known to keep
-    // none (absent, refusing). False while a load waits and while the keyring has not answered.
-    static bool isLoaded();
-    // Whether secrets are kept across restarts (false: this session only).
+    // Whether the secret's value is known (see above); false before load().
+    static bool isKnown(Secret secret);
+    static Keyring keyring();
+    // Whether secrets set now are kept across restarts (false: this session only, for now).
     static bool isPersistent();
+    // The user asks for the keyring again (after a dismissed prompt): it may prompt once more.
+    static void retry();
+    // Before quitting: `done` runs on the application thread once the keyring has taken every
+    // secret set, or after waitMs; what it has not taken stays named in the settings file.
+    static void finish(int waitMs, std::function<void(const QList<Secret> &notSaved)> done);
+    // The secrets a run set and could not save before it ended, named by that run; told once
+    // (the names are dropped from the file then).
+    static QList<Secret> takeNotSavedLastRun();
+    // Whether this run may write the settings folder (false: it keeps its settings in memory).
+    static void setFilesWritable(bool writable);
 
     // Read and write the secret under key in the open group of settings. A key missing
     // from the file reads as missing, whatever the store holds; a key with empty text
-    // reads as the stored secret. Writing an empty text deletes the secret.
+    // reads as the secret in memory. Writing an empty text deletes the secret.
     static QString read(QSettings &settings, const QString &key, const QString &missing);
     static void write(QSettings &settings, const QString &key, const QString &value);
 
@@ -78,3 +103,16 @@ public:
     // What the entry named so keeps (a name of no secret gives CloudSignIn).
     static Secret secretOf(const QString &entry);
 };
+
+// Tells the readers of secrets what changed; on the application thread.
+class SecretsNotifier : public QObject {
+    Q_OBJECT
+signals:
+    // The secret became known, or the keyring's answer changed what the getters return. Not
+    // told for what the user sets: whoever sets a secret tells its readers.
+    void secretChanged(SettingsSecrets::Secret secret);
+    void keyringChanged(SettingsSecrets::Keyring keyring);
+};
+
+Q_DECLARE_METATYPE(SettingsSecrets::Secret)
+Q_DECLARE_METATYPE(SettingsSecrets::Keyring)

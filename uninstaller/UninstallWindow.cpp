@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
+#include <QPointer>
 
 UninstallWindow::UninstallWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -27,18 +28,29 @@ UninstallWindow::~UninstallWindow()
     delete ui;
 }
 
-bool UninstallWindow::removeSecrets()
+void UninstallWindow::removeSecrets(QStringList names, std::function<void(bool)> done)
 {
-    if (!m_secrets)
-        return false;
-    for (const QString &name : SettingsSecrets::entryNames()) {
-        // Each call may wait for the keyring's time-out: one failure ends them all.
-        if (m_secrets->remove(name) != SecretStore::Done) {
-            qWarning() << "Could not remove the keyring entry" << name;
-            return false;
-        }
+    if (!m_secrets) {
+        done(false);
+        return;
     }
-    return true;
+    if (names.isEmpty()) {
+        done(true);
+        return;
+    }
+    const QString name = names.takeFirst();
+    QPointer<UninstallWindow> self(this);
+    // One failure ends them all: the keyring would answer the others the same.
+    m_secrets->remove(name, true, [self, name, names, done](SecretStore::Result result, const QString &) {
+        if (!self)
+            return;
+        if (result != SecretStore::Done) {
+            qWarning() << "Could not remove the keyring entry" << name;
+            done(false);
+            return;
+        }
+        self->removeSecrets(names, done);
+    });
 }
 
 void UninstallWindow::on_btnLeftMessage_clicked()
@@ -47,7 +59,19 @@ void UninstallWindow::on_btnLeftMessage_clicked()
         UninstallerProgram::exitProgram(1);
         return;
     }
-    const bool secretsRemoved = removeSecrets();
+    if (m_removing)
+        return;
+    m_removing = true;
+    QPointer<UninstallWindow> self(this);
+    removeSecrets(SettingsSecrets::entryNames(), [self](bool removed) {
+        if (self)
+            self->finishRemoval(removed);
+    });
+}
+
+void UninstallWindow::finishRemoval(bool secretsRemoved)
+{
+    m_removing = false;
     const QString path = UninstallerProgram::applicationDir() + QStringLiteral("/../Resources/deleteFile");
     qDebug() << "Script path" << path;
     RemovalScript script(path);

@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class MessageFrameForm;
@@ -29,12 +32,15 @@ private slots:
     void on_btnCloseMessage_clicked();
 
 private:
-    // Removes every entry; false at the first one the store could not remove.
-    bool removeSecrets();
+    // Removes each entry in turn (the keyring answers asynchronously and may prompt to unlock);
+    // done(false) at the first one the store could not remove.
+    void removeSecrets(QStringList names, std::function<void(bool removed)> done);
+    void finishRemoval(bool secretsRemoved);
     void showFailure(bool secretsLeft, int scriptStatus, const QByteArray &scriptOutput);
 
     MessageFrameForm *ui;
     int m_scriptWaitMs;
     std::shared_ptr<SecretStore> m_secrets;
     bool m_failed = false;
+    bool m_removing = false;
 };

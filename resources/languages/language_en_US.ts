@@ -1282,6 +1282,34 @@ Support Formats PNG, JPG, GIF</translation>
         <source>LAB_DEVICE_LOADING</source>
         <translation>Loading…</translation>
     </message>
+    <message>
+        <source>LAB_WAIT_KEYRING</source>
+        <translation>Waiting for the keyring…</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_SILENT</source>
+        <translation>Your saved sign-in is kept in the keyring, which has not answered yet. OrvelHub signs you in as soon as it does.</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_UNLOCK</source>
+        <translation>Unlock the keyring in its window: your saved sign-in is kept there.</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_LOCKED</source>
+        <translation>The keyring stays locked, so your saved sign-in cannot be read.</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_ABSENT</source>
+        <translation>No keyring answers, so your saved sign-in cannot be read. OrvelHub signs you in as soon as one starts.</translation>
+    </message>
+    <message>
+        <source>LAB_UNLOCK_KEYRING</source>
+        <translation>Unlock the keyring</translation>
+    </message>
+    <message>
+        <source>LAB_SIGN_IN_WITHOUT_KEYRING</source>
+        <translation>Sign in again</translation>
+    </message>
 </context>
 <context>
     <name>WidgetUpgradeFirmwareFail</name>
@@ -3381,6 +3409,14 @@ Gain</translation>
     <message>
         <source>LAB_SECRET_NOT_KEPT_MSG</source>
         <translation>OrvelHub could not save the following in the keyring. It is kept until OrvelHub quits, and saved as soon as the keyring takes it while OrvelHub runs: unlock the keyring (or start one).</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_AT_QUIT</source>
+        <translation>Enter again</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_AT_QUIT_MSG</source>
+        <translation>OrvelHub quit before the keyring had saved what you set last time. It is not used; enter it again:</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

@@ -1282,6 +1282,34 @@
         <source>LAB_DEVICE_LOADING</source>
         <translation>読み込み中…</translation>
     </message>
+    <message>
+        <source>LAB_WAIT_KEYRING</source>
+        <translation>キーリングを待っています…</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_SILENT</source>
+        <translation>保存されたサインイン情報はキーリングにありますが、キーリングがまだ応答していません。応答しだい OrvelHub がサインインします。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_UNLOCK</source>
+        <translation>キーリングのウィンドウでロックを解除してください。保存されたサインイン情報はそこにあります。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_LOCKED</source>
+        <translation>キーリングがロックされたままのため、保存されたサインイン情報を読み込めません。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_ABSENT</source>
+        <translation>キーリングが応答しないため、保存されたサインイン情報を読み込めません。キーリングが起動しだい OrvelHub がサインインします。</translation>
+    </message>
+    <message>
+        <source>LAB_UNLOCK_KEYRING</source>
+        <translation>キーリングのロックを解除</translation>
+    </message>
+    <message>
+        <source>LAB_SIGN_IN_WITHOUT_KEYRING</source>
+        <translation>もう一度サインイン</translation>
+    </message>
 </context>
 <context>
     <name>WidgetUpgradeFirmwareFail</name>
@@ -3375,6 +3403,14 @@
     <message>
         <source>LAB_SECRET_NOT_KEPT_MSG</source>
         <translation>次の項目をキーリングに保存できませんでした。OrvelHub を終了するまで保持され、実行中にキーリングが使えるようになった時点で保存されます。キーリングのロックを解除するか、キーリングを起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_AT_QUIT</source>
+        <translation>もう一度入力してください</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_AT_QUIT_MSG</source>
+        <translation>前回設定した次の項目は、キーリングに保存される前に OrvelHub が終了しました。この項目は使われません。もう一度入力してください：</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

@@ -1283,6 +1283,34 @@
         <source>LAB_DEVICE_LOADING</source>
         <translation>載入中…</translation>
     </message>
+    <message>
+        <source>LAB_WAIT_KEYRING</source>
+        <translation>正在等待鑰匙圈…</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_SILENT</source>
+        <translation>您儲存的登入資訊保存在鑰匙圈中，但鑰匙圈尚未回應。一旦回應，OrvelHub 就會為您登入。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_UNLOCK</source>
+        <translation>請在鑰匙圈的視窗中解除鎖定：您儲存的登入資訊保存在那裡。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_LOCKED</source>
+        <translation>鑰匙圈仍處於鎖定狀態，因此無法讀取您儲存的登入資訊。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_ABSENT</source>
+        <translation>沒有鑰匙圈回應，因此無法讀取您儲存的登入資訊。鑰匙圈一啟動，OrvelHub 就會為您登入。</translation>
+    </message>
+    <message>
+        <source>LAB_UNLOCK_KEYRING</source>
+        <translation>解除鑰匙圈鎖定</translation>
+    </message>
+    <message>
+        <source>LAB_SIGN_IN_WITHOUT_KEYRING</source>
+        <translation>重新登入</translation>
+    </message>
 </context>
 <context>
     <name>WidgetUpgradeFirmwareFail</name>
@@ -3376,6 +3404,14 @@ USB 線</translation>
     <message>
         <source>LAB_SECRET_NOT_KEPT_MSG</source>
         <translation>無法將以下項目儲存到鑰匙圈。這些項目會保留到 OrvelHub 結束為止；OrvelHub 執行期間鑰匙圈一旦可用，就會立即儲存。請解除鑰匙圈的鎖定（或啟動鑰匙圈）。</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_AT_QUIT</source>
+        <translation>請重新輸入</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_AT_QUIT_MSG</source>
+        <translation>您上次設定的以下項目尚未存入鑰匙圈，OrvelHub 就已結束。這些項目不會被使用，請重新輸入：</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

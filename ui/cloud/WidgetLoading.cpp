@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <QPushButton>
 #include <QSlider>
 
 WidgetLoading::WidgetLoading(QWidget *parent)
@@ -54,6 +55,42 @@ WidgetLoading::WidgetLoading(QWidget *parent)
                        "QSlider::handle:horizontal { width: 0px; margin: 0; background: transparent; }"));
     sliderProgress->raise();
     sliderProgress->hide();
+
+    const QString buttonStyle = QStringLiteral(
+        "QPushButton { color: black; font-size: 13px; background-color: rgb(255,153,0); border: none; "
+        "border-radius: 3px; padding: 0 12px; } QPushButton:hover { background-color: rgb(255,173,50); }");
+    btnUnlockKeyring = new QPushButton(tr("LAB_UNLOCK_KEYRING"), this);
+    btnUnlockKeyring->setObjectName(QStringLiteral("btnUnlockKeyring"));
+    btnSignIn = new QPushButton(tr("LAB_SIGN_IN_WITHOUT_KEYRING"), this);
+    btnSignIn->setObjectName(QStringLiteral("btnSignIn"));
+    for (QPushButton *button : { btnUnlockKeyring, btnSignIn }) {
+        button->setStyleSheet(buttonStyle);
+        button->setCursor(Qt::PointingHandCursor);
+        button->hide();
+    }
+    connect(btnUnlockKeyring, &QPushButton::clicked, this, &WidgetLoading::unlockKeyringClicked);
+    connect(btnSignIn, &QPushButton::clicked, this, &WidgetLoading::signInClicked);
+}
+
+void WidgetLoading::setKeyringActions(bool unlock, bool signIn)
+{
+    btnUnlockKeyring->setVisible(unlock);
+    btnSignIn->setVisible(signIn);
+    // Side by side under the sub-message, each as wide as its text in the language in use.
+    QList<QPushButton *> shown;
+    for (QPushButton *button : { btnUnlockKeyring, btnSignIn })
+        if (button->isVisibleTo(this))
+            shown << button;
+    constexpr int kGap = 16;
+    int width = -kGap;
+    for (QPushButton *button : qAsConst(shown))
+        width += std::max(140, button->sizeHint().width()) + kGap;
+    int left = (1080 - width) / 2;
+    for (QPushButton *button : qAsConst(shown)) {
+        const int buttonWidth = std::max(140, button->sizeHint().width());
+        button->setGeometry(left, 616, buttonWidth, 30);
+        left += buttonWidth + kGap;
+    }
 }
 
 void WidgetLoading::setMessage(const QString &message, const QString &subMessage)

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QMovie;
+class QPushButton;
 class QSlider;
 
 // The full-page loading view: animation, message, sub-message and, once an upgrade has
@@ -23,6 +24,12 @@ public:
 public slots:
     void setMessage(const QString &message, const QString &subMessage);
     void updateFwProgress(int percent);
+    // While a start waits for the keyring: the buttons that ask it again, or sign in without it.
+    void setKeyringActions(bool unlock, bool signIn);
+
+signals:
+    void unlockKeyringClicked();
+    void signInClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -33,4 +40,6 @@ private:
     QLabel *lblMessage = nullptr;
     QLabel *lblSubMessage = nullptr;
     QSlider *sliderProgress = nullptr;
+    QPushButton *btnUnlockKeyring = nullptr;
+    QPushButton *btnSignIn = nullptr;
 };
