@@ -216,9 +216,26 @@ void blankInFile(const QString &file, const QString &name, const QString &plain)
 void tellSecretChanged(Secret secret)
 {
     SecretsNotifier *notifier = SettingsSecrets::notifier();
-    // Queued: readers are never called back from inside a getter or a store's answer.
+    std::weak_ptr<SecretStore> told;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        told = s.store;
+    }
+    // Queued: readers are never called back from inside a getter or a store's answer. What a
+    // store installed since (a restart in a test) replaced is not told.
     QMetaObject::invokeMethod(
-        notifier, [notifier, secret] { emit notifier->secretChanged(secret); }, Qt::QueuedConnection);
+        notifier,
+        [notifier, secret, told] {
+            {
+                State &s = state();
+                QMutexLocker locker(&s.lock);
+                if (s.store != told.lock())
+                    return;
+            }
+            emit notifier->secretChanged(secret);
+        },
+        Qt::QueuedConnection);
 }
 
 void tellKeyringChanged(Keyring keyring)
@@ -306,38 +323,41 @@ void checkFinish()
         endFinish();
 }
 
-// The next call the keyring is asked, the user's words first; with the lock held.
+// The next call the keyring is asked: the user's words first, then what moves plain text out
+// of the files, stale items, and reads, each in the files' order (the cloud sign-in first, which
+// the window may wait for); with the lock held.
 Call nextCall(State &s)
 {
     Call call;
     call.mayPrompt = !s.promptRefused && !s.finishDone;
-    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
-        if (it->unsaved) {
-            call.kind = it->value.isEmpty() ? Call::RemoveWord : Call::WriteWord;
-            call.name = it.key();
-            call.value = it->value;
-            call.generation = it->generation;
+    for (const auto kind : { Call::WriteWord, Call::MovePlain, Call::RemoveStale, Call::Read }) {
+        for (const Location &location : kLocations) {
+            const QString name = entryName(location);
+            const Entry &entry = s.entries[name];
+            bool wanted = false;
+            switch (kind) {
+            case Call::WriteWord:
+                wanted = entry.unsaved;
+                break;
+            case Call::MovePlain:
+                wanted = entry.plainToMove;
+                break;
+            case Call::RemoveStale:
+                wanted = entry.stale;
+                break;
+            default:
+                wanted = entry.wantRead;
+                break;
+            }
+            if (!wanted)
+                continue;
+            call.kind = kind == Call::WriteWord && entry.value.isEmpty() ? Call::RemoveWord : kind;
+            call.name = name;
+            call.value = entry.value;
+            call.generation = entry.generation;
             return call;
         }
-    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
-        if (it->plainToMove) {
-            call.kind = Call::MovePlain;
-            call.name = it.key();
-            call.value = it->value;
-            return call;
-        }
-    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
-        if (it->stale) {
-            call.kind = Call::RemoveStale;
-            call.name = it.key();
-            return call;
-        }
-    for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
-        if (it->wantRead) {
-            call.kind = Call::Read;
-            call.name = it.key();
-            return call;
-        }
+    }
     return call;
 }
 
@@ -795,12 +815,9 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
 {
     settings.setValue(key, QString());
     const QString name = entryName(settings.group(), key);
-    QList<Secret> nowKnown;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        const Secret secret = secretOf(name);
-        const bool knownBefore = isKnownLocked(s, secret);
         Entry &entry = s.entries[name];
         entry.known = Known::UserSet;
         entry.value = value;
@@ -812,11 +829,7 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
         // The user acted: the keyring may be asked (and prompt) again.
         s.promptRefused = false;
         s.paused = false;
-        if (!knownBefore && isKnownLocked(s, secret))
-            nowKnown << secret;
     }
-    for (Secret secret : qAsConst(nowKnown))
-        tellSecretChanged(secret);
     // The keyring is driven from the application thread, and that thread may be waiting for
     // this one (a worker being joined): the rest is handed over, never waited for.
     onApplicationThread([name] {

@@ -3,8 +3,8 @@
 // an OBS Studio scene key and a Streamlabs OBS scene web app; the new run finds the keyring slow
 // (its daemon is stopped) until the OBS key has asked the command hub for its password and the web
 // app's page has asked for its Streamlabs parameters, both while the secrets were still loading.
-// The keyring answers within the store's wait, or only after it (the wait is shortened: a login
-// keyring whose unlock prompt is typed late). Once the keyring answers, OBS Studio (fake, with that password) sees the
+// The keyring answers as soon as both have asked, or stays silent a while longer (a login keyring
+// whose unlock prompt is typed late). Once the keyring answers, OBS Studio (fake, with that password) sees the
 // key sign in at its first attempt and Streamlabs OBS (fake, with that token) sees the web app authorise. The new run
 // is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first run's folder, and checks all this
 // itself.
@@ -50,12 +50,12 @@ const QString kObsPassword = QStringLiteral("obs-password-in-the-keyring");
 const QString kSlobsToken = QStringLiteral("slobs-token-in-the-keyring");
 const QString kSlobsScene = QStringLiteral("com.quorvex.slobs.webapp.scene");
 
-void usePaths(const QString &home, int waitMs = scaledMs(60000))
+void usePaths(const QString &home)
 {
     QStandardPaths::setTestModeEnabled(true);
     SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
-    // The user's keyring, slow enough to be held for a while.
-    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QStringLiteral("OrvelHub"), waitMs));
+    // The user's keyring, as the program makes it.
+    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QStringLiteral("OrvelHub")));
     ChatboxSessionManager::setDefaultPort(0);
     PluginV2Controller::setDefaultPort(0);
 }
@@ -108,9 +108,9 @@ private:
 
 void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
 {
-    // Held past the store's wait: released only once the load has given up waiting.
+    // How much longer the keyring stays silent once both have asked.
     const int waitMs = qEnvironmentVariableIntValue(kWaitVariable);
-    usePaths(qEnvironmentVariable(kHomeVariable), waitMs > 0 ? waitMs : scaledMs(60000));
+    usePaths(qEnvironmentVariable(kHomeVariable));
     FakeObsStudio obs;
     obs.setPassword(kObsPassword);
     QVERIFY(obs.listen(quint16(qEnvironmentVariableIntValue(kObsPortVariable))));
@@ -169,12 +169,13 @@ void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
     QVERIFY(page);
     QVERIFY(!page->getPluginIdWithPos(0, 0).isEmpty());
     QVERIFY(!page->getPluginIdWithPos(4, 3).isEmpty());
-    // The deferred load of the start-up, here at once: it waits for the keyring.
     SettingsSecrets::ensureLoaded();
     if (waitMs > 0) {
         QVERIFY(QTest::qWaitFor([&] { return obsAskedWhileHeld && pageAskedWhileHeld; }, scaledMs(10000)));
-        QVERIFY2(!SettingsSecrets::isLoaded(), "the keyring's answer came, though it was held");
-        QTest::qWait(3 * waitMs);
+        QVERIFY2(!SettingsSecrets::isKnown(SettingsSecrets::Secret::ObsPassword),
+            "the stored password was known, though the keyring was held");
+        QTest::qWait(waitMs);
+        QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent);
         release();
     }
     QVERIFY2(obsAskedWhileHeld, "the OBS Studio key asked for its password only after the keyring had answered");
@@ -241,9 +242,9 @@ void TestSecretsRestart::initTestCase()
 
 void TestSecretsRestart::restartSignsInWithTheStoredSecrets_data()
 {
-    QTest::addColumn<int>("waitMs"); // the store's wait for an answer; 0: the usual one
+    QTest::addColumn<int>("waitMs"); // how much longer the keyring stays silent once both asked
     QTest::newRow("keyring slow") << 0;
-    QTest::newRow("keyring silent past the store's wait") << 300;
+    QTest::newRow("keyring silent for a while") << 2000;
 }
 
 void TestSecretsRestart::restartSignsInWithTheStoredSecrets()

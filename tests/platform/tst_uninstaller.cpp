@@ -1,5 +1,6 @@
 #include "../core/LogCapture.h"
 
+#include "../SecretStoreCalls.h"
 #include "ByPushButton.h"
 #include "GaWindow.h"
 #include "UninstallWindow.h"
@@ -33,12 +34,12 @@
 
 namespace {
 
-// A keyring that never answers.
-class SilentSecretStore : public SecretStore {
+// A keyring that answers every call with an error.
+class FailingSecretStore : public SecretStore {
 public:
-    Result read(const QString &, QString &) override { return Failed; }
-    Result write(const QString &, const QString &) override { return Failed; }
-    Result remove(const QString &) override { return Failed; }
+    void read(const QString &, bool, Reply reply) override { reply(Failed, QString()); }
+    void write(const QString &, const QString &, bool, Reply reply) override { reply(Failed, QString()); }
+    void remove(const QString &, bool, Reply reply) override { reply(Failed, QString()); }
 };
 
 QVariant property(const QString &path, const QString &interface, const QString &name)
@@ -416,19 +417,19 @@ void TestUninstaller::secretsGoToo()
     const QStringList ours { "TOKEN/accessToken", "TOKEN/refreshToken", "STREAMLABS/token", "OBSWEBSOCKETS/password",
         "SPOTIFY/access token", "SPOTIFY/refresh token", "probe" };
     for (const QString &name : ours)
-        QCOMPARE(keyring->write(name, "secret of " + name), SecretStore::Done);
+        QCOMPARE(SecretStoreCalls::write(*keyring, name, "secret of " + name), SecretStore::Done);
     UninstallWindow window;
     if (answers)
         window.setSecretStore(keyring);
     else
-        window.setSecretStore(std::make_shared<SilentSecretStore>());
+        window.setSecretStore(std::make_shared<FailingSecretStore>());
     QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
     QVERIFY(QFile::exists(mark)); // the files go either way
     if (answers) {
         QCOMPARE(m_exits, QList<int> { 0 });
         for (const QString &name : ours) {
             QString value;
-            QCOMPARE(keyring->read(name, value), SecretStore::NotFound);
+            QCOMPARE(SecretStoreCalls::read(*keyring, name, value), SecretStore::NotFound);
         }
         return;
     }
@@ -464,7 +465,7 @@ void TestUninstaller::removalFromTheKeyring()
     });
     const std::shared_ptr<SecretStore> keyring = SettingsSecrets::store();
     for (const QString &name : SettingsSecrets::entryNames())
-        QCOMPARE(keyring->write(name, "secret of " + name), SecretStore::Done);
+        QCOMPARE(SecretStoreCalls::write(*keyring, name, "secret of " + name), SecretStore::Done);
     const int ours = SettingsSecrets::entryNames().size();
     QCOMPARE(keyringItems(), ours);
     if (locked)
@@ -472,6 +473,10 @@ void TestUninstaller::removalFromTheKeyring()
     writeScript("exit 0\n", QFile::ReadOwner | QFile::WriteOwner);
     UninstallWindow window;
     QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
+    // The keyring answers asynchronously (and dismisses the unlock prompt it cannot show here).
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_exits.isEmpty() || window.findChild<QLabel *>("labelMainTitle")->text().startsWith("LAB_UNINSTALL_FAILED"),
+        30000);
     if (!locked) {
         QCOMPARE(m_exits, QList<int> { 0 });
         QCOMPARE(keyringItems(), 0);

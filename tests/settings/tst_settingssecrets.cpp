@@ -61,7 +61,9 @@ private slots:
     void keyringThatAnswersLaterInTheRunIsUsed();
     void setAgainWithoutKeyringIsNeverUndone_data();
     void setAgainWithoutKeyringIsNeverUndone();
-    void keyringThatStopsAnsweringCostsOneFailedCall();
+    void keyringThatFailsIsAskedAgainOnlyWhenTheUserActs();
+    void newUserWithALockedKeyringIsPromptedOnlyForWhatTheySet();
+    void plainTextIsKnownAtOnce();
     void secretNotKeptIsLoggedNamingIt_data();
     void secretNotKeptIsLoggedNamingIt();
     void workerWriteNeverWaitsForTheMainThread();
@@ -259,25 +261,33 @@ void TestSettingsSecrets::signOutWithoutKeyringIsCarriedOutAtNextStart()
 }
 
 namespace {
-// A keyring that may fall silent at its first write (and carry that write out when it runs again).
-class LateStore : public InMemorySecretStore {
-public:
-    using InMemorySecretStore::InMemorySecretStore;
-    bool holdAtFirstWrite = false;
-    Result write(const QString &key, const QString &value) override
+// The secrets told as known (or changed by the keyring's answer), in order.
+struct ToldSecrets {
+    QList<SettingsSecrets::Secret> told;
+    QMetaObject::Connection connection;
+    ToldSecrets()
     {
-        if (std::exchange(holdAtFirstWrite, false))
-            hold();
-        return InMemorySecretStore::write(key, value);
+        connection = QObject::connect(SettingsSecrets::notifier(), &SecretsNotifier::secretChanged,
+            [this](SettingsSecrets::Secret secret) { told << secret; });
     }
+    ~ToldSecrets() { QObject::disconnect(connection); }
 };
+
+bool everythingKnown()
+{
+    using Secret = SettingsSecrets::Secret;
+    for (Secret secret : { Secret::CloudSignIn, Secret::StreamlabsToken, Secret::ObsPassword, Secret::SpotifySignIn })
+        if (!SettingsSecrets::isKnown(secret))
+            return false;
+    return true;
+}
 } // namespace
 
 void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed_data()
 {
     QTest::addColumn<QString>("late"); // how the keyring is late
     QTest::addColumn<bool>("setMeanwhile"); // the OBS account deleted and set again meanwhile
-    for (const char *late : { "silent", "absent", "silent at the probe" }) {
+    for (const char *late : { "silent", "absent", "locked, unlocked from outside" }) {
         QTest::newRow(late) << late << false;
         QTest::newRow(qPrintable(QString(late) + ", set meanwhile")) << late << true;
     }
@@ -287,29 +297,31 @@ void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed()
 {
     QFETCH(QString, late);
     QFETCH(bool, setMeanwhile);
+    using Secret = SettingsSecrets::Secret;
     QVERIFY(settingsStore()->init());
     signInEverywhere();
-    auto keyring = std::make_shared<LateStore>(m_keyring->entries());
+    auto keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
     SettingsSecrets::setStore(keyring);
-    QStringList told;
-    SettingsSecrets::setArrivalListener([&told](const QStringList &readEarly) { told << readEarly; });
-    const auto noListener = qScopeGuard([] { SettingsSecrets::setArrivalListener(nullptr); });
+    ToldSecrets told;
     QList<SettingsSecrets::Secret> notKept;
     SettingsSecrets::setNotKeptReporter([&notKept](SettingsSecrets::Secret secret) { notKept << secret; });
     const auto noReporter = qScopeGuard([] { SettingsSecrets::setNotKeptReporter(nullptr); });
     if (late == "silent")
-        keyring->hold(); // a login keyring waiting for its unlock prompt, a stopped daemon
+        keyring->hold(); // a stopped daemon
     else if (late == "absent")
         keyring->setReachable(false); // a daemon that starts later
     else
-        keyring->holdAtFirstWrite = true; // it answers every read, then is silent from the probe's write on
+        keyring->lock(); // a login keyring whose prompt was dismissed, unlocked later by the desktop
     g_warnings.clear();
     g_infos.clear();
     QVERIFY(settingsStore()->init());
-    QVERIFY(!SettingsSecrets::isLoaded() || late == "absent");
-    const QVariantMap early = readEverything();
-    if (late != "silent at the probe")
-        QCOMPARE(early.value("obs password"), QVariant(QString()));
+    if (late.startsWith("locked")) {
+        // The stored items ask for the unlock prompt: dismissed.
+        QTRY_VERIFY(keyring->isPromptOpen());
+        keyring->answerPrompt(false);
+    }
+    QVERIFY(!SettingsSecrets::isKnown(Secret::ObsPassword));
+    QCOMPARE(readEverything().value("obs password"), QVariant(QString()));
     const QString password = kObsPassword + "-again";
     if (setMeanwhile) {
         int port = -1;
@@ -318,51 +330,73 @@ void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed()
         port = 4455;
         QString again = password;
         settingsStore()->setObsWebSocketsInfo(port, again);
+        // The user's word is known at once.
+        QVERIFY(SettingsSecrets::isKnown(Secret::ObsPassword));
+        if (late.startsWith("locked")) {
+            // The user acted: one prompt more, dismissed too.
+            QTRY_VERIFY(keyring->isPromptOpen());
+            keyring->answerPrompt(false);
+        }
     }
     // Only a keyring that is not there is told as such; a silent one is not called absent and
     // what is set meanwhile is not yet "not saved".
     QCOMPARE(g_warnings.size(), late == "absent" ? 1 : 0);
-    QCOMPARE(notKept.isEmpty(), late != "absent" || !setMeanwhile);
+    // A dismissed prompt refuses what was set: told as not saved (for now).
+    QCOMPARE(notKept.isEmpty(), late == "silent" || !setMeanwhile);
     QCoreApplication::processEvents();
-    QVERIFY(told.isEmpty() || late == "silent at the probe");
+    QVERIFY(!told.told.contains(Secret::CloudSignIn));
 
     if (late == "absent")
         keyring->setReachable(true);
-    else
+    else if (late == "silent")
         keyring->release();
-    QTRY_VERIFY(SettingsSecrets::isLoaded() && SettingsSecrets::isPersistent());
-    QTRY_VERIFY(!told.isEmpty());
+    else
+        keyring->unlockFromOutside();
+    QTRY_VERIFY(everythingKnown());
+    QVERIFY(SettingsSecrets::isPersistent());
+    QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Answering);
     QVariantMap expected = signedInEverywhere();
     if (setMeanwhile)
         expected.insert("obs password", password);
     QCOMPARE(readEverything(), expected);
-    // The early reader of the password is told again, unless the user's own word replaced it.
-    QVERIFY2(told.contains("OBSWEBSOCKETS/password") == !setMeanwhile, qPrintable(told.join(", ")));
-    // The keyring keeps the user's last word and nothing of the store's own probing.
+    // The readers hear of each stored secret once it is known, and of the user's own word never.
+    QTRY_VERIFY(told.told.contains(Secret::CloudSignIn));
+    QCOMPARE(told.told.count(Secret::CloudSignIn), 1);
+    QCOMPARE(told.told.contains(Secret::ObsPassword), !setMeanwhile);
+    // The keyring keeps the user's last word and nothing else of ours.
     QHash<QString, QString> stored = m_keyring->entries();
     stored.insert("OBSWEBSOCKETS/password", expected.value("obs password").toString());
-    QCOMPARE(keyring->entries(), stored);
+    QTRY_COMPARE(keyring->entries(), stored);
     QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    QVERIFY(!rawValue(commonFile(), "KEYRING/notSaved").isValid());
 }
 
 void TestSettingsSecrets::setAgainWithoutKeyringIsNeverUndone_data()
 {
+    QTest::addColumn<QString>("keyring"); // during the run: "absent", "silent"
     QTest::addColumn<QString>("password"); // set after the account was deleted
-    QTest::addColumn<QString>("nextStart"); // what the next start with the keyring reads
-    QTest::newRow("the same password") << kObsPassword << kObsPassword;
-    // Not saved (the user was told): the keyring keeps the password it had, never nothing.
-    QTest::newRow("another password") << "another-password-3e" << kObsPassword;
-    QTest::newRow("deleted for good") << QString() << QString();
+    for (const char *keyring : { "absent", "silent" }) {
+        // Not saved: the old item is never used again, and the next start asks for the password.
+        QTest::newRow(qPrintable(QString(keyring) + ": the same password")) << keyring << kObsPassword;
+        QTest::newRow(qPrintable(QString(keyring) + ": another password")) << keyring << "another-password-3e";
+        QTest::newRow(qPrintable(QString(keyring) + ": deleted for good")) << keyring << QString();
+    }
 }
 
 void TestSettingsSecrets::setAgainWithoutKeyringIsNeverUndone()
 {
+    QFETCH(QString, keyring);
     QFETCH(QString, password);
-    QFETCH(QString, nextStart);
     QVERIFY(settingsStore()->init());
     signInEverywhere();
-    restart(false);
-    // The account deleted and, but for the last row, set again in a run without the keyring.
+    m_keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
+    if (keyring == "absent")
+        m_keyring->setReachable(false);
+    else
+        m_keyring->hold();
+    SettingsSecrets::setStore(m_keyring);
+    QVERIFY(settingsStore()->init());
+    // The account deleted and, but for the last row, set again while the keyring does not take it.
     int port = -1;
     QString none;
     settingsStore()->setObsWebSocketsInfo(port, none);
@@ -371,40 +405,129 @@ void TestSettingsSecrets::setAgainWithoutKeyringIsNeverUndone()
         QString again = password;
         settingsStore()->setObsWebSocketsInfo(port, again);
     }
+    bool quitTold = false;
+    QList<SettingsSecrets::Secret> notSaved;
+    SettingsSecrets::finish(50, [&](const QList<SettingsSecrets::Secret> &secrets) {
+        quitTold = true;
+        notSaved = secrets;
+    });
+    QTRY_VERIFY(quitTold);
+    const QList<SettingsSecrets::Secret> expected = password.isEmpty()
+        ? QList<SettingsSecrets::Secret>()
+        : QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::ObsPassword };
+    QCOMPARE(notSaved, expected);
+    // The process ends with the keyring's old item in it (a stopped daemon never got the calls).
+    m_keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
+    QCOMPARE(m_keyring->entries().value("OBSWEBSOCKETS/password"), kObsPassword);
+
     restart(true);
-    QCOMPARE(readEverything().value("obs password").toString(), nextStart);
-    QCOMPARE(m_keyring->entries().value("OBSWEBSOCKETS/password"), nextStart);
+    QCOMPARE(readEverything().value("obs password").toString(), QString());
+    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(), expected);
+    QVERIFY(!m_keyring->entries().contains("OBSWEBSOCKETS/password"));
+    // Told once: the start after says nothing more.
     restart(true);
-    QCOMPARE(readEverything().value("obs password").toString(), nextStart);
+    QCOMPARE(readEverything().value("obs password").toString(), QString());
+    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(), QList<SettingsSecrets::Secret>());
+    QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
 }
 
 namespace {
-// A keyring that answers the probe and then stops answering, as a frozen daemon does.
-class FreezingStore : public SecretStore {
+// A keyring that answers every call with an error, as a broken daemon does.
+class FailingStore : public SecretStore {
 public:
     int calls = 0;
-    Result read(const QString &, QString &) override { return ++calls, Failed; }
-    Result write(const QString &, const QString &) override { return ++calls, Done; }
-    Result remove(const QString &) override { return ++calls, Done; }
+    void read(const QString &, bool, Reply reply) override { ++calls, reply(Failed, QString()); }
+    void write(const QString &, const QString &, bool, Reply reply) override { ++calls, reply(Failed, QString()); }
+    void remove(const QString &, bool, Reply reply) override { ++calls, reply(Failed, QString()); }
 };
 } // namespace
 
-void TestSettingsSecrets::keyringThatStopsAnsweringCostsOneFailedCall()
+void TestSettingsSecrets::keyringThatFailsIsAskedAgainOnlyWhenTheUserActs()
 {
     QVERIFY(settingsStore()->init());
     signInEverywhere();
-    auto frozen = std::make_shared<FreezingStore>();
-    SettingsSecrets::setStore(frozen);
+    auto failing = std::make_shared<FailingStore>();
+    SettingsSecrets::setStore(failing);
     g_warnings.clear();
     QVERIFY(settingsStore()->init());
-    // One read that fails: each call could have cost a time-out on the main thread, so no
-    // further call is made (the probe's write comes after the reads).
-    QCOMPARE(frozen->calls, 1);
+    // One read that fails: the others would fail the same, and nothing asks again by itself.
+    QCOMPARE(failing->calls, 1);
+    QTest::qWait(50);
+    QCOMPARE(failing->calls, 1);
     QCOMPARE(SettingsSecrets::isPersistent(), false);
     QCOMPARE(g_warnings.size(), 1);
-    frozen->calls = 0;
-    signOutEverywhere();
-    QCOMPARE(frozen->calls, 0);
+    // A password the user sets asks once more.
+    int port = 4455;
+    QString password = kObsPassword;
+    settingsStore()->setObsWebSocketsInfo(port, password);
+    QTRY_COMPARE(failing->calls, 2);
+    QTest::qWait(50);
+    QCOMPARE(failing->calls, 2);
+    QCOMPARE(g_warnings.size(), 1);
+}
+
+void TestSettingsSecrets::newUserWithALockedKeyringIsPromptedOnlyForWhatTheySet()
+{
+    using Secret = SettingsSecrets::Secret;
+    m_keyring->lock();
+    QVERIFY(settingsStore()->init());
+    // Nothing stored: nothing to unlock, every secret known absent at once.
+    QVERIFY(everythingKnown());
+    QCOMPARE(m_keyring->promptsShown(), 0);
+    QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Answering);
+
+    // The first secret the user sets opens the prompt, once; nothing else is asked meanwhile.
+    int port = 4455;
+    QString password = kObsPassword;
+    settingsStore()->setObsWebSocketsInfo(port, password);
+    QTRY_VERIFY(m_keyring->isPromptOpen());
+    QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Prompting);
+    const int callsWithPromptOpen = m_keyring->calls();
+    settingsStore()->setStreamlabsToken(kStreamlabsToken, 59650);
+    QTest::qWait(50);
+    QCOMPARE(m_keyring->calls(), callsWithPromptOpen);
+    QCOMPARE(m_keyring->promptsShown(), 1);
+
+    // Dismissed: no prompt again, even when the keyring says it changed, until the user acts.
+    m_keyring->answerPrompt(false);
+    QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Locked);
+    emit m_keyring->changed();
+    QTest::qWait(50);
+    QCOMPARE(m_keyring->promptsShown(), 1);
+    QVERIFY(!m_keyring->isPromptOpen());
+    QCOMPARE(readEverything().value("obs password"), QVariant(kObsPassword)); // for this session
+    QVERIFY(SettingsSecrets::isKnown(Secret::StreamlabsToken));
+
+    // The user sets a secret again: one prompt, and once unlocked both are saved.
+    QString another = kObsPassword + "-2";
+    settingsStore()->setObsWebSocketsInfo(port, another);
+    QTRY_VERIFY(m_keyring->isPromptOpen());
+    QCOMPARE(m_keyring->promptsShown(), 2);
+    m_keyring->answerPrompt(true);
+    QTRY_COMPARE(m_keyring->entries(),
+        (QHash<QString, QString> { { "OBSWEBSOCKETS/password", another }, { "STREAMLABS/token", kStreamlabsToken } }));
+    QCOMPARE(m_keyring->promptsShown(), 2);
+    QVERIFY(!rawValue(commonFile(), "KEYRING/notSaved").isValid());
+}
+
+void TestSettingsSecrets::plainTextIsKnownAtOnce()
+{
+    using Secret = SettingsSecrets::Secret;
+    QVERIFY(settingsStore()->init());
+    writePlainTextFiles(commonFile(), spotifyFile());
+    m_keyring = std::make_shared<InMemorySecretStore>();
+    m_keyring->hold();
+    SettingsSecrets::setStore(m_keyring);
+    QVERIFY(settingsStore()->init());
+    // Known from the file while the keyring is silent; moved once it answers.
+    QVERIFY(everythingKnown());
+    QCOMPARE(readEverything(), signedInEverywhere());
+    QCOMPARE(filesHolding(folder(), allSecrets()).size(), 6);
+    m_keyring->release();
+    QTRY_COMPARE(m_keyring->entries().size(), 6);
+    QTRY_COMPARE(filesHolding(folder(), allSecrets()), QStringList());
+    QVERIFY(SettingsSecrets::isKnown(Secret::ObsPassword));
+    QCOMPARE(readEverything(), signedInEverywhere());
 }
 
 void TestSettingsSecrets::secretNotKeptIsLoggedNamingIt_data()
@@ -472,10 +595,10 @@ void TestSettingsSecrets::secretNotKeptIsLoggedNamingIt()
 // A keyring that notes which thread each write came from.
 class ThreadNotingStore : public InMemorySecretStore {
 public:
-    Result write(const QString &key, const QString &value) override
+    void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override
     {
         onMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
-        return InMemorySecretStore::write(key, value);
+        InMemorySecretStore::write(key, value, mayPrompt, std::move(reply));
     }
     QList<bool> onMainThread;
 };
@@ -503,28 +626,30 @@ void TestSettingsSecrets::workerWriteNeverWaitsForTheMainThread()
 
 void TestSettingsSecrets::readsDuringTheLoadAreToldAgainAndWritesKept()
 {
+    using Secret = SettingsSecrets::Secret;
     QVERIFY(settingsStore()->init());
     signInEverywhere();
     auto keyring = std::make_shared<InterruptedStore>(m_keyring->entries());
     SettingsSecrets::setStore(keyring);
-    QList<QStringList> told;
-    SettingsSecrets::setArrivalListener([&told](const QStringList &readEarly) { told << readEarly; });
-    const auto noListener = qScopeGuard([] { SettingsSecrets::setArrivalListener(nullptr); });
+    ToldSecrets told;
     int port = 0;
     QString early;
+    bool knownEarly = true;
     // After the keyring has answered for the token, before the load ends: the load holds the
     // old token, which must not undo the new one.
     keyring->after = "STREAMLABS/token";
     keyring->meanwhile = [&] {
         settingsStore()->getObsWebSocketsInfo(port, early);
+        knownEarly = SettingsSecrets::isKnown(Secret::ObsPassword);
         settingsStore()->setStreamlabsToken("set-while-loading", 59651);
     };
     QVERIFY(settingsStore()->init());
-    QVERIFY(SettingsSecrets::isLoaded());
-    QCOMPARE(early, QString()); // nothing in memory yet: the listener must hear of it
-    QVERIFY2(told.isEmpty(), "told from inside the load, where the reader may still be waiting");
+    QVERIFY(everythingKnown());
+    QCOMPARE(early, QString()); // nothing in memory yet: the reader must hear of it
+    QVERIFY(!knownEarly);
+    QVERIFY2(told.told.isEmpty(), "told from inside the load, where the reader may still be waiting");
     QCoreApplication::processEvents();
-    QCOMPARE(told, QList<QStringList>({ { "OBSWEBSOCKETS/password" } }));
+    QVERIFY(told.told.contains(Secret::ObsPassword));
 
     QString password;
     settingsStore()->getObsWebSocketsInfo(port, password);
@@ -535,10 +660,11 @@ void TestSettingsSecrets::readsDuringTheLoadAreToldAgainAndWritesKept()
     QCOMPARE(token, QString("set-while-loading"));
     QCOMPARE(keyring->entries().value("STREAMLABS/token"), QString("set-while-loading"));
 
-    // The next load has nothing to tell.
+    // The next load has nothing new to tell.
+    const int toldBefore = told.told.size();
     QVERIFY(settingsStore()->init());
     QCoreApplication::processEvents();
-    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.told.size(), toldBefore);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsSecrets)
