@@ -682,8 +682,7 @@ void SettingsSecrets::load()
                 entry.value.clear();
                 entry.wantRead = false;
             } else {
-                if (entry.known == Known::PlainText || entry.known == Known::UserSet)
-                    entry.known = Known::No;
+                // Read (again): a value known already stays in use until the answer replaces it.
                 entry.wantRead = true;
             }
         }
