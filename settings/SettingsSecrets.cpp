@@ -802,12 +802,31 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
     if (!raw.isValid())
         return missing;
     const QString text = raw.toString();
-    if (!text.isEmpty())
-        return text; // plain text not moved yet (the file changed after start-up, or no keyring)
+    const QString name = entryName(settings.group(), key);
+    if (!text.isEmpty()) {
+        // Plain text not moved yet: known now; copied in after the load, it is moved too.
+        bool found = false;
+        {
+            State &s = state();
+            QMutexLocker locker(&s.lock);
+            Entry &entry = s.entries[name];
+            if (s.loaded && !entry.unsaved && (entry.known != Known::PlainText || entry.value != text)) {
+                entry.known = Known::PlainText;
+                entry.value = text;
+                entry.file = settings.fileName();
+                entry.plainToMove = true;
+                entry.wantRead = false;
+                found = true;
+            }
+        }
+        if (found)
+            onApplicationThread([] { pump(); });
+        return text;
+    }
     ensureLoaded();
     State &s = state();
     QMutexLocker locker(&s.lock);
-    return s.entries.value(entryName(settings.group(), key)).value;
+    return s.entries.value(name).value;
 }
 
 void SettingsSecrets::write(QSettings &settings, const QString &key, const QString &value)
@@ -844,8 +863,11 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
         // Until the keyring takes it, the file says the stored item is out of date.
         if (unsaved)
             markInFile(name, true, hasValue);
-        ensureLoaded();
+        // Before the load it waits for it: started once the caller (which may be writing the
+        // settings file) has returned.
         pump();
+        QMetaObject::invokeMethod(
+            SettingsSecrets::notifier(), [] { SettingsSecrets::ensureLoaded(); }, Qt::QueuedConnection);
     });
 }
 

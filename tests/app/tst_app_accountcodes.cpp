@@ -20,6 +20,7 @@
 #include "ui/DialogSpotifyWaiting.h"
 #include "ui/DialogSpotifyWarning.h"
 #include "ui/ModalRunner.h"
+#include "ui/cloud/WidgetLoading.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -30,6 +31,15 @@
 #include <QTranslator>
 
 namespace {
+
+// The loading page of the application's window.
+WidgetLoading *loadingPage()
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *page = qobject_cast<WidgetLoading *>(widget))
+            return page;
+    return nullptr;
+}
 
 // A connection dialog as the settings window makes it.
 class FakeConnectionDialog : public QDialog {
@@ -538,12 +548,18 @@ void TestAccountCodes::secretsReadWhileLoadingReachTheirReaders()
         settings->getSpotifyInfo(early);
     };
     SettingsSecrets::ensureLoaded();
-    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_LOGIN));
+    // The kept sign-in waits for the keyring on the loading page, which says so; never on the
+    // sign-in page, as if the member had been signed out.
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_LOADING));
+    auto *loading = loadingPage();
+    QVERIFY(loading);
+    QCOMPARE(loading->message(), QString("LAB_WAIT_KEYRING"));
     QVERIFY(early.value("refresh token").toString().isEmpty());
     QVERIFY(!m_app->remoteCommandController()->spotifyService()->oauthorized());
 
-    // Once the keyring has answered, the sign-in page gives way and Spotify signs in.
-    QVERIFY(waitUntil([&] { return m_app->uiController()->currentPageId() != UiController::PAGE_LOGIN; }, 5000));
+    // Once the keyring has answered, the member enters and Spotify signs in.
+    QVERIFY(waitUntil([&] { return loading->message() != QLatin1String("LAB_WAIT_KEYRING"); }, 5000));
+    QVERIFY(m_app->uiController()->currentPageId() != UiController::PAGE_LOGIN);
     QVERIFY(waitUntil([&] { return m_app->remoteCommandController()->spotifyService()->oauthorized(); }, 10000));
 }
 
@@ -552,6 +568,7 @@ void TestAccountCodes::obsPasswordReadWhileLoadingIsToldAgainAsFinal()
     CommonSettingController *settings = m_app->settingController();
     int port = 4455;
     QString password = QStringLiteral("obs-password-in-the-keyring");
+    SettingsSecrets::ensureLoaded();
     settings->setObsWebSocketsInfo(port, password);
     auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
     QVERIFY(lastRun);
@@ -569,7 +586,11 @@ void TestAccountCodes::obsPasswordReadWhileLoadingIsToldAgainAsFinal()
     QCOMPARE(early,
         (QJsonObject { { "task", "remote.command.update.obs.websockets.info" },
             { "params", QJsonObject { { "port", 4455 }, { "password", "" }, { "passwordFinal", false } } } }));
-    QCOMPARE(m_subscriber->next(),
+    // Each secret that becomes known is told to its subscribers (the Streamlabs token too).
+    QJsonObject nextOne;
+    for (int i = 0; i < 5 && nextOne.value("task") != QLatin1String("remote.command.update.obs.websockets.info"); ++i)
+        nextOne = m_subscriber->next();
+    QCOMPARE(nextOne,
         (QJsonObject { { "task", "remote.command.update.obs.websockets.info" },
             { "params", QJsonObject { { "port", 4455 }, { "password", password }, { "passwordFinal", true } } } }));
 }

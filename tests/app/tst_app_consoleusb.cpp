@@ -4,16 +4,16 @@
 // plug-in dropped on a cell is stored, shown on the console and hears a touch, a knob turn
 // reaches the profile, the page and the hub, and pulling the cable out and back in ends and
 // reopens the connection.
+#include "../TestTime.h"
 #include "../hub/HubTestClient.h"
 #include "../pluginhost/TestPlugin.h"
 #include "PluginRow.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
+#include "device/KdOrvelAttr.h"
 #include "device/KdStrings.h"
 #include "hub/RemoteCommandController.h"
-#include "device/KdOrvelAttr.h"
-#include "../TestTime.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "pluginhost/PluginV2Controller.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
@@ -178,7 +178,8 @@ void TestConsoleUsb::droppedPluginIsStoredShownAndTouched()
 {
     QVERIFY(m_app->isDeviceOpened());
     const int column = 1, row = 1;
-    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN, pluginRow(kCategory, page()->currentPage(), column, row, QStringLiteral("Test")));
+    m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
+        pluginRow(kCategory, page()->currentPage(), column, row, QStringLiteral("Test")));
     const QString id = m_app->currentPluginId();
     QVERIFY(!id.isEmpty());
     QCOMPARE(page()->getPluginIdWithPos(column, row), id);
@@ -222,7 +223,8 @@ void TestConsoleUsb::droppedPluginIsStoredShownAndTouched()
         },
         scaledMs(10000)));
     QCOMPARE(types,
-        QStringList({ "qrv.kd.plugin.event.key.down", "qrv.kd.plugin.event.key.up", "qrv.kd.plugin.event.app.triggered" }));
+        QStringList(
+            { "qrv.kd.plugin.event.key.down", "qrv.kd.plugin.event.key.up", "qrv.kd.plugin.event.app.triggered" }));
 }
 
 void TestConsoleUsb::knobTurnReachesProfilePageAndHub()
@@ -254,17 +256,20 @@ void TestConsoleUsb::knobTurnReachesProfilePageAndHub()
         scaledMs(5000)));
     bool heard = false;
     QVERIFY2(QTest::qWaitFor(
-        [&] {
-            for (const QJsonObject &frame : m_client.frames) {
-                const QJsonObject params = frame.value("params").toObject();
-                heard = heard
-                    || (frame.value("method") == "NotificationAudioMixerVolumeChanged" && params.value("knob") == 7
-                        && params.value("vol") == 75);
-            }
-            return heard;
-        },
-        scaledMs(5000)), qPrintable(QString::number(m_client.frames.size()) + " frames: "
-        + (m_client.frames.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(m_client.frames.last()).toJson(QJsonDocument::Compact)))));
+                 [&] {
+                     for (const QJsonObject &frame : m_client.frames) {
+                         const QJsonObject params = frame.value("params").toObject();
+                         heard = heard
+                             || (frame.value("method") == "NotificationAudioMixerVolumeChanged"
+                                 && params.value("knob") == 7 && params.value("vol") == 75);
+                     }
+                     return heard;
+                 },
+                 scaledMs(5000)),
+        qPrintable(QString::number(m_client.frames.size()) + " frames: "
+            + (m_client.frames.isEmpty()
+                    ? QString()
+                    : QString::fromUtf8(QJsonDocument(m_client.frames.last()).toJson(QJsonDocument::Compact)))));
 }
 
 void TestConsoleUsb::unplugAndPlugBackIn()

@@ -415,7 +415,8 @@ void TestDeviceInput::launchedProgramsGetOrdinaryTurns()
     const QString out = m_dir.filePath("launched-sched");
     DetachedAppLauncher launcher;
     QVERIFY(launcher.startDetached(QStringLiteral("/bin/sh"),
-        { QStringLiteral("-c"), QStringLiteral("grep se.slice /proc/self/sched > '%1.part' && mv '%1.part' '%1'").arg(out) }));
+        { QStringLiteral("-c"),
+            QStringLiteral("grep se.slice /proc/self/sched > '%1.part' && mv '%1.part' '%1'").arg(out) }));
     QTRY_VERIFY(QFile::exists(out));
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));

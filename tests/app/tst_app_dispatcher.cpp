@@ -68,7 +68,7 @@ private slots:
     void startUpCodesInOrder_data();
     void startUpCodesInOrder();
     void firstStartStoresTheSettingsVersionOnce();
-    void keyringIsLoadedOnceTheEventLoopRuns();
+    void startUpNeverWaitsForTheKeyring();
     void startUpBuildsTheServicesOnce();
     void windowControllerRoutesCodes_data();
     void windowControllerRoutesCodes();
@@ -190,11 +190,12 @@ void TestDispatcher::firstStartStoresTheSettingsVersionOnce()
     QCOMPARE(settings->getVersion(), QString("v2.0.0.1"));
 }
 
-void TestDispatcher::keyringIsLoadedOnceTheEventLoopRuns()
+void TestDispatcher::startUpNeverWaitsForTheKeyring()
 {
-    // A password left in plain text in the settings file shows when the keyring is loaded:
-    // the load moves it into the keyring and blanks it in the file.
+    // A password left in plain text in the settings file, and a keyring that does not answer (a
+    // stopped daemon, a prompt nobody answers).
     auto keyring = std::make_shared<InMemorySecretStore>();
+    keyring->hold();
     SettingsSecrets::setStore(keyring);
     const QString file = SettingsPathProvider::current().settingsFilePath();
     CommonSettingController::getInstance()->createCommonSettingsFile();
@@ -202,17 +203,21 @@ void TestDispatcher::keyringIsLoadedOnceTheEventLoopRuns()
         QSettings settings(file, PlistSettingsFormat::format());
         settings.setValue("OBSWEBSOCKETS/password", "plain");
     }
-    // The settings store starts without waiting for the keyring (it may be slow to answer,
-    // or ask to be unlocked) ...
+    // The settings store starts, and the password is known from the file at once ...
     m_app->eventReceived(m_app, EVENT_INIT_COMMON_SETTING_PROFILE, QVariant(0));
     QVERIFY(m_app->settingController());
-    QVERIFY(keyring->entries().isEmpty());
-    QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString("plain"));
-    // ... and the event loop loads it.
-    QTRY_COMPARE(keyring->entries().value("OBSWEBSOCKETS/password"), QString("plain"));
-    QCOMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString());
+    QVERIFY(SettingsSecrets::isKnown(SettingsSecrets::Secret::ObsPassword));
     int port = 0;
     QString password;
+    m_app->settingController()->getObsWebSocketsInfo(port, password);
+    QCOMPARE(password, QString("plain"));
+    QVERIFY(keyring->entries().isEmpty());
+    QCOMPARE(
+        QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString("plain"));
+    // ... and moved into the keyring once it answers.
+    keyring->release();
+    QTRY_COMPARE(keyring->entries().value("OBSWEBSOCKETS/password"), QString("plain"));
+    QTRY_COMPARE(QSettings(file, PlistSettingsFormat::format()).value("OBSWEBSOCKETS/password").toString(), QString());
     m_app->settingController()->getObsWebSocketsInfo(port, password);
     QCOMPARE(password, QString("plain"));
 }

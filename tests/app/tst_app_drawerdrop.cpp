@@ -21,14 +21,14 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
 #include <QDirIterator>
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -115,8 +115,9 @@ QStringList pageFacts(WidgetMixer *page)
     for (int key = 0; key < 4; ++key) {
         const QImage picture = pictures.value(key);
         // The key's light tints the picture a little.
-        const QColor centre = picture.isNull() ? QColor() : QColor(picture.pixel(picture.width() / 2, picture.height() / 2));
-        const QString look = picture.isNull()   ? QStringLiteral("none")
+        const QColor centre
+            = picture.isNull() ? QColor() : QColor(picture.pixel(picture.width() / 2, picture.height() / 2));
+        const QString look = picture.isNull()                                 ? QStringLiteral("none")
             : centre.red() > 200 && centre.green() < 80 && centre.blue() < 80 ? QStringLiteral("red")
                                                                               : QStringLiteral("other");
         facts << QStringLiteral("key %1 %2 %3").arg(key).arg(keys.value(key), look);
@@ -204,11 +205,11 @@ void TestDrawerDrop::dropOnACellCreatesAndShowsThePlugin()
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page->window()));
     QImage lastFrame;
-    const QMetaObject::Connection frames = connect(
-        page, &WidgetMixer::eventDidDispatch, this, [&lastFrame](QObject *, int code, const QVariant &value) {
-            if (code == 265)
-                lastFrame = value.value<QImage>();
-        });
+    const QMetaObject::Connection frames
+        = connect(page, &WidgetMixer::eventDidDispatch, this, [&lastFrame](QObject *, int code, const QVariant &value) {
+              if (code == 265)
+                  lastFrame = value.value<QImage>();
+          });
     // The frame is this function's own: later tests' frames must not reach it.
     const auto stopListening = qScopeGuard([frames] { QObject::disconnect(frames); });
 

@@ -1,19 +1,15 @@
 // A Mute key placed in the stored profile, and a new run of the application in which a start-up
 // step waits with an event loop between the widget profiles (which make the key, and it asks the
-// hub for the mute state) and the mixer profiles: here the first keyring read, held by a slow
-// Secret Service until the hub has answered the key. The face handed to the console comes to show
-// the real state of the channels the key governs without a touch (the key asks again once the
-// mixer profiles are loaded; a real start waits for the console's settings push meanwhile), and
-// each touch of it on the console toggles that state in the mixer (console and stored profile),
-// the face following.
-// The new run is this program again, started with ORVEL_MUTESTART_HOME naming the first run's
-// folder, and checks all this itself.
-#include "../HeldKeyring.h"
+// hub for the mute state) and the mixer profiles, until the hub has answered the key. The face handed to the console
+// comes to show the real state of the channels the key governs without a touch (the key asks again once the mixer
+// profiles are loaded; a real start waits for the console's settings push meanwhile), and each touch of it on the
+// console toggles that state in the mixer (console and stored profile), the face following. The new run is this program
+// again, started with ORVEL_MUTESTART_HOME naming the first run's folder, and checks all this itself.
 #include "../PrivateBus.h"
 #include "../TestTime.h"
 #include "../device/DeviceBench.h"
-#include "NewRun.h"
 #include "../hub/HubTestClient.h"
+#include "NewRun.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
@@ -128,30 +124,22 @@ void RestartedRun::faceAndTouchesFollowTheChannels()
     const bool muted = qEnvironmentVariableIntValue(kMutedVariable) != 0;
     const int mutedMask = muted ? 0x3f : 0;
     usePaths(qEnvironmentVariable(kHomeVariable));
-    // The user's keyring, on the bus the first run gave: it holds every call.
-    HeldKeyring keyring;
-    QVERIFY(keyring.serve(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")));
-    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QStringLiteral("OrvelHub"), scaledMs(20000)));
-
     startUpToTheWidgetProfiles(m_app);
     WidgetMixer *page = mixerPage(m_app);
     QVERIFY(page);
     QVERIFY(!page->getPluginIdWithPos(kColumn, kRow).isEmpty());
-    // The keyring answers once the hub has answered the key, before the mixer profile is loaded.
+    // A start-up step waits with the event loop running before the mixer profiles are loaded
+    // (a real start waits for the console's settings push): the key asks the hub meanwhile.
     bool askedEarly = false;
     const QMetaObject::Connection asked = connect(m_app->remoteCommandController(),
         &RemoteCommandController::eventDidDispatch, this, [&](QWebSocket *, const QJsonObject &request) {
             if (request.value("task").toString() == QLatin1String("remote.command.query.mixer.mute")
-                && m_app->mixerProfileId().isEmpty()) {
+                && m_app->mixerProfileId().isEmpty())
                 askedEarly = true;
-                keyring.refuse();
-            }
         });
-    // A start-up step reads a secret before the deferred load: the keyring is loaded on the spot.
-    SettingsSecrets::ensureLoaded();
+    QVERIFY2(QTest::qWaitFor([&] { return askedEarly; }, scaledMs(10000)),
+        "the key did not ask the hub before the mixer profiles were loaded");
     disconnect(asked);
-    QVERIFY(keyring.calls() > 0);
-    QVERIFY2(askedEarly, "the hub answered the key only after the keyring");
     m_app->eventReceived(m_app, EVENT_INIT_MIXER_PROFILES, QVariant(0));
     QCOMPARE(storedMutes(m_app), mutedMask);
 

@@ -80,23 +80,21 @@ void TestPrivacyCheck::startUpCheck_data()
 
     const int mic = DialogPrivacy::Microphone;
     const int keys = DialogPrivacy::Accessibility;
-    QTest::newRow("both granted: no dialog") << QList<int> { 3 } << true << 1 << QList<int>() << QList<int>() << false
-                                             << 0;
+    QTest::newRow("both granted: no dialog")
+        << QList<int> { 3 } << true << 1 << QList<int>() << QList<int>() << false << 0;
     QTest::newRow("microphone denied, OK opens its page and quits")
-        << QList<int> { 2 } << true << 1 << QList<int> { mic } << QList<int> { PrivacyAccess::Microphone } << true
-        << 0;
+        << QList<int> { 2 } << true << 1 << QList<int> { mic } << QList<int> { PrivacyAccess::Microphone } << true << 0;
     QTest::newRow("microphone denied, Not Now quits without a page")
         << QList<int> { 2 } << true << 0 << QList<int> { mic } << QList<int>() << true << 0;
-    QTest::newRow("restricted, then granted") << QList<int> { 1, 1, 3 } << true << 1 << QList<int>() << QList<int>()
-                                              << false << 1;
+    QTest::newRow("restricted, then granted")
+        << QList<int> { 1, 1, 3 } << true << 1 << QList<int>() << QList<int>() << false << 1;
     QTest::newRow("restricted for good counts as denied")
-        << QList<int> { 1 } << true << 0 << QList<int> { mic } << QList<int>() << true
-        << MainController::kPrivacyLooks;
+        << QList<int> { 1 } << true << 0 << QList<int> { mic } << QList<int>() << true << MainController::kPrivacyLooks;
     QTest::newRow("key input missing, Not Now: start-up goes on")
         << QList<int> { 3 } << false << 0 << QList<int> { keys } << QList<int>() << false << 0;
     QTest::newRow("key input missing, OK opens its page and start-up goes on")
-        << QList<int> { 3 } << false << 1 << QList<int> { keys } << QList<int> { PrivacyAccess::Accessibility }
-        << false << 0;
+        << QList<int> { 3 } << false << 1 << QList<int> { keys } << QList<int> { PrivacyAccess::Accessibility } << false
+        << 0;
 }
 
 void TestPrivacyCheck::startUpCheck()
@@ -154,7 +152,8 @@ void TestPrivacyCheck::dialogTextsPerStyle_data()
     QTest::addColumn<bool>("picture");
 
     QTest::newRow("0 accessibility") << 0 << DialogPrivacy::tr("LAB_TURN_ON_ACCESS")
-                                     << DialogPrivacy::tr("LAB_TURN_ON_ACCESS") << DialogPrivacy::tr("LAB_TURN_ON_ACCESS")
+                                     << DialogPrivacy::tr("LAB_TURN_ON_ACCESS")
+                                     << DialogPrivacy::tr("LAB_TURN_ON_ACCESS")
                                      << DialogPrivacy::tr("LAB_TURN_ON_ACCESS") << true;
     QTest::newRow("1 microphone") << 1 << DialogPrivacy::tr("LAB_MIC_ACCESS_TITLE")
                                   << DialogPrivacy::tr("LAB_MIC_ACCESS_TITLE")
@@ -230,7 +229,8 @@ void TestPrivacyCheck::keyInputDialogSpeaksOfThisDesktop()
 int runDeniedStartUp(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    MainController app(argc, argv, QStringLiteral("tst_app_privacycheck-child-%1").arg(QCoreApplication::applicationPid()));
+    MainController app(
+        argc, argv, QStringLiteral("tst_app_privacycheck-child-%1").arg(QCoreApplication::applicationPid()));
     PrivacyAccess::Provider provider;
     provider.audioStatus = [] { return int(PrivacyAccess::Denied); };
     provider.processTrusted = [] { return true; };

@@ -170,8 +170,9 @@ void RestartedRun::storedSecretsSignInAfterTheKeyringAnswers()
     QVERIFY(!page->getPluginIdWithPos(0, 0).isEmpty());
     QVERIFY(!page->getPluginIdWithPos(4, 3).isEmpty());
     SettingsSecrets::ensureLoaded();
+    // Nothing waits for the keyring: the start goes on, and both ask while it is held.
+    QVERIFY(QTest::qWaitFor([&] { return obsAskedWhileHeld && pageAskedWhileHeld; }, scaledMs(10000)));
     if (waitMs > 0) {
-        QVERIFY(QTest::qWaitFor([&] { return obsAskedWhileHeld && pageAskedWhileHeld; }, scaledMs(10000)));
         QVERIFY2(!SettingsSecrets::isKnown(SettingsSecrets::Secret::ObsPassword),
             "the stored password was known, though the keyring was held");
         QTest::qWait(waitMs);
@@ -237,6 +238,15 @@ void TestSecretsRestart::initTestCase()
     QVERIFY(m_obsPort && m_slobsPort);
     m_app->eventReceived(m_app, EVENT_SET_OBS_WEBSOCKETS_INFO, QVariantList { int(m_obsPort), kObsPassword });
     m_app->eventReceived(m_app, EVENT_SET_STREAMLABS_TOKEN, QVariantList { kSlobsToken, int(m_slobsPort) });
+    // Until the keyring has taken them, the settings file calls its items out of date.
+    bool saved = false;
+    QList<SettingsSecrets::Secret> notSaved { SettingsSecrets::Secret::ObsPassword };
+    SettingsSecrets::finish(scaledMs(20000), [&](const QList<SettingsSecrets::Secret> &secrets) {
+        saved = true;
+        notSaved = secrets;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(saved, scaledMs(30000));
+    QCOMPARE(notSaved, QList<SettingsSecrets::Secret>());
     QVERIFY(SettingsSecrets::isPersistent());
 }
 

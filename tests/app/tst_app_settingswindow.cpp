@@ -8,20 +8,20 @@
 #include "../cloud/FakeCollector.h"
 #include "../core/LogCapture.h"
 #include "../device/DeviceBench.h"
+#include "FakeObsStudio.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "app/UiController.h"
 #include "cloud/DelegateGoogleAnalytics.h"
-#include "FakeObsStudio.h"
+#include "device/KdDeviceInterface.h"
 #include "hub/DelegateSLOBS.h"
 #include "plugins/OBS/COBSConnector.h"
 #include "plugins/OBS/PluginObsStudio.h"
-#include "device/KdDeviceInterface.h"
+#include "profiles/ParserTaskCommand.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
-#include "profiles/ParserTaskCommand.h"
 #include "ui/DialogMicAudioEffect.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetKnobCell.h"
@@ -36,21 +36,19 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QSlider>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QRandomGenerator>
-#include <QTabWidget>
-#include <QToolButton>
 #include <QPushButton>
-#include <QJsonDocument>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSlider>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -99,9 +97,9 @@ double storedValue(CommonSettingController *store, int page, const QString &toke
         KdEffect::DynamicRangeCompression first, second;
         int gain = 0;
         store->getDRC(first, second, gain);
-        return token == "Threshold" ? second.threshold
-            : token == "Ratio"      ? second.ratio
-            : token == "AttackTime" ? second.attackTime
+        return token == "Threshold"  ? second.threshold
+            : token == "Ratio"       ? second.ratio
+            : token == "AttackTime"  ? second.attackTime
             : token == "ReleaseTime" ? second.releaseTime
                                      : gain;
     }
@@ -115,10 +113,10 @@ double storedValue(CommonSettingController *store, int page, const QString &toke
         store->getReverbCurrentPresetId(preset);
         KdEffect::Reverb r;
         store->getReverb(preset, r);
-        return token == "Level" ? r.gain
-            : token == "Time"   ? r.time
-            : token == "RoomSize" ? r.roomSize
-            : token == "Damp"     ? r.damp
+        return token == "Level"    ? r.gain
+            : token == "Time"      ? r.time
+            : token == "RoomSize"  ? r.roomSize
+            : token == "Damp"      ? r.damp
             : token == "Deffusion" ? r.diffusion
                                    : r.density;
     }
@@ -149,9 +147,9 @@ double heldValue(KdSdk::KdCore *core, int page, const QString &token)
         KdEffect::DynamicRangeCompression first, second;
         int gain = 0;
         core->getDRC(first, second, gain);
-        return token == "Threshold" ? second.threshold
-            : token == "Ratio"      ? second.ratio
-            : token == "AttackTime" ? second.attackTime
+        return token == "Threshold"  ? second.threshold
+            : token == "Ratio"       ? second.ratio
+            : token == "AttackTime"  ? second.attackTime
             : token == "ReleaseTime" ? second.releaseTime
                                      : gain;
     }
@@ -163,10 +161,10 @@ double heldValue(KdSdk::KdCore *core, int page, const QString &token)
     case AudioMixer::MIC_CORE_REVERB: {
         KdEffect::Reverb r;
         core->getReverb(r);
-        return token == "Level" ? r.gain
-            : token == "Time"   ? r.time
-            : token == "RoomSize" ? r.roomSize
-            : token == "Damp"     ? r.damp
+        return token == "Level"    ? r.gain
+            : token == "Time"      ? r.time
+            : token == "RoomSize"  ? r.roomSize
+            : token == "Damp"      ? r.damp
             : token == "Deffusion" ? 1.0 - r.diffusion
                                    : r.density;
     }
@@ -632,8 +630,10 @@ void TestSettingsWindow::connectionDialogsWithoutACloud_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("OBS Studio") << "OBS WebSockets" << "DialogObsPortAndPassword";
-    QTest::newRow("Streamlabs OBS") << "Streamlabs OBS" << "DialogStreamlabsToken";
+    QTest::newRow("OBS Studio") << "OBS WebSockets"
+                                << "DialogObsPortAndPassword";
+    QTest::newRow("Streamlabs OBS") << "Streamlabs OBS"
+                                    << "DialogStreamlabsToken";
 }
 
 void TestSettingsWindow::connectionDialogsWithoutACloud()
@@ -746,8 +746,7 @@ void TestSettingsWindow::connectionDialogsWithoutACloud()
         QCOMPARE(storedToken, secret);
         QCOMPARE(storedPort, int(port));
         // The web-app container's client is told, takes them and may run: no cloud sign-in.
-        QTRY_VERIFY(!pushed.isEmpty()
-            && pushed.last().value("params").toObject().value("token").toString() == secret);
+        QTRY_VERIFY(!pushed.isEmpty() && pushed.last().value("params").toObject().value("token").toString() == secret);
         QCOMPARE(pushed.last().value("params").toObject().value("port").toInt(), int(port));
         QVERIFY(container.next());
         QCOMPARE(container.token(), secret);

@@ -22,6 +22,7 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogTutorial.h"
+#include "ui/cloud/WidgetLoading.h"
 #include "ui/login/WidgetLoginAndSignUp.h"
 
 #include <QElapsedTimer>
@@ -33,6 +34,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+
+// The loading page of the application's window.
+static WidgetLoading *loadingPage()
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *page = qobject_cast<WidgetLoading *>(widget))
+            return page;
+    return nullptr;
+}
 
 class TestSignIn : public QObject {
     Q_OBJECT
@@ -266,9 +276,6 @@ void TestSignIn::startUpEndsOnItsPage()
     // A new run shows no page before its start-up decides one.
     m_app->uiController()->showWidgetById(0);
 
-    // The application's listener for secrets read before the keyring answered says so.
-    const int linesBefore = m_log->lines().size();
-    auto toldAgain = [&] { return int(m_log->lines().mid(linesBefore).filter("the keyring answered after").size()); };
     auto answered = [&] { return storedTokens().accessToken != before && !storedTokens().accessToken.isEmpty(); };
     auto run = [&](const QString &step) {
         if (step == "check") {
@@ -292,7 +299,9 @@ void TestSignIn::startUpEndsOnItsPage()
             m_bench.reset();
             QCOMPARE(page(), int(UiController::PAGE_ORVEL_INFO));
         } else if (step == "told") {
-            QTRY_COMPARE(toldAgain(), 1);
+            // The sign-in's token is known; its readers hear of it from the event loop.
+            QVERIFY(SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn));
+            QCoreApplication::processEvents();
         }
     };
     if (!whileKeyringLoads.isEmpty()) {
@@ -307,7 +316,11 @@ void TestSignIn::startUpEndsOnItsPage()
         };
         SettingsSecrets::ensureLoaded();
         QVERIFY(!keyring->meanwhile);
-        QCOMPARE(page(), int(UiController::PAGE_LOGIN));
+        // A kept sign-in waits for the keyring on the loading page, never on the sign-in page.
+        QCOMPARE(page(), int(UiController::PAGE_LOADING));
+        auto *loading = loadingPage();
+        QVERIFY(loading);
+        QCOMPARE(loading->message(), QString("LAB_WAIT_KEYRING"));
     }
     for (const QString &step : then) {
         run(step);

@@ -211,40 +211,40 @@ private slots:
         terminate(a, runA);
     }
 
-    void terminationDuringAStartUpWaitEndsTheRun_data()
-    {
-        QTest::addColumn<bool>("keyring"); // else the start-up dialog
-        QTest::newRow("the start-up dialog waits for an answer") << false;
-        QTest::newRow("a first start waits for the keyring") << true;
-    }
     void terminationDuringAStartUpWaitEndsTheRun()
     {
-        QFETCH(bool, keyring);
         QTemporaryDir home;
         Run run(home);
-        std::unique_ptr<PrivateBus> bus;
-        HeldKeyring silent; // never answers
-        if (keyring) {
-            bus = std::make_unique<PrivateBus>();
-            if (bus->address().isEmpty())
-                QSKIP("dbus-daemon is not available");
-            QVERIFY(silent.serve(bus->address()));
-            run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus->address());
-        } else {
-            // A display without key input: the start-up check asks the user about it and waits.
-            run.setEnvironment("DISPLAY", ":65000");
-        }
+        // A display without key input: the start-up check asks the user about it and waits.
+        run.setEnvironment("DISPLAY", ":65000");
         QProcess process;
         run.start(process);
         QVERIFY(process.waitForStarted());
-        if (keyring)
-            QTRY_VERIFY_WITH_TIMEOUT(silent.calls() > 0, scaledMs(60000));
-        else
-            QVERIFY2(run.waitForLog("key input is unavailable"), qPrintable(run.log()));
+        QVERIFY2(run.waitForLog("key input is unavailable"), qPrintable(run.log()));
         terminate(process, run);
         // The normal closing sequence ran once, and the rest of the start-up never did.
         QCOMPARE(run.log().count("[MainController] closing"), 1);
         QVERIFY(!run.log().contains(kStartedUp));
+    }
+
+    // A keyring that never answers (a stopped daemon) holds neither the start nor the closing up.
+    void silentKeyringHoldsNothingUp()
+    {
+        QTemporaryDir home;
+        Run run(home);
+        PrivateBus bus;
+        if (bus.address().isEmpty())
+            QSKIP("dbus-daemon is not available");
+        HeldKeyring silent; // never answers
+        QVERIFY(silent.serve(bus.address()));
+        run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        QProcess process;
+        run.start(process);
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.calls() > 0, scaledMs(60000));
+        terminate(process, run);
+        QCOMPARE(run.log().count("[MainController] closing"), 1);
     }
 
     // The dynamic loader takes a while for the program's many libraries (most under load): a
