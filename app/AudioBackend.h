@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/RunFolder.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -34,5 +35,5 @@ private:
     std::unique_ptr<EmulatedConsoleAudio> m_emulated;
     std::unique_ptr<PulseAudioSystem> m_audio;
     std::unique_ptr<PulseVirtualDriver> m_driver;
-    QTemporaryDir m_dir;
+    RunFolder m_dir;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTemporaryDir>
+#include "app/RunFolder.h"
 
 #include <memory>
 
@@ -29,6 +29,6 @@ public:
 private:
     std::unique_ptr<KdEmulator::FakeAudioSystem> m_audio;
     std::unique_ptr<KdEmulator::FakeVirtualDriver> m_driver;
-    QTemporaryDir m_dir;
+    RunFolder m_dir;
     bool m_installed = false;
 };

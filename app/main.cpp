@@ -1,6 +1,7 @@
 #include "app/EmulatedConsoleAudio.h"
 #include "app/MainController.h"
 #include "app/QrvLogger.h"
+#include "app/RunFolder.h"
 #include "app/WorkspaceHelper.h"
 #include "platform/LoginItems.h"
 #include "platform/TerminationSignals.h"
@@ -42,6 +43,8 @@ int main(int argc, char **argv)
             return 0;
         }
         QrvLogger::openLogger();
+        // What runs that were killed left in the temporary folder; a running copy's stays.
+        RunFolder::removeEnded();
 
         // A trial run (build tree, emulated console) must not start itself at every login.
         const QString refusal

@@ -4,6 +4,7 @@
 # "help" lists them); without a display it runs under Xvfb.
 #   ORVEL_EMULATED=1     use the emulated console even when a real one is attached
 #   ORVEL_CONSOLE_ARGS   extra options for orvel-console, e.g. "--frames /tmp/frames"
+#   ORVEL_XVFB_WAIT      seconds to wait for Xvfb to get ready (default 15)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 ORVEL_BUILD_QUIET=1 "$here/scripts/build.sh"
@@ -51,16 +52,37 @@ fi
 # it once this script's process, the program after the exec below, has ended.
 # The display is named explicitly, not chosen with -displayfd: only then does the server hold
 # its lock file (/tmp/.X<n>-lock) as other X servers do, so it never takes a display in use.
+# A server that is not ready within ORVEL_XVFB_WAIT seconds is ended, and so is the run.
+xvfb_dir="" xvfb_watcher=""
+# An interrupt while the server starts: this script is all that hears it, so it ends the
+# watcher's session (the server too), then itself by the same signal.
+xvfb_interrupted() {
+    local watcher=${xvfb_watcher:-$!}
+    if [ -n "$watcher" ]; then
+        kill -- "-$watcher" 2>/dev/null || kill "$watcher" 2>/dev/null || true
+    fi
+    [ -z "$xvfb_dir" ] || rm -rf "$xvfb_dir"
+    trap - "$1"
+    kill "-$1" $$
+}
 start_xvfb() {
-    local dir cookie status display
+    local dir cookie status display patience=${ORVEL_XVFB_WAIT:-15}
+    if ! [[ $patience =~ ^[0-9]*[.]?[0-9]+$ ]] || [[ $patience =~ ^[0.]+$ ]]; then
+        echo "ORVEL_XVFB_WAIT must be a number of seconds above 0, not \"$patience\"." >&2
+        exit 1
+    fi
+    trap 'xvfb_interrupted INT' INT
+    trap 'xvfb_interrupted TERM' TERM
+    trap 'xvfb_interrupted HUP' HUP
     dir=$(mktemp -d "${TMPDIR:-/tmp}/orvel-xvfb.XXXXXX")
+    xvfb_dir=$dir
     mkfifo "$dir/display"
     # The server takes every cookie of its file, whatever display the entry names.
     cookie=$(mcookie)
     : >"$dir/Xauthority"
     xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
     setsid bash -c '
-        dir=$1 watched=$2
+        dir=$1 watched=$2 patience=$3
         # The first line says "ok <display>" or "failed", then why it failed.
         exec 3>"$dir/display"
         # A lock file (a stale one too: the server takes that over only when it is safe), a
@@ -69,9 +91,25 @@ start_xvfb() {
             [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
                 grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
         }
+        # Ends a server that has not ended by itself (one that ignores SIGTERM is killed); the
+        # server removes its lock as it ends, one left by a server that could not is removed
+        # here, as long as it is still that server'"'"'s.
+        stop() {
+            local server=$1 display=$2 i
+            kill "$server" 2>/dev/null
+            for ((i = 0; i < 40; i++)); do
+                kill -0 "$server" 2>/dev/null || break
+                sleep 0.05
+            done
+            kill -KILL "$server" 2>/dev/null
+            wait "$server" 2>/dev/null
+            if [ "$(tr -d " \n" 2>/dev/null <"/tmp/.X$display-lock")" = "$server" ]; then
+                rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
+            fi
+        }
         ready=0
         trap "ready=1" USR1
-        server="" display="" tries=0
+        server="" display="" tries=0 reason=""
         for ((n = 0; n < 1000 && tries < 10; n++)); do
             taken "$n" && continue
             tries=$((tries + 1))
@@ -81,9 +119,25 @@ start_xvfb() {
             (trap "" USR1 && exec Xvfb ":$n" -nolisten tcp -auth "$dir/Xauthority" -screen 0 1280x1024x24) \
                 </dev/null >"$dir/xvfb.log" 2>&1 3>&- &
             server=$!
-            while [ "$ready" = 0 ] && kill -0 "$server" 2>/dev/null; do sleep 0.05; done
+            sleep "$patience" &
+            timer=$!
+            while [ "$ready" = 0 ] && kill -0 "$server" 2>/dev/null && kill -0 "$timer" 2>/dev/null &&
+                kill -0 "$watched" 2>/dev/null; do sleep 0.05; done
+            kill "$timer" 2>/dev/null
+            wait "$timer" 2>/dev/null
             if [ "$ready" = 1 ] && kill -0 "$server" 2>/dev/null; then
                 display=$n
+                break
+            fi
+            # The run ended while the server started: nobody is left to use it.
+            if ! kill -0 "$watched" 2>/dev/null; then
+                stop "$server" "$n"
+                rm -rf "$dir"
+                exit 1
+            fi
+            if kill -0 "$server" 2>/dev/null; then
+                stop "$server" "$n"
+                reason="Xvfb did not get ready within $patience s (ORVEL_XVFB_WAIT sets the wait); it was ended."
                 break
             fi
             wait "$server" 2>/dev/null
@@ -96,6 +150,7 @@ start_xvfb() {
             if [ "$tries" = 0 ]; then
                 echo "no free display number below 1000" >&3
             else
+                [ -z "$reason" ] || echo "$reason" >&3
                 cat "$dir/xvfb.log" >&3
             fi
             exec 3>&-
@@ -109,17 +164,14 @@ start_xvfb() {
             echo "Xvfb ended early:" >&2
             cat "$dir/xvfb.log" >&2
         fi
-        kill "$server" 2>/dev/null && wait "$server"
-        # The server removes its lock as it ends; one left by a server that could not (killed)
-        # is removed here, as long as it is still that server'"'"'s.
-        if [ "$(tr -d " \n" 2>/dev/null <"/tmp/.X$display-lock")" = "$server" ]; then
-            rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
-        fi
+        stop "$server" "$display"
         rm -rf "$dir"
-    ' orvel-xvfb "$dir" "$$" </dev/null >/dev/null &
+    ' orvel-xvfb "$dir" "$$" "$patience" </dev/null >/dev/null &
+    xvfb_watcher=$!
     exec 4<"$dir/display"
     status="" display=""
     read -r status display <&4 || true
+    trap - INT TERM HUP
     if [ "$status" != ok ]; then
         echo "Xvfb did not start:" >&2
         cat <&4 >&2

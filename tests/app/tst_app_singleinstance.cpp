@@ -5,7 +5,8 @@
 // still loading or the start-up waits (for the start-up dialog's answer, or for a keyring that
 // never answers); a run from the build tree registers no login item; the closing line names
 // the signal and its sender; a signal the parent ignores (nohup) stays ignored; a start that
-// aborts because no window can open says why on the terminal.
+// aborts because no window can open says why on the terminal; a start removes the temporary
+// folders of runs that were killed, and only theirs.
 #include "../HeldKeyring.h"
 #include "../PrivateBus.h"
 #include "../TestTime.h"
@@ -133,6 +134,12 @@ quint64 signalMask(qint64 pid, const QByteArray &field)
             return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
     }
     return 0;
+}
+
+// The temporary folders of runs in `tmp`, by the name every run gives them.
+QStringList runFolders(const QString &tmp)
+{
+    return QDir(tmp).entryList({ QStringLiteral("OrvelHub-??????") }, QDir::AllEntries | QDir::System);
 }
 
 bool mapsQt(qint64 pid)
@@ -356,6 +363,61 @@ private slots:
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
         QCOMPARE(next.state(), QProcess::Running);
         terminate(next, run);
+    }
+
+    // A run killed outright leaves its temporary folders: the next start removes them, never
+    // those of a run that goes on (another session's, beside it in the same temporary folder),
+    // nor what a link by the same name leads to.
+    void killedRunsFoldersGoAtTheNextStart()
+    {
+        QTemporaryDir shared;
+        QTemporaryDir homeA;
+        QTemporaryDir homeB;
+        Run living(homeA, shared.path());
+        Run killed(homeB, shared.path());
+        QProcess a;
+        living.start(a);
+        QVERIFY(a.waitForStarted());
+        QVERIFY2(living.waitForLog(kStartedUp), qPrintable(living.log()));
+        const QStringList livingFolders = runFolders(shared.path());
+        QVERIFY(!livingFolders.isEmpty());
+
+        QProcess first;
+        killed.start(first);
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(killed.waitForLog(kStartedUp), qPrintable(killed.log()));
+        QStringList killedFolders = runFolders(shared.path());
+        for (const QString &folder : livingFolders)
+            killedFolders.removeAll(folder);
+        QVERIFY(!killedFolders.isEmpty());
+        first.kill();
+        QVERIFY(first.waitForFinished(scaledMs(30000)));
+        QCOMPARE(runFolders(shared.path()).size(), livingFolders.size() + killedFolders.size());
+        // An ended run's folder elsewhere, reached through a link that bears our name.
+        const QString elsewhere = homeB.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        for (const QString &file : QDir(shared.filePath(killedFolders.first())).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::copy(shared.filePath(killedFolders.first() + '/' + file), elsewhere + '/' + file));
+        const QStringList elsewhereFiles = QDir(elsewhere).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(QFile::link(elsewhere, shared.filePath("OrvelHub-linked")));
+        QFile::remove(killed.logPath());
+
+        QProcess next;
+        killed.start(next);
+        QVERIFY(next.waitForStarted());
+        QVERIFY2(killed.waitForLog(kStartedUp), qPrintable(killed.log()));
+        const QStringList now = runFolders(shared.path());
+        for (const QString &folder : killedFolders)
+            QVERIFY2(!now.contains(folder), qPrintable(folder + " is still there: " + now.join(' ')));
+        for (const QString &folder : livingFolders)
+            QVERIFY2(now.contains(folder), qPrintable(folder + " is gone: " + now.join(' ')));
+        QVERIFY(now.contains("OrvelHub-linked"));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), elsewhereFiles);
+
+        // Runs that end in order take their own folders with them.
+        terminate(next, killed);
+        terminate(a, living);
+        QCOMPARE(runFolders(shared.path()), QStringList { "OrvelHub-linked" });
     }
 };
 
