@@ -17,7 +17,6 @@
 #include "device/KdButton.h"
 #include "device/KdButtonInterface.h"
 #include "device/KdDeviceInterface.h"
-#include "device/KdLedInterface.h"
 #include "pluginhost/PluginV2Controller.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
 #include "settings/InMemorySecretStore.h"
@@ -143,8 +142,13 @@ void NewStart::keyLightsAreThoseOfTheLoadedKeys()
     QVERIFY(page);
     QCOMPARE(page->getFunctionKeyPluginsId().values().count(QString()), 0); // four keys, as a new user has
     QTRY_VERIFY(m_app->isDeviceOpened());
-    // Settled: the keys' renders and a few of the lights' sends (not a speed target).
-    QTest::qWait(WidgetMixer::FunctionKeyRenderDelayMs + 3 * KdLedInterface::kSyncIntervalMs);
+    // Settled once every key shows a light (bounded: dark keys are what is being looked for).
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            const QMap<int, QString> lights = keyLights(*bench);
+            return lights.size() == 4 && !lights.values().contains(QStringLiteral("0,0,0"));
+        },
+        scaledMs(3000)));
     const QMap<int, QString> shown = keyLights(*bench);
     const QStringList pictures = keyPictures(m_app);
 
