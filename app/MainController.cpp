@@ -601,6 +601,11 @@ void MainController::onInitPluginCategory(QObject *, const QVariant &)
 void MainController::onInitWidgetsProfiles(QObject *, const QVariant &)
 {
     initWidgetsProfiles();
+    // The console may have been set up first (its answer is taken whenever an event loop runs,
+    // a start-up step's wait included): its key lights and pictures came from keys not loaded
+    // yet, and follow the loaded ones now.
+    if (m_buttonInterface && m_ledInterface && m_uiController)
+        m_uiController->onFunctionKeyRender();
 }
 
 void MainController::onInitMixerProfiles(QObject *, const QVariant &)
