@@ -384,6 +384,11 @@ void TestObsConnector::ordersOfArrival()
     m_obs->setPassword(QStringLiteral("right"));
     auto connector = std::make_unique<COBSConnector>();
     QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    // The challenges the connector has in hand.
+    int challenged = 0;
+    connect(connector.get(), &COBSConnector::onRxObject, this, [&challenged](const QJsonObject &message) {
+        challenged += message.value("message-id").toString() == QLatin1String("2");
+    });
     int asked = 0;
     for (const QString &step : steps.split(QStringLiteral(", "))) {
         const QStringList words = step.split(QLatin1Char(' '));
@@ -396,12 +401,12 @@ void TestObsConnector::ordersOfArrival()
             m_obs->dropConnections();
         if (words.first() == QLatin1String("connect") || words.first() == QLatin1String("restart")) {
             ++asked;
-            QTRY_VERIFY(countType(*m_obs, QStringLiteral("GetAuthRequired")) >= asked);
+            QTRY_VERIFY(challenged >= asked);
         }
         // Several retry periods: whatever would be tried again has been by now.
         QTest::qWait(4 * kRetryMs);
     }
-    QCOMPARE(opened.count(), signedIn ? 1 : 0);
+    QTRY_COMPARE(opened.count(), signedIn ? 1 : 0);
     QCOMPARE(countType(*m_obs, QStringLiteral("GetAuthRequired")), challenges);
     QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), answers);
     QCOMPARE(refusals(*m_obs), 0);
