@@ -68,6 +68,11 @@ bool &refusalTold()
     static bool told = false;
     return told;
 }
+bool &noPasswordTold()
+{
+    static bool told = false;
+    return told;
+}
 } // namespace
 
 void COBSConnector::setTiming(const Timing &timing)
@@ -91,6 +96,7 @@ void COBSConnector::resetGlobalsForTests()
     g_ObsConnector = nullptr;
     g_nextObjId = 1;
     refusalTold() = false;
+    noPasswordTold() = false;
 }
 
 COBSConnector::COBSConnector(QObject *parent)
@@ -242,7 +248,13 @@ void COBSConnector::setWebsocketPassword(const QString &password, bool isFinal)
     m_passwordFinal = isFinal;
     if (!isFinal)
         return;
-    if (std::exchange(m_challengeHeld, false)) {
+    if (m_password.isEmpty()) {
+        // None set: a held challenge stays unanswered, and a session signed in goes on.
+        if (m_challengeHeld)
+            passwordNeeded();
+        if (m_challengeHeld || m_authenticated)
+            return;
+    } else if (std::exchange(m_challengeHeld, false)) {
         emit doAuthentication();
         return;
     }
@@ -389,11 +401,14 @@ void COBSConnector::onMessage(const QString &message)
             m_pollTimer.stop();
             m_challenge = object.value(QStringLiteral("challenge")).toString();
             m_salt = object.value(QStringLiteral("salt")).toString();
-            // Answered with a password that is not final, OBS Studio would count a refused
-            // sign-in: the challenge waits, unanswered and not asked again, for the final one.
-            m_challengeHeld = !m_passwordFinal;
+            // Answered with a password that is not final, or with none, OBS Studio would count
+            // a refused sign-in: the challenge waits, unanswered and not asked again, for the
+            // final one or for one the user sets.
+            m_challengeHeld = !m_passwordFinal || m_password.isEmpty();
             if (!m_challengeHeld)
                 emit doAuthentication();
+            else if (m_passwordFinal)
+                passwordNeeded();
             return;
         }
         m_challengeHeld = false;
@@ -412,6 +427,20 @@ void COBSConnector::onMessage(const QString &message)
             m_pollPending = true;
             m_pollTimer.start(currentTiming().authPollMs);
         }
+    }
+}
+
+void COBSConnector::passwordNeeded()
+{
+    m_retryTimer.stop();
+    if (!std::exchange(noPasswordTold(), true))
+        qInfo() << "[OBS] OBS Studio on port" << m_port
+                << "asks for a password and none is set in OrvelHub: enter the OBS WebSockets password in "
+                   "OrvelHub's settings (OBS WebSockets Server Settings)";
+    // The keys stay grey and the pages ask for the password until it is set.
+    if (!std::exchange(m_failureSignalled, true)) {
+        m_passwordChanged = false;
+        emit NotifyObsAuthenticationFail(true);
     }
 }
 

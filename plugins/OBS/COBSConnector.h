@@ -61,6 +61,8 @@ public:
     void setWebsocketPortNumber(int port);
     // A password that is not final (what memory held while the keyring had not answered yet)
     // answers no challenge: one that comes meanwhile is held until the final password is told.
+    // Nor does an empty final one (none set): the challenge is held until a password is set
+    // or OBS Studio starts again.
     void setWebsocketPassword(const QString &password, bool isFinal = true);
     void beDeleted();
 
@@ -84,6 +86,8 @@ public slots:
 private:
     void onSocketError(QAbstractSocket::SocketError error);
     void sendAuthRequired();
+    // OBS Studio asks for a password and none is set: said once a run, no attempt made.
+    void passwordNeeded();
     // Writes one text while the socket is open and hands it to the system at once.
     void write(const QString &text);
     // OBS Studio answers requests now: the controllers may ask their opening queries.

@@ -935,6 +935,10 @@ void PluginObsStudio::updatePropertyMessageData(int number, bool force)
         m_message->setText(StreamButtonView::listsUnreadableText());
         m_link->setText(QString());
         break;
+    case 9:
+        m_message->setText(m_policy.text("LAB_OBS_WAIT_KEYRING"));
+        m_link->setText(QString());
+        break;
     default:
         break;
     }
@@ -985,7 +989,10 @@ void PluginObsStudio::onDialogboxImageEdit()
 
 void PluginObsStudio::onSwitchRefBtn_OpenSetup()
 {
-    if (m_messageNumber == 3)
+    // With an entry stored, a second one cannot be added: the list shows the one to replace.
+    if (m_messageNumber == 3 && m_obsSettingsStored)
+        m_delegate.LaunchSettingMembershipPage();
+    else if (m_messageNumber == 3)
         m_delegate.LaunchSettingOBSAuthenticationPage();
     else if (m_messageNumber == 7)
         m_delegate.LaunchSettingMembershipPage();
@@ -998,14 +1005,19 @@ void PluginObsStudio::onSwitchRefBtn_LedOpenSetup()
 
 void PluginObsStudio::checkObsRunningUpdateWarning(bool force)
 {
-    if (!checkIsOBSPluginRunning(QStringLiteral("obs")))
+    // The stored password is not known yet: the sign-in waits for the keyring, whatever else
+    // is missing too.
+    if (m_obsInfoReceived && !m_passwordFinal)
+        updatePropertyMessageData(9, force);
+    else if (!checkIsOBSPluginRunning(QStringLiteral("obs")))
         updatePropertyMessageData(1, force);
     else if (!m_authenticationFailed)
         updatePropertyMessageData(2, force);
-    else if (m_password.isEmpty() && !m_obsInfoReceived)
+    // OBS Studio asks for a password and none is set: the arrow leads to where it is set.
+    else if (m_password.isEmpty())
         updatePropertyMessageData(3, force);
-    // Refused with the stored settings, even an empty password: setting up again from the
-    // arrow would only meet the account that exists.
+    // Refused with the stored password: setting up again from the arrow would only meet the
+    // account that exists.
     else
         updatePropertyMessageData(7, force);
 }

@@ -365,6 +365,7 @@ void StreamButtonView::rccResponse(const QJsonObject &frame)
         }
         if (params.contains("port")) {
             const int port = params.value("port").toInt(0);
+            m_obsSettingsStored = port > 0;
             qDebug() << "[MSG][RCCResponse][kUpdateObsWebSocketsInfo] port=" << port;
             if (port != -1 && port != 0 && port != m_port) {
                 qDebug() << "[MSG][RCCResponse] OBS old port number=" << m_port;

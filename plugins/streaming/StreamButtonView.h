@@ -315,6 +315,7 @@ protected:
     QString m_password;
     bool m_passwordFinal = false; // not what memory held while the keyring loaded
     bool m_obsInfoReceived = false; // the hub has told the stored OBS WebSockets settings
+    bool m_obsSettingsStored = false; // those settings hold an entry (a port): one entry at most
 
     SettingsSet m_sets[11];
     bool m_onImage = true;

@@ -2108,6 +2108,10 @@ Support Formats PNG, JPG</translation>
         <translation>OBS Authentication failed. Please delete and reset again.</translation>
     </message>
     <message>
+        <source>LAB_OBS_WAIT_KEYRING</source>
+        <translation>Waiting for the keyring to give the OBS password.</translation>
+    </message>
+    <message>
         <source>LAB_FILTER_IMAGE_FILES</source>
         <translation>Image Files</translation>
     </message>

@@ -2108,6 +2108,10 @@
         <translation>OBS の認証に失敗しました。削除してから設定し直してください。</translation>
     </message>
     <message>
+        <source>LAB_OBS_WAIT_KEYRING</source>
+        <translation>キーリングから OBS パスワードを取得するのを待っています。</translation>
+    </message>
+    <message>
         <source>LAB_FILTER_IMAGE_FILES</source>
         <translation>画像ファイル</translation>
     </message>

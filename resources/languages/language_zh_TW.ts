@@ -2109,6 +2109,10 @@ USB 線</translation>
         <translation>OBS 驗證失敗，請刪除後重新設定。</translation>
     </message>
     <message>
+        <source>LAB_OBS_WAIT_KEYRING</source>
+        <translation>正在等待鑰匙圈提供 OBS 密碼。</translation>
+    </message>
+    <message>
         <source>LAB_FILTER_IMAGE_FILES</source>
         <translation>圖片檔案</translation>
     </message>

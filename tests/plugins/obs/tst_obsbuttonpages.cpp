@@ -322,6 +322,13 @@ void TestObsButtonPages::goToButtons()
     }
     emit pair.page->propertyInspectorWidget()->findChild<QPushButton *>("pushBtnSwitchPoint")->released();
     QTRY_COMPARE(pages, QList<int>({ 3, 4, 5 }));
+    // An entry is stored, without a password: a second one cannot be added, so the arrow
+    // leads to the list that holds the entry.
+    pair.page->rccResponse({ { "task", "remote.command.update.obs.websockets.info" },
+        { "params", QJsonObject { { "port", 4455 }, { "password", "" } } } });
+    pair.page->updatePropertyMessageData(3, false);
+    emit go->released();
+    QTRY_COMPARE(pages, QList<int>({ 3, 4, 5, 4 }));
     // The tutorial link opens through the desktop.
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
@@ -358,12 +365,16 @@ void TestObsButtonPages::runningCheckIsShared()
     QCOMPARE(a.page->messageNumber(), 2);
     a.controller()->replySetup({ { "reply", "ObsConnectionState" }, { "AuthenticationFailState", true } });
     QCOMPARE(a.page->messageNumber(), 3);
-    // Refused with the stored settings, whose password is empty: setting up again would only meet
-    // the account that exists, so the page says the authentication failed.
+    // Stored settings without a password: OBS Studio asks for one that is not set (nothing is
+    // tried with an empty one), so the page still asks to set it up.
     a.page->rccResponse({ { "task", "remote.command.update.obs.websockets.info" },
         { "params", QJsonObject { { "port", 4455 }, { "password", "" } } } });
     now += 3001;
     a.page->updateSetupUiDisplay(false);
+    QCOMPARE(a.page->messageNumber(), 3);
+    // A stored password refused: the failure, and setting it again.
+    a.page->rccResponse({ { "task", "remote.command.update.obs.websockets.info" },
+        { "params", QJsonObject { { "port", 4455 }, { "password", "wrong" } } } });
     QCOMPARE(a.page->messageNumber(), 7);
 }
 

@@ -3,6 +3,10 @@
 #include "ObsTestSupport.h"
 #include "ObsViewSupport.h"
 
+#include "../../core/LogCapture.h"
+#include "../../ui/LanguageFont.h"
+#include "../../ui/RawKeyScan.h"
+
 #include "hub/RemoteCommandController.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "pluginhost/PluginEvent.h"
@@ -16,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
+#include <QTranslator>
 #include <QWebSocket>
 
 using ObsViewTest::NoProcesses;
@@ -127,11 +132,25 @@ struct EndToEnd {
     {
         return host.queryPluginPropertyWidget(id)->findChildren<QLabel *>("labelMessage").first()->text();
     }
+    // What the page says, its plain message and its link alike.
+    QStringList pageTexts(const QString &id)
+    {
+        QStringList out;
+        for (QLabel *label : host.queryPluginPropertyWidget(id)->findChildren<QLabel *>("labelMessage"))
+            if (!label->text().isEmpty())
+                out << label->text();
+        return out;
+    }
     bool usable(const QString &id)
     {
         return !host.queryPluginWidget(id)->findChild<QLabel *>("baseBk")->styleSheet().contains("disable");
     }
 };
+
+QString obsText(const char *key)
+{
+    return QCoreApplication::translate("QrvPluginObsStudio::PluginObsStudio", key);
+}
 
 const QJsonObject kTitles { { "Title", "ON" }, { "TitleOff", "OFF" } };
 QJsonObject stored(const QJsonObject &names)
@@ -151,6 +170,9 @@ private slots:
     void password();
     void passwordNotFinalYet_data();
     void passwordNotFinalYet();
+    void noPasswordSet();
+    void passwordTextsFitThePage_data();
+    void passwordTextsFitThePage();
     void sourceAndAudioKeys();
     void droppedServerAndRestart();
     void profileSwitchKeepsStoredNames();
@@ -217,26 +239,42 @@ void TestObsButtonsEndToEnd::password()
 void TestObsButtonsEndToEnd::passwordNotFinalYet_data()
 {
     QTest::addColumn<QString>("meanwhile");
-    QTest::newRow("nothing in memory yet") << QString();
-    QTest::newRow("an older password in memory") << "old";
+    QTest::addColumn<bool>("obsRunning");
+    QTest::newRow("nothing in memory yet") << QString() << true;
+    QTest::newRow("an older password in memory") << "old" << true;
+    QTest::newRow("OBS Studio not started yet") << QString() << false;
 }
 
 void TestObsButtonsEndToEnd::passwordNotFinalYet()
 {
     QFETCH(QString, meanwhile);
+    QFETCH(bool, obsRunning);
     EndToEnd e;
     e.obs.obs->setPassword("right");
     e.password = meanwhile;
     e.passwordFinal = false;
+    if (!obsRunning) {
+        e.obs.obs->stop();
+        e.probe->running.clear();
+    }
     QVERIFY(e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
     e.host.queryPluginPropertyWidget("s");
-    // Signing in waits for the stored password: OBS Studio sees no attempt, the page tells no
-    // failure and the key waits as while it signs in.
-    QTRY_VERIFY(!e.obs.obs->requests("GetAuthRequired").isEmpty());
+    // Signing in waits for the stored password: OBS Studio sees no attempt, the page says
+    // that OrvelHub waits for the keyring (no failure, no missing plug-in) and the key waits
+    // as while it signs in.
+    if (obsRunning)
+        QTRY_VERIFY(!e.obs.obs->requests("GetAuthRequired").isEmpty());
     QTest::qWait(100);
     QVERIFY(e.obs.obs->requests("Authenticate").isEmpty());
-    QCOMPARE(e.pageMessage("s"), QString());
+    QTRY_COMPARE(e.pageTexts("s"), QStringList { obsText("LAB_OBS_WAIT_KEYRING") });
     QVERIFY(!e.usable("s"));
+    if (!obsRunning) {
+        // Known now: what is missing is OBS Studio itself.
+        e.passwordFinal = true;
+        e.pushInfo();
+        QTRY_COMPARE(e.pageTexts("s"), QStringList { obsText("LAB_PLUGIN_LAUNCH_OBS") });
+        return;
+    }
 
     e.password = "right";
     e.passwordFinal = true;
@@ -246,6 +284,83 @@ void TestObsButtonsEndToEnd::passwordNotFinalYet()
     QVERIFY(e.obs.obs->sent().filter("Authentication Failed.").isEmpty());
     e.trigger("s");
     QTRY_COMPARE(e.model().currentScene, QString("Main"));
+}
+
+void TestObsButtonsEndToEnd::noPasswordSet()
+{
+    LogCapture log(LogCapture::Everything);
+    EndToEnd e;
+    e.obs.obs->setPassword("right");
+    e.password = QString();
+    QVERIFY(e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
+    e.host.queryPluginPropertyWidget("s");
+    // OBS Studio asks for a password and none is set: nothing is tried, the page asks to set
+    // one up and the key stays grey.
+    QTRY_COMPARE(e.pageTexts("s"), QStringList { obsText("LAB_SETUP_OBS_AUTH") });
+    QTest::qWait(300);
+    QCOMPARE(e.obs.obs->requests("GetAuthRequired").size(), 1);
+    QVERIFY(e.obs.obs->requests("Authenticate").isEmpty());
+    QVERIFY(!e.usable("s"));
+    QCOMPARE(log.lines(QtInfoMsg).filter("asks for a password and none is set").size(), 1);
+    QVERIFY(log.lines(QtInfoMsg).filter("refused the sign-in").isEmpty());
+
+    // Set now: the challenge OBS Studio gave is answered at once.
+    e.password = "right";
+    e.pushInfo();
+    QTRY_VERIFY(e.usable("s"));
+    QCOMPARE(e.pageTexts("s"), QStringList());
+    QCOMPARE(e.obs.obs->requests("GetAuthRequired").size(), 1);
+    QCOMPARE(e.obs.obs->requests("Authenticate").size(), 1);
+    QVERIFY(e.obs.obs->sent().filter("Authentication Failed.").isEmpty());
+}
+
+void TestObsButtonsEndToEnd::passwordTextsFitThePage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("known");
+    const struct {
+        const char *name;
+        int index;
+    } languages[] = { { "en_US", 1 }, { "ja_JP", 2 }, { "zh_TW", 0 } };
+    for (const auto &language : languages) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 waiting for the keyring").arg(language.name)))
+            << QString::fromLatin1(language.name) << language.index << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1 no password set").arg(language.name)))
+            << QString::fromLatin1(language.name) << language.index << true;
+    }
+}
+
+// In each language and its font, the page's message fits on its line.
+void TestObsButtonsEndToEnd::passwordTextsFitThePage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, index);
+    QFETCH(bool, known);
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/languages/language_%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&catalogue);
+    const ScopedLanguageFont font(index);
+    QStringList texts;
+    QStringList clipped;
+    {
+        EndToEnd e;
+        e.obs.obs->setPassword("right");
+        e.passwordFinal = known;
+        QVERIFY(
+            e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
+        QWidget *page = e.host.queryPluginPropertyWidget("s");
+        page->show();
+        const QString expected = obsText(known ? "LAB_SETUP_OBS_AUTH" : "LAB_OBS_WAIT_KEYRING");
+        QTRY_COMPARE(e.pageTexts("s"), QStringList { expected });
+        texts = e.pageTexts("s");
+        clipped = clippedTextsIn(page);
+        page->hide();
+    }
+    QCoreApplication::removeTranslator(&catalogue);
+    QVERIFY2(!texts.first().startsWith("LAB_"), qPrintable(texts.first()));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    QVERIFY2(font.missingFamilies().isEmpty(), qPrintable(font.missingFamilies().join(", ") + " not installed"));
 }
 
 void TestObsButtonsEndToEnd::sourceAndAudioKeys()

@@ -73,6 +73,8 @@ private slots:
     void passwordToldWhileTheChallengeIsAsked();
     void challengeWaitsForTheFinalPassword_data();
     void challengeWaitsForTheFinalPassword();
+    void ordersOfArrival_data();
+    void ordersOfArrival();
     void passwordSwitchedOffWhileFailing();
     void objectIdsAreNeverReused();
     void portChanges();
@@ -249,11 +251,13 @@ void TestObsConnector::passwordThatComesLateIsUsedAtOnce()
     timing.authRetryMs = 600000;
     COBSConnector::setTiming(timing);
     m_obs->setPassword(QStringLiteral("right password"));
-    // None stored yet: the first attempt, without a password, is refused.
+    // None stored yet: nothing to answer with, so no attempt; the keys are told they cannot
+    // sign in.
     auto connector = connectTo(*m_obs, QString());
     QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
     QSignalSpy failed(connector.get(), &COBSConnector::NotifyObsAuthenticationFail);
     QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 0);
     connector->setWebsocketPassword(QStringLiteral("right password"));
     QTRY_COMPARE(opened.count(), 1);
     QCOMPARE(failed.last().at(0).toBool(), false);
@@ -263,7 +267,7 @@ void TestObsConnector::passwordThatComesLateIsUsedAtOnce()
     // Changed while signed in: OBS Studio keeps the session ("already authenticated"), and so
     // do the requests.
     connector->setWebsocketPassword(QStringLiteral("changed meanwhile"));
-    QTRY_COMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 3);
+    QTRY_COMPARE(countType(*m_obs, QStringLiteral("Authenticate")), 2);
     const int before = countType(*m_obs, QStringLiteral("GetSceneList"));
     QVERIFY(QTest::qWaitFor(
         [&] { return connector->sendObsRequest(nullptr, QStringLiteral("GetSceneList"), QStringLiteral("9")); }));
@@ -344,6 +348,74 @@ void TestObsConnector::challengeWaitsForTheFinalPassword()
     QCOMPARE(refusals(*m_obs), 0);
     QCOMPARE(failed.count(), 0);
     QVERIFY(log.lines(QtInfoMsg).filter(QStringLiteral("refused the sign-in")).isEmpty());
+}
+
+void TestObsConnector::ordersOfArrival_data()
+{
+    // Steps: "unsure P" tells P while the stored password is not known yet, "final P" tells the
+    // stored password ("-": none set), "connect" opens the connection, "restart" is OBS Studio
+    // started again. Each step that meets OBS Studio waits for its challenge.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("challenges");
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<int>("toldNone"); // log lines that OBS Studio asks for a password none set
+    QTest::newRow("stored password told before the challenge") << "final right, connect" << 1 << 1 << true << 0;
+    QTest::newRow("stored password told after the challenge") << "connect, final right" << 1 << 1 << true << 0;
+    QTest::newRow("not known, then a value") << "unsure -, connect, final right" << 1 << 1 << true << 0;
+    QTest::newRow("not known, then none set") << "unsure -, connect, final -" << 1 << 0 << false << 1;
+    QTest::newRow("none set before the challenge") << "final -, connect" << 1 << 0 << false << 1;
+    QTest::newRow("none set, then a value") << "final -, connect, final right" << 1 << 1 << true << 1;
+    QTest::newRow("none set, OBS Studio restarted") << "final -, connect, restart" << 2 << 0 << false << 1;
+    QTest::newRow("none set, OBS Studio restarted, then a value")
+        << "final -, connect, restart, final right" << 2 << 1 << true << 1;
+    QTest::newRow("not known, OBS Studio restarted, then none set")
+        << "unsure -, connect, restart, final -" << 2 << 0 << false << 1;
+}
+
+void TestObsConnector::ordersOfArrival()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, challenges);
+    QFETCH(int, answers);
+    QFETCH(bool, signedIn);
+    QFETCH(int, toldNone);
+    LogCapture log(LogCapture::Everything);
+    m_obs->setPassword(QStringLiteral("right"));
+    auto connector = std::make_unique<COBSConnector>();
+    QSignalSpy opened(connector.get(), &COBSConnector::onOpen);
+    // The challenges the connector has in hand.
+    int challenged = 0;
+    connect(connector.get(), &COBSConnector::onRxObject, this, [&challenged](const QJsonObject &message) {
+        challenged += message.value("message-id").toString() == QLatin1String("2");
+    });
+    int asked = 0;
+    for (const QString &step : steps.split(QStringLiteral(", "))) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const QString password = words.value(1) == QLatin1String("-") ? QString() : words.value(1);
+        if (words.first() == QLatin1String("unsure") || words.first() == QLatin1String("final"))
+            connector->setWebsocketPassword(password, words.first() == QLatin1String("final"));
+        if (words.first() == QLatin1String("connect"))
+            connector->ConnectToObs();
+        if (words.first() == QLatin1String("restart"))
+            m_obs->dropConnections();
+        if (words.first() == QLatin1String("connect") || words.first() == QLatin1String("restart")) {
+            ++asked;
+            QTRY_VERIFY(challenged >= asked);
+        }
+        // Several retry periods: whatever would be tried again has been by now.
+        QTest::qWait(4 * kRetryMs);
+    }
+    QTRY_COMPARE(opened.count(), signedIn ? 1 : 0);
+    QCOMPARE(countType(*m_obs, QStringLiteral("GetAuthRequired")), challenges);
+    QCOMPARE(countType(*m_obs, QStringLiteral("Authenticate")), answers);
+    QCOMPARE(refusals(*m_obs), 0);
+    // The keys stay grey while OBS Studio waits for a password nobody set; the log says so
+    // once a run, and never that a password was refused.
+    QCOMPARE(connector->bIsAuthticationFail(), !signedIn);
+    const QStringList told = log.lines(QtInfoMsg);
+    QCOMPARE(told.filter(QStringLiteral("refused the sign-in")).size(), 0);
+    QCOMPARE(told.filter(QStringLiteral("asks for a password and none is set")).size(), toldNone);
 }
 
 void TestObsConnector::passwordSwitchedOffWhileFailing()
