@@ -64,6 +64,7 @@ private slots:
     void keyringThatFailsIsAskedAgainOnlyWhenTheUserActs();
     void newUserWithALockedKeyringIsPromptedOnlyForWhatTheySet();
     void plainTextIsKnownAtOnce();
+    void runThatSavesNoSettingsLeavesItsFilesAlone();
     void secretNotKeptIsLoggedNamingIt_data();
     void secretNotKeptIsLoggedNamingIt();
     void workerWriteNeverWaitsForTheMainThread();
@@ -528,6 +529,38 @@ void TestSettingsSecrets::plainTextIsKnownAtOnce()
     QTRY_COMPARE(filesHolding(folder(), allSecrets()), QStringList());
     QVERIFY(SettingsSecrets::isKnown(Secret::ObsPassword));
     QCOMPARE(readEverything(), signedInEverywhere());
+}
+
+void TestSettingsSecrets::runThatSavesNoSettingsLeavesItsFilesAlone()
+{
+    QVERIFY(settingsStore()->init());
+    writePlainTextFiles(commonFile(), spotifyFile());
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray common = bytes(commonFile());
+    const QByteArray spotify = bytes(spotifyFile());
+    // A run whose settings folder cannot be written (its store keeps what is set in memory): the
+    // keyring still gets the secrets, the files stay exactly as they are.
+    SettingsSecrets::setFilesWritable(false);
+    const auto writable = qScopeGuard([] { SettingsSecrets::setFilesWritable(true); });
+    m_keyring = std::make_shared<InMemorySecretStore>();
+    m_keyring->setReachable(false);
+    SettingsSecrets::setStore(m_keyring);
+    SettingsSecrets::load();
+    QCOMPARE(readEverything(), signedInEverywhere());
+    // The OBS account removed while the keyring is out of reach.
+    QTemporaryDir elsewhere;
+    QSettings memory(elsewhere.filePath("memory.plist"), PlistSettingsFormat::format());
+    memory.beginGroup("OBSWEBSOCKETS");
+    SettingsSecrets::write(memory, "password", QString());
+    m_keyring->setReachable(true);
+    QTRY_COMPARE(m_keyring->entries().size(), 5);
+    QVERIFY(!m_keyring->entries().contains("OBSWEBSOCKETS/password"));
+    // No plain text blanked, no removal or unsaved secret noted.
+    QCOMPARE(bytes(commonFile()), common);
+    QCOMPARE(bytes(spotifyFile()), spotify);
 }
 
 void TestSettingsSecrets::secretNotKeptIsLoggedNamingIt_data()
