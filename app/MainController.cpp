@@ -28,10 +28,12 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -256,6 +258,8 @@ void MainController::closeEverything()
     if (m_quitRequested)
         return;
     m_quitRequested = true;
+    QElapsedTimer closing;
+    closing.start();
     // Who asked, so a log can tell a signal from a click.
     qInfo().noquote() << "[MainController] closing:"
                       << (m_closingReason.isEmpty() ? QStringLiteral("asked inside the program") : m_closingReason);
@@ -263,9 +267,11 @@ void MainController::closeEverything()
     if (m_mainWindow)
         m_mainWindow->close();
     closeAllWindows();
-    // The keyring gets a short moment for what the user set last (well within the grace a
-    // terminating parent gives); what it did not take is named for the next start.
-    SettingsSecrets::finish(kSecretsAtQuitMs, [self = QPointer<MainController>(this)](const auto &) {
+    // The keyring gets a short moment for what the user set last, counted from the start of the
+    // closing (the console's own closing takes a while): well within the grace a terminating
+    // parent gives. What it did not take is named for the next start.
+    const int left = std::max(0, kSecretsAtQuitMs - int(closing.elapsed()));
+    SettingsSecrets::finish(left, [self = QPointer<MainController>(this)](const auto &) {
         if (self)
             self->quit();
     });
