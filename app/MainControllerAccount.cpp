@@ -160,6 +160,8 @@ void MainController::onAddPlatformAccount(QObject *, const QVariant &value)
 
 void MainController::onLogout(QObject *, const QVariant &)
 {
+    if (m_uiController)
+        m_uiController->clearLoginPassword();
     const AccessTokenInfo info = MemberSetting::getInstance()->getTokenInfo();
     doRevokeToken(info.accessToken, info.refreshToken, false);
 }

@@ -185,6 +185,9 @@ void UiController::showWidgetById(int id)
         break;
     case PAGE_LOGIN:
         if (m_widgetLoginAndSignUp) {
+            // The box is the stored choice each time, not what the page was made with.
+            callPage(m_widgetLoginAndSignUp, "updateKeepAutoLogin",
+                Q_ARG(bool, CommonSettingController::getInstance()->getKeepAutoLogin()));
             m_widgetLoginAndSignUp->show();
         } else {
             // No sign-in page in this build: the device page rather than an empty window.
@@ -242,6 +245,11 @@ void UiController::setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page)
 void UiController::showLoginErrorMsg()
 {
     callPage(m_widgetLoginAndSignUp, "showLoginErrorMsg");
+}
+
+void UiController::clearLoginPassword()
+{
+    callPage(m_widgetLoginAndSignUp, "clearPassword");
 }
 
 bool UiController::openAppSetting(int request)

@@ -67,6 +67,8 @@ public:
     void updateFwProgress(int percent);
     void setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page);
     void showLoginErrorMsg();
+    // After a sign-in and at sign-out: nobody at the desk signs the member in with one click.
+    void clearLoginPassword();
     // Shows the settings window and passes the request to its switchPage; its answer.
     bool openAppSetting(int request);
     void closeAppSetting();
