@@ -621,7 +621,9 @@ QDialog *UiController::showStoreProblemsMessage(
     // about it and what the user can do.
     QStringList paragraphs;
     bool dataFolder = false;
-    for (const Problem::Cause cause : { Problem::NotReadable, Problem::NotWritable, Problem::InTheWay }) {
+    const QList<Problem::Cause> causes { Problem::NotReadable, Problem::NotWritable, Problem::CannotBeMade,
+        Problem::InTheWay };
+    for (const Problem::Cause cause : causes) {
         QStringList lines;
         for (const Problem &problem : problems) {
             if (problem.cause != cause)
@@ -633,6 +635,7 @@ QDialog *UiController::showStoreProblemsMessage(
             continue;
         const QString what = cause == Problem::NotReadable ? tr("LAB_STORE_NOT_READABLE")
             : cause == Problem::NotWritable                ? tr("LAB_STORE_NOT_WRITABLE")
+            : cause == Problem::CannotBeMade               ? tr("LAB_STORE_NOT_MADE")
                                                            : tr("LAB_STORE_IN_THE_WAY");
         paragraphs << what.arg(lines.join(QLatin1Char('\n')));
     }
@@ -641,13 +644,14 @@ QDialog *UiController::showStoreProblemsMessage(
                                                       : tr("LAB_STORE_SETTINGS_SAVED") };
     if (dataFolder)
         outcome << tr("LAB_STORE_DATA_NOT_READ");
-    const bool inTheWay = std::any_of(
-        problems.cbegin(), problems.cend(), [](const Problem &problem) { return problem.cause == Problem::InTheWay; });
-    const bool rights = std::any_of(
-        problems.cbegin(), problems.cend(), [](const Problem &problem) { return problem.cause != Problem::InTheWay; });
-    if (rights)
+    const auto any = [&problems](std::function<bool(const Problem &)> test) {
+        return std::any_of(problems.cbegin(), problems.cend(), test);
+    };
+    if (any([](const Problem &p) { return p.cause == Problem::NotReadable || p.cause == Problem::NotWritable; }))
         outcome << tr("LAB_STORE_GIVE_BACK");
-    if (inTheWay)
+    if (any([](const Problem &p) { return p.cause == Problem::CannotBeMade; }))
+        outcome << tr("LAB_STORE_LET_MAKE");
+    if (any([](const Problem &p) { return p.cause == Problem::InTheWay; }))
         outcome << tr("LAB_STORE_MOVE_AWAY");
     // Sentences of scripts without spaces between words follow each other without one.
     QString said;
@@ -657,12 +661,34 @@ QDialog *UiController::showStoreProblemsMessage(
         said += sentence;
     }
     paragraphs << said;
-    const QString title = run == Run::NewUserNotSaved ? tr("LAB_SETTINGS_UNREADABLE")
-        : run == Run::StoredNotSaved                  ? tr("LAB_SETTINGS_NOT_SAVED")
-                                                      : tr("LAB_DATA_FOLDER_UNUSABLE");
-    DialogSuggestMessage *dialog = newNotice(title, paragraphs.join(QLatin1Char('\n')));
+    DialogSuggestMessage *dialog = newNotice(storeProblemsTitle(problems), paragraphs.join(QLatin1Char('\n')));
     showNotice(dialog);
     return dialog;
+}
+
+QString UiController::storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems)
+{
+    using Problem = CommonSettingController::StoreProblem;
+    // The title names the settings' one cause; several causes get a title true of them all.
+    QList<Problem::Cause> causes;
+    for (const Problem &problem : problems)
+        if (problem.holdsSettings && !causes.contains(problem.cause))
+            causes << problem.cause;
+    if (causes.isEmpty())
+        return tr("LAB_DATA_FOLDER_UNUSABLE");
+    if (causes.size() > 1)
+        return tr("LAB_SETTINGS_NOT_USABLE");
+    switch (causes.first()) {
+    case Problem::NotReadable:
+        return tr("LAB_SETTINGS_UNREADABLE");
+    case Problem::NotWritable:
+        return tr("LAB_SETTINGS_NOT_SAVED");
+    case Problem::CannotBeMade:
+        return tr("LAB_SETTINGS_NOT_MADE");
+    case Problem::InTheWay:
+        return tr("LAB_SETTINGS_IN_THE_WAY");
+    }
+    return tr("LAB_SETTINGS_NOT_USABLE");
 }
 
 DialogSuggestMessage *UiController::newNotice(const QString &title, const QString &text)

@@ -205,6 +205,7 @@ public slots:
 private:
     // A notice of the queue: wide text, over the main window, deleted once closed.
     DialogSuggestMessage *newNotice(const QString &title, const QString &text);
+    static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
     WidgetAppSetting *appSettingWindow() const;
