@@ -462,7 +462,8 @@ void UiController::setupMixerDashboardColor(const QColor &color)
 
 namespace {
 
-void runConnectionDialog(UiController *controller, QPointer<QDialog> &held, const UiController::DialogMaker &maker)
+void runConnectionDialog(
+    UiController *controller, QPointer<QDialog> &held, const UiController::DialogMaker &maker, QWidget *owner)
 {
     if (held || !maker)
         return;
@@ -472,9 +473,7 @@ void runConnectionDialog(UiController *controller, QPointer<QDialog> &held, cons
     held = dialog;
     QObject::connect(dialog, SIGNAL(eventDidDispatch(QObject *, int, QVariant)), controller,
         SLOT(eventReceived(QObject *, int, QVariant)));
-    dialog->raise();
-    dialog->activateWindow();
-    ModalRunner::exec(dialog);
+    ModalRunner::exec(dialog, owner);
     if (held)
         held->deleteLater();
     held = nullptr;
@@ -484,21 +483,19 @@ void runConnectionDialog(UiController *controller, QPointer<QDialog> &held, cons
 
 void UiController::openStreamlabsTokenDialog()
 {
-    runConnectionDialog(this, m_connectionDialog, m_streamlabsTokenDialogMaker);
+    runConnectionDialog(this, m_connectionDialog, m_streamlabsTokenDialogMaker, dialogOwner());
 }
 
 void UiController::openObsPortAndPasswordDialog()
 {
-    runConnectionDialog(this, m_connectionDialog, m_obsPortAndPasswordDialogMaker);
+    runConnectionDialog(this, m_connectionDialog, m_obsPortAndPasswordDialogMaker, dialogOwner());
 }
 
 void UiController::showMultiDevWarningMessage()
 {
     DialogMultiDevMessage dialog;
     connect(&dialog, &DialogMultiDevMessage::eventDidDispatch, this, &UiController::eventReceived);
-    dialog.raise();
-    dialog.activateWindow();
-    ModalRunner::exec(&dialog);
+    ModalRunner::exec(&dialog, m_widgetMixer ? m_widgetMixer->window() : nullptr);
 }
 
 void UiController::showDialogTutorialHintMessage()
@@ -563,6 +560,7 @@ void UiController::showNextNotice()
     connect(notice, &QDialog::finished, this, &UiController::showNextNotice,
         Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     connect(notice, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    ModalRunner::placeOver(notice, notice->parentWidget());
     notice->show();
     notice->raise();
     notice->activateWindow();
@@ -664,6 +662,14 @@ QDialog *UiController::showStoreProblemsMessage(
     DialogSuggestMessage *dialog = newNotice(storeProblemsTitle(problems), paragraphs.join(QLatin1Char('\n')));
     showNotice(dialog);
     return dialog;
+}
+
+QWidget *UiController::dialogOwner() const
+{
+    // The Settings window asks for the account dialogs; a remote command may ask while it is closed.
+    if (m_widgetAppSetting && m_widgetAppSetting->isVisible())
+        return m_widgetAppSetting;
+    return m_widgetMixer ? m_widgetMixer->window() : nullptr;
 }
 
 QString UiController::storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems)

@@ -205,6 +205,8 @@ public slots:
 private:
     // A notice of the queue: wide text, over the main window, deleted once closed.
     DialogSuggestMessage *newNotice(const QString &title, const QString &text);
+    // The window a dialog of the controller's opens over.
+    QWidget *dialogOwner() const;
     static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
