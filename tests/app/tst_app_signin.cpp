@@ -492,14 +492,19 @@ void TestSignIn::theFormKeepsTheAddressNotThePassword()
     QCOMPARE(email->text(), FakeCloudService::kEmail);
     QVERIFY(!login->isEnabled());
 
-    // Whatever the form holds at sign-out goes too.
+    // Whatever the form holds at sign-out goes too; the box shows the choice stored meanwhile.
     QTest::keyClicks(password, FakeCloudService::kPassword);
     QVERIFY(login->isEnabled());
+    settings()->setKeepAutoLogin(false);
     m_app->eventReceived(m_app->uiController(), EVENT_LOGOUT, QVariant(0));
     QTRY_COMPARE(page(), 202);
     QCOMPARE(password->text(), QString());
     QCOMPARE(email->text(), FakeCloudService::kEmail);
     QVERIFY(!login->isEnabled());
+    QVERIFY(!signInPage()->findChild<QCheckBox *>("ckbAutoLogin")->isChecked());
+    if (const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR"); !dir.isEmpty())
+        signInPage()->window()->grab().save(dir + "/signin_after_signout.png");
+    settings()->setKeepAutoLogin(true);
     QTest::keyClicks(password, FakeCloudService::kPassword);
     QVERIFY(login->isEnabled());
     password->clear();
