@@ -13,6 +13,7 @@
 #include "settings/CommonSettingController.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogSpotifyWaiting.h"
+#include "ui/ModalRunner.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -378,6 +379,8 @@ void MainController::loginSpotify()
     auto dialog = std::make_unique<DialogSpotifyWaiting>();
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setModal(true);
+    if (m_uiController)
+        ModalRunner::placeOver(dialog.get(), m_uiController->dialogOwner());
     dialog->show();
     connect(dialog.get(), &QDialog::finished, this, [hub, state](int) {
         qDebug() << "Stop to login spotify";

@@ -519,6 +519,7 @@ void UiController::showDialogTutorialHintMessage()
     // The notices that came while it was open follow it.
     connect(dialog, &QDialog::finished, this, &UiController::showNextNotice, Qt::QueuedConnection);
     connect(dialog, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    ModalRunner::placeOver(dialog, m_widgetMixer);
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
@@ -666,7 +667,6 @@ QDialog *UiController::showStoreProblemsMessage(
 
 QWidget *UiController::dialogOwner() const
 {
-    // The Settings window asks for the account dialogs; a remote command may ask while it is closed.
     if (m_widgetAppSetting && m_widgetAppSetting->isVisible())
         return m_widgetAppSetting;
     return m_widgetMixer ? m_widgetMixer->window() : nullptr;

@@ -192,6 +192,9 @@ public:
     QWidget *widgetTitleBar() const { return m_widgetTitleBar; }
     QWidget *widgetMixer() const { return m_widgetMixer; }
     QWidget *widgetLoginAndSignUp() const { return m_widgetLoginAndSignUp; }
+    // The window an account or connection dialog opens over: the Settings window while it is
+    // open, else the main window.
+    QWidget *dialogOwner() const;
     QWidget *widgetLoading() const { return m_widgetLoading; }
     QWidget *widgetOrvelInfo() const { return m_widgetOrvelInfo; }
     QWidget *widgetUpgradeFirmwareFail() const { return m_widgetUpgradeFirmwareFail; }
@@ -205,8 +208,6 @@ public slots:
 private:
     // A notice of the queue: wide text, over the main window, deleted once closed.
     DialogSuggestMessage *newNotice(const QString &title, const QString &text);
-    // The window a dialog of the controller's opens over.
-    QWidget *dialogOwner() const;
     static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
