@@ -698,6 +698,8 @@ void MainController::checkAccountLogin(bool force)
 void MainController::enterApplication()
 {
     m_signInAsked = false;
+    if (m_uiController)
+        m_uiController->clearLoginPassword();
     if (deviceOpened) {
         showPage(UiController::PAGE_MIXER);
         if (m_settingController && m_settingController->getFirstRun()) {

@@ -13,6 +13,7 @@
 #include "settings/CommonSettingController.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogSpotifyWaiting.h"
+#include "ui/ModalRunner.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -160,6 +161,8 @@ void MainController::onAddPlatformAccount(QObject *, const QVariant &value)
 
 void MainController::onLogout(QObject *, const QVariant &)
 {
+    if (m_uiController)
+        m_uiController->clearLoginPassword();
     const AccessTokenInfo info = MemberSetting::getInstance()->getTokenInfo();
     doRevokeToken(info.accessToken, info.refreshToken, false);
 }
@@ -392,6 +395,8 @@ void MainController::loginSpotify()
     auto dialog = std::make_unique<DialogSpotifyWaiting>();
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setModal(true);
+    if (m_uiController)
+        ModalRunner::placeOver(dialog.get(), m_uiController->dialogOwner());
     dialog->show();
     connect(dialog.get(), &QDialog::finished, this, [hub, state](int) {
         qDebug() << "Stop to login spotify";

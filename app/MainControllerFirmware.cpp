@@ -11,6 +11,7 @@
 #include "platform/PrivacyAccess.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogPrivacy.h"
+#include "ui/MainWindow.h"
 #include "ui/ModalRunner.h"
 #include "ui/cloud/DialogFirmwareUpgrade.h"
 
@@ -188,7 +189,7 @@ void MainController::onCheckPrivacy(QObject *, const QVariant &)
             DialogPrivacy dialog;
             dialog.setStyle(DialogPrivacy::Microphone);
             dialog.setSettingsButtonShown(PrivacyAccess::hasPreferencePage(PrivacyAccess::Microphone));
-            if (ModalRunner::exec(&dialog) == 1)
+            if (ModalRunner::exec(&dialog, m_mainWindow) == 1)
                 PrivacyAccess::openPreferencePage(PrivacyAccess::Microphone);
             setClosingReason(QStringLiteral("the microphone may not be used"));
             eventReceived(this, EVENT_QUIT_AP, QVariant(0));
@@ -208,6 +209,6 @@ void MainController::onCheckPrivacy(QObject *, const QVariant &)
     DialogPrivacy dialog;
     dialog.setStyle(DialogPrivacy::Accessibility);
     dialog.setSettingsButtonShown(PrivacyAccess::hasPreferencePage(PrivacyAccess::Accessibility));
-    if (ModalRunner::exec(&dialog) == 1)
+    if (ModalRunner::exec(&dialog, m_mainWindow) == 1)
         PrivacyAccess::openPreferencePage(PrivacyAccess::Accessibility);
 }

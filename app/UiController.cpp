@@ -226,6 +226,9 @@ void UiController::showWidgetById(int id)
         break;
     case PAGE_LOGIN:
         if (m_widgetLoginAndSignUp) {
+            // The box is the stored choice each time, not what the page was made with.
+            callPage(m_widgetLoginAndSignUp, "updateKeepAutoLogin",
+                Q_ARG(bool, CommonSettingController::getInstance()->getKeepAutoLogin()));
             m_widgetLoginAndSignUp->show();
         } else {
             // No sign-in page in this build: the device page rather than an empty window.
@@ -283,6 +286,11 @@ void UiController::setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page)
 void UiController::showLoginErrorMsg()
 {
     callPage(m_widgetLoginAndSignUp, "showLoginErrorMsg");
+}
+
+void UiController::clearLoginPassword()
+{
+    callPage(m_widgetLoginAndSignUp, "clearPassword");
 }
 
 bool UiController::openAppSetting(int request)
@@ -495,7 +503,8 @@ void UiController::setupMixerDashboardColor(const QColor &color)
 
 namespace {
 
-void runConnectionDialog(UiController *controller, QPointer<QDialog> &held, const UiController::DialogMaker &maker)
+void runConnectionDialog(
+    UiController *controller, QPointer<QDialog> &held, const UiController::DialogMaker &maker, QWidget *owner)
 {
     if (held || !maker)
         return;
@@ -505,9 +514,7 @@ void runConnectionDialog(UiController *controller, QPointer<QDialog> &held, cons
     held = dialog;
     QObject::connect(dialog, SIGNAL(eventDidDispatch(QObject *, int, QVariant)), controller,
         SLOT(eventReceived(QObject *, int, QVariant)));
-    dialog->raise();
-    dialog->activateWindow();
-    ModalRunner::exec(dialog);
+    ModalRunner::exec(dialog, owner);
     if (held)
         held->deleteLater();
     held = nullptr;
@@ -517,21 +524,19 @@ void runConnectionDialog(UiController *controller, QPointer<QDialog> &held, cons
 
 void UiController::openStreamlabsTokenDialog()
 {
-    runConnectionDialog(this, m_connectionDialog, m_streamlabsTokenDialogMaker);
+    runConnectionDialog(this, m_connectionDialog, m_streamlabsTokenDialogMaker, dialogOwner());
 }
 
 void UiController::openObsPortAndPasswordDialog()
 {
-    runConnectionDialog(this, m_connectionDialog, m_obsPortAndPasswordDialogMaker);
+    runConnectionDialog(this, m_connectionDialog, m_obsPortAndPasswordDialogMaker, dialogOwner());
 }
 
 void UiController::showMultiDevWarningMessage()
 {
     DialogMultiDevMessage dialog;
     connect(&dialog, &DialogMultiDevMessage::eventDidDispatch, this, &UiController::eventReceived);
-    dialog.raise();
-    dialog.activateWindow();
-    ModalRunner::exec(&dialog);
+    ModalRunner::exec(&dialog, m_widgetMixer ? m_widgetMixer->window() : nullptr);
 }
 
 void UiController::showDialogTutorialHintMessage()
@@ -555,6 +560,7 @@ void UiController::showDialogTutorialHintMessage()
     // The notices that came while it was open follow it.
     connect(dialog, &QDialog::finished, this, &UiController::showNextNotice, Qt::QueuedConnection);
     connect(dialog, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    ModalRunner::placeOver(dialog, m_widgetMixer);
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
@@ -596,6 +602,7 @@ void UiController::showNextNotice()
     connect(notice, &QDialog::finished, this, &UiController::showNextNotice,
         Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     connect(notice, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
+    ModalRunner::placeOver(notice, notice->parentWidget());
     notice->show();
     notice->raise();
     notice->activateWindow();
@@ -679,7 +686,9 @@ QDialog *UiController::showStoreProblemsMessage(
     // about it and what the user can do.
     QStringList paragraphs;
     bool dataFolder = false;
-    for (const Problem::Cause cause : { Problem::NotReadable, Problem::NotWritable, Problem::InTheWay }) {
+    const QList<Problem::Cause> causes { Problem::NotReadable, Problem::NotWritable, Problem::CannotBeMade,
+        Problem::InTheWay };
+    for (const Problem::Cause cause : causes) {
         QStringList lines;
         for (const Problem &problem : problems) {
             if (problem.cause != cause)
@@ -691,6 +700,7 @@ QDialog *UiController::showStoreProblemsMessage(
             continue;
         const QString what = cause == Problem::NotReadable ? tr("LAB_STORE_NOT_READABLE")
             : cause == Problem::NotWritable                ? tr("LAB_STORE_NOT_WRITABLE")
+            : cause == Problem::CannotBeMade               ? tr("LAB_STORE_NOT_MADE")
                                                            : tr("LAB_STORE_IN_THE_WAY");
         paragraphs << what.arg(lines.join(QLatin1Char('\n')));
     }
@@ -699,13 +709,14 @@ QDialog *UiController::showStoreProblemsMessage(
                                                       : tr("LAB_STORE_SETTINGS_SAVED") };
     if (dataFolder)
         outcome << tr("LAB_STORE_DATA_NOT_READ");
-    const bool inTheWay = std::any_of(
-        problems.cbegin(), problems.cend(), [](const Problem &problem) { return problem.cause == Problem::InTheWay; });
-    const bool rights = std::any_of(
-        problems.cbegin(), problems.cend(), [](const Problem &problem) { return problem.cause != Problem::InTheWay; });
-    if (rights)
+    const auto any = [&problems](std::function<bool(const Problem &)> test) {
+        return std::any_of(problems.cbegin(), problems.cend(), test);
+    };
+    if (any([](const Problem &p) { return p.cause == Problem::NotReadable || p.cause == Problem::NotWritable; }))
         outcome << tr("LAB_STORE_GIVE_BACK");
-    if (inTheWay)
+    if (any([](const Problem &p) { return p.cause == Problem::CannotBeMade; }))
+        outcome << tr("LAB_STORE_LET_MAKE");
+    if (any([](const Problem &p) { return p.cause == Problem::InTheWay; }))
         outcome << tr("LAB_STORE_MOVE_AWAY");
     // Sentences of scripts without spaces between words follow each other without one.
     QString said;
@@ -715,12 +726,41 @@ QDialog *UiController::showStoreProblemsMessage(
         said += sentence;
     }
     paragraphs << said;
-    const QString title = run == Run::NewUserNotSaved ? tr("LAB_SETTINGS_UNREADABLE")
-        : run == Run::StoredNotSaved                  ? tr("LAB_SETTINGS_NOT_SAVED")
-                                                      : tr("LAB_DATA_FOLDER_UNUSABLE");
-    DialogSuggestMessage *dialog = newNotice(title, paragraphs.join(QLatin1Char('\n')));
+    DialogSuggestMessage *dialog = newNotice(storeProblemsTitle(problems), paragraphs.join(QLatin1Char('\n')));
     showNotice(dialog);
     return dialog;
+}
+
+QWidget *UiController::dialogOwner() const
+{
+    if (m_widgetAppSetting && m_widgetAppSetting->isVisible())
+        return m_widgetAppSetting;
+    return m_widgetMixer ? m_widgetMixer->window() : nullptr;
+}
+
+QString UiController::storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems)
+{
+    using Problem = CommonSettingController::StoreProblem;
+    // The title names the settings' one cause; several causes get a title true of them all.
+    QList<Problem::Cause> causes;
+    for (const Problem &problem : problems)
+        if (problem.holdsSettings && !causes.contains(problem.cause))
+            causes << problem.cause;
+    if (causes.isEmpty())
+        return tr("LAB_DATA_FOLDER_UNUSABLE");
+    if (causes.size() > 1)
+        return tr("LAB_SETTINGS_NOT_USABLE");
+    switch (causes.first()) {
+    case Problem::NotReadable:
+        return tr("LAB_SETTINGS_UNREADABLE");
+    case Problem::NotWritable:
+        return tr("LAB_SETTINGS_NOT_SAVED");
+    case Problem::CannotBeMade:
+        return tr("LAB_SETTINGS_NOT_MADE");
+    case Problem::InTheWay:
+        return tr("LAB_SETTINGS_IN_THE_WAY");
+    }
+    return tr("LAB_SETTINGS_NOT_USABLE");
 }
 
 DialogSuggestMessage *UiController::newNotice(const QString &title, const QString &text)

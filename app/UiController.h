@@ -67,6 +67,8 @@ public:
     void updateFwProgress(int percent);
     void setOrvelInfoStackPage(AudioMixer::OrvelInfoEvent page);
     void showLoginErrorMsg();
+    // After a sign-in and at sign-out: nobody at the desk signs the member in with one click.
+    void clearLoginPassword();
     // Shows the settings window and passes the request to its switchPage; its answer.
     bool openAppSetting(int request);
     void closeAppSetting();
@@ -195,6 +197,9 @@ public:
     QWidget *widgetTitleBar() const { return m_widgetTitleBar; }
     QWidget *widgetMixer() const { return m_widgetMixer; }
     QWidget *widgetLoginAndSignUp() const { return m_widgetLoginAndSignUp; }
+    // The window an account or connection dialog opens over: the Settings window while it is
+    // open, else the main window.
+    QWidget *dialogOwner() const;
     QWidget *widgetLoading() const { return m_widgetLoading; }
     QWidget *widgetOrvelInfo() const { return m_widgetOrvelInfo; }
     QWidget *widgetUpgradeFirmwareFail() const { return m_widgetUpgradeFirmwareFail; }
@@ -212,6 +217,7 @@ private slots:
 private:
     // A notice of the queue: wide text, over the main window, deleted once closed.
     DialogSuggestMessage *newNotice(const QString &title, const QString &text);
+    static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
     WidgetAppSetting *appSettingWindow() const;

@@ -329,6 +329,45 @@ void writeCreationValues(QSettings &settings)
 
 } // namespace
 
+namespace {
+
+// What keeps the entry from being used; called for an entry with an access problem.
+CommonSettingController::StoreProblem::Cause causeOf(const QString &path, SettingsFile::Kind kind)
+{
+    using Problem = CommonSettingController::StoreProblem;
+    const QFileInfo info(path);
+    // exists() follows links: a link that leads nowhere (or to itself) is no folder or file.
+    if (info.isSymLink() && !info.exists())
+        return Problem::InTheWay;
+    if (info.exists() && (kind == SettingsFile::Folder ? !info.isDir() : !info.isFile()))
+        return Problem::InTheWay;
+    if (!info.exists())
+        return Problem::CannotBeMade;
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), kind == SettingsFile::Folder ? R_OK | X_OK : R_OK) == 0)
+        return Problem::NotWritable;
+    return Problem::NotReadable;
+}
+
+// What the log says of an entry with that problem.
+const char *logged(CommonSettingController::StoreProblem::Cause cause)
+{
+    using Problem = CommonSettingController::StoreProblem;
+    switch (cause) {
+    case Problem::NotReadable:
+        return "cannot be read";
+    case Problem::NotWritable:
+        return "can be read but not written";
+    case Problem::CannotBeMade:
+        return "is missing and cannot be made";
+    case Problem::InTheWay:
+        return "has something else in its place";
+    }
+    return "cannot be used";
+}
+
+} // namespace
+
 CommonSettingController *CommonSettingController::getInstance()
 {
     // A function-local static makes the first creation safe from any thread; the store
@@ -347,13 +386,12 @@ bool CommonSettingController::init(Secrets secrets)
     bool settingsKept = false;
     for (const StoreProblem &problem : problems) {
         settingsKept = settingsKept || problem.holdsSettings;
+        const QString what = QString::fromLatin1(logged(problem.cause)) + QLatin1Char(':');
         if (problem.holdsSettings)
             qCInfo(lcCommonSetting).noquote()
-                << "[Settings]" << problem.path << "cannot be read or written:" << problem.reason
-                << "- nothing is written there this run";
+                << "[Settings]" << problem.path << what << problem.reason << "- nothing is written there this run";
         else
-            qCInfo(lcCommonSetting).noquote()
-                << "[Settings] data folder" << problem.path << "cannot be read or written:" << problem.reason;
+            qCInfo(lcCommonSetting).noquote() << "[Settings] data folder" << problem.path << what << problem.reason;
     }
     {
         RunOverlay &runOverlay = overlay();
@@ -401,26 +439,6 @@ CommonSettingController::RunSettings CommonSettingController::runSettings() cons
         return RunSettings::Saved;
     return runOverlay.newUserFile.isEmpty() ? RunSettings::StoredNotSaved : RunSettings::NewUserNotSaved;
 }
-
-namespace {
-
-// What keeps the entry from being used; called for an entry with an access problem.
-CommonSettingController::StoreProblem::Cause causeOf(const QString &path, SettingsFile::Kind kind)
-{
-    using Problem = CommonSettingController::StoreProblem;
-    const QFileInfo info(path);
-    // exists() follows links: a link that leads nowhere (or to itself) is no folder or file.
-    if (info.isSymLink() && !info.exists())
-        return Problem::InTheWay;
-    if (info.exists() && (kind == SettingsFile::Folder ? !info.isDir() : !info.isFile()))
-        return Problem::InTheWay;
-    const QByteArray name = QFile::encodeName(path);
-    if (!info.exists() || ::access(name.constData(), kind == SettingsFile::Folder ? R_OK | X_OK : R_OK) == 0)
-        return Problem::NotWritable;
-    return Problem::NotReadable;
-}
-
-} // namespace
 
 QList<CommonSettingController::StoreProblem> CommonSettingController::storeProblems() const
 {

@@ -54,8 +54,10 @@ public:
     struct StoreProblem {
         enum Cause {
             NotReadable,
-            // Readable, or missing, but nothing can be saved there.
+            // Readable, but nothing can be saved there.
             NotWritable,
+            // Missing, and the folder above does not let it be made.
+            CannotBeMade,
             // A file or a link that leads nowhere where a folder belongs, or a folder where a
             // file belongs.
             InTheWay,

@@ -1,9 +1,12 @@
 #include "ui/ModalRunner.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 Q_LOGGING_CATEGORY(lcModal, "orvel.ui.modal")
@@ -31,10 +34,51 @@ template <> ModalRunner::MenuAnswerer &ModalRunner::Scoped<ModalRunner::MenuAnsw
     return g_menuAnswerer;
 }
 
-int ModalRunner::exec(QDialog *dialog)
+namespace {
+const char kPlacedAt[] = "_orvel_placed_at";
+}
+
+void ModalRunner::placeOver(QWidget *window, QWidget *owner)
+{
+    if (!window || !owner)
+        return;
+    QWidget *ownerWindow = owner->window();
+    if (ownerWindow == window)
+        return;
+    if (!window->parentWidget()) {
+        window->winId();
+        if (QWindow *handle = window->windowHandle(); handle && ownerWindow->windowHandle())
+            handle->setTransientParent(ownerWindow->windowHandle());
+    }
+    // Qt's own placement leaves Qt::WA_Moved unset; a place of our own is recorded.
+    const QVariant placed = window->property(kPlacedAt);
+    if (window->testAttribute(Qt::WA_Moved) && (!placed.isValid() || placed.toPoint() != window->pos()))
+        return;
+    QScreen *screen = ownerWindow->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect over = ownerWindow->isVisible() ? ownerWindow->frameGeometry() : area;
+    QRect target(QPoint(), window->frameGeometry().size());
+    target.moveCenter(over.center());
+    if (!area.isEmpty()) {
+        // Kept on the screen; a window larger than it shows its top left.
+        target.moveRight(qMin(target.right(), area.right()));
+        target.moveBottom(qMin(target.bottom(), area.bottom()));
+        target.moveLeft(qMax(target.left(), area.left()));
+        target.moveTop(qMax(target.top(), area.top()));
+    }
+    // move() also asks the window system for the place: an unmoved window is placed wherever
+    // the window manager chooses.
+    window->move(target.topLeft());
+    window->setProperty(kPlacedAt, window->pos());
+}
+
+int ModalRunner::exec(QDialog *dialog, QWidget *owner)
 {
     if (!dialog)
         return QDialog::Rejected;
+    placeOver(dialog, owner ? owner : dialog->parentWidget());
     if (!g_dialogAnswerer)
         return dialog->exec();
 

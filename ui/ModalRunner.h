@@ -45,8 +45,14 @@ public:
     using ColorAnswerer = std::function<QColor(const ColorRequest &)>;
     using MenuAnswerer = std::function<QAction *(QMenu *, const QPoint &)>;
 
-    // QDialog::exec, with its result and its delete-on-close handling.
-    static int exec(QDialog *dialog);
+    // QDialog::exec, with its result and its delete-on-close handling. The dialog opens over
+    // its owner's window: the owner given, else its parent.
+    static int exec(QDialog *dialog, QWidget *owner = nullptr);
+    // Centres a window that is about to show over the owner's window (over the owner's screen
+    // while that window is hidden), kept on that screen. A dialog without a parent is made the
+    // owner window's transient, so the window manager keeps it with it. A window placed
+    // elsewhere since (by its own code or dragged by the user) stays where it is.
+    static void placeOver(QWidget *window, QWidget *owner);
     static QAction *execMenu(QMenu *menu, const QPoint &pos);
 
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);

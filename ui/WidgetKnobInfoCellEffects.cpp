@@ -384,9 +384,7 @@ void WidgetKnobInfoCell::showMicAudioEffect()
 {
     if (!m_effectDialog)
         return;
-    m_effectDialog->raise();
-    m_effectDialog->activateWindow();
-    ModalRunner::exec(m_effectDialog);
+    ModalRunner::exec(m_effectDialog, window());
 }
 
 void WidgetKnobInfoCell::closeAudioEffectDialog()

@@ -3451,6 +3451,18 @@ Gain</translation>
         <translation>Data folder not usable</translation>
     </message>
     <message>
+        <source>LAB_SETTINGS_NOT_MADE</source>
+        <translation>Settings folder cannot be made</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_IN_THE_WAY</source>
+        <translation>Something in the settings&apos; way</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_NOT_USABLE</source>
+        <translation>Settings cannot be used as usual</translation>
+    </message>
+    <message>
         <source>LAB_STORE_NOT_READABLE</source>
         <translation>OrvelHub cannot read:
 %1</translation>
@@ -3458,6 +3470,11 @@ Gain</translation>
     <message>
         <source>LAB_STORE_NOT_WRITABLE</source>
         <translation>OrvelHub cannot save to:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_MADE</source>
+        <translation>OrvelHub cannot create (the folder above does not let it):
 %1</translation>
     </message>
     <message>
@@ -3484,6 +3501,10 @@ Gain</translation>
     <message>
         <source>LAB_STORE_GIVE_BACK</source>
         <translation>If a start with sudo gave them to another user, give them back to your user and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_LET_MAKE</source>
+        <translation>Let your user write in the folder above it, or create it yourself, and restart OrvelHub.</translation>
     </message>
     <message>
         <source>LAB_STORE_MOVE_AWAY</source>

@@ -3445,6 +3445,18 @@
         <translation>データフォルダーを使用できません</translation>
     </message>
     <message>
+        <source>LAB_SETTINGS_NOT_MADE</source>
+        <translation>設定フォルダーを作成できません</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_IN_THE_WAY</source>
+        <translation>設定の場所を別のものがふさいでいます</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_NOT_USABLE</source>
+        <translation>設定を通常どおり使用できません</translation>
+    </message>
+    <message>
         <source>LAB_STORE_NOT_READABLE</source>
         <translation>OrvelHub は次の場所を読み込めません:
 %1</translation>
@@ -3452,6 +3464,11 @@
     <message>
         <source>LAB_STORE_NOT_WRITABLE</source>
         <translation>OrvelHub は次の場所に保存できません:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_MADE</source>
+        <translation>OrvelHub は次の場所を作成できません（上のフォルダーが許可していません）:
 %1</translation>
     </message>
     <message>
@@ -3478,6 +3495,10 @@
     <message>
         <source>LAB_STORE_GIVE_BACK</source>
         <translation>sudo での起動などで別のユーザーの所有になった場合は、自分のユーザーに戻して OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_LET_MAKE</source>
+        <translation>上のフォルダーに自分のユーザーで書き込めるようにするか、自分で作成して、OrvelHub を再起動してください。</translation>
     </message>
     <message>
         <source>LAB_STORE_MOVE_AWAY</source>

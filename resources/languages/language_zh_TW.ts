@@ -3446,6 +3446,18 @@ USB 線</translation>
         <translation>無法使用資料資料夾</translation>
     </message>
     <message>
+        <source>LAB_SETTINGS_NOT_MADE</source>
+        <translation>無法建立設定資料夾</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_IN_THE_WAY</source>
+        <translation>設定的位置被其他項目占用</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_NOT_USABLE</source>
+        <translation>無法照常使用設定</translation>
+    </message>
+    <message>
         <source>LAB_STORE_NOT_READABLE</source>
         <translation>OrvelHub 無法讀取下列位置：
 %1</translation>
@@ -3453,6 +3465,11 @@ USB 線</translation>
     <message>
         <source>LAB_STORE_NOT_WRITABLE</source>
         <translation>OrvelHub 無法儲存至下列位置：
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_MADE</source>
+        <translation>OrvelHub 無法建立下列位置（上層資料夾不允許）：
 %1</translation>
     </message>
     <message>
@@ -3479,6 +3496,10 @@ USB 線</translation>
     <message>
         <source>LAB_STORE_GIVE_BACK</source>
         <translation>若因以 sudo 啟動等原因變成其他使用者所有，請將擁有者改回您的使用者，再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_LET_MAKE</source>
+        <translation>請讓您的使用者可寫入上層資料夾，或自行建立，再重新啟動 OrvelHub。</translation>
     </message>
     <message>
         <source>LAB_STORE_MOVE_AWAY</source>

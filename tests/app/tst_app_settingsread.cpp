@@ -90,6 +90,9 @@ struct Fixture {
     // What the notice says of the case, and what it must not say.
     const char *says;
     const char *saysNot;
+    // The notice's title and what the log line naming the entry says of it.
+    const char *title;
+    const char *logSays;
 };
 
 const QList<Fixture> &fixtures()
@@ -97,30 +100,39 @@ const QList<Fixture> &fixtures()
     static const QList<Fixture> table {
         { "a file in the settings folder's place",
             [](const QString &home) { return writeFile(home + "/settings", "the user's own bytes\n"); }, "settings",
-            false, false, false, "a new user starts with", "cannot save to:" },
+            false, false, false, "a new user starts with", "cannot save to:", "Something in the settings' way",
+            "has something else in its place:" },
         { "the settings folder a link to itself",
             [](const QString &home) { return QFile::link(home + "/settings", home + "/settings"); }, "settings", false,
-            false, false, "leaves it as it is", "cannot read:" },
+            false, false, "leaves it as it is", "cannot read:", "Something in the settings' way",
+            "has something else in its place:" },
         { "a folder in the profile file's place",
             [](const QString &home) {
                 return QDir().mkpath(home + "/settings/KdHotkeyProfiles.plist")
                     && writeFile(home + "/settings/KdHotkeyProfiles.plist/kept", "kept\n");
             },
-            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is", "cannot read:" },
+            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is",
+            "cannot read:", "Something in the settings' way", "has something else in its place:" },
         { "the data folder a link to nothing",
             [](const QString &home) { return QFile::link(home + "/elsewhere", home + "/data"); }, "data", true, false,
-            false, "saved as usual", "a new user" },
+            false, "saved as usual", "a new user", "Data folder not usable", "has something else in its place:" },
         { "a data folder of mode 000 beside stored settings",
             [](const QString &home) {
                 return storeSettings(home + "/settings") && QDir().mkpath(home + "/data") && chmodTo(home + "/data", 0);
             },
-            "data", false, true, true, "usage-statistics choice", "a new user" },
+            "data", false, true, true, "usage-statistics choice", "a new user", "Data folder not usable",
+            "cannot be read:" },
         { "a settings folder of mode 000",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0); },
-            "settings", false, true, false, "a new user starts with", "cannot save to:" },
+            "settings", false, true, false, "a new user starts with", "cannot save to:", "Settings not readable",
+            "cannot be read:" },
         { "a settings folder of mode 500",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0500); },
-            "settings", false, true, true, "are not saved", "a new user" },
+            "settings", false, true, true, "are not saved", "a new user", "Settings not saved",
+            "can be read but not written:" },
+        { "a missing settings folder in a folder of mode 500", [](const QString &home) { return chmodTo(home, 0500); },
+            "settings", false, true, false, "a new user starts with",
+            "cannot save to:", "Settings folder cannot be made", "is missing and cannot be made:" },
     };
     return table;
 }
@@ -179,8 +191,8 @@ int guides()
     return count;
 }
 
-// The text of the shown notice that names the path, or an empty text.
-QString noticeNaming(const QString &path)
+// The texts of the shown notice that names the path, its title first, or none.
+QStringList noticeNaming(const QString &path)
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!qobject_cast<QDialog *>(window) || !window->isVisible())
@@ -188,11 +200,10 @@ QString noticeNaming(const QString &path)
         QStringList texts;
         for (const QLabel *label : window->findChildren<QLabel *>())
             texts << label->text();
-        const QString text = texts.join(QLatin1Char('\n'));
-        if (text.contains(QDir::toNativeSeparators(path)))
-            return text;
+        if (texts.join(QLatin1Char('\n')).contains(QDir::toNativeSeparators(path)))
+            return texts;
     }
-    return QString();
+    return {};
 }
 
 // One start of the application on the fixture.
@@ -260,13 +271,14 @@ void OneStart::toldAndKept()
     if (fixture.guide)
         QVERIFY(closeDialogsInFront({ QStringLiteral("DialogTutorial") }));
     QTRY_VERIFY_WITH_TIMEOUT(!noticeNaming(unusable).isEmpty(), scaledMs(5000));
-    const QString notice = noticeNaming(unusable);
+    const QString notice = noticeNaming(unusable).join(QLatin1Char('\n'));
+    QCOMPARE(noticeNaming(unusable).first(), QString::fromUtf8(fixture.title));
     QVERIFY2(!notice.contains(QLatin1String("LAB_")), qPrintable(notice));
     QVERIFY2(notice.contains(QLatin1String(fixture.says)), qPrintable(notice));
     QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
     const QStringList lines = log.lines(QtInfoMsg);
-    QVERIFY2(
-        std::any_of(lines.cbegin(), lines.cend(), [&unusable](const QString &line) { return line.contains(unusable); }),
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                 [&](const QString &line) { return line.contains(unusable + " " + fixture.logSays); }),
         qPrintable(lines.join('\n')));
 
     m_app->closeDevice();
@@ -316,8 +328,8 @@ void TestSettingsRead::unusableStoreIsToldAndKept()
         env.insert(kDropVariable, QStringLiteral("1"));
     const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
     // A mode-000 folder would stop the temporary folder's removal.
-    for (const char *folder : { "settings", "data" })
-        chmodTo(home.filePath(folder), 0700);
+    for (const QString &folder : { home.path(), home.filePath("settings"), home.filePath("data") })
+        chmodTo(folder, 0700);
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 

@@ -25,11 +25,14 @@
 #include "ui/cloud/WidgetLoading.h"
 #include "ui/login/WidgetLoginAndSignUp.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +68,7 @@ private slots:
     void linkingOpensThePageWithTheToken_data();
     void linkingOpensThePageWithTheToken();
     void signOutReturnsToTheSignInPage();
+    void theFormKeepsTheAddressNotThePassword();
     void periodicRefresh_data();
     void periodicRefresh();
     void logHoldsNoSecret();
@@ -74,6 +78,7 @@ private:
     CommonSettingController *settings() const { return m_app->settingController(); }
     int page() const { return m_app->uiController()->currentPageId(); }
     AccessTokenInfo storedTokens() const { return settings()->getAccessTokenInfo(); }
+    QWidget *signInPage() const { return m_app->uiController()->widgetLoginAndSignUp(); }
     void storeValidTokens(const QString &loginType = QStringLiteral("Quorvex"));
     QVariantList loginList(const QString &email, const QString &password) const;
     int tutorials() const
@@ -198,6 +203,9 @@ void TestSignIn::gate()
 
     m_app->checkAccountLogin(force);
     QCOMPARE(page(), expectedPage);
+    // The sign-in page shows the stored choice, whatever an earlier showing held.
+    if (expectedPage == UiController::PAGE_LOGIN)
+        QCOMPARE(signInPage()->findChild<QCheckBox *>("ckbAutoLogin")->isChecked(), keep);
     // The member record receives the stored record in every case.
     QCOMPARE(MemberSetting::getInstance()->getTokenInfo().accessToken, storedTokens().accessToken);
     const bool letIn = expectedPage != 202;
@@ -476,6 +484,43 @@ void TestSignIn::signOutReturnsToTheSignInPage()
     QVERIFY(storedTokens().accessToken.isEmpty());
     QVERIFY(MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty());
     QCOMPARE(m_cloud.http().requestCount("revoke"), 1);
+}
+
+void TestSignIn::theFormKeepsTheAddressNotThePassword()
+{
+    settings()->clearAccessTokenInfo();
+    m_app->checkAccountLogin(true);
+    QCOMPARE(page(), 202);
+    auto *email = signInPage()->findChild<QLineEdit *>("edAccount");
+    auto *password = signInPage()->findChild<QLineEdit *>("edPassword");
+    auto *login = signInPage()->findChild<QPushButton *>("btnLogin");
+    email->clear();
+    password->clear();
+    QTest::keyClicks(email, FakeCloudService::kEmail);
+    QTest::keyClicks(password, FakeCloudService::kPassword);
+    QVERIFY(login->isEnabled());
+    login->click();
+    QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(email->text(), FakeCloudService::kEmail);
+    QVERIFY(!login->isEnabled());
+
+    // Whatever the form holds at sign-out goes too; the box shows the choice stored meanwhile.
+    QTest::keyClicks(password, FakeCloudService::kPassword);
+    QVERIFY(login->isEnabled());
+    settings()->setKeepAutoLogin(false);
+    m_app->eventReceived(m_app->uiController(), EVENT_LOGOUT, QVariant(0));
+    QTRY_COMPARE(page(), 202);
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(email->text(), FakeCloudService::kEmail);
+    QVERIFY(!login->isEnabled());
+    QVERIFY(!signInPage()->findChild<QCheckBox *>("ckbAutoLogin")->isChecked());
+    if (const QString dir = qEnvironmentVariable("ORVEL_GRAB_DIR"); !dir.isEmpty())
+        signInPage()->window()->grab().save(dir + "/signin_after_signout.png");
+    settings()->setKeepAutoLogin(true);
+    QTest::keyClicks(password, FakeCloudService::kPassword);
+    QVERIFY(login->isEnabled());
+    password->clear();
 }
 
 void TestSignIn::periodicRefresh_data()

@@ -310,6 +310,11 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             { { { data, {}, Problem::NotReadable, false } }, Run::Saved },
             { { { config, {}, Problem::InTheWay, true }, { data, {}, Problem::NotWritable, false } },
                 Run::NewUserNotSaved },
+            { { { config, {}, Problem::CannotBeMade, true }, { data, {}, Problem::CannotBeMade, false } },
+                Run::NewUserNotSaved },
+            { { { config + "/KdHotkeyProfiles.plist", {}, Problem::NotReadable, true },
+                  { config + "/KdMixerProfiles.plist", {}, Problem::InTheWay, true } },
+                Run::StoredNotSaved },
         };
         for (const auto &problems : cases) {
             QDialog *notice = controller.showStoreProblemsMessage(problems.first, problems.second);

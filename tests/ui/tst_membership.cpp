@@ -275,6 +275,57 @@ private slots:
         QCOMPARE(list->count(), 1);
     }
 
+    // Whatever the dialog, it opens over the Settings window, wherever that stands.
+    void dialogsOpenOverTheSettingsWindow_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QPoint>("at");
+        for (const char *dialog :
+            { "Delete Account", "main account", "Limit Reached", "Spotify", "no update service" }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, window on the left").arg(dialog))) << dialog << QPoint(0, 0);
+            QTest::newRow(qPrintable(QStringLiteral("%1, window on the right").arg(dialog)))
+                << dialog << QPoint(200, -60);
+        }
+    }
+    void dialogsOpenOverTheSettingsWindow()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QPoint, at);
+        CommonSettingController::getInstance()->setCloudAccountUrl(QStringLiteral("https://accounts.example.com"));
+        for (int i = 0; i < 3; ++i)
+            MemberSetting::getInstance()->addAccount(account(QString::number(i), "e", "u", AccountInfo::YOUTUBE));
+        MemberSetting::getInstance()->addAccount(account("s", "e", "u", AccountInfo::SPOTIFY));
+        WidgetAppSetting window;
+        window.addMembershipAccount(account("9", "x@y.test", "X", AccountInfo::YOUTUBE, dialog == "main account"));
+        window.move(at);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ModalRunner::ScopedMenuAnswerer menu([&](QMenu *m, const QPoint &) -> QAction * {
+            for (QAction *action : m->actions())
+                if (action->text() == (dialog == "Spotify" ? "Spotify" : "YouTube"))
+                    return action;
+            return nullptr;
+        });
+        QList<QRect> opened;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
+            opened << d->frameGeometry();
+            d->reject();
+        });
+        if (dialog == "Delete Account" || dialog == "main account") {
+            window.findChild<QListWidget *>("widgetAccountList")->setCurrentRow(0);
+            window.findChild<QToolButton *>("btnRemoveAccount")->click();
+        } else if (dialog == "no update service") {
+            window.findChild<QPushButton *>("btnClose_5")->click();
+        } else {
+            window.findChild<QToolButton *>("btnAddAccount")->click();
+        }
+        CommonSettingController::getInstance()->setCloudAccountUrl(QString());
+        QCOMPARE(opened.size(), 1);
+        const QPoint off = opened.first().center() - window.frameGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 1,
+            qPrintable(QStringLiteral("%1 off the window's centre by %2, %3").arg(dialog).arg(off.x()).arg(off.y())));
+    }
+
     void removingTakesTheLaterOfTwoEqualRows()
     {
         WidgetAppSetting window;

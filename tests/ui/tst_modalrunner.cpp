@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 // The seam every modal run goes through: answered runs must behave as QDialog::exec would.
 class TestModalRunner : public QObject {
@@ -18,6 +20,8 @@ private slots:
     void nestedRunsAndScopesRestoreThePreviousAnswerer();
     void fileAndColourChoosersAreAnswered();
     void menuRunIsAnswered();
+    void dialogOpensOverItsOwner_data();
+    void dialogOpensOverItsOwner();
 };
 
 void TestModalRunner::answeredRunReturnsTheDialogsResult_data()
@@ -156,6 +160,69 @@ void TestModalRunner::menuRunIsAnswered()
     });
     QCOMPARE(ModalRunner::execMenu(&menu, QPoint(4, 5)), second);
     QCOMPARE(asked, QPoint(4, 5));
+}
+
+void TestModalRunner::dialogOpensOverItsOwner_data()
+{
+    QTest::addColumn<QPoint>("ownerAt");
+    QTest::addColumn<bool>("ownerShown");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("where"); // "owner", "screen", "corner" or "kept"
+    QTest::newRow("owner on the left") << QPoint(0, 0) << true << ""
+                                       << "owner";
+    QTest::newRow("owner on the right") << QPoint(390, 280) << true << ""
+                                        << "owner";
+    QTest::newRow("owner hidden") << QPoint(390, 280) << false << ""
+                                  << "screen";
+    QTest::newRow("owner past the screen's corner") << QPoint(700, 550) << true << ""
+                                                    << "corner";
+    QTest::newRow("placed by its own code") << QPoint(390, 280) << true << "moved"
+                                            << "kept";
+    QTest::newRow("again, the owner moved") << QPoint(0, 0) << true << "run"
+                                            << "owner";
+    QTest::newRow("again, dragged by the user") << QPoint(0, 0) << true << "run, dragged"
+                                                << "kept";
+}
+
+// Where an answered run shows the dialog: as a real run would.
+void TestModalRunner::dialogOpensOverItsOwner()
+{
+    QFETCH(QPoint, ownerAt);
+    QFETCH(bool, ownerShown);
+    QFETCH(QString, before);
+    QFETCH(QString, where);
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.move(390, 280);
+    owner.show();
+    QDialog dialog; // no parent: the owner is told
+    dialog.setFixedSize(200, 100);
+    ModalRunner::ScopedDialogAnswerer answer([](QDialog *d) { d->reject(); });
+    if (before.startsWith("run"))
+        ModalRunner::exec(&dialog, &owner);
+    if (before.contains("moved") || before.contains("dragged"))
+        dialog.move(dialog.pos() + QPoint(7, 9));
+    const QPoint kept = dialog.pos();
+    owner.move(ownerAt);
+    owner.setVisible(ownerShown);
+
+    QRect shownAt;
+    ModalRunner::ScopedDialogAnswerer look([&](QDialog *d) {
+        shownAt = d->frameGeometry();
+        d->reject();
+    });
+    ModalRunner::exec(&dialog, &owner);
+    if (where == "owner") {
+        QCOMPARE(shownAt.center(), owner.frameGeometry().center());
+    } else if (where == "screen") {
+        QCOMPARE(shownAt.center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    } else if (where == "kept") {
+        QCOMPARE(shownAt.topLeft(), kept);
+    } else {
+        QCOMPARE(shownAt.bottomRight(), QGuiApplication::primaryScreen()->availableGeometry().bottomRight());
+    }
+    // The window manager keeps it with its owner.
+    QCOMPARE(dialog.windowHandle()->transientParent(), owner.windowHandle());
 }
 
 QTEST_MAIN(TestModalRunner)

@@ -124,14 +124,20 @@ private slots:
         QCOMPARE(rows->currentRow(), 0);
         QCOMPARE(list.findChild<QPlainTextEdit *>("txtUpdateInfo")->toPlainText(), QStringLiteral("fw notes"));
         auto *cell = rows->itemWidget(rows->item(0));
+        list.move(40, 30);
+        list.show();
         QString opened;
+        QPoint openedAt;
         ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
             if (auto *download = qobject_cast<DialogDownloadManager *>(d))
                 opened = QFileInfo(download->targetPath()).fileName();
+            openedAt = d->frameGeometry().center();
             d->reject();
         });
         cell->findChild<QPushButton *>("btnDownload")->click();
         QCOMPARE(opened, QStringLiteral("b.bin"));
+        // Over the list it was opened from.
+        QCOMPARE(openedAt, list.frameGeometry().center());
 
         list.setUpgradeDialogButtonDisable(true);
         QVERIFY(!cell->isEnabled());

@@ -143,8 +143,6 @@ void DialogDeviceUpgrade::eventReceived(QObject *sender, int code, const QVarian
         QUrl(entry.downloadFtp, QUrl::TolerantMode), entry.sha256);
     m_download = download;
     connect(download, &DialogDownloadManager::eventDidDispatch, this, &DialogDeviceUpgrade::eventReceived);
-    download->show();
-    download->raise();
     ModalRunner::exec(download);
     // Done with: released, not kept as a hidden child for the list's whole life.
     download->deleteLater();

@@ -1,6 +1,7 @@
 #include "ui/cloud/DialogFirmwareUpgrade.h"
 
 #include "ui/DialogStyle.h"
+#include "ui/ModalRunner.h"
 #include "ui/settings/SettingsStyle.h"
 
 #include <QGuiApplication>
@@ -119,7 +120,9 @@ void DialogFirmwareUpgrade::setupUi()
 void DialogFirmwareUpgrade::placeFooter(int y)
 {
     widgetFooter->setGeometry(3, y, 520, 64);
-    if (QScreen *screen = QGuiApplication::screens().value(0)) {
+    if (parentWidget()) {
+        ModalRunner::placeOver(this, parentWidget());
+    } else if (QScreen *screen = QGuiApplication::screens().value(0)) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }

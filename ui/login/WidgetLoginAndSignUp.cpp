@@ -190,6 +190,12 @@ void WidgetLoginAndSignUp::updateKeepAutoLogin(bool keep)
     ckbAutoLogin->setChecked(keep);
 }
 
+void WidgetLoginAndSignUp::clearPassword()
+{
+    // Through the text check, which decides the button.
+    edPassword->clear();
+}
+
 void WidgetLoginAndSignUp::on_btnLogin_clicked()
 {
     widgetLoginError->hide();

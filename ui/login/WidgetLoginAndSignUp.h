@@ -30,6 +30,8 @@ public:
 public slots:
     void showLoginErrorMsg();
     void updateKeepAutoLogin(bool keep);
+    // The e-mail stays; "Log In" waits for a password again.
+    void clearPassword();
 
 signals:
     void eventDidDispatch(QObject *sender, int code, const QVariant &value);

@@ -191,8 +191,6 @@ void WidgetAppSetting::showAccountNotice(int kind)
         return;
     auto *notice = new DialogCdnAccountEventMessage(DialogCdnAccountEventMessage::EVENT(kind), this);
     m_accountNotice = notice;
-    notice->show();
-    notice->raise();
     ModalRunner::exec(notice);
     notice->deleteLater();
     m_accountNotice.clear();
@@ -253,9 +251,7 @@ void WidgetAppSetting::showNotice(int kind)
         return;
     auto *notice = new DialogNoticeMessage(DialogNoticeMessage::Kind(kind), nullptr);
     m_notice = notice;
-    notice->raise();
-    notice->activateWindow();
-    ModalRunner::exec(notice);
+    ModalRunner::exec(notice, this);
     notice->deleteLater();
     m_notice.clear();
 }
@@ -272,9 +268,7 @@ void WidgetAppSetting::replyFinished(QNetworkReply *reply)
         auto *dialog = new DialogInternetError(nullptr);
         m_internetError = dialog;
         dialog->change2NoResponsePage();
-        dialog->raise();
-        dialog->activateWindow();
-        ModalRunner::exec(dialog);
+        ModalRunner::exec(dialog, this);
         dialog->deleteLater();
         m_internetError.clear();
     } else if (m_hasNewVersion) {
@@ -298,9 +292,7 @@ void WidgetAppSetting::replyFinished(QNetworkReply *reply)
             return;
         auto *dialog = new DialogLatestVerMessage(nullptr);
         m_latestVerMessage = dialog;
-        dialog->raise();
-        dialog->activateWindow();
-        ModalRunner::exec(dialog);
+        ModalRunner::exec(dialog, this);
         dialog->deleteLater();
         m_latestVerMessage.clear();
     }

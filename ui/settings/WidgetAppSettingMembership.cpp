@@ -268,8 +268,6 @@ void WidgetAppSetting::onBtnRemoveAccountClicked()
     }
     auto *notice = new DialogCdnAccountEventMessage(DialogCdnAccountEventMessage::DeleteAccount, this);
     m_accountNotice = notice;
-    notice->show();
-    notice->raise();
     ModalRunner::exec(notice);
     const bool confirmed = notice->comfirm();
     notice->deleteLater();
@@ -296,5 +294,5 @@ void WidgetAppSetting::showSpotifyLimit()
 {
     DialogSpotifyWarning warning;
     warning.setWindowModality(Qt::ApplicationModal);
-    ModalRunner::exec(&warning);
+    ModalRunner::exec(&warning, this);
 }
