@@ -465,7 +465,7 @@ void answered(
     if (before != now) {
         if (now == Keyring::Answering
             && (before == Keyring::Silent || before == Keyring::Locked || before == Keyring::Absent
-                || before == Keyring::Refusing))
+                || before == Keyring::Refusing || before == Keyring::Prompting))
             qCInfo(lcSecrets) << "The keyring answered: the stored passwords and tokens are in use;" << savedMeanwhile
                               << "set meanwhile saved";
         tellKeyringChanged(now);
@@ -563,10 +563,10 @@ void promptShown(const std::shared_ptr<SecretStore> &store, bool open)
         QMutexLocker locker(&s.lock);
         if (s.store != store)
             return;
-        if (open)
-            s.keyring = Keyring::Prompting;
-        else if (s.keyring == Keyring::Prompting)
-            s.keyring = Keyring::Answering;
+        // Once closed, the call's answer says how the keyring is.
+        if (!open)
+            return;
+        s.keyring = Keyring::Prompting;
         now = s.keyring;
     }
     tellKeyringChanged(now);
