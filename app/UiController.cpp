@@ -613,21 +613,7 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
     if (m_secretsTold.contains(secret))
         return;
     m_secretsTold.append(secret);
-    QString item;
-    switch (secret) {
-    case SettingsSecrets::Secret::CloudSignIn:
-        item = tr("LAB_SECRET_CLOUD_SIGN_IN");
-        break;
-    case SettingsSecrets::Secret::StreamlabsToken:
-        item = tr("LAB_SECRET_STREAMLABS_TOKEN");
-        break;
-    case SettingsSecrets::Secret::ObsPassword:
-        item = tr("LAB_SECRET_OBS_PASSWORD");
-        break;
-    case SettingsSecrets::Secret::SpotifySignIn:
-        item = tr("LAB_SECRET_SPOTIFY_SIGN_IN");
-        break;
-    }
+    const QString item = secretItem(secret);
     if (!m_secretNotice) {
         m_secretNoticeItems.clear();
         m_secretNotice = newNotice(tr("LAB_SECRET_NOT_KEPT"), QString());
@@ -639,25 +625,26 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
     showNotice(m_secretNotice);
 }
 
+QString UiController::secretItem(SettingsSecrets::Secret secret)
+{
+    switch (secret) {
+    case SettingsSecrets::Secret::CloudSignIn:
+        return tr("LAB_SECRET_CLOUD_SIGN_IN");
+    case SettingsSecrets::Secret::StreamlabsToken:
+        return tr("LAB_SECRET_STREAMLABS_TOKEN");
+    case SettingsSecrets::Secret::ObsPassword:
+        return tr("LAB_SECRET_OBS_PASSWORD");
+    case SettingsSecrets::Secret::SpotifySignIn:
+        return tr("LAB_SECRET_SPOTIFY_SIGN_IN");
+    }
+    return QString();
+}
+
 void UiController::showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets)
 {
     QStringList items;
-    for (SettingsSecrets::Secret secret : secrets) {
-        switch (secret) {
-        case SettingsSecrets::Secret::CloudSignIn:
-            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_CLOUD_SIGN_IN");
-            break;
-        case SettingsSecrets::Secret::StreamlabsToken:
-            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_STREAMLABS_TOKEN");
-            break;
-        case SettingsSecrets::Secret::ObsPassword:
-            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_OBS_PASSWORD");
-            break;
-        case SettingsSecrets::Secret::SpotifySignIn:
-            items << QStringLiteral("\u2022 ") + tr("LAB_SECRET_SPOTIFY_SIGN_IN");
-            break;
-        }
-    }
+    for (SettingsSecrets::Secret secret : secrets)
+        items << QStringLiteral("\u2022 ") + secretItem(secret);
     if (items.isEmpty())
         return;
     showNotice(newNotice(tr("LAB_SECRET_NOT_SAVED_AT_QUIT"),

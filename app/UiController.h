@@ -215,6 +215,8 @@ private slots:
     void unlockKeyringAsked();
 
 private:
+    // What the user knows the secret as, for a notice's list.
+    static QString secretItem(SettingsSecrets::Secret secret);
     // A notice of the queue: wide text, over the main window, deleted once closed.
     DialogSuggestMessage *newNotice(const QString &title, const QString &text);
     static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);

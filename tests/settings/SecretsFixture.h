@@ -6,6 +6,7 @@
 
 #include "settings/CommonSettingController.h"
 #include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsSecrets.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,6 +60,16 @@ inline void signOutEverywhere()
     QString password;
     s->setObsWebSocketsInfo(port, password);
     s->setSpotifyInfo(QJsonObject());
+}
+
+// Whether every secret's value is known (stored, found in a file, set, or known absent).
+inline bool everythingKnown()
+{
+    using Secret = SettingsSecrets::Secret;
+    for (Secret secret : { Secret::CloudSignIn, Secret::StreamlabsToken, Secret::ObsPassword, Secret::SpotifySignIn })
+        if (!SettingsSecrets::isKnown(secret))
+            return false;
+    return true;
 }
 
 // Every getter that returns a secret, with the values beside it.

@@ -4,6 +4,7 @@
 #include "device/KdStrings.h"
 #include "settings/CommonSettingController.h"
 #include "settings/KeychainSecretStore.h"
+#include "settings/SecretServiceTypes.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
@@ -23,31 +24,6 @@
 #include <cstdio>
 
 using namespace SecretsFixture;
-
-// A secret as the Secret Service passes it: (session, parameters, value, content type).
-struct ServiceSecret {
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString contentType;
-};
-Q_DECLARE_METATYPE(ServiceSecret)
-
-QDBusArgument &operator<<(QDBusArgument &argument, const ServiceSecret &secret)
-{
-    argument.beginStructure();
-    argument << secret.session << secret.parameters << secret.value << secret.contentType;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, ServiceSecret &secret)
-{
-    argument.beginStructure();
-    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
-    argument.endStructure();
-    return argument;
-}
 
 namespace {
 
@@ -108,15 +84,6 @@ void useSettingsFolder(const QString &folder)
     SettingsPathProvider::setCurrent(SettingsPathProvider(folder, folder + "/data"));
     // The store the program makes for itself: the keyring.
     SettingsSecrets::setStore(nullptr);
-}
-
-bool everythingKnown()
-{
-    using Secret = SettingsSecrets::Secret;
-    for (Secret secret : { Secret::CloudSignIn, Secret::StreamlabsToken, Secret::ObsPassword, Secret::SpotifySignIn })
-        if (!SettingsSecrets::isKnown(secret))
-            return false;
-    return true;
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms = 30000)

@@ -274,14 +274,6 @@ struct ToldSecrets {
     ~ToldSecrets() { QObject::disconnect(connection); }
 };
 
-bool everythingKnown()
-{
-    using Secret = SettingsSecrets::Secret;
-    for (Secret secret : { Secret::CloudSignIn, Secret::StreamlabsToken, Secret::ObsPassword, Secret::SpotifySignIn })
-        if (!SettingsSecrets::isKnown(secret))
-            return false;
-    return true;
-}
 } // namespace
 
 void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed_data()
