@@ -466,7 +466,7 @@ void answered(
         if (now == Keyring::Answering
             && (before == Keyring::Silent || before == Keyring::Locked || before == Keyring::Absent
                 || before == Keyring::Refusing || before == Keyring::Prompting))
-            qCInfo(lcSecrets) << "The keyring answered: the stored passwords and tokens are in use;" << savedMeanwhile
+            qCInfo(lcSecrets) << "The keyring answers again: what it keeps is read as it answers;" << savedMeanwhile
                               << "set meanwhile saved";
         tellKeyringChanged(now);
     }
