@@ -218,6 +218,15 @@ void KeychainSecretStore::startNext()
 
 void KeychainSecretStore::finish(Result result, const QString &value)
 {
+    // A prompt still open belongs to this call: its late completion must not reach the next one.
+    if (const QString path = std::exchange(m_promptPath, QString()); !path.isEmpty()) {
+        m_promptThen = nullptr;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.disconnect(kDestination, path, kPromptInterface, QStringLiteral("Completed"), this,
+            SLOT(promptCompleted(bool, QDBusVariant)));
+        bus.asyncCall(QDBusMessage::createMethodCall(kDestination, path, kPromptInterface, QStringLiteral("Dismiss")));
+        emit prompting(false);
+    }
     const std::shared_ptr<Call> done = std::move(m_current);
     m_current.reset();
     if (done) {
@@ -456,16 +465,14 @@ void KeychainSecretStore::listen()
     m_serviceWatcher = std::make_unique<QDBusServiceWatcher>(
         kDestination, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForOwnerChange);
     connect(m_serviceWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
-        [this](const QString &, const QString &, const QString &newOwner) {
-            m_session.clear();
-            // A prompt of the service that went away never completes.
-            if (!m_promptPath.isEmpty()) {
-                m_promptPath.clear();
-                m_promptThen = nullptr;
-                emit prompting(false);
+        [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+            // A service started on demand for the current call answers it: only one that went
+            // away (or was replaced) leaves the call, and its prompt, unanswered.
+            if (!oldOwner.isEmpty()) {
+                m_session.clear();
+                if (m_current)
+                    finish(newOwner.isEmpty() ? Absent : Failed);
             }
-            if (m_current)
-                finish(newOwner.isEmpty() ? Absent : Failed);
             emit changed();
         });
 }
