@@ -237,22 +237,24 @@ void KeychainSecretStore::finish(Result result, const QString &value)
     startNext();
 }
 
-void KeychainSecretStore::ask(const QDBusMessage &message, Then then)
+void KeychainSecretStore::ask(const QDBusMessage &message, Then then, Handled handled)
 {
     const std::shared_ptr<Call> call = m_current;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, m_callWaitMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, call, then](QDBusPendingCallWatcher *done) {
-        done->deleteLater();
-        // Given up on meanwhile (the service went away): the call has been answered already.
-        if (m_current != call)
-            return;
-        const QDBusMessage reply = done->reply();
-        if (isError(reply)) {
-            failWith(reply);
-            return;
-        }
-        then(reply);
-    });
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this, [this, call, then, handled](QDBusPendingCallWatcher *done) {
+            done->deleteLater();
+            // Given up on meanwhile (the service went away): the call has been answered already.
+            if (m_current != call)
+                return;
+            const QDBusMessage reply = done->reply();
+            if (isError(reply)) {
+                if (!handled || !handled(reply))
+                    failWith(reply);
+                return;
+            }
+            then(reply);
+        });
 }
 
 void KeychainSecretStore::failWith(const QDBusMessage &reply)
@@ -396,32 +398,23 @@ void KeychainSecretStore::writeTo(const QDBusObjectPath &collection, bool unlock
     QDBusMessage call = QDBusMessage::createMethodCall(
         kDestination, collection.path(), kCollectionInterface, QStringLiteral("CreateItem"));
     call << properties << QVariant::fromValue(secret) << true;
-    const std::shared_ptr<Call> current = m_current;
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, m_callWaitMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, current, collection, unlocked](QDBusPendingCallWatcher *done) {
-            done->deleteLater();
-            if (m_current != current)
-                return;
-            const QDBusMessage reply = done->reply();
-            if (isError(reply) && reply.errorName() == QLatin1String("org.freedesktop.Secret.Error.IsLocked")
-                && !unlocked) {
-                // The login keyring is locked: it is unlocked (through its prompt) and asked again.
-                unlock({ collection }, [this, collection] { writeTo(collection, true); });
-                return;
-            }
-            if (isError(reply)) {
-                failWith(reply);
-                return;
-            }
-            const QString item = pathOf(reply.arguments().value(0));
-            if (!item.isEmpty() && item != kNoPrompt) {
-                removeOthers(QDBusObjectPath(item));
-                return;
-            }
-            prompt(pathOf(reply.arguments().value(1)),
-                [this](const QDBusVariant &result) { removeOthers(qdbus_cast<QDBusObjectPath>(result.variant())); });
-        });
+    const auto created = [this](const QDBusMessage &reply) {
+        const QString item = pathOf(reply.arguments().value(0));
+        if (!item.isEmpty() && item != kNoPrompt) {
+            removeOthers(QDBusObjectPath(item));
+            return;
+        }
+        prompt(pathOf(reply.arguments().value(1)),
+            [this](const QDBusVariant &result) { removeOthers(qdbus_cast<QDBusObjectPath>(result.variant())); });
+    };
+    // The login keyring is locked: it is unlocked (through its prompt) and asked again, once.
+    const auto locked = [this, collection, unlocked](const QDBusMessage &reply) {
+        if (unlocked || reply.errorName() != QLatin1String("org.freedesktop.Secret.Error.IsLocked"))
+            return false;
+        unlock({ collection }, [this, collection] { writeTo(collection, true); });
+        return true;
+    };
+    ask(call, created, locked);
 }
 
 void KeychainSecretStore::removeOthers(const QDBusObjectPath &kept)

@@ -41,13 +41,15 @@ private slots:
 private:
     struct Call;
     using Then = std::function<void(const QDBusMessage &reply)>;
+    // Takes an error reply the step knows what to do with; true when it did.
+    using Handled = std::function<bool(const QDBusMessage &reply)>;
     using Paths = QList<QDBusObjectPath>;
 
     void enqueue(std::shared_ptr<Call> call);
     void startNext();
     void finish(Result result, const QString &value = QString());
     // Each step below continues the current call.
-    void ask(const QDBusMessage &message, Then then);
+    void ask(const QDBusMessage &message, Then then, Handled handled = nullptr);
     void withSession(std::function<void()> then);
     void search(std::function<void(const Paths &unlocked, const Paths &locked)> then);
     void unlock(const Paths &locked, std::function<void()> then);
