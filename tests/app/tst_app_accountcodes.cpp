@@ -16,6 +16,8 @@
 #include "device/KdOrvelAttr.h"
 #include "hub/RemoteCommandController.h"
 #include "settings/InMemorySecretStore.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogSpotifyWaiting.h"
 #include "ui/DialogSpotifyWarning.h"
@@ -107,6 +109,7 @@ private slots:
     void secretNotKeptIsShown();
     void secretsReadWhileLoadingReachTheirReaders();
     void obsPasswordReadWhileLoadingIsToldAgainAsFinal();
+    void plainTextPasswordIsFinalWhileTheKeyringIsSilent();
 
 private:
     int requestsOf(int type) const
@@ -593,6 +596,32 @@ void TestAccountCodes::obsPasswordReadWhileLoadingIsToldAgainAsFinal()
     QCOMPARE(nextOne,
         (QJsonObject { { "task", "remote.command.update.obs.websockets.info" },
             { "params", QJsonObject { { "port", 4455 }, { "password", password }, { "passwordFinal", true } } } }));
+}
+
+void TestAccountCodes::plainTextPasswordIsFinalWhileTheKeyringIsSilent()
+{
+    // A password an older version left in plain text, and a keyring that does not answer yet.
+    SettingsSecrets::ensureLoaded();
+    {
+        SettingsFile file(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
+        file.settings().setValue("OBSWEBSOCKETS/port", 4455);
+        file.settings().setValue("OBSWEBSOCKETS/password", "obs-password-in-plain-text");
+        file.sync();
+    }
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    keyring->hold();
+    SettingsSecrets::setStore(keyring);
+    const auto restore = qScopeGuard([] { SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>()); });
+    SettingsSecrets::ensureLoaded();
+    m_subscriber->read = m_subscriber->frames.size();
+    // The OBS Studio keys get it as final at once: OBS Studio's challenge is answered with it.
+    QCOMPARE(m_subscriber->request({ { "task", "remote.command.request.obs.websockets.info" } }),
+        (QJsonObject { { "task", "remote.command.update.obs.websockets.info" },
+            { "params",
+                QJsonObject {
+                    { "port", 4455 }, { "password", "obs-password-in-plain-text" }, { "passwordFinal", true } } } }));
+    keyring->release();
+    QTRY_COMPARE(keyring->entries().value("OBSWEBSOCKETS/password"), QString("obs-password-in-plain-text"));
 }
 
 int main(int argc, char **argv)
