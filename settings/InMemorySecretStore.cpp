@@ -174,3 +174,9 @@ void InMemorySecretStore::answerPrompt(bool unlock)
             call.reply(Locked, QString());
     }
 }
+
+void InMemorySecretStore::dismissPrompt()
+{
+    if (isPromptOpen())
+        answerPrompt(false);
+}

@@ -19,6 +19,8 @@ public:
     void read(const QString &key, bool mayPrompt, Reply reply) override;
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
+    // Dismissed as the user would.
+    void dismissPrompt() override;
 
     QHash<QString, QString> entries() const;
     // Every call asked so far.

@@ -114,6 +114,13 @@ void KeychainSecretStore::remove(const QString &key, bool mayPrompt, Reply reply
     enqueue(std::make_shared<Call>(Call { Call::Remove, key, QString(), mayPrompt, std::move(reply) }));
 }
 
+void KeychainSecretStore::dismissPrompt()
+{
+    // finish() dismisses the prompt this call opened.
+    if (m_current && !m_promptPath.isEmpty())
+        finish(Locked);
+}
+
 void KeychainSecretStore::enqueue(std::shared_ptr<Call> call)
 {
     QCoreApplication *app = QCoreApplication::instance();

@@ -33,6 +33,7 @@ public:
     void read(const QString &key, bool mayPrompt, Reply reply) override;
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
+    void dismissPrompt() override;
 
 private slots:
     void promptCompleted(bool dismissed, const QDBusVariant &result);

@@ -19,6 +19,9 @@ public:
         // was not allowed to prompt.
         Locked,
         Absent, // no keyring to ask
+        // The keyring did not answer within the call's time (a daemon stopped or hung); it says
+        // changed() once it shows life again.
+        NoAnswer,
         Failed, // the keyring answered with an error
     };
     Q_ENUM(Result)
@@ -33,11 +36,14 @@ public:
     // Removing a key that is not stored is Done; a removal counts only once the store no longer
     // holds the key.
     virtual void remove(const QString &key, bool mayPrompt, Reply reply) = 0;
+    // Closes the prompt the call in flight opened, if any (the program is quitting): that call
+    // answers Locked.
+    virtual void dismissPrompt() = 0;
 
 signals:
     // A prompt of the keyring opened (true) or closed.
     void prompting(bool open);
-    // The keyring may answer differently now: it appeared on the bus, or one of its collections
-    // was unlocked, locked or created.
+    // The keyring may answer differently now: it appeared on the bus, one of its collections
+    // was unlocked, locked or created, or, after a call it left unanswered, it showed life.
     void changed();
 };

@@ -443,6 +443,7 @@ void answered(
             warnAbsent = !std::exchange(s.warned, true);
             notKept = unsavedValues(s);
             break;
+        case SecretStore::NoAnswer:
         case SecretStore::Failed:
             s.keyring = Keyring::Refusing;
             s.paused = true;
