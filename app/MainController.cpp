@@ -529,6 +529,8 @@ void MainController::initMainUi()
     m_uiController = new UiController();
     connect(m_uiController, &UiController::eventDidDispatch, this, &MainController::eventReceived);
     connect(m_uiController, &UiController::signInWithoutKeyringAsked, this, &MainController::signInWithoutKeyring);
+    connect(m_uiController, &UiController::useConsoleWithoutKeyringAsked, this,
+        &MainController::useConsoleWithoutKeyring);
     m_uiController->setupWidgetTitleBar(m_mainWindow->getWidgetById(UiController::PAGE_TITLE_BAR));
     m_uiController->setupWidgetMixer(m_mainWindow->getWidgetById(UiController::PAGE_MIXER));
     m_uiController->setupWidgetLoginAndSignUp(m_mainWindow->getWidgetById(UiController::PAGE_LOGIN));
@@ -673,23 +675,30 @@ void MainController::checkAccountLogin(bool force)
         static bool told = false;
         if (!std::exchange(told, true))
             qInfo() << "[MainController] no cloud account service configured: no sign-in asked";
-    } else if (keep && !force && !SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn)) {
+    } else if (keep && !force && !m_signInAsked && !SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn)) {
         // A kept sign-in whose token the keyring has not given yet: its page is not the sign-in
-        // page, which would tell a signed-in member they were signed out.
+        // page, which would tell a signed-in member they were signed out. Once the member asked
+        // for the sign-in page, it stays until the keyring answers.
         if (!std::exchange(m_waitingForKeyring, true))
             qInfo() << "[MainController] the kept sign-in waits for the keyring";
         m_signInAsked = false;
+        if (m_consoleBeforeKeyring) {
+            enterApplication();
+            return;
+        }
         showPage(UiController::PAGE_LOADING);
         if (m_uiController)
             m_uiController->showKeyringWait(SettingsSecrets::keyring());
         return;
     } else if (info.accessToken.isEmpty() || !keep || force) {
         m_waitingForKeyring = false;
+        m_consoleBeforeKeyring = false;
         m_signInAsked = true;
         showPage(UiController::PAGE_LOGIN);
         return;
     }
     m_waitingForKeyring = false;
+    m_consoleBeforeKeyring = false;
     enterApplication();
     if (serviceConfigured)
         onAccessTokeInvalid();

@@ -385,6 +385,9 @@ private:
     void onKeyringChanged(SettingsSecrets::Keyring keyring);
     // The user asks to sign in without waiting for the keyring.
     void signInWithoutKeyring();
+    // The user goes to the console without waiting for the keyring: the kept sign-in still
+    // comes once it answers.
+    void useConsoleWithoutKeyring();
     void refreshAccountList();
     // Waits on the event loop, never by sleeping: the sign-in needs it running.
     void waitWithEventLoop(int ms);
@@ -513,6 +516,8 @@ private:
     bool m_signInAsked = false;
     // A kept sign-in waits on the loading page for its token, which the keyring has not given yet.
     bool m_waitingForKeyring = false;
+    // ...and the member went on to the console meanwhile.
+    bool m_consoleBeforeKeyring = false;
     int firmwareUpgradeStarts = 0;
     QString m_serialNumber;
     QString m_driverVersion;

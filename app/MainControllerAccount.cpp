@@ -302,7 +302,7 @@ void MainController::onSecretChanged(SettingsSecrets::Secret secret)
 
 void MainController::onKeyringChanged(SettingsSecrets::Keyring keyring)
 {
-    if (m_waitingForKeyring && m_uiController)
+    if (m_waitingForKeyring && !m_consoleBeforeKeyring && m_uiController)
         m_uiController->showKeyringWait(keyring);
 }
 
@@ -312,6 +312,16 @@ void MainController::signInWithoutKeyring()
         return;
     qInfo() << "[MainController] the user signs in without waiting for the keyring";
     checkAccountLogin(true);
+}
+
+void MainController::useConsoleWithoutKeyring()
+{
+    if (!m_waitingForKeyring || m_consoleBeforeKeyring)
+        return;
+    qInfo() << "[MainController] the user goes to the console without waiting for the keyring; the kept sign-in "
+               "follows once it answers";
+    m_consoleBeforeKeyring = true;
+    enterApplication();
 }
 
 void MainController::sendCdnAccessToken()

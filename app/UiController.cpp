@@ -158,6 +158,7 @@ void UiController::setupWidgetLoading(QWidget *widget)
     if (widget->metaObject()->indexOfSignal("unlockKeyringClicked()") >= 0) {
         connect(widget, SIGNAL(unlockKeyringClicked()), this, SLOT(unlockKeyringAsked()));
         connect(widget, SIGNAL(signInClicked()), this, SIGNAL(signInWithoutKeyringAsked()));
+        connect(widget, SIGNAL(useConsoleClicked()), this, SIGNAL(useConsoleWithoutKeyringAsked()));
     }
 }
 
@@ -172,8 +173,13 @@ void UiController::showKeyringWait(SettingsSecrets::Keyring keyring)
     if (!m_widgetLoading || m_currentPageId != PAGE_LOADING)
         return;
     using Keyring = SettingsSecrets::Keyring;
-    const char *detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_SILENT");
+    // Each state as it is: asked and answering, silent past its wait, prompting, locked, none
+    // there, or answering with errors.
+    const char *detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_READING");
     switch (keyring) {
+    case Keyring::Silent:
+        detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_SILENT");
+        break;
     case Keyring::Prompting:
         detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_UNLOCK");
         break;
@@ -181,8 +187,10 @@ void UiController::showKeyringWait(SettingsSecrets::Keyring keyring)
         detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_LOCKED");
         break;
     case Keyring::Absent:
-    case Keyring::Refusing:
         detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_ABSENT");
+        break;
+    case Keyring::Refusing:
+        detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_REFUSING");
         break;
     default:
         break;
@@ -190,9 +198,12 @@ void UiController::showKeyringWait(SettingsSecrets::Keyring keyring)
     callPage(m_widgetLoading, "setMessage",
         Q_ARG(QString, QCoreApplication::translate("WidgetLoading", "LAB_WAIT_KEYRING")),
         Q_ARG(QString, QCoreApplication::translate("WidgetLoading", detail)));
-    // A keyring that stays locked, or none at all, would keep the member waiting for good.
-    const bool stuck = keyring == Keyring::Locked || keyring == Keyring::Absent || keyring == Keyring::Refusing;
-    callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, keyring == Keyring::Locked), Q_ARG(bool, stuck));
+    // A keyring that stays silent or locked, or none at all, would keep the member waiting for
+    // good: a way out, to the sign-in page or to the console without the cloud.
+    const bool stuck = keyring == Keyring::Silent || keyring == Keyring::Locked || keyring == Keyring::Absent
+        || keyring == Keyring::Refusing;
+    callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, keyring == Keyring::Locked), Q_ARG(bool, stuck),
+        Q_ARG(bool, stuck));
 }
 
 QList<QWidget *> UiController::pages() const
@@ -213,7 +224,7 @@ void UiController::showWidgetById(int id)
         if (!m_widgetLoading)
             return;
         m_widgetLoading->show();
-        callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, false), Q_ARG(bool, false));
+        callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, false));
         callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate(context, message)),
             Q_ARG(QString, subMessage[0] ? QCoreApplication::translate(context, subMessage) : QString()));
     };

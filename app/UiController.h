@@ -207,6 +207,7 @@ public:
 signals:
     void eventDidDispatch(QObject *sender, int code, const QVariant &value);
     void signInWithoutKeyringAsked();
+    void useConsoleWithoutKeyringAsked();
 
 public slots:
     void eventReceived(QObject *sender, int code, const QVariant &value);

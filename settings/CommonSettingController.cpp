@@ -320,7 +320,7 @@ void writeCreationValues(QSettings &settings)
         settings.beginGroup(it.key().section(QLatin1Char('/'), 0, 0));
         const QString key = it.key().section(QLatin1Char('/'), 1);
         if (it.key() == kStreamlabsTokenKey)
-            SettingsSecrets::write(settings, key, it.value().toString());
+            SettingsSecrets::writeCreated(settings, key);
         else
             settings.setValue(key, it.value());
         settings.endGroup();

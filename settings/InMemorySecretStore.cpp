@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 InMemorySecretStore::InMemorySecretStore(const QHash<QString, QString> &entries)
     : m_entries(entries)
 {
@@ -108,14 +110,30 @@ void InMemorySecretStore::hold()
     m_held = true;
 }
 
-void InMemorySecretStore::release()
+void InMemorySecretStore::runOut()
 {
     QList<Call> calls;
     {
         QMutexLocker locker(&m_lock);
-        m_held = false;
+        m_ranOut = true;
         calls.swap(m_heldCalls);
     }
+    for (const Call &call : qAsConst(calls))
+        call.reply(NoAnswer, QString());
+}
+
+void InMemorySecretStore::release()
+{
+    QList<Call> calls;
+    bool ranOut = false;
+    {
+        QMutexLocker locker(&m_lock);
+        m_held = false;
+        ranOut = std::exchange(m_ranOut, false);
+        calls.swap(m_heldCalls);
+    }
+    if (ranOut)
+        emit changed();
     // Asked again in order, now that the store answers (a locked one may still prompt).
     for (Call &call : calls) {
         QMutexLocker locker(&m_lock);

@@ -33,6 +33,9 @@ public:
     // order, carrying out what they asked.
     void hold();
     void release();
+    // The calls held so far run out of time (NoAnswer); the store stays held. Its release then
+    // says it changed, as a keyring that shows life again does.
+    void runOut();
     // A locked store answers reads of keys it does not hold at once (a search finds nothing to
     // unlock); any other call needs an unlock: without mayPrompt it answers Locked, else it opens
     // its prompt (one at a time) and waits for answerPrompt(). Unlocked from outside, it says it
@@ -62,6 +65,7 @@ private:
     int m_calls = 0;
     bool m_reachable = true;
     bool m_held = false;
+    bool m_ranOut = false;
     bool m_locked = false;
     bool m_promptOpen = false;
     int m_prompts = 0;

@@ -53,8 +53,10 @@ const QString kPendingRemovals = QStringLiteral("KEYRING/pendingRemovals");
 // the user to enter them again.
 const QString kNotSaved = QStringLiteral("KEYRING/notSaved");
 
-// How long a call may go unanswered before the keyring counts as silent.
-constexpr int kSilentMs = 1000;
+// How long a call may go unanswered before the keyring counts as silent: well past what a busy
+// machine's keyring takes to open its session and answer (up to about 2 s), so an ordinary start
+// never says so.
+constexpr int kSilentMs = 5000;
 
 enum class Known { No, Stored, PlainText, UserSet, Absent };
 
@@ -66,7 +68,10 @@ struct Entry {
     int generation = 0; // counts the user's words: a write's answer counts for the one it wrote
     bool plainToMove = false; // plain text found in its file, not yet in the keyring
     bool stale = false; // the keyring's item is out of date: to be removed
+    // Its removal found the keyring locked: it waits for the keyring to open, never prompting.
+    bool staleHeld = false;
     bool wantRead = false; // the keyring's item is to be read
+    bool waited = false; // the user's word the keyring has not taken at its first asking
 };
 
 struct Call {
@@ -85,7 +90,9 @@ struct State {
     bool filesWritable = true;
     Keyring keyring = Keyring::NotAsked;
     bool paused = false; // waits for the keyring to change, or for the user
-    bool promptRefused = false; // a prompt was dismissed: none again until the user acts
+    // A prompt was dismissed, or a call went unanswered: none again until the user acts.
+    bool promptRefused = false;
+    int silentMs = kSilentMs;
     bool inFlight = false;
     int callCount = 0;
     bool warned = false;
@@ -258,7 +265,9 @@ void reportNotKept(const QStringList &names)
                 s.reportedNotKept.insert(name);
                 told << name;
             }
-        reporter = s.notKeptReporter;
+        // While quitting the window is going: the quit's own line names what was not taken.
+        if (!s.finishDone)
+            reporter = s.notKeptReporter;
     }
     for (const QString &name : qAsConst(told)) {
         const Secret secret = SettingsSecrets::secretOf(name);
@@ -317,7 +326,8 @@ void checkFinish()
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        end = s.finishDone && !anyUnsaved(s);
+        // Also once the keyring can take nothing more before the quit (locked, gone, refusing).
+        end = s.finishDone && (!anyUnsaved(s) || (!s.inFlight && s.paused));
     }
     if (end)
         endFinish();
@@ -343,7 +353,7 @@ Call nextCall(State &s)
                 wanted = entry.plainToMove;
                 break;
             case Call::RemoveStale:
-                wanted = entry.stale;
+                wanted = entry.stale && !entry.staleHeld;
                 break;
             default:
                 wanted = entry.wantRead;
@@ -352,6 +362,10 @@ Call nextCall(State &s)
             if (!wanted)
                 continue;
             call.kind = kind == Call::WriteWord && entry.value.isEmpty() ? Call::RemoveWord : kind;
+            // An out-of-date item is nobody's word of this run (an earlier run's, an earlier
+            // install's): it goes when the keyring is open anyway, and never asks the user.
+            if (call.kind == Call::RemoveStale)
+                call.mayPrompt = false;
             call.name = name;
             call.value = entry.value;
             call.generation = entry.generation;
@@ -372,7 +386,8 @@ void answered(
     bool warnAbsent = false;
     bool warnRefusing = false;
     bool tellLocked = false;
-    int savedMeanwhile = 0;
+    bool tellNoAnswer = false;
+    bool tookLateWord = false;
     QString blankFile;
     bool clearMarks = false;
     {
@@ -385,6 +400,14 @@ void answered(
         Entry &entry = s.entries[call.name];
         const Secret secret = SettingsSecrets::secretOf(call.name);
         const bool knownBefore = isKnownLocked(s, secret);
+        if (result == SecretStore::Locked && call.kind == Call::RemoveStale) {
+            // Not asked to prompt for it: the item stays, never read, until the keyring opens.
+            entry.staleHeld = true;
+            locker.unlock();
+            pump();
+            checkFinish();
+            return;
+        }
         switch (result) {
         case SecretStore::Done:
         case SecretStore::NotFound:
@@ -394,7 +417,7 @@ void answered(
             case Call::Read:
                 entry.wantRead = false;
                 // What the user set meanwhile is newer than what was read.
-                if (!entry.unsaved && entry.known != Known::UserSet) {
+                if (!entry.unsaved && entry.known != Known::UserSet && entry.known != Known::PlainText) {
                     const QString read = result == SecretStore::Done ? value : QString();
                     const bool differs = entry.value != read || !knownState(entry);
                     entry.known = result == SecretStore::Done ? Known::Stored : Known::Absent;
@@ -408,10 +431,10 @@ void answered(
                 if (entry.unsaved && entry.generation == call.generation) {
                     entry.unsaved = false;
                     entry.stale = false;
+                    entry.staleHeld = false;
                     s.reportedNotKept.remove(call.name);
                     clearMarks = true;
-                    if (before != Keyring::Answering && before != Keyring::NotAsked)
-                        ++savedMeanwhile;
+                    tookLateWord = std::exchange(entry.waited, false) && call.kind == Call::WriteWord;
                 }
                 break;
             case Call::MovePlain:
@@ -419,6 +442,11 @@ void answered(
                 if (!entry.unsaved) {
                     blankFile = entry.file;
                     entry.known = Known::Stored;
+                    // The keyring now holds what the file held: newer than any mark of an
+                    // earlier run, which would otherwise remove it.
+                    entry.stale = false;
+                    entry.staleHeld = false;
+                    clearMarks = true;
                 }
                 break;
             case Call::RemoveStale:
@@ -444,6 +472,13 @@ void answered(
             notKept = unsavedValues(s);
             break;
         case SecretStore::NoAnswer:
+            // Stopped or hung: asked again once it shows life, without a prompt the user did not
+            // ask for then. What was set waits; a quit names what it did not take.
+            s.keyring = Keyring::Silent;
+            s.paused = true;
+            s.promptRefused = true;
+            tellNoAnswer = !std::exchange(s.toldSilent, true);
+            break;
         case SecretStore::Failed:
             s.keyring = Keyring::Refusing;
             s.paused = true;
@@ -451,11 +486,16 @@ void answered(
             notKept = unsavedValues(s);
             break;
         }
+        if (result != SecretStore::Done && result != SecretStore::NotFound)
+            for (Entry &waiting : s.entries)
+                waiting.waited = waiting.waited || waiting.unsaved;
         if (!knownBefore && isKnownLocked(s, secret))
             changedSecrets << secret;
         now = s.keyring;
-        if (now == Keyring::Answering)
+        if (now == Keyring::Answering) {
             s.toldLocked = false;
+            s.toldSilent = false;
+        }
     }
     if (clearMarks)
         markInFile(call.name, false, false);
@@ -467,10 +507,16 @@ void answered(
         if (now == Keyring::Answering
             && (before == Keyring::Silent || before == Keyring::Locked || before == Keyring::Absent
                 || before == Keyring::Refusing || before == Keyring::Prompting))
-            qCInfo(lcSecrets) << "The keyring answers again: what it keeps is read as it answers;" << savedMeanwhile
-                              << "set meanwhile saved";
+            qCInfo(lcSecrets) << "The keyring answers again: OrvelHub reads what it keeps and saves what was set "
+                                 "meanwhile";
         tellKeyringChanged(now);
     }
+    if (tookLateWord)
+        qCInfo(lcSecrets).noquote() << "The keyring took the" << describe(SettingsSecrets::secretOf(call.name))
+                                    << "(" + call.name + ")" << "set while it could not";
+    if (tellNoAnswer)
+        qCInfo(lcSecrets) << "The keyring left a call unanswered (it may be stopped or hung): the stored passwords "
+                             "and tokens are read, and what is set meanwhile is saved, once it shows life again";
     if (tellLocked)
         qCInfo(lcSecrets) << "The keyring stays locked (its prompt was dismissed): the stored passwords and tokens "
                              "are not read, and what is set now is saved only once it is unlocked; OrvelHub asks "
@@ -495,6 +541,7 @@ void pump()
     Call call;
     std::shared_ptr<SecretStore> store;
     int id = 0;
+    int silentMs = 0;
     {
         QMutexLocker locker(&s.lock);
         if (!s.loaded || s.inFlight || s.paused || !s.store)
@@ -505,8 +552,9 @@ void pump()
         s.inFlight = true;
         id = ++s.callCount;
         store = s.store;
+        silentMs = s.silentMs;
     }
-    QTimer::singleShot(kSilentMs, SettingsSecrets::notifier(), [id, store] {
+    QTimer::singleShot(silentMs, SettingsSecrets::notifier(), [id, store, silentMs] {
         bool tell = false;
         {
             State &s = state();
@@ -516,11 +564,15 @@ void pump()
                 return;
             s.keyring = Keyring::Silent;
             tell = !std::exchange(s.toldSilent, true);
+            for (Entry &waiting : s.entries)
+                waiting.waited = waiting.waited || waiting.unsaved;
         }
         if (tell)
-            qCInfo(lcSecrets) << "The keyring has not answered yet (it may be stopped, or still starting): the "
-                                 "stored passwords and tokens are used as soon as it answers, and what is set "
-                                 "meanwhile is saved then";
+            qCInfo(lcSecrets).noquote()
+                << QStringLiteral("The keyring has not answered for %1 s (it may be stopped, or still starting): "
+                                  "the stored passwords and tokens are used as soon as it answers, and what is set "
+                                  "meanwhile is saved then")
+                       .arg(silentMs / 1000.0);
         tellKeyringChanged(Keyring::Silent);
     });
     const auto reply
@@ -549,7 +601,12 @@ void resume(const std::shared_ptr<SecretStore> &store)
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        if (s.store != store || !s.paused)
+        if (s.store != store)
+            return;
+        bool held = false;
+        for (Entry &entry : s.entries)
+            held = std::exchange(entry.staleHeld, false) || held;
+        if (!s.paused && !held)
             return;
         s.paused = false;
     }
@@ -673,10 +730,14 @@ void SettingsSecrets::load()
                 entry.wantRead = false;
             } else if (!text.isEmpty()) {
                 // Left by an older version or copied in: used now, moved into the keyring when
-                // it takes it. Until then it stays in the file.
+                // it takes it. Until then it stays in the file. Its move replaces the keyring's
+                // item, so an earlier run's removal mark has nothing left to do: carried out
+                // after the move, it would delete the value just moved.
                 entry.known = Known::PlainText;
                 entry.value = text;
                 entry.plainToMove = true;
+                entry.stale = false;
+                entry.staleHeld = false;
                 entry.wantRead = false;
             } else if (entry.stale) {
                 entry.known = Known::Absent;
@@ -750,12 +811,18 @@ void SettingsSecrets::retry()
 
 void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> &)> done)
 {
+    std::shared_ptr<SecretStore> store;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
         s.finishDone = std::move(done);
+        store = s.store;
     }
-    onApplicationThread([waitMs] {
+    onApplicationThread([waitMs, store] {
+        // The window it belonged to is going: a prompt left open would outlive OrvelHub. The
+        // call it held answers Locked, and what it was for is named as not taken.
+        if (store)
+            store->dismissPrompt();
         // The keyring gets a short moment for the user's last word; a prompt now would come
         // after the window has gone.
         QTimer::singleShot(waitMs, SettingsSecrets::notifier(), [] { endFinish(); });
@@ -816,6 +883,8 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
                 entry.value = text;
                 entry.file = settings.fileName();
                 entry.plainToMove = true;
+                entry.stale = false;
+                entry.staleHeld = false;
                 entry.wantRead = false;
                 found = true;
             }
@@ -841,6 +910,7 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
         entry.known = Known::UserSet;
         entry.value = value;
         entry.unsaved = true;
+        entry.waited = s.keyring != Keyring::NotAsked && s.keyring != Keyring::Answering;
         ++entry.generation;
         entry.plainToMove = false;
         entry.wantRead = false;
@@ -870,6 +940,49 @@ void SettingsSecrets::write(QSettings &settings, const QString &key, const QStri
         QMetaObject::invokeMethod(
             SettingsSecrets::notifier(), [] { SettingsSecrets::ensureLoaded(); }, Qt::QueuedConnection);
     });
+}
+
+void SettingsSecrets::writeCreated(QSettings &settings, const QString &key)
+{
+    settings.setValue(key, QString());
+    const QString name = entryName(settings.group(), key);
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        Entry &entry = s.entries[name];
+        if (entry.unsaved)
+            return;
+        entry.known = Known::Absent;
+        entry.value.clear();
+        entry.file = settings.fileName();
+        entry.plainToMove = false;
+        entry.wantRead = false;
+        entry.stale = true;
+        entry.staleHeld = false;
+    }
+    // After the caller, which is writing this file, has returned. The mark keeps a later start
+    // from reading the item should the keyring stay locked until then.
+    QMetaObject::invokeMethod(
+        SettingsSecrets::notifier(),
+        [name] {
+            bool stale = false;
+            {
+                State &s = state();
+                QMutexLocker locker(&s.lock);
+                stale = s.entries.value(name).stale;
+            }
+            if (stale)
+                markInFile(name, true, false);
+            pump();
+        },
+        Qt::QueuedConnection);
+}
+
+void SettingsSecrets::setSilentAfter(int ms)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.silentMs = ms > 0 ? ms : kSilentMs;
 }
 
 void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)

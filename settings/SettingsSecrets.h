@@ -28,15 +28,18 @@ class SecretsNotifier;
 // load() starts reading. A plain-text secret in a file is known at once, used, and moved into
 // the keyring when it takes it (then blanked in the file). A secret whose key is missing is
 // known absent. The keyring is asked only for what it may hold and for what the user sets: a
-// search that finds nothing of ours prompts nobody. Calls go one at a time, so at most one
-// prompt is open; after a dismissed prompt nothing prompts again until the user sets a secret
-// or asks to retry. The store says when the keyring changed (appeared, was unlocked): what
-// waits is asked again then, without a prompt.
+// search that finds nothing of ours prompts nobody, and nothing but the user's words and the
+// reads of what they stored may prompt. Calls go one at a time, so at most one prompt is open;
+// after a dismissed prompt, or a call the keyring left unanswered, nothing prompts again until
+// the user sets a secret or asks to retry. The store says when the keyring changed (appeared,
+// was unlocked, showed life): what waits is asked again then, without a prompt. A quit closes
+// the prompt of the call in flight.
 //
 // The user's last word wins and is never lost without a word: what is set is known at once,
 // and until the keyring has taken it the settings file names it (never its value) under
-// "KEYRING/pendingRemovals" (the keyring's entry is stale: removed at the next start that
-// reaches it, never read again) and, for a value, "KEYRING/notSaved" (the next start tells the
+// "KEYRING/pendingRemovals" (the keyring's entry is stale: removed, never read again, once a
+// start finds the keyring open; a newer value that reaches the keyring, the user's or plain text
+// moved from a file, replaces it and drops the mark) and, for a value, "KEYRING/notSaved" (the next start tells the
 // user to enter it again). A run that writes nothing to its settings folder writes neither, and
 // blanks no plain text there.
 //
@@ -51,7 +54,9 @@ public:
     enum class Keyring {
         NotAsked,
         Answering,
-        Silent, // a call has gone unanswered for a while: a daemon stopped or still starting
+        // A call has gone unanswered for a while, or past its time: a daemon stopped, hung or
+        // still starting.
+        Silent,
         Prompting, // its unlock (or create) prompt is open
         Locked, // it stays locked (its prompt dismissed): asked again when the user acts
         Absent, // no Secret Service on the bus
@@ -91,6 +96,12 @@ public:
     // reads as the secret in memory. Writing an empty text deletes the secret.
     static QString read(QSettings &settings, const QString &key, const QString &missing);
     static void write(QSettings &settings, const QString &key, const QString &value);
+    // A key a new settings file is made with, empty. It is nobody's word: whatever the keyring
+    // holds under it is an earlier install's, never read, and removed when the keyring is open
+    // anyway (never prompting for it).
+    static void writeCreated(QSettings &settings, const QString &key);
+    // How long a call may go unanswered before the keyring counts as silent (0: the default).
+    static void setSilentAfter(int ms);
 
     // Installs the store and forgets what was loaded, as a restart does (tests install an
     // InMemorySecretStore). Without one, the keyring store is made on first use (an

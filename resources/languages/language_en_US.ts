@@ -1310,6 +1310,18 @@ Support Formats PNG, JPG, GIF</translation>
         <source>LAB_SIGN_IN_WITHOUT_KEYRING</source>
         <translation>Sign in again</translation>
     </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_READING</source>
+        <translation>Your saved sign-in is being read from the keyring.</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_REFUSING</source>
+        <translation>The keyring answers with errors, so your saved sign-in cannot be read.</translation>
+    </message>
+    <message>
+        <source>LAB_USE_CONSOLE_WITHOUT_SIGN_IN</source>
+        <translation>Use the console now</translation>
+    </message>
 </context>
 <context>
     <name>WidgetUpgradeFirmwareFail</name>

@@ -1310,6 +1310,18 @@
         <source>LAB_SIGN_IN_WITHOUT_KEYRING</source>
         <translation>もう一度サインイン</translation>
     </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_READING</source>
+        <translation>保存されたサインイン情報をキーリングから読み込んでいます。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_REFUSING</source>
+        <translation>キーリングがエラーを返すため、保存されたサインイン情報を読み込めません。</translation>
+    </message>
+    <message>
+        <source>LAB_USE_CONSOLE_WITHOUT_SIGN_IN</source>
+        <translation>今すぐコンソールを使う</translation>
+    </message>
 </context>
 <context>
     <name>WidgetUpgradeFirmwareFail</name>

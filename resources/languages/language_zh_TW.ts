@@ -1311,6 +1311,18 @@
         <source>LAB_SIGN_IN_WITHOUT_KEYRING</source>
         <translation>重新登入</translation>
     </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_READING</source>
+        <translation>正在從鑰匙圈讀取您儲存的登入資訊。</translation>
+    </message>
+    <message>
+        <source>LAB_WAIT_KEYRING_REFUSING</source>
+        <translation>鑰匙圈回應錯誤，因此無法讀取您儲存的登入資訊。</translation>
+    </message>
+    <message>
+        <source>LAB_USE_CONSOLE_WITHOUT_SIGN_IN</source>
+        <translation>立即使用主機</translation>
+    </message>
 </context>
 <context>
     <name>WidgetUpgradeFirmwareFail</name>

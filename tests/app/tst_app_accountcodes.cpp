@@ -110,6 +110,8 @@ private slots:
     void secretsReadWhileLoadingReachTheirReaders();
     void obsPasswordReadWhileLoadingIsToldAgainAsFinal();
     void plainTextPasswordIsFinalWhileTheKeyringIsSilent();
+    void silentKeyringOffersAWayOutAndStillSignsIn_data();
+    void silentKeyringOffersAWayOutAndStillSignsIn();
 
 private:
     int requestsOf(int type) const
@@ -622,6 +624,84 @@ void TestAccountCodes::plainTextPasswordIsFinalWhileTheKeyringIsSilent()
                     { "port", 4455 }, { "password", "obs-password-in-plain-text" }, { "passwordFinal", true } } } }));
     keyring->release();
     QTRY_COMPARE(keyring->entries().value("OBSWEBSOCKETS/password"), QString("obs-password-in-plain-text"));
+}
+
+void TestAccountCodes::silentKeyringOffersAWayOutAndStillSignsIn_data()
+{
+    QTest::addColumn<QString>("way"); // the button the member takes, or none
+    QTest::newRow("waits") << QString();
+    QTest::newRow("use the console now") << "btnUseConsole";
+    QTest::newRow("sign in again") << "btnSignIn";
+}
+
+void TestAccountCodes::silentKeyringOffersAWayOutAndStillSignsIn()
+{
+    QFETCH(QString, way);
+    // A token an earlier sign-in has the cloud renew lands before this start.
+    QVERIFY(waitUntil([this] { return !m_app->accountClient()->isQueryApiRunning(CloudAccountClient::RefreshToken); }));
+    QVERIFY(closeDialogsInFront());
+    CommonSettingController *settings = m_app->settingController();
+    const auto tokens = m_cloud.issueTokens();
+    AccessTokenInfo info;
+    info.userId = "10234";
+    info.accessToken = tokens.first;
+    info.refreshToken = tokens.second;
+    info.email = "member@example.com";
+    info.expireOn = QDateTime::currentDateTimeUtc().addDays(1);
+    settings->setAccessTokenInfo(info);
+    settings->setKeepAutoLogin(true);
+    auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
+    QVERIFY(lastRun);
+    QTRY_COMPARE(lastRun->entries().value("TOKEN/accessToken"), tokens.first);
+    // A keyring daemon that hangs at this start, past the page's wait.
+    SettingsSecrets::setSilentAfter(100);
+    auto keyring = std::make_shared<InMemorySecretStore>(lastRun->entries());
+    keyring->hold();
+    SettingsSecrets::setStore(keyring);
+    const auto restore = qScopeGuard([] {
+        SettingsSecrets::setSilentAfter(0);
+        SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    });
+    MemberSetting::getInstance()->setTokenInfo(AccessTokenInfo());
+    SettingsSecrets::ensureLoaded();
+    m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_LOADING));
+    auto *loading = loadingPage();
+    QVERIFY(loading);
+    QCOMPARE(loading->subMessage(), QString("LAB_WAIT_KEYRING_READING"));
+    const auto shown = [&](const char *name) {
+        auto *button = loading->findChild<QPushButton *>(name);
+        return button && button->isVisibleTo(loading);
+    };
+    QVERIFY(!shown("btnSignIn") && !shown("btnUseConsole"));
+
+    // Silent past its wait: the page says so and offers its ways out (nothing to unlock).
+    QTRY_COMPARE(loading->subMessage(), QString("LAB_WAIT_KEYRING_SILENT"));
+    QVERIFY(shown("btnSignIn"));
+    QVERIFY(shown("btnUseConsole"));
+    QVERIFY(!shown("btnUnlockKeyring"));
+    if (!way.isEmpty()) {
+        loading->findChild<QPushButton *>(way)->click();
+        const int page = m_app->uiController()->currentPageId();
+        if (way == "btnSignIn")
+            QCOMPARE(page, int(UiController::PAGE_LOGIN));
+        else
+            QVERIFY2(page != UiController::PAGE_LOGIN && loading->message() != "LAB_WAIT_KEYRING",
+                qPrintable(QString("page %1, %2").arg(page).arg(loading->message())));
+        // A console that comes meanwhile does not take the member back to the keyring's page.
+        m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
+        QCOMPARE(m_app->uiController()->currentPageId(), page);
+    }
+
+    // The keyring's answer, whenever it comes, signs the member in.
+    const int renewals = requestsOf(CloudAccountClient::RefreshToken);
+    keyring->release();
+    // Signed in with the kept tokens, which the cloud then renews.
+    QVERIFY(waitUntil([&] { return requestsOf(CloudAccountClient::RefreshToken) > renewals; }, 10000));
+    QTRY_VERIFY(!MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty()
+        && MemberSetting::getInstance()->getTokenInfo().accessToken == settings->getAccessTokenInfo().accessToken);
+    QTRY_VERIFY(m_app->uiController()->currentPageId() != UiController::PAGE_LOGIN);
+    QVERIFY(loading->message() != QLatin1String("LAB_WAIT_KEYRING"));
 }
 
 int main(int argc, char **argv)

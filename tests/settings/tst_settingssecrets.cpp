@@ -64,6 +64,11 @@ private slots:
     void keyringThatFailsIsAskedAgainOnlyWhenTheUserActs();
     void newUserWithALockedKeyringIsPromptedOnlyForWhatTheySet();
     void plainTextIsKnownAtOnce();
+    void staleMarkNeverDeletesANewerValue_data();
+    void staleMarkNeverDeletesANewerValue();
+    void newUserIsNeverPromptedForAnEarlierInstallsItems();
+    void quitClosesTheOpenPrompt();
+    void callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife();
     void runThatSavesNoSettingsLeavesItsFilesAlone();
     void secretNotKeptIsLoggedNamingIt_data();
     void secretNotKeptIsLoggedNamingIt();
@@ -299,6 +304,9 @@ void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed()
     QList<SettingsSecrets::Secret> notKept;
     SettingsSecrets::setNotKeptReporter([&notKept](SettingsSecrets::Secret secret) { notKept << secret; });
     const auto noReporter = qScopeGuard([] { SettingsSecrets::setNotKeptReporter(nullptr); });
+    // Silent soon, so that what is set meanwhile is set while it is silent.
+    SettingsSecrets::setSilentAfter(20);
+    const auto silentAfter = qScopeGuard([] { SettingsSecrets::setSilentAfter(0); });
     if (late == "silent")
         keyring->hold(); // a stopped daemon
     else if (late == "absent")
@@ -316,6 +324,8 @@ void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed()
     QVERIFY(!SettingsSecrets::isKnown(Secret::ObsPassword));
     QCOMPARE(readEverything().value("obs password"), QVariant(QString()));
     const QString password = kObsPassword + "-again";
+    if (late == "silent")
+        QTRY_COMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent);
     if (setMeanwhile) {
         int port = -1;
         QString none;
@@ -362,6 +372,9 @@ void TestSettingsSecrets::keyringThatAnswersLaterInTheRunIsUsed()
     QTRY_COMPARE(keyring->entries(), stored);
     QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
     QVERIFY(!rawValue(commonFile(), "KEYRING/notSaved").isValid());
+    // The log says what was saved, no more and no less.
+    QCOMPARE(g_infos.filter("took the OBS Studio password").size(), setMeanwhile ? 1 : 0);
+    QCOMPARE(g_infos.filter(QRegularExpression("\\d+ set meanwhile saved")), QStringList());
 }
 
 void TestSettingsSecrets::setAgainWithoutKeyringIsNeverUndone_data()
@@ -522,6 +535,150 @@ void TestSettingsSecrets::plainTextIsKnownAtOnce()
     QTRY_COMPARE(filesHolding(folder(), allSecrets()), QStringList());
     QVERIFY(SettingsSecrets::isKnown(Secret::ObsPassword));
     QCOMPARE(readEverything(), signedInEverywhere());
+}
+
+void TestSettingsSecrets::staleMarkNeverDeletesANewerValue_data()
+{
+    QTest::addColumn<QString>("found"); // when the plain text is found
+    QTest::newRow("plain text at start") << "at start";
+    QTest::newRow("plain text at start, keyring held") << "at start, held";
+    QTest::newRow("copied in while the keyring is out of reach") << "copied in";
+}
+
+void TestSettingsSecrets::staleMarkNeverDeletesANewerValue()
+{
+    QFETCH(QString, found);
+    const QString plain = QStringLiteral("plain-password-5e1c");
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    // A run quit before the keyring took a change of the password (its item is stale), and the
+    // file holds a password in plain text (an older file copied in).
+    const auto copyIn = [&] {
+        QSettings common(commonFile(), PlistSettingsFormat::format());
+        common.setValue("KEYRING/pendingRemovals", QStringList { "OBSWEBSOCKETS/password" });
+        common.setValue("OBSWEBSOCKETS/password", plain);
+    };
+    if (found == "copied in") {
+        restart(false);
+        copyIn();
+        int port = 0;
+        QString password;
+        settingsStore()->getObsWebSocketsInfo(port, password);
+        QCOMPARE(password, plain);
+        m_keyring->setReachable(true);
+    } else {
+        copyIn();
+        m_keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
+        if (found.endsWith("held"))
+            m_keyring->hold();
+        SettingsSecrets::setStore(m_keyring);
+        QVERIFY(settingsStore()->init());
+        QCOMPARE(readEverything().value("obs password"), QVariant(plain));
+        m_keyring->release();
+    }
+    // The plain text, newer than the mark, is what the keyring keeps; the mark is gone with it.
+    QTRY_COMPARE(rawValue(commonFile(), "OBSWEBSOCKETS/password"), QVariant(QString()));
+    QTRY_COMPARE(m_keyring->entries().value("OBSWEBSOCKETS/password"), plain);
+    QCOMPARE(m_keyring->entries().size(), 6);
+    QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    restart();
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(readEverything().value("obs password"), QVariant(plain));
+}
+
+void TestSettingsSecrets::newUserIsNeverPromptedForAnEarlierInstallsItems()
+{
+    // A reset settings folder (or an uninstall that could not unlock) left OrvelHub's items in a
+    // login keyring that is locked at this start.
+    const QHash<QString, QString> leftovers { { "STREAMLABS/token", "earlier-install-token" },
+        { "OBSWEBSOCKETS/password", "earlier-install-password" } };
+    for (int start = 1; start <= 2; ++start) {
+        m_keyring = std::make_shared<InMemorySecretStore>(start == 1 ? leftovers : m_keyring->entries());
+        m_keyring->lock();
+        SettingsSecrets::setStore(m_keyring);
+        QVERIFY(settingsStore()->init());
+        QVERIFY(everythingKnown());
+        QTest::qWait(50);
+        QCOMPARE(m_keyring->promptsShown(), 0);
+        // Nothing of an earlier install is read as this user's.
+        QString token;
+        int port = 0;
+        settingsStore()->getStreamlabsToken(token, port);
+        QCOMPARE(token, QString());
+        // Nothing the user needs is locked away.
+        QVERIFY(SettingsSecrets::keyring() == SettingsSecrets::Keyring::NotAsked
+            || SettingsSecrets::keyring() == SettingsSecrets::Keyring::Answering);
+    }
+    // Once the desktop unlocks the keyring, the leftover the new file named goes, unasked.
+    m_keyring->unlockFromOutside();
+    QTRY_VERIFY(!m_keyring->entries().contains("STREAMLABS/token"));
+    QTRY_VERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    QCOMPARE(m_keyring->promptsShown(), 0);
+}
+
+void TestSettingsSecrets::quitClosesTheOpenPrompt()
+{
+    m_keyring->lock();
+    QVERIFY(settingsStore()->init());
+    QList<SettingsSecrets::Secret> notKept;
+    SettingsSecrets::setNotKeptReporter([&notKept](SettingsSecrets::Secret secret) { notKept << secret; });
+    const auto noReporter = qScopeGuard([] { SettingsSecrets::setNotKeptReporter(nullptr); });
+    int port = 4455;
+    QString password = kObsPassword;
+    settingsStore()->setObsWebSocketsInfo(port, password);
+    QTRY_VERIFY(m_keyring->isPromptOpen());
+
+    bool quitTold = false;
+    QList<SettingsSecrets::Secret> notSaved;
+    SettingsSecrets::finish(60000, [&](const QList<SettingsSecrets::Secret> &secrets) {
+        quitTold = true;
+        notSaved = secrets;
+    });
+    // Closed with the window, not left on screen after OrvelHub: the quit then ends at once and
+    // names what the keyring did not take; no notice opens while quitting.
+    QTRY_VERIFY_WITH_TIMEOUT(quitTold, 2000);
+    QVERIFY(!m_keyring->isPromptOpen());
+    QCOMPARE(notSaved, QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::ObsPassword });
+    QCOMPARE(notKept, QList<SettingsSecrets::Secret>());
+    QCOMPARE(m_keyring->promptsShown(), 1);
+    QCOMPARE(rawValue(commonFile(), "KEYRING/notSaved"), QVariant(QStringList { "OBSWEBSOCKETS/password" }));
+}
+
+void TestSettingsSecrets::callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    m_keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
+    m_keyring->hold(); // a daemon stopped past a call's time
+    SettingsSecrets::setStore(m_keyring);
+    g_warnings.clear();
+    g_infos.clear();
+    QVERIFY(settingsStore()->init());
+    m_keyring->runOut();
+    // Silent, not gone nor refusing: nothing is said lost, and nothing is asked meanwhile.
+    QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent);
+    QVERIFY(SettingsSecrets::isPersistent());
+    QCOMPARE(g_warnings, QStringList());
+    QCOMPARE(m_keyring->calls(), 1);
+    int port = 4455;
+    QString password = kObsPassword + "-meanwhile";
+    settingsStore()->setObsWebSocketsInfo(port, password);
+    QTest::qWait(50);
+    QCOMPARE(m_keyring->calls(), 2); // the user acted: asked once more, held again
+    m_keyring->runOut();
+    QTest::qWait(50);
+    QCOMPARE(m_keyring->calls(), 2);
+
+    // It shows life: each call once, no prompt, the user's word saved.
+    m_keyring->release();
+    QTRY_VERIFY(everythingKnown());
+    QTRY_COMPARE(m_keyring->entries().value("OBSWEBSOCKETS/password"), password);
+    QTest::qWait(50);
+    QCOMPARE(m_keyring->calls(), 2 + 1 + 5);
+    QCOMPARE(m_keyring->promptsShown(), 0);
+    QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Answering);
+    QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    QCOMPARE(g_infos.filter("took the OBS Studio password").size(), 1);
 }
 
 void TestSettingsSecrets::runThatSavesNoSettingsLeavesItsFilesAlone()

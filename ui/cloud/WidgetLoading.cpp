@@ -63,22 +63,26 @@ WidgetLoading::WidgetLoading(QWidget *parent)
     btnUnlockKeyring->setObjectName(QStringLiteral("btnUnlockKeyring"));
     btnSignIn = new QPushButton(tr("LAB_SIGN_IN_WITHOUT_KEYRING"), this);
     btnSignIn->setObjectName(QStringLiteral("btnSignIn"));
-    for (QPushButton *button : { btnUnlockKeyring, btnSignIn }) {
+    btnUseConsole = new QPushButton(tr("LAB_USE_CONSOLE_WITHOUT_SIGN_IN"), this);
+    btnUseConsole->setObjectName(QStringLiteral("btnUseConsole"));
+    for (QPushButton *button : { btnUnlockKeyring, btnSignIn, btnUseConsole }) {
         button->setStyleSheet(buttonStyle);
         button->setCursor(Qt::PointingHandCursor);
         button->hide();
     }
     connect(btnUnlockKeyring, &QPushButton::clicked, this, &WidgetLoading::unlockKeyringClicked);
     connect(btnSignIn, &QPushButton::clicked, this, &WidgetLoading::signInClicked);
+    connect(btnUseConsole, &QPushButton::clicked, this, &WidgetLoading::useConsoleClicked);
 }
 
-void WidgetLoading::setKeyringActions(bool unlock, bool signIn)
+void WidgetLoading::setKeyringActions(bool unlock, bool signIn, bool useConsole)
 {
     btnUnlockKeyring->setVisible(unlock);
     btnSignIn->setVisible(signIn);
+    btnUseConsole->setVisible(useConsole);
     // Side by side under the sub-message, each as wide as its text in the language in use.
     QList<QPushButton *> shown;
-    for (QPushButton *button : { btnUnlockKeyring, btnSignIn })
+    for (QPushButton *button : { btnUnlockKeyring, btnSignIn, btnUseConsole })
         if (button->isVisibleTo(this))
             shown << button;
     constexpr int kGap = 16;

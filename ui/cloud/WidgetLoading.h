@@ -24,12 +24,14 @@ public:
 public slots:
     void setMessage(const QString &message, const QString &subMessage);
     void updateFwProgress(int percent);
-    // While a start waits for the keyring: the buttons that ask it again, or sign in without it.
-    void setKeyringActions(bool unlock, bool signIn);
+    // While a start waits for the keyring: the buttons that ask it again, sign in without it, or
+    // go to the console without the cloud meanwhile.
+    void setKeyringActions(bool unlock, bool signIn, bool useConsole);
 
 signals:
     void unlockKeyringClicked();
     void signInClicked();
+    void useConsoleClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,4 +44,5 @@ private:
     QSlider *sliderProgress = nullptr;
     QPushButton *btnUnlockKeyring = nullptr;
     QPushButton *btnSignIn = nullptr;
+    QPushButton *btnUseConsole = nullptr;
 };
