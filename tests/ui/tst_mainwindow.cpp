@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "app/UiController.h"
+#include "settings/SettingsSecrets.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogIconBuilder.h"
 #include "ui/DialogMicAudioEffect.h"
@@ -286,6 +287,18 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
                 shown << QStringLiteral("page %1 %2").arg(id).arg(raw);
             for (const QString &cut : clippedTextsIn(&window))
                 clipped << QStringLiteral("page %1 %2").arg(id).arg(cut);
+        }
+        // The loading page while a kept sign-in waits for the keyring, in each of its states, with
+        // the buttons each offers.
+        controller.showWidgetById(UiController::PAGE_LOADING);
+        using Keyring = SettingsSecrets::Keyring;
+        for (Keyring keyring : { Keyring::Answering, Keyring::Silent, Keyring::Prompting, Keyring::Locked,
+                 Keyring::Absent, Keyring::Refusing }) {
+            controller.showKeyringWait(keyring);
+            for (const QString &raw : rawKeysIn(&window))
+                shown << QStringLiteral("keyring %1 %2").arg(int(keyring)).arg(raw);
+            for (const QString &cut : clippedTextsIn(&window))
+                clipped << QStringLiteral("keyring %1 %2").arg(int(keyring)).arg(cut);
         }
         auto *settings = qobject_cast<WidgetAppSetting *>(controller.widgetAppSetting());
         QVERIFY(settings);
