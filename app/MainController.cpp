@@ -675,7 +675,8 @@ void MainController::checkAccountLogin(bool force)
         static bool told = false;
         if (!std::exchange(told, true))
             qInfo() << "[MainController] no cloud account service configured: no sign-in asked";
-    } else if (keep && !force && !m_signInAsked && !SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn)) {
+    } else if (keep && !force && !m_signInBeforeKeyring
+        && !SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn)) {
         // A kept sign-in whose token the keyring has not given yet: its page is not the sign-in
         // page, which would tell a signed-in member they were signed out. Once the member asked
         // for the sign-in page, it stays until the keyring answers.
@@ -707,6 +708,7 @@ void MainController::checkAccountLogin(bool force)
 void MainController::enterApplication()
 {
     m_signInAsked = false;
+    m_signInBeforeKeyring = false;
     if (m_uiController)
         m_uiController->clearLoginPassword();
     if (deviceOpened) {

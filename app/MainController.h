@@ -516,8 +516,9 @@ private:
     bool m_signInAsked = false;
     // A kept sign-in waits on the loading page for its token, which the keyring has not given yet.
     bool m_waitingForKeyring = false;
-    // ...and the member went on to the console meanwhile.
+    // ...and the member went on to the console meanwhile, or chose to sign in anew.
     bool m_consoleBeforeKeyring = false;
+    bool m_signInBeforeKeyring = false;
     int firmwareUpgradeStarts = 0;
     QString m_serialNumber;
     QString m_driverVersion;

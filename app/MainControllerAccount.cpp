@@ -311,6 +311,7 @@ void MainController::signInWithoutKeyring()
     if (!m_waitingForKeyring)
         return;
     qInfo() << "[MainController] the user signs in without waiting for the keyring";
+    m_signInBeforeKeyring = true;
     checkAccountLogin(true);
 }
 

@@ -326,8 +326,7 @@ void checkFinish()
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
-        // Also once the keyring can take nothing more before the quit (locked, gone, refusing).
-        end = s.finishDone && (!anyUnsaved(s) || (!s.inFlight && s.paused));
+        end = s.finishDone && !anyUnsaved(s);
     }
     if (end)
         endFinish();

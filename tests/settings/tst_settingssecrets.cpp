@@ -630,14 +630,16 @@ void TestSettingsSecrets::quitClosesTheOpenPrompt()
 
     bool quitTold = false;
     QList<SettingsSecrets::Secret> notSaved;
-    SettingsSecrets::finish(60000, [&](const QList<SettingsSecrets::Secret> &secrets) {
+    SettingsSecrets::finish(300, [&](const QList<SettingsSecrets::Secret> &secrets) {
         quitTold = true;
         notSaved = secrets;
     });
-    // Closed with the window, not left on screen after OrvelHub: the quit then ends at once and
-    // names what the keyring did not take; no notice opens while quitting.
-    QTRY_VERIFY_WITH_TIMEOUT(quitTold, 2000);
+    // Closed with the window, not left on screen after OrvelHub; the quit names what the
+    // keyring did not take, and no notice opens while quitting.
+    QCoreApplication::processEvents();
     QVERIFY(!m_keyring->isPromptOpen());
+    QVERIFY(!quitTold);
+    QTRY_VERIFY(quitTold);
     QCOMPARE(notSaved, QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::ObsPassword });
     QCOMPARE(notKept, QList<SettingsSecrets::Secret>());
     QCOMPARE(m_keyring->promptsShown(), 1);
