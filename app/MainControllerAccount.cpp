@@ -221,11 +221,7 @@ void sendStreamlabsToken(RemoteCommandController *hub, const QString &token, int
 void sendObsWebSocketsInfo(RemoteCommandController *hub, int port, const QString &password, bool passwordFinal)
 {
     if (hub)
-        hub->sendSubjectMessage(QStringLiteral("remote.subject.obs.websockets.info"),
-            { { QStringLiteral("task"), QStringLiteral("remote.command.update.obs.websockets.info") },
-                { QStringLiteral("params"),
-                    QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password },
-                        { QStringLiteral("passwordFinal"), passwordFinal } } } });
+        hub->sendObsWebSocketsInfo(port, password, passwordFinal);
 }
 
 } // namespace
