@@ -379,8 +379,8 @@ void StreamButtonView::rccResponse(const QJsonObject &frame)
             }
         }
         // Never the password itself in the log.
-        qDebug() << "[MSG][RCCResponse][kUpdateObsWebSocketsInfo] password=" << (password.isEmpty() ? "<empty>" : "<set>")
-                 << (passwordFinal ? "final" : "not final");
+        qDebug() << "[MSG][RCCResponse][kUpdateObsWebSocketsInfo] password="
+                 << (password.isEmpty() ? "<empty>" : "<set>") << (passwordFinal ? "final" : "not final");
         // The first answer is told even when empty: until it comes, a sign-in waits for it.
         if (firstAnswer || password != m_password || passwordFinal != m_passwordFinal) {
             m_password = password;

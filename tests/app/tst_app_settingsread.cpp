@@ -113,13 +113,12 @@ const QList<Fixture> &fixtures()
                 return QDir().mkpath(home + "/settings/KdHotkeyProfiles.plist")
                     && writeFile(home + "/settings/KdHotkeyProfiles.plist/kept", "kept\n");
             },
-            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is",
-            "cannot read:", "Something in the settings' way", "has something else in its place:",
-            "it is not a regular file" },
+            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is", "cannot read:",
+            "Something in the settings' way", "has something else in its place:", "it is not a regular file" },
         { "the data folder a link to nothing",
             [](const QString &home) { return QFile::link(home + "/elsewhere", home + "/data"); }, "data", true, false,
-            false, "saved as usual", "a new user", "Data folder not usable", "has something else in its place:",
-            "it is a link that leads nowhere (No such file or directory)" },
+            false, "saved as usual", "a new user", "Data folder not usable",
+            "has something else in its place:", "it is a link that leads nowhere (No such file or directory)" },
         { "a data folder of mode 000 beside stored settings",
             [](const QString &home) {
                 return storeSettings(home + "/settings") && QDir().mkpath(home + "/data") && chmodTo(home + "/data", 0);
@@ -283,7 +282,8 @@ void OneStart::toldAndKept()
     QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
     // The log line reads as one sentence: the entry, what is wrong with it and why, then
     // (for the settings) what the run does about it.
-    const QString told = unusable + " " + fixture.logSays + " " + QString::fromUtf8(fixture.logWhy).replace("%home", home);
+    const QString told
+        = unusable + " " + fixture.logSays + " " + QString::fromUtf8(fixture.logWhy).replace("%home", home);
     const QStringList lines = log.lines(QtInfoMsg);
     QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                  [&](const QString &line) {

@@ -76,7 +76,8 @@ public:
             if (beforeCallback)
                 beforeCallback();
             QNetworkReply *callback = m_network.get(QNetworkRequest(location));
-            QObject::connect(callback, &QNetworkReply::finished, &m_context, [this, callback] { readCallback(callback); });
+            QObject::connect(
+                callback, &QNetworkReply::finished, &m_context, [this, callback] { readCallback(callback); });
         });
         return true;
     }

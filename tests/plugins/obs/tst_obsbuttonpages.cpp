@@ -361,17 +361,17 @@ void TestObsButtonPages::passwordStates_data()
     const QString refused = "OBS Authentication failed. Please delete and reset again.";
     const QString waiting = "Waiting for the keyring to give the OBS password.";
     QTest::newRow("no entry in the settings: never set")
-        << QJsonObject { { "port", -1 }, { "password", "0" }, { "passwordFinal", true } } << true << setUp << ""
-        << true << 3;
+        << QJsonObject { { "port", -1 }, { "password", "0" }, { "passwordFinal", true } } << true << setUp << "" << true
+        << 3;
     QTest::newRow("no entry, the keyring not answered yet: never set")
-        << QJsonObject { { "port", -1 }, { "password", "" }, { "passwordFinal", false } } << true << setUp << ""
-        << true << 3;
+        << QJsonObject { { "port", -1 }, { "password", "" }, { "passwordFinal", false } } << true << setUp << "" << true
+        << 3;
     QTest::newRow("an entry without a password: never set")
         << QJsonObject { { "port", 4455 }, { "password", "" }, { "passwordFinal", true } } << true << setUp << ""
         << true << 4;
-    QTest::newRow("a password refused")
-        << QJsonObject { { "port", 4455 }, { "password", "wrong" }, { "passwordFinal", true } } << true << refused
-        << "wrong" << true << 4;
+    QTest::newRow("a password refused") << QJsonObject { { "port", 4455 }, { "password", "wrong" },
+        { "passwordFinal", true } } << true
+                                        << refused << "wrong" << true << 4;
     QTest::newRow("the keyring not answered yet, nothing in memory")
         << QJsonObject { { "port", 4455 }, { "password", "" }, { "passwordFinal", false } } << false << waiting << ""
         << false << 0;
@@ -404,8 +404,8 @@ void TestObsButtonPages::passwordStates()
     const QJsonObject frame { { "task", "remote.command.update.obs.websockets.info" }, { "params", told } };
     pair.face->rccResponse(frame);
     pair.page->rccResponse(frame);
-    pair.controller()->replyBoth({ { "reply", "ObsConnectionState" }, { "ConnectionState", !asked },
-        { "AuthenticationFailState", asked } });
+    pair.controller()->replyBoth(
+        { { "reply", "ObsConnectionState" }, { "ConnectionState", !asked }, { "AuthenticationFailState", asked } });
 
     QCOMPARE(pair.controller()->passwords.last(), password);
     QCOMPARE(pair.controller()->finals.last(), final);
