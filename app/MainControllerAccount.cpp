@@ -161,9 +161,13 @@ void MainController::onAddPlatformAccount(QObject *, const QVariant &value)
 
 void MainController::onLogout(QObject *, const QVariant &)
 {
-    if (m_uiController)
-        m_uiController->clearLoginPassword();
     const AccessTokenInfo info = MemberSetting::getInstance()->getTokenInfo();
+    if (m_uiController) {
+        // The sign-in page offers the address the member signed in with, however they did (a
+        // kept sign-in never filled the page in); never the password.
+        m_uiController->showLoginEmail(info.email);
+        m_uiController->clearLoginPassword();
+    }
     doRevokeToken(info.accessToken, info.refreshToken, false);
 }
 
@@ -221,11 +225,7 @@ void sendStreamlabsToken(RemoteCommandController *hub, const QString &token, int
 void sendObsWebSocketsInfo(RemoteCommandController *hub, int port, const QString &password, bool passwordFinal)
 {
     if (hub)
-        hub->sendSubjectMessage(QStringLiteral("remote.subject.obs.websockets.info"),
-            { { QStringLiteral("task"), QStringLiteral("remote.command.update.obs.websockets.info") },
-                { QStringLiteral("params"),
-                    QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password },
-                        { QStringLiteral("passwordFinal"), passwordFinal } } } });
+        hub->sendObsWebSocketsInfo(port, password, passwordFinal);
 }
 
 } // namespace

@@ -304,6 +304,11 @@ void UiController::clearLoginPassword()
     callPage(m_widgetLoginAndSignUp, "clearPassword");
 }
 
+void UiController::showLoginEmail(const QString &email)
+{
+    callPage(m_widgetLoginAndSignUp, "showEmail", Q_ARG(QString, email));
+}
+
 bool UiController::openAppSetting(int request)
 {
     QWidget *window = m_widgetAppSetting;

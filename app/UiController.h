@@ -69,6 +69,8 @@ public:
     void showLoginErrorMsg();
     // After a sign-in and at sign-out: nobody at the desk signs the member in with one click.
     void clearLoginPassword();
+    // The sign-in page's e-mail field shows this address (an empty one changes nothing).
+    void showLoginEmail(const QString &email);
     // Shows the settings window and passes the request to its switchPage; its answer.
     bool openAppSetting(int request);
     void closeAppSetting();

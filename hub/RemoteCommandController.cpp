@@ -515,6 +515,15 @@ void RemoteCommandController::sendSubjectMessage(const QString &subject, const Q
     emit subjectMessageDidSend(subject, message);
 }
 
+void RemoteCommandController::sendObsWebSocketsInfo(int port, const QString &password, bool passwordFinal)
+{
+    sendSubjectMessage(QStringLiteral("remote.subject.obs.websockets.info"),
+        { { kTask, QStringLiteral("remote.command.update.obs.websockets.info") },
+            { kParams,
+                QJsonObject { { QStringLiteral("port"), port }, { QStringLiteral("password"), password },
+                    { QStringLiteral("passwordFinal"), passwordFinal } } } });
+}
+
 void RemoteCommandController::setMixerParams(const QJsonObject &params, bool notify)
 {
     QMutexLocker locker(&m_mixerParamsLock);

@@ -51,6 +51,10 @@ public:
     void processTask(QWebSocket &client, const QJsonObject &request);
     void sendSubjectMessage(const QString &subject, const QJsonObject &message);
     void setMixerParams(const QJsonObject &params, bool notify);
+    // Tells the OBS Studio keys the stored OBS WebSockets settings as the settings store gives
+    // them (port -1: no entry). Not final: the password is what memory held while the keyring
+    // had not answered, and the final one follows; the keys sign in only with a final one.
+    void sendObsWebSocketsInfo(int port, const QString &password, bool passwordFinal);
 
     // Live registered connections; a closed connection leaves the list at once.
     int clientCount() const;

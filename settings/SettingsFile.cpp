@@ -103,15 +103,26 @@ QString SettingsFile::accessProblem(const QString &path, Kind kind)
         while (parent != QLatin1String("/") && !QFileInfo::exists(parent) && !QFileInfo(parent).isSymLink())
             parent = QFileInfo(parent).absolutePath();
         const QString problem = accessProblem(parent, Folder);
-        return problem.isEmpty() ? QString() : QStringLiteral("cannot be made in %1, which %2").arg(parent, problem);
+        if (problem.isEmpty())
+            return QString();
+        // Said of that folder in the log's words for an entry ("can be read but not written").
+        QString state;
+        if (problem.startsWith(QLatin1String("it ")))
+            state = problem.mid(3);
+        else if (::access(QFile::encodeName(parent).constData(), R_OK | X_OK) == 0)
+            state = QStringLiteral("can be read but not written (%1)").arg(problem);
+        else
+            state = QStringLiteral("cannot be read (%1)").arg(problem);
+        return QStringLiteral("the folder above it, %1, %2").arg(parent, state);
     }
+    // Each reason goes on the log's "<path> <what is wrong>:" as a clause of its own.
     // A link counts as what it leads to; one that leads nowhere is no folder and no file.
     if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0)
-        return QStringLiteral("is a link that leads nowhere (%1)").arg(qt_error_string(errno));
+        return QStringLiteral("it is a link that leads nowhere (%1)").arg(qt_error_string(errno));
     if (kind == Folder && !S_ISDIR(info.st_mode))
-        return QStringLiteral("is no folder");
+        return QStringLiteral("it is not a folder");
     if (kind == File && !S_ISREG(info.st_mode))
-        return QStringLiteral("is no regular file");
+        return QStringLiteral("it is not a regular file");
     if (::access(name.constData(), kind == Folder ? R_OK | W_OK | X_OK : R_OK | W_OK) != 0)
         return qt_error_string(errno);
     return QString();

@@ -355,14 +355,8 @@ void StreamButtonView::rccResponse(const QJsonObject &frame)
         const QJsonObject params = frame.value("params").toObject();
         const bool firstAnswer = !std::exchange(m_obsInfoReceived, true);
         // Absent: final, as every answer was before the keyring could answer late.
-        const bool passwordFinal = params.value("passwordFinal").toBool(true);
-        QString password;
-        if (params.contains("password")) {
-            password = params.value("password").toString();
-            // Never the password itself in the log.
-            qDebug() << "[MSG][RCCResponse][kUpdateObsWebSocketsInfo] password="
-                     << (password.isEmpty() ? "<empty>" : "<set>");
-        }
+        bool passwordFinal = params.value("passwordFinal").toBool(true);
+        QString password = params.value("password").toString();
         if (params.contains("port")) {
             const int port = params.value("port").toInt(0);
             m_obsSettingsStored = port > 0;
@@ -375,7 +369,18 @@ void StreamButtonView::rccResponse(const QJsonObject &frame)
                     qDebug() << "[MSG][RCCResponse] OBS set new socket port number.";
                 }
             }
+            // No entry at all: no password was ever set, whatever stands in its place (the
+            // store's text for a missing value) and whether the keyring has answered (it holds
+            // no password of an entry that is not there). OBS Studio is met on its default
+            // port all the same; a password it asks for is asked of the user, never guessed.
+            if (!m_obsSettingsStored) {
+                password.clear();
+                passwordFinal = true;
+            }
         }
+        // Never the password itself in the log.
+        qDebug() << "[MSG][RCCResponse][kUpdateObsWebSocketsInfo] password="
+                 << (password.isEmpty() ? "<empty>" : "<set>") << (passwordFinal ? "final" : "not final");
         // The first answer is told even when empty: until it comes, a sign-in waits for it.
         if (firstAnswer || password != m_password || passwordFinal != m_passwordFinal) {
             m_password = password;

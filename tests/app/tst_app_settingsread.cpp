@@ -90,9 +90,11 @@ struct Fixture {
     // What the notice says of the case, and what it must not say.
     const char *says;
     const char *saysNot;
-    // The notice's title and what the log line naming the entry says of it.
+    // The notice's title, what the log line naming the entry says of it, and why, as the
+    // line goes on after the colon ("%home" the home folder).
     const char *title;
     const char *logSays;
+    const char *logWhy;
 };
 
 const QList<Fixture> &fixtures()
@@ -101,38 +103,40 @@ const QList<Fixture> &fixtures()
         { "a file in the settings folder's place",
             [](const QString &home) { return writeFile(home + "/settings", "the user's own bytes\n"); }, "settings",
             false, false, false, "a new user starts with", "cannot save to:", "Something in the settings' way",
-            "has something else in its place:" },
+            "has something else in its place:", "it is not a folder" },
         { "the settings folder a link to itself",
             [](const QString &home) { return QFile::link(home + "/settings", home + "/settings"); }, "settings", false,
             false, false, "leaves it as it is", "cannot read:", "Something in the settings' way",
-            "has something else in its place:" },
+            "has something else in its place:", "it is a link that leads nowhere (Too many levels of symbolic links)" },
         { "a folder in the profile file's place",
             [](const QString &home) {
                 return QDir().mkpath(home + "/settings/KdHotkeyProfiles.plist")
                     && writeFile(home + "/settings/KdHotkeyProfiles.plist/kept", "kept\n");
             },
-            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is",
-            "cannot read:", "Something in the settings' way", "has something else in its place:" },
+            "settings/KdHotkeyProfiles.plist", false, false, false, "leaves it as it is", "cannot read:",
+            "Something in the settings' way", "has something else in its place:", "it is not a regular file" },
         { "the data folder a link to nothing",
             [](const QString &home) { return QFile::link(home + "/elsewhere", home + "/data"); }, "data", true, false,
-            false, "saved as usual", "a new user", "Data folder not usable", "has something else in its place:" },
+            false, "saved as usual", "a new user", "Data folder not usable",
+            "has something else in its place:", "it is a link that leads nowhere (No such file or directory)" },
         { "a data folder of mode 000 beside stored settings",
             [](const QString &home) {
                 return storeSettings(home + "/settings") && QDir().mkpath(home + "/data") && chmodTo(home + "/data", 0);
             },
             "data", false, true, true, "usage-statistics choice", "a new user", "Data folder not usable",
-            "cannot be read:" },
+            "cannot be read:", "Permission denied" },
         { "a settings folder of mode 000",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0); },
             "settings", false, true, false, "a new user starts with", "cannot save to:", "Settings not readable",
-            "cannot be read:" },
+            "cannot be read:", "Permission denied" },
         { "a settings folder of mode 500",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0500); },
             "settings", false, true, true, "are not saved", "a new user", "Settings not saved",
-            "can be read but not written:" },
+            "can be read but not written:", "Permission denied" },
         { "a missing settings folder in a folder of mode 500", [](const QString &home) { return chmodTo(home, 0500); },
             "settings", false, true, false, "a new user starts with",
-            "cannot save to:", "Settings folder cannot be made", "is missing and cannot be made:" },
+            "cannot save to:", "Settings folder cannot be made", "is missing and cannot be made:",
+            "the folder above it, %home, can be read but not written (Permission denied)" },
     };
     return table;
 }
@@ -276,10 +280,18 @@ void OneStart::toldAndKept()
     QVERIFY2(!notice.contains(QLatin1String("LAB_")), qPrintable(notice));
     QVERIFY2(notice.contains(QLatin1String(fixture.says)), qPrintable(notice));
     QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
+    // The log line reads as one sentence: the entry, what is wrong with it and why, then
+    // (for the settings) what the run does about it.
+    const QString told
+        = unusable + " " + fixture.logSays + " " + QString::fromUtf8(fixture.logWhy).replace("%home", home);
     const QStringList lines = log.lines(QtInfoMsg);
     QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
-                 [&](const QString &line) { return line.contains(unusable + " " + fixture.logSays); }),
-        qPrintable(lines.join('\n')));
+                 [&](const QString &line) {
+                     const int at = line.indexOf(told);
+                     const QString rest = at < 0 ? QString() : line.mid(at + told.size());
+                     return at >= 0 && (rest.isEmpty() || rest == " - nothing is written there this run");
+                 }),
+        qPrintable(told + "\nnot in:\n" + lines.join('\n')));
 
     m_app->closeDevice();
     // Nothing was written over, moved, or given other rights.

@@ -68,6 +68,7 @@ private slots:
     void linkingOpensThePageWithTheToken_data();
     void linkingOpensThePageWithTheToken();
     void signOutReturnsToTheSignInPage();
+    void theFormKeepsTheAddressNotThePassword_data();
     void theFormKeepsTheAddressNotThePassword();
     void periodicRefresh_data();
     void periodicRefresh();
@@ -486,8 +487,17 @@ void TestSignIn::signOutReturnsToTheSignInPage()
     QCOMPARE(m_cloud.http().requestCount("revoke"), 1);
 }
 
+void TestSignIn::theFormKeepsTheAddressNotThePassword_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("a sign-in typed on the page") << true;
+    // "Keep me logged in" at the run before: this run's page was never filled in.
+    QTest::newRow("a kept sign-in at start") << false;
+}
+
 void TestSignIn::theFormKeepsTheAddressNotThePassword()
 {
+    QFETCH(bool, typed);
     settings()->clearAccessTokenInfo();
     m_app->checkAccountLogin(true);
     QCOMPARE(page(), 202);
@@ -496,18 +506,35 @@ void TestSignIn::theFormKeepsTheAddressNotThePassword()
     auto *login = signInPage()->findChild<QPushButton *>("btnLogin");
     email->clear();
     password->clear();
-    QTest::keyClicks(email, FakeCloudService::kEmail);
-    QTest::keyClicks(password, FakeCloudService::kPassword);
-    QVERIFY(login->isEnabled());
-    login->click();
-    QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
-    QCOMPARE(password->text(), QString());
-    QCOMPARE(email->text(), FakeCloudService::kEmail);
-    QVERIFY(!login->isEnabled());
+    if (typed) {
+        QTest::keyClicks(email, FakeCloudService::kEmail);
+        QTest::keyClicks(password, FakeCloudService::kPassword);
+        QVERIFY(login->isEnabled());
+        login->click();
+        QTRY_VERIFY(!storedTokens().accessToken.isEmpty());
+        QCOMPARE(password->text(), QString());
+        QCOMPARE(email->text(), FakeCloudService::kEmail);
+        QVERIFY(!login->isEnabled());
+    } else {
+        // What the sign-in of the run before stored, as the service gave it.
+        const auto tokens = m_cloud.issueTokens();
+        AccessTokenInfo info;
+        info.userId = QStringLiteral("10234");
+        info.accessToken = tokens.first;
+        info.refreshToken = tokens.second;
+        info.email = FakeCloudService::kEmail;
+        info.expireOn = QDateTime::currentDateTimeUtc().addDays(1);
+        info.loginType = QStringLiteral("Quorvex");
+        settings()->setAccessTokenInfo(info);
+        settings()->setKeepAutoLogin(true);
+        m_app->checkAccountLogin(false);
+        QVERIFY(page() != 202);
+        QCOMPARE(email->text(), QString());
+    }
 
     // Whatever the form holds at sign-out goes too; the box shows the choice stored meanwhile.
     QTest::keyClicks(password, FakeCloudService::kPassword);
-    QVERIFY(login->isEnabled());
+    QCOMPARE(login->isEnabled(), typed);
     settings()->setKeepAutoLogin(false);
     m_app->eventReceived(m_app->uiController(), EVENT_LOGOUT, QVariant(0));
     QTRY_COMPARE(page(), 202);

@@ -76,11 +76,8 @@ public:
             if (beforeCallback)
                 beforeCallback();
             QNetworkReply *callback = m_network.get(QNetworkRequest(location));
-            QObject::connect(callback, &QNetworkReply::finished, &m_context, [this, callback] {
-                callback->deleteLater();
-                callbackStatus = callback->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                callbackBody = callback->readAll();
-            });
+            QObject::connect(
+                callback, &QNetworkReply::finished, &m_context, [this, callback] { readCallback(callback); });
         });
         return true;
     }
@@ -92,8 +89,22 @@ public:
     int callbackStatus = 0;
     QByteArray callbackBody;
     std::function<void()> beforeCallback;
+    // A slow browser: the catcher's answer is read only once this holds (checked again every
+    // few milliseconds), so a test meets the answer after whatever it waits for.
+    std::function<bool()> readCallbackWhen;
 
 private:
+    void readCallback(QNetworkReply *callback)
+    {
+        if (readCallbackWhen && !readCallbackWhen()) {
+            QTimer::singleShot(5, &m_context, [this, callback] { readCallback(callback); });
+            return;
+        }
+        callback->deleteLater();
+        callbackStatus = callback->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        callbackBody = callback->readAll();
+    }
+
     QObject m_context;
     QNetworkAccessManager m_network;
 };

@@ -79,6 +79,9 @@ void TestSpotifySignIn::signInThroughTheBrowser()
     service->init(QJsonObject());
     QSignalSpy stored(service.get(), &SpotifyService::tokensDidChange);
     int calls = 0;
+    // The browser reads the catcher's answer only after the sign-in has returned, as a busy
+    // one may: the answer reaches it after the service is done with the redirect.
+    f->browser->readCallbackWhen = [&calls] { return calls > 0; };
     const QJsonObject result = signIn(*service, &calls);
 
     QCOMPARE(calls, 1);
@@ -87,7 +90,8 @@ void TestSpotifySignIn::signInThroughTheBrowser()
             { "access token", f->fake.currentAccessToken() }, { "refresh token", f->fake.currentRefreshToken() } }));
     QVERIFY(service->oauthorized());
     QVERIFY(stored.size() >= 1);
-    QCOMPARE(f->browser->callbackStatus, 200);
+    // The catcher's answer reaches the browser on its own connection, after the sign-in or not.
+    QTRY_COMPARE(f->browser->callbackStatus, 200);
     QVERIFY(f->browser->callbackBody.contains("Login has been completed"));
     QVERIFY(!QrvHttpServer::getInstance()->isListening());
 

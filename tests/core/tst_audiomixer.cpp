@@ -182,6 +182,9 @@ private slots:
         QVERIFY(log.contains("failed to get virtual device"));
         QVERIFY(log.contains("failed to init all device"));
         QCOMPARE(sleepsMs(), QList<qint64>({ 100, 100, 100, 100, 100, 100, 100, 100, 100, 100 }));
+        // The driver reads on its own thread, and a silent one answers nothing the mixer could
+        // have waited for: the last request may still be on its way.
+        QVERIFY(silent.waitForRequests(12, 5000));
         QList<int> commands;
         for (const auto &request : silent.requests())
             commands << request.command;

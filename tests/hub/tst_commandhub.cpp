@@ -664,6 +664,9 @@ void TestCommandHub::churnLeavesNoStaleClients()
     QCOMPARE(hub.clientCount(), 1);
     QCOMPARE(hub.subscribers("s").size(), 1);
     QCOMPARE(hub.findChildren<QWebSocket *>().size(), 1); // the freed sockets are gone
+    // The last round's message travels on the listener's own connection: the wait above was
+    // for the others' sockets, not for it.
+    QVERIFY(listener.waitFrames(2 + 1000 / kBatch));
     QCOMPARE(listener.frames.size(), 2 + 1000 / kBatch);
 
     // A client that comes back gets a fresh entry with no subscriptions.

@@ -196,6 +196,13 @@ void WidgetLoginAndSignUp::clearPassword()
     edPassword->clear();
 }
 
+void WidgetLoginAndSignUp::showEmail(const QString &email)
+{
+    // Through the text check too.
+    if (!email.isEmpty())
+        edAccount->setText(email);
+}
+
 void WidgetLoginAndSignUp::on_btnLogin_clicked()
 {
     widgetLoginError->hide();

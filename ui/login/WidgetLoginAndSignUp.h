@@ -32,6 +32,9 @@ public slots:
     void updateKeepAutoLogin(bool keep);
     // The e-mail stays; "Log In" waits for a password again.
     void clearPassword();
+    // The address the member signed in with, however they did (typed here, or kept from an
+    // earlier run and never typed in this one); an empty one leaves the field as it is.
+    void showEmail(const QString &email);
 
 signals:
     void eventDidDispatch(QObject *sender, int code, const QVariant &value);

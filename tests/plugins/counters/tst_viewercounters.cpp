@@ -304,10 +304,11 @@ void TestViewerCounters::replyTable()
     QVERIFY(QMetaObject::invokeMethod(plugin.get(), "getViewrCount"));
     QTRY_COMPARE(requests("streams"), 2);
     QTRY_VERIFY(!plugin->isViewerRequestRunning());
-    // Each query's answer carries the token and fetches the list once.
+    // Each query's answer carries the token and fetches the list once: through the hub and
+    // back to the service, which may hear of it after the pause a quiet machine needs.
     QTest::qWait(100);
     QCOMPARE(plugin->face()->countText(), shown);
-    QCOMPARE(requests("accounts") - accountsBefore, queries);
+    QTRY_COMPARE(requests("accounts") - accountsBefore, queries);
     QCOMPARE(refreshCommands(), 0);
 }
 

@@ -84,6 +84,8 @@ private slots:
     void messageRow_data();
     void messageRow();
     void goToButtons();
+    void passwordStates_data();
+    void passwordStates();
     void runningCheckIsShared();
     void runningCheckScansProc();
     void heldBackFirstQueryGoesOutOnReconnection();
@@ -341,6 +343,80 @@ void TestObsButtonPages::goToButtons()
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.first().scheme(), QString("https"));
     QDesktopServices::unsetUrlHandler("https");
+}
+
+void TestObsButtonPages::passwordStates_data()
+{
+    // told: what the hub tells the keys of the stored OBS WebSockets settings (port -1 and
+    // "0": no entry at all, as the settings store gives it). asked: OBS Studio asks for a
+    // password and the connector has none to give, or it refused the one given; otherwise
+    // the sign-in has not begun (it waits for the keyring).
+    QTest::addColumn<QJsonObject>("told");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("password"); // what the connection signs in with ("": none)
+    QTest::addColumn<bool>("final");
+    QTest::addColumn<int>("arrow"); // the settings page the arrow opens, 0: no arrow
+    const QString setUp = "Please set up OBS Websockets Authentication.";
+    const QString refused = "OBS Authentication failed. Please delete and reset again.";
+    const QString waiting = "Waiting for the keyring to give the OBS password.";
+    QTest::newRow("no entry in the settings: never set")
+        << QJsonObject { { "port", -1 }, { "password", "0" }, { "passwordFinal", true } } << true << setUp << "" << true
+        << 3;
+    QTest::newRow("no entry, the keyring not answered yet: never set")
+        << QJsonObject { { "port", -1 }, { "password", "" }, { "passwordFinal", false } } << true << setUp << "" << true
+        << 3;
+    QTest::newRow("an entry without a password: never set")
+        << QJsonObject { { "port", 4455 }, { "password", "" }, { "passwordFinal", true } } << true << setUp << ""
+        << true << 4;
+    QTest::newRow("a password refused") << QJsonObject { { "port", 4455 }, { "password", "wrong" },
+        { "passwordFinal", true } } << true
+                                        << refused << "wrong" << true << 4;
+    QTest::newRow("the keyring not answered yet, nothing in memory")
+        << QJsonObject { { "port", 4455 }, { "password", "" }, { "passwordFinal", false } } << false << waiting << ""
+        << false << 0;
+    QTest::newRow("the keyring not answered yet, an older password in memory")
+        << QJsonObject { { "port", 4455 }, { "password", "old" }, { "passwordFinal", false } } << false << waiting
+        << "old" << false << 0;
+}
+
+// What the page says of the password is the true case, and its arrow leads where that case
+// is mended: set one up, or replace the entry that holds the refused one.
+void TestObsButtonPages::passwordStates()
+{
+    QFETCH(QJsonObject, told);
+    QFETCH(bool, asked);
+    QFETCH(QString, text);
+    QFETCH(QString, password);
+    QFETCH(bool, final);
+    QFETCH(int, arrow);
+    FakeFamily family;
+    family.probe->running = QStringList { "obs" };
+    RemoteCommandController hub;
+    QVERIFY(hub.init());
+    QList<int> pages;
+    connect(&hub, &RemoteCommandController::eventDidDispatch, this, [&pages](QWebSocket *, const QJsonObject &r) {
+        if (r.value("task").toString() == "LaunchSettingPage")
+            pages << r.value("params").toObject().value("page").toInt();
+    });
+    ViewPair pair(1);
+    QTRY_VERIFY(pair.page->hubClient().isConnected());
+    const QJsonObject frame { { "task", "remote.command.update.obs.websockets.info" }, { "params", told } };
+    pair.face->rccResponse(frame);
+    pair.page->rccResponse(frame);
+    pair.controller()->replyBoth(
+        { { "reply", "ObsConnectionState" }, { "ConnectionState", !asked }, { "AuthenticationFailState", asked } });
+
+    QCOMPARE(pair.controller()->passwords.last(), password);
+    QCOMPARE(pair.controller()->finals.last(), final);
+    QWidget *page = pair.page->propertyInspectorWidget();
+    QCOMPARE(page->findChildren<QLabel *>("labelMessage").first()->text(), text);
+    QPushButton *go = page->findChild<QPushButton *>("buttonMessage");
+    QCOMPARE(go->isVisibleTo(page), arrow != 0);
+    if (arrow) {
+        emit go->released();
+        QTRY_COMPARE(pages, QList<int> { arrow });
+    }
 }
 
 void TestObsButtonPages::runningCheckIsShared()

@@ -15,10 +15,15 @@
 #include "plugins/OBS/PluginOBSScenes.h"
 #include "plugins/OBS/PluginOBSSource.h"
 #include "plugins/OBS/PluginOBSStream.h"
+#include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QWebSocket>
@@ -27,12 +32,26 @@ using ObsViewTest::NoProcesses;
 using ObsViewTest::PluginObsStudio;
 
 namespace {
+// The settings store on a folder of the test's own, with an in-memory keyring: what the
+// application answers the keys' question with.
+struct StoredSettings {
+    QTemporaryDir dir;
+    StoredSettings()
+    {
+        SettingsPathProvider::setCurrent(SettingsPathProvider(dir.filePath("settings"), dir.filePath("data")));
+        SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+        CommonSettingController::getInstance()->init();
+    }
+};
+
 struct EndToEnd {
     ObsTest::ObsFixture obs;
     RemoteCommandController hub;
     KdOrvelPluginSystem host;
     QString password; // what the application answers for OBS's password
     bool passwordFinal = true; // false: what memory held while the keyring had not answered
+    // When set, the answer is the store's (its port -1 when it holds no entry) instead.
+    std::unique_ptr<StoredSettings> settings;
     QList<QJsonObject> appControl;
     QMap<QString, QList<int>> levels; // light levels sent, by instance id
     QList<QJsonObject> stores; // payloads the buttons asked the profile store to keep
@@ -65,11 +84,25 @@ struct EndToEnd {
     ~EndToEnd() { ProcessProbe::setInstance(nullptr); }
     void pushInfo()
     {
-        hub.sendSubjectMessage("remote.subject.obs.websockets.info",
-            { { "task", "remote.command.update.obs.websockets.info" },
-                { "params",
-                    QJsonObject { { "port", int(obs.obs->port()) }, { "password", password },
-                        { "passwordFinal", passwordFinal } } } });
+        if (!settings) {
+            hub.sendObsWebSocketsInfo(int(obs.obs->port()), password, passwordFinal);
+            return;
+        }
+        int port = 0;
+        QString stored;
+        CommonSettingController::getInstance()->getObsWebSocketsInfo(port, stored);
+        hub.sendObsWebSocketsInfo(port, stored, SettingsSecrets::isKnown(SettingsSecrets::Secret::ObsPassword));
+    }
+    // The user sets the password through the page's arrow, as the settings window stores it.
+    void setPassword(const QString &text)
+    {
+        password = text;
+        if (settings) {
+            int port = obs.obs->port();
+            QString stored = text;
+            CommonSettingController::getInstance()->setObsWebSocketsInfo(port, stored);
+        }
+        pushInfo();
     }
     void showPage(const QString &id)
     {
@@ -170,6 +203,7 @@ private slots:
     void password();
     void passwordNotFinalYet_data();
     void passwordNotFinalYet();
+    void noPasswordSet_data();
     void noPasswordSet();
     void passwordTextsFitThePage_data();
     void passwordTextsFitThePage();
@@ -286,12 +320,24 @@ void TestObsButtonsEndToEnd::passwordNotFinalYet()
     QTRY_COMPARE(e.model().currentScene, QString("Main"));
 }
 
+void TestObsButtonsEndToEnd::noPasswordSet_data()
+{
+    QTest::addColumn<bool>("entry");
+    QTest::newRow("an entry without a password") << true;
+    // A new user's settings: OBS Studio is met on its default port, and the store gives
+    // port -1 and its text for a missing value.
+    QTest::newRow("no entry in the settings file") << false;
+}
+
 void TestObsButtonsEndToEnd::noPasswordSet()
 {
+    QFETCH(bool, entry);
     LogCapture log(LogCapture::Everything);
     EndToEnd e;
     e.obs.obs->setPassword("right");
     e.password = QString();
+    if (!entry)
+        e.settings = std::make_unique<StoredSettings>();
     QVERIFY(e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
     e.host.queryPluginPropertyWidget("s");
     // OBS Studio asks for a password and none is set: nothing is tried, the page asks to set
@@ -299,14 +345,15 @@ void TestObsButtonsEndToEnd::noPasswordSet()
     QTRY_COMPARE(e.pageTexts("s"), QStringList { obsText("LAB_SETUP_OBS_AUTH") });
     QTest::qWait(300);
     QCOMPARE(e.obs.obs->requests("GetAuthRequired").size(), 1);
-    QVERIFY(e.obs.obs->requests("Authenticate").isEmpty());
+    QCOMPARE(e.obs.obs->requests("Authenticate").size(), 0);
+    QCOMPARE(e.obs.obs->sent().filter("Authentication Failed.").size(), 0);
+    QCOMPARE(e.pageTexts("s"), QStringList { obsText("LAB_SETUP_OBS_AUTH") });
     QVERIFY(!e.usable("s"));
     QCOMPARE(log.lines(QtInfoMsg).filter("asks for a password and none is set").size(), 1);
     QVERIFY(log.lines(QtInfoMsg).filter("refused the sign-in").isEmpty());
 
     // Set now: the challenge OBS Studio gave is answered at once.
-    e.password = "right";
-    e.pushInfo();
+    e.setPassword("right");
     QTRY_VERIFY(e.usable("s"));
     QCOMPARE(e.pageTexts("s"), QStringList());
     QCOMPARE(e.obs.obs->requests("GetAuthRequired").size(), 1);
@@ -318,25 +365,33 @@ void TestObsButtonsEndToEnd::passwordTextsFitThePage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("password"); // what the application answers
     QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("text"); // the page's text
     const struct {
         const char *name;
         int index;
     } languages[] = { { "en_US", 1 }, { "ja_JP", 2 }, { "zh_TW", 0 } };
     for (const auto &language : languages) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 waiting for the keyring").arg(language.name)))
-            << QString::fromLatin1(language.name) << language.index << false;
-        QTest::newRow(qPrintable(QStringLiteral("%1 no password set").arg(language.name)))
-            << QString::fromLatin1(language.name) << language.index << true;
+        const QString name = QString::fromLatin1(language.name);
+        QTest::newRow(qPrintable(name + " waiting for the keyring"))
+            << name << language.index << QString() << false << "LAB_OBS_WAIT_KEYRING";
+        QTest::newRow(qPrintable(name + " no password set"))
+            << name << language.index << QString() << true << "LAB_SETUP_OBS_AUTH";
+        QTest::newRow(qPrintable(name + " a password refused"))
+            << name << language.index << "wrong" << true << "LAB_OBS_AUTH_FAILD_RESET";
     }
 }
 
-// In each language and its font, the page's message fits on its line.
+// In each language and its font, the page's message for each state of the password fits on
+// its line.
 void TestObsButtonsEndToEnd::passwordTextsFitThePage()
 {
     QFETCH(QString, language);
     QFETCH(int, index);
+    QFETCH(QString, password);
     QFETCH(bool, known);
+    QFETCH(QString, text);
     QTranslator catalogue;
     QVERIFY(catalogue.load(QStringLiteral(":/languages/language_%1.qm").arg(language)));
     QCoreApplication::installTranslator(&catalogue);
@@ -346,12 +401,13 @@ void TestObsButtonsEndToEnd::passwordTextsFitThePage()
     {
         EndToEnd e;
         e.obs.obs->setPassword("right");
+        e.password = password;
         e.passwordFinal = known;
         QVERIFY(
             e.create(PluginOBSScenes::kCategory, "s", stored({ { "Collection", "Live Show" }, { "Scene", "Main" } })));
         QWidget *page = e.host.queryPluginPropertyWidget("s");
         page->show();
-        const QString expected = obsText(known ? "LAB_SETUP_OBS_AUTH" : "LAB_OBS_WAIT_KEYRING");
+        const QString expected = obsText(qPrintable(text));
         QTRY_COMPARE(e.pageTexts("s"), QStringList { expected });
         texts = e.pageTexts("s");
         clipped = clippedTextsIn(page);

@@ -81,7 +81,9 @@ void TestSpotifyKeyFace::newFaceAsksNothingAndShowsTheMask()
     QVERIFY(h.lights("k1").isEmpty());
     QVERIFY(SpotifyHarness::ready(face.get()));
     QCOMPARE(h.taskNames(), QStringList { "SpotifyQueryAuthorizationState" });
-    QCOMPARE(h.lights("k1"), QList<int> { 0 }); // sent on the hub greeting
+    // Sent on the hub greeting, on the other client's connection: it may come after the
+    // Spotify client's answers.
+    QTRY_COMPARE(h.lights("k1"), QList<int> { 0 });
     QCOMPARE(face->findChild<QLabel *>("lblPluginImageText")->styleSheet().size(), 163);
 }
 

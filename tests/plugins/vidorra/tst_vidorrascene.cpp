@@ -102,9 +102,11 @@ void TestVidorraScene::scenarios()
         QVERIFY(names.contains(QString()));
         QVERIFY(names.contains("A"));
     }
-    QTest::qWait(150); // the hub hears the last levels
-    QVERIFY(!hub.levels("scene").isEmpty());
-    QCOMPARE(hub.levels("scene").last(), on ? 100 : 0);
+    // The face's last level reaches the hub on its own connection, on a busy machine after
+    // the face has settled: waited for, after a while for any later one to come.
+    QTest::qWait(150);
+    QTRY_VERIFY(!hub.levels("scene").isEmpty());
+    QTRY_COMPARE(hub.levels("scene").last(), on ? 100 : 0);
     hub.frames.clear();
     s->plugin->face()->response({ { "task", "remote.command.query.functionkey.slot" } });
     QTRY_COMPARE(hub.levels("scene"), QList<int> { 100 });
