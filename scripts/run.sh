@@ -4,11 +4,97 @@
 # "help" lists them); without a display it runs under Xvfb.
 #   ORVEL_EMULATED=1     use the emulated console even when a real one is attached
 #   ORVEL_CONSOLE_ARGS   extra options for orvel-console, e.g. "--frames /tmp/frames"
-#   ORVEL_XVFB_WAIT      seconds to wait for Xvfb to get ready (default 15)
+#   ORVEL_XVFB_WAIT      seconds to wait for Xvfb to get ready (default 15; checked before the build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-ORVEL_BUILD_QUIET=1 "$here/scripts/build.sh"
 build=${ORVEL_BUILD_DIR:-$here/build}
+
+# An interrupt (SIGINT, SIGTERM, SIGHUP) before the program runs, at any step, ends what this
+# script started (the build, the server's watcher and server), removes the server's folder with
+# its cookie, then ends the script by that signal. An error exit cleans up the same way; the
+# program, once it runs, handles these signals itself.
+xvfb_dir=""
+found=() leaders=()
+# Puts in $found the processes below process $1, and in $leaders those of them that lead a
+# process group other than this script's (the server's watcher, say), read from /proc in one
+# pass (the kernel may lack /proc/<pid>/task/<tid>/children).
+# shellcheck disable=SC2206 # the fields split are numbers and a state letter
+find_below() {
+    local stat line fields pid ppid pgrp child queue own
+    local -A below=() leads=()
+    found=() leaders=()
+    # The fields after the process name, which may hold spaces and parentheses: state, parent,
+    # process group...
+    read -r line </proc/$$/stat
+    fields=(${line##*) })
+    own=${fields[2]}
+    for stat in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$stat" || continue
+        pid=${stat#/proc/}
+        pid=${pid%/stat}
+        fields=(${line##*) })
+        ppid=${fields[1]} pgrp=${fields[2]}
+        below[$ppid]+=" $pid"
+        [ "$pgrp" != "$pid" ] || [ "$pgrp" = "$own" ] || leads[$pid]=1
+    done
+    queue=("$1")
+    while ((${#queue[@]})); do
+        pid=${queue[0]}
+        queue=("${queue[@]:1}")
+        for child in ${below[$pid]:-}; do
+            found+=("$child")
+            [ -z "${leads[$child]:-}" ] || leaders+=("$child")
+            queue+=("$child")
+        done
+    done
+}
+# Ends everything this script started: each process found below it and each group one of them
+# leads, so what the watcher starts meanwhile ends too (a group is inherited). Then removes the
+# server's folder.
+end_started() {
+    local pid
+    find_below $$
+    for pid in "${leaders[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
+    for pid in "${found[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    wait || true
+    [ -z "$xvfb_dir" ] || rm -rf "$xvfb_dir"
+    xvfb_dir=""
+}
+interrupted() {
+    # A second Ctrl-C does not cut the cleaning short.
+    trap '' INT TERM HUP
+    end_started
+    trap - EXIT "$1"
+    kill "-$1" $$
+}
+trap 'interrupted INT' INT
+trap 'interrupted TERM' TERM
+trap 'interrupted HUP' HUP
+trap end_started EXIT
+
+use_xvfb=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    use_xvfb=1
+    patience=${ORVEL_XVFB_WAIT:-15}
+    if ! [[ $patience =~ ^[0-9]*[.]?[0-9]+$ ]] || [[ $patience =~ ^[0.]+$ ]]; then
+        echo "ORVEL_XVFB_WAIT must be a number of seconds above 0, not \"$patience\"." >&2
+        exit 1
+    fi
+fi
+
+# The build runs beside this script, which waits for it: an interrupt reaches the script at
+# once, not after the build. It keeps the terminal (sudo may ask for a password there) and
+# takes Ctrl-C as a command in the foreground does.
+(
+    trap - INT QUIT
+    export ORVEL_BUILD_QUIET=1
+    exec "$here/scripts/build.sh"
+) <&0 &
+wait $! || exit $?
 
 console_attached() {
     local dev
@@ -53,29 +139,12 @@ fi
 # The display is named explicitly, not chosen with -displayfd: only then does the server hold
 # its lock file (/tmp/.X<n>-lock) as other X servers do, so it never takes a display in use.
 # A server that is not ready within ORVEL_XVFB_WAIT seconds is ended, and so is the run.
-xvfb_dir="" xvfb_watcher=""
-# An interrupt while the server starts: this script is all that hears it, so it ends the
-# watcher's session (the server too), then itself by the same signal.
-xvfb_interrupted() {
-    local watcher=${xvfb_watcher:-$!}
-    if [ -n "$watcher" ]; then
-        kill -- "-$watcher" 2>/dev/null || kill "$watcher" 2>/dev/null || true
-    fi
-    [ -z "$xvfb_dir" ] || rm -rf "$xvfb_dir"
-    trap - "$1"
-    kill "-$1" $$
-}
+# An interrupt while it starts reaches this script alone, which ends the watcher and the server
+# (see end_started above).
 start_xvfb() {
-    local dir cookie status display patience=${ORVEL_XVFB_WAIT:-15}
-    if ! [[ $patience =~ ^[0-9]*[.]?[0-9]+$ ]] || [[ $patience =~ ^[0.]+$ ]]; then
-        echo "ORVEL_XVFB_WAIT must be a number of seconds above 0, not \"$patience\"." >&2
-        exit 1
-    fi
-    trap 'xvfb_interrupted INT' INT
-    trap 'xvfb_interrupted TERM' TERM
-    trap 'xvfb_interrupted HUP' HUP
-    dir=$(mktemp -d "${TMPDIR:-/tmp}/orvel-xvfb.XXXXXX")
-    xvfb_dir=$dir
+    local dir cookie status display
+    xvfb_dir=$(mktemp -d "${TMPDIR:-/tmp}/orvel-xvfb.XXXXXX")
+    dir=$xvfb_dir
     mkfifo "$dir/display"
     # The server takes every cookie of its file, whatever display the entry names.
     cookie=$(mcookie)
@@ -167,11 +236,9 @@ start_xvfb() {
         stop "$server" "$display"
         rm -rf "$dir"
     ' orvel-xvfb "$dir" "$$" "$patience" </dev/null >/dev/null &
-    xvfb_watcher=$!
     exec 4<"$dir/display"
     status="" display=""
     read -r status display <&4 || true
-    trap - INT TERM HUP
     if [ "$status" != ok ]; then
         echo "Xvfb did not start:" >&2
         cat <&4 >&2
@@ -182,8 +249,11 @@ start_xvfb() {
     export DISPLAY=":$display" XAUTHORITY="$dir/Xauthority"
 }
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$use_xvfb" = 1 ]; then
     echo "No display: running under Xvfb." >&2
     start_xvfb
 fi
+# From here the program handles the interrupts; one that comes before it runs ends the script
+# by its signal, and the watcher ends the server.
+trap - INT TERM HUP EXIT
 exec "${cmd[@]}"
