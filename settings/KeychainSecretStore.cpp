@@ -64,11 +64,24 @@ struct ErrorFree {
 };
 using Error = std::unique_ptr<GError, ErrorFree>;
 
+// The service's answer that the session a call names is not one of its own: it was opened with
+// a daemon that has been replaced since. libsecret names no error for it, so it is named here.
+GQuark staleSessionQuark()
+{
+    static const GQuark quark = [] {
+        const GQuark made = g_quark_from_static_string("orvel-secret-service-error");
+        g_dbus_error_register_error(made, 1, "org.freedesktop.Secret.Error.NoSession");
+        return made;
+    }();
+    return quark;
+}
+
 enum class Meaning {
     Vanished, // the item, collection or prompt asked about is gone (another program deleted it)
     Locked,
     Gone, // nobody owns the service's name (any more)
     NoReply, // the bus says the service did not answer (it went away, or the bus gave up)
+    StaleSession, // the session was opened with a daemon that has been replaced since
     Silent, // the call ran out of time
     Other,
 };
@@ -76,6 +89,8 @@ enum class Meaning {
 // onObject: the call addressed an item or collection object, or loaded one.
 Meaning meaningOf(const GError *error, bool onObject)
 {
+    if (error->domain == staleSessionQuark())
+        return Meaning::StaleSession;
     if (error->domain == SECRET_ERROR) {
         if (error->code == SECRET_ERROR_IS_LOCKED)
             return Meaning::Locked;
@@ -89,8 +104,7 @@ Meaning meaningOf(const GError *error, bool onObject)
             // What gnome-keyring answers for an object path that no longer exists ("Object does
             // not exist at path"), and libsecret's word for an item whose properties it could not
             // load ("No such secret item at path").
-            return onObject || g_str_has_prefix(error->message, "No such secret") ? Meaning::Vanished
-                                                                                   : Meaning::Other;
+            return onObject || g_str_has_prefix(error->message, "No such secret") ? Meaning::Vanished : Meaning::Other;
         case G_DBUS_ERROR_SERVICE_UNKNOWN:
         case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
         case G_DBUS_ERROR_DISCONNECTED:
@@ -188,7 +202,9 @@ void orvel_secret_service_class_init(OrvelSecretServiceClass *type)
     SECRET_SERVICE_CLASS(type)->prompt_finish = promptFinish;
 }
 
-void orvel_secret_service_init(OrvelSecretService *) { }
+void orvel_secret_service_init(OrvelSecretService *)
+{
+}
 
 } // namespace
 
@@ -255,6 +271,7 @@ KeychainSecretStore::KeychainSecretStore(const QString &service, int callWaitMs)
     connect(&m_callTimer, &QTimer::timeout, this, &KeychainSecretStore::noAnswer);
     // libsecret's errors (locked, no such object) arrive in its own domain once it is registered.
     (void)secret_error_get_quark();
+    (void)staleSessionQuark();
     // Made where a getter first needed it; its calls and their answers belong to the
     // application thread, whose GLib main context libsecret answers on.
     if (QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread())
@@ -414,8 +431,8 @@ void KeychainSecretStore::withService(std::function<void()> then)
         return;
     }
     if (!m_glib->bus) {
-        g_bus_get(G_BUS_TYPE_SESSION, m_glib->call, &KeychainSecretStore::done,
-            next([this, then](GAsyncResult *result) {
+        g_bus_get(
+            G_BUS_TYPE_SESSION, m_glib->call, &KeychainSecretStore::done, next([this, then](GAsyncResult *result) {
                 GError *error = nullptr;
                 GDBusConnection *bus = g_bus_get_finish(result, &error);
                 if (!bus) {
@@ -544,32 +561,33 @@ void KeychainSecretStore::readFound(const Items &items)
 
 void KeychainSecretStore::readItem(const Item &item)
 {
-    secret_item_load_secret(item.get(), m_glib->call, &KeychainSecretStore::done, next([this, item](GAsyncResult *result) {
-        GError *error = nullptr;
-        SecretValue *value = nullptr;
-        if (secret_item_load_secret_finish(item.get(), result, &error))
-            value = secret_item_get_secret(item.get());
-        if (error && meaningOf(error, true) != Meaning::Vanished) {
-            fail(error);
-            return;
-        }
-        if (!value) {
-            // Deleted by another program since the search: whatever is stored now is read.
-            qCDebug(lcKeychain) << "the item found for" << m_current->key << "went meanwhile";
-            if (error)
-                g_error_free(error);
-            if (++m_current->searches < kSearches)
-                run();
-            else
-                finish(NotFound);
-            return;
-        }
-        gsize length = 0;
-        const gchar *bytes = secret_value_get(value, &length);
-        const QString text = QString::fromUtf8(bytes, int(length));
-        secret_value_unref(value);
-        finish(Done, text);
-    }));
+    secret_item_load_secret(
+        item.get(), m_glib->call, &KeychainSecretStore::done, next([this, item](GAsyncResult *result) {
+            GError *error = nullptr;
+            SecretValue *value = nullptr;
+            if (secret_item_load_secret_finish(item.get(), result, &error))
+                value = secret_item_get_secret(item.get());
+            if (error && meaningOf(error, true) != Meaning::Vanished) {
+                fail(error);
+                return;
+            }
+            if (!value) {
+                // Deleted by another program since the search: whatever is stored now is read.
+                qCDebug(lcKeychain) << "the item found for" << m_current->key << "went meanwhile";
+                if (error)
+                    g_error_free(error);
+                if (++m_current->searches < kSearches)
+                    run();
+                else
+                    finish(NotFound);
+                return;
+            }
+            gsize length = 0;
+            const gchar *bytes = secret_value_get(value, &length);
+            const QString text = QString::fromUtf8(bytes, int(length));
+            secret_value_unref(value);
+            finish(Done, text);
+        }));
 }
 
 void KeychainSecretStore::writeToDefault()
@@ -597,9 +615,8 @@ void KeychainSecretStore::writeToDefault()
                 finish(Locked);
                 return;
             }
-            secret_collection_create(m_glib->service, "Login", SECRET_COLLECTION_DEFAULT,
-                SECRET_COLLECTION_CREATE_NONE, m_glib->call, &KeychainSecretStore::done,
-                next([this](GAsyncResult *created) {
+            secret_collection_create(m_glib->service, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE,
+                m_glib->call, &KeychainSecretStore::done, next([this](GAsyncResult *created) {
                     GError *error = nullptr;
                     SecretCollection *made = secret_collection_create_finish(created, &error);
                     if (!made) {
@@ -745,8 +762,8 @@ void KeychainSecretStore::removeEach(Items items, std::function<void()> then)
         return;
     }
     const Item item = items.takeFirst();
-    secret_item_delete(item.get(), m_glib->call, &KeychainSecretStore::done,
-        next([this, item, items, then](GAsyncResult *result) {
+    secret_item_delete(
+        item.get(), m_glib->call, &KeychainSecretStore::done, next([this, item, items, then](GAsyncResult *result) {
             GError *error = nullptr;
             if (!secret_item_delete_finish(item.get(), result, &error)) {
                 switch (meaningOf(error, true)) {
@@ -816,6 +833,7 @@ void KeychainSecretStore::fail(GError *error, bool openingService)
         }
         [[fallthrough]];
     case Meaning::NoReply:
+    case Meaning::StaleSession:
         // It went away under the call (it quit or was restarted): asked anew.
         if (m_current->restarts < kRestarts) {
             qCInfo(lcKeychain) << "the Secret Service went away during a call; asking it again:" << error->message;
@@ -839,8 +857,8 @@ void KeychainSecretStore::listen()
     GDBusConnection *bus = m_glib->bus;
     const auto linkData = [this] { return new std::shared_ptr<Link>(m_link); };
     const GDestroyNotify freeLink = [](gpointer data) { delete static_cast<std::shared_ptr<Link> *>(data); };
-    m_glib->serviceSignals = g_dbus_connection_signal_subscribe(bus, kBusName, "org.freedesktop.Secret.Service",
-        nullptr, kServicePath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+    m_glib->serviceSignals = g_dbus_connection_signal_subscribe(
+        bus, kBusName, "org.freedesktop.Secret.Service", nullptr, kServicePath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *signal, GVariant *,
             gpointer data) {
             KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store;
@@ -855,14 +873,15 @@ void KeychainSecretStore::listen()
         },
         linkData(), freeLink);
     // An item of any collection changing shows only that the keyring runs.
-    m_glib->collectionSignals = g_dbus_connection_signal_subscribe(bus, kBusName,
-        "org.freedesktop.Secret.Collection", nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+    m_glib->collectionSignals = g_dbus_connection_signal_subscribe(
+        bus, kBusName, "org.freedesktop.Secret.Collection", nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *, GVariant *, gpointer data) {
             if (KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store)
                 store->showedLife();
         },
         linkData(), freeLink);
-    m_glib->ownerWatch = g_bus_watch_name_on_connection(bus, kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+    m_glib->ownerWatch = g_bus_watch_name_on_connection(
+        bus, kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
         [](GDBusConnection *, const gchar *, const gchar *owner, gpointer data) {
             if (KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store)
                 store->ownerChanged(QString::fromUtf8(owner));
@@ -952,8 +971,9 @@ void KeychainSecretStore::ping()
         m_glib->ping = g_cancellable_new();
     // One cheap call without a time limit, never repeated: a stopped daemon answers it when
     // it runs again, and a bus that lost it says so.
-    g_dbus_connection_call(m_glib->bus, kBusName, kServicePath, "org.freedesktop.DBus.Peer", "Ping", nullptr,
-        nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, m_glib->ping,
+    g_dbus_connection_call(
+        m_glib->bus, kBusName, kServicePath, "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, m_glib->ping,
         [](GObject *source, GAsyncResult *result, gpointer data) {
             const std::unique_ptr<std::shared_ptr<Link>> link(static_cast<std::shared_ptr<Link> *>(data));
             GError *error = nullptr;

@@ -31,7 +31,8 @@ public:
         m_registered = m_bus.registerObject(QString::fromLatin1(kPath), this, QDBusConnection::ExportAllSlots)
             && m_bus.registerService(QString::fromLatin1(kName));
         connect(&m_callers, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString &caller) {
-            for (const QString &prompt : m_open.filter(QRegularExpression("^" + QRegularExpression::escape(caller) + "/"))) {
+            for (const QString &prompt :
+                m_open.filter(QRegularExpression("^" + QRegularExpression::escape(caller) + "/"))) {
                 m_open.removeAll(prompt);
                 ++m_closed;
                 ++m_callerLeft;
@@ -70,10 +71,7 @@ public slots:
     }
 
     // The prompt is on screen now; its user never answers.
-    void PerformPrompt(const QDBusObjectPath &, const QString &, const QVariantMap &, const QString &)
-    {
-        ++m_shown;
-    }
+    void PerformPrompt(const QDBusObjectPath &, const QString &, const QVariantMap &, const QString &) { ++m_shown; }
 
     void StopPrompting(const QDBusObjectPath &callback, const QDBusMessage &message)
     {

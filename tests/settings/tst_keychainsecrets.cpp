@@ -1,11 +1,11 @@
 // Runs through with-private-keyring.sh: a real gnome-keyring in a private D-Bus session.
 #include "../SecretStoreCalls.h"
 #include "FakeSystemPrompter.h"
+#include "SecretServiceTypes.h"
 #include "SecretsFixture.h"
 #include "device/KdStrings.h"
 #include "settings/CommonSettingController.h"
 #include "settings/KeychainSecretStore.h"
-#include "SecretServiceTypes.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
@@ -77,7 +77,8 @@ const QString kSecretsPath = QStringLiteral("/org/freedesktop/secrets");
 
 QDBusMessage serviceCall(const QString &method)
 {
-    return QDBusMessage::createMethodCall(kSecrets, kSecretsPath, QStringLiteral("org.freedesktop.Secret.Service"), method);
+    return QDBusMessage::createMethodCall(
+        kSecrets, kSecretsPath, QStringLiteral("org.freedesktop.Secret.Service"), method);
 }
 
 // A session of the test's own for setting items up: plain, as its secrets are not worth hiding.
@@ -136,8 +137,8 @@ QDBusObjectPath createItem(const Attributes &attributes, const QByteArray &secre
         { "org.freedesktop.Secret.Item.Attributes", QVariant::fromValue(attributes) } };
     QDBusMessage create = QDBusMessage::createMethodCall(
         kSecrets, defaultCollection().path(), "org.freedesktop.Secret.Collection", "CreateItem");
-    create << properties
-           << QVariant::fromValue(ServiceSecret { plainSession(), {}, secret, QString("text/plain") }) << false;
+    create << properties << QVariant::fromValue(ServiceSecret { plainSession(), {}, secret, QString("text/plain") })
+           << false;
     return QDBusConnection::sessionBus().call(create).arguments().value(0).value<QDBusObjectPath>();
 }
 
@@ -366,6 +367,7 @@ private slots:
     void openPromptIsClosedByDismissOrQuit_data();
     void openPromptIsClosedByDismissOrQuit();
     void withoutGLibsEventLoopTheKeyringIsAbsent();
+    void keyringStartedAnewIsAskedInASessionOfItsOwn();
 
 private:
     // Runs this program again as a child in the given mode; returns its exit code.
@@ -840,6 +842,25 @@ void TestKeychainSecrets::withoutGLibsEventLoopTheKeyringIsAbsent()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_NO_GLIB", "1");
     QCOMPARE(child("no-glib", environment), 0);
+}
+
+void TestKeychainSecrets::keyringStartedAnewIsAskedInASessionOfItsOwn()
+{
+    // A daemon that quits and is started again on demand knows nothing of the session opened
+    // with the one before.
+    const QString key = QStringLiteral("TOKEN/refreshToken");
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    QCOMPARE(SecretStoreCalls::write(keyring, key, "before the restart"), SecretStore::Done);
+    const pid_t daemon = keyringDaemon();
+    QVERIFY(daemon > 0);
+    QCOMPARE(::kill(daemon, SIGTERM), 0);
+    QVERIFY(waitFor([] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets); }));
+    // Its successor starts with the login keyring locked, until the desktop unlocks it.
+    QVERIFY(unlockKeyring());
+    QString value;
+    QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+    QCOMPARE(value, QString("before the restart"));
+    QCOMPARE(SecretStoreCalls::remove(keyring, key), SecretStore::Done);
 }
 
 int main(int argc, char **argv)
