@@ -798,6 +798,16 @@ void KeychainSecretStore::unlock(const QList<Object> &objects, std::function<voi
             GList *unlocked = nullptr;
             const gint count = secret_service_unlock_finish(m_glib->service, result, &unlocked, &error);
             g_list_free_full(unlocked, g_object_unref);
+            if (error && meaningOf(error, true) == Meaning::Vanished) {
+                // Its prompt, or what it unlocks, went meanwhile: the call looks again at what
+                // is there now, without a second prompt.
+                g_error_free(error);
+                if (++m_current->searches < kSearches)
+                    run();
+                else
+                    finish(Failed);
+                return;
+            }
             if (error) {
                 fail(error);
                 return;
@@ -905,6 +915,9 @@ void KeychainSecretStore::ownerChanged(const QString &owner)
     m_owner = owner;
     qCInfo(lcKeychain).noquote() << (owner.isEmpty() ? QStringLiteral("the Secret Service left the session bus")
                                                      : "the Secret Service on the session bus is " + owner);
+    // A service opened while its daemon was being started may not have known its owner yet.
+    if (m_glib->service && m_glib->serviceOwner.isEmpty())
+        m_glib->serviceOwner = owner;
     // What libsecret opened with the one that left (its session above all) means nothing to
     // its successor; a call under way is asked again of the new one.
     const bool stale = m_glib->service && m_glib->serviceOwner != owner;
