@@ -982,10 +982,12 @@ void KeychainSecretStore::ping()
     m_pinging = true;
     if (!m_glib->ping)
         m_glib->ping = g_cancellable_new();
-    // One cheap call without a time limit, never repeated: a stopped daemon answers it when
-    // it runs again, and a bus that lost it says so.
+    // One cheap call without a time limit, never repeated: a stopped daemon answers it when it
+    // runs again, and a bus that lost it says so. A property of the service rather than the
+    // bus's Ping, which a daemon's D-Bus thread answers even while the service itself hangs.
     g_dbus_connection_call(
-        m_glib->bus, kBusName, kServicePath, "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+        m_glib->bus, kBusName, kServicePath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.Secret.Service", "Collections"), nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, m_glib->ping,
         [](GObject *source, GAsyncResult *result, gpointer data) {
             const std::unique_ptr<std::shared_ptr<Link>> link(static_cast<std::shared_ptr<Link> *>(data));
