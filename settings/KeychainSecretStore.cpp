@@ -147,6 +147,8 @@ void wipe(QByteArray &bytes)
 
 // What the service's prompts tell the store that opened it.
 struct PromptWatch {
+    // Whether the call may show it; one that may not never shows it and takes it as dismissed.
+    std::function<bool(GCancellable *)> allowed;
     std::function<void(GCancellable *)> opened;
     std::function<void(GCancellable *)> closed;
 };
@@ -182,6 +184,13 @@ void promptAsync(SecretService *self, SecretPrompt *prompt, const GVariantType *
     GAsyncReadyCallback callback, gpointer data)
 {
     const auto *watch = static_cast<std::shared_ptr<PromptWatch> *>(g_object_get_data(G_OBJECT(self), kWatchKey));
+    if (watch && !(*watch)->allowed(cancellable)) {
+        GTask *task = g_task_new(self, cancellable, callback, data);
+        g_task_set_source_tag(task, reinterpret_cast<gpointer>(promptAsync));
+        g_task_return_pointer(task, nullptr, nullptr);
+        g_object_unref(task);
+        return;
+    }
     auto *call = new PromptCall { watch ? *watch : nullptr,
         cancellable ? G_CANCELLABLE(g_object_ref(cancellable)) : nullptr, callback, data };
     if (call->watch)
@@ -193,6 +202,10 @@ void promptAsync(SecretService *self, SecretPrompt *prompt, const GVariantType *
 
 GVariant *promptFinish(SecretService *self, GAsyncResult *result, GError **error)
 {
+    // A prompt never shown: no result, as a dismissed one has none.
+    if (g_task_is_valid(result, self)
+        && g_task_get_source_tag(G_TASK(result)) == reinterpret_cast<gpointer>(promptAsync))
+        return static_cast<GVariant *>(g_task_propagate_pointer(G_TASK(result), error));
     return SECRET_SERVICE_CLASS(orvel_secret_service_parent_class)->prompt_finish(self, result, error);
 }
 
@@ -458,6 +471,9 @@ void KeychainSecretStore::withService(std::function<void()> then)
                 return;
             }
             auto watch = std::make_shared<PromptWatch>();
+            watch->allowed = [link = m_link](GCancellable *cancellable) {
+                return link->store && link->store->promptAllowed(cancellable);
+            };
             watch->opened = [link = m_link](GCancellable *cancellable) {
                 if (link->store)
                     link->store->promptOpened(cancellable);
@@ -664,6 +680,10 @@ void KeychainSecretStore::createItem(const Collection &collection)
                 cleanUp(kept);
                 return;
             }
+            if (!error) {
+                finish(Locked); // the service's prompt for it was dismissed
+                return;
+            }
             switch (meaningOf(error, true)) {
             case Meaning::Locked:
                 // Locked since it was looked at: unlocked through its prompt and asked again, once.
@@ -766,6 +786,10 @@ void KeychainSecretStore::removeEach(Items items, std::function<void()> then)
         item.get(), m_glib->call, &KeychainSecretStore::done, next([this, item, items, then](GAsyncResult *result) {
             GError *error = nullptr;
             if (!secret_item_delete_finish(item.get(), result, &error)) {
+                if (!error) {
+                    finish(Locked); // the service's prompt for it was dismissed
+                    return;
+                }
                 switch (meaningOf(error, true)) {
                 case Meaning::Vanished:
                     // Another program deleted it first: gone, as asked.
@@ -934,6 +958,16 @@ void KeychainSecretStore::ownerChanged(const QString &owner)
         else
             finish(owner.isEmpty() ? Absent : Failed);
     }
+}
+
+bool KeychainSecretStore::promptAllowed(void *cancellable) const
+{
+    if (!m_current || cancellable != m_glib->call)
+        return false;
+    if (!m_current->mayPrompt)
+        qCInfo(lcKeychain) << "the keyring wants to ask the user about" << m_current->key
+                           << "in a call that may not: taken as dismissed";
+    return m_current->mayPrompt;
 }
 
 void KeychainSecretStore::promptOpened(void *cancellable)

@@ -93,6 +93,7 @@ private:
 
     void listen();
     void ownerChanged(const QString &owner);
+    bool promptAllowed(void *cancellable) const;
     void promptOpened(void *cancellable);
     void promptClosed(void *cancellable);
     void noAnswer();
