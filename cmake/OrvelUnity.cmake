@@ -40,7 +40,7 @@ set(ORVEL_UNITY_ALONE
     plugins/System/PluginSystemMultimedia.cpp
     plugins/Vidorra/PluginVidorraScenes.cpp
     profiles/MixerProfileController.cpp
-    settings/KeychainSecretStore.cpp # its D-Bus types and operators stay out of other files
+    settings/KeychainSecretStore.cpp # GLib's and libsecret's headers stay out of other files
     ui/WidgetAudioMixerSubCell.cpp
     ui/WidgetHotKeySubCell.cpp
     ui/WidgetKnobInfoCell.cpp

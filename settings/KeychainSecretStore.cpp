@@ -1,62 +1,222 @@
 #include "settings/KeychainSecretStore.h"
 
-#include "settings/SecretServiceTypes.h"
-
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
-#include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QLoggingCategory>
-#include <QMap>
+#include <QPointer>
 #include <QThread>
+
+#include <algorithm>
+#include <string.h>
+
+// GLib's headers name struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
 
 Q_LOGGING_CATEGORY(lcKeychain, "orvel.secrets.keychain")
 
 namespace {
 
-const QString kDestination = QStringLiteral("org.freedesktop.secrets");
-const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
-const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
-const QString kCollectionInterface = QStringLiteral("org.freedesktop.Secret.Collection");
-const QString kItemInterface = QStringLiteral("org.freedesktop.Secret.Item");
-const QString kPromptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
-const QString kNoPrompt = QStringLiteral("/");
+const char kBusName[] = "org.freedesktop.secrets";
+const char kServicePath[] = "/org/freedesktop/secrets";
+const char kWatchKey[] = "orvel-prompt-watch";
+// A search whose items another program deleted before the next step is made again, this many
+// times in all at most.
+constexpr int kSearches = 3;
+// A call whose keyring went away under it (it quit or was restarted) starts over this often.
+constexpr int kRestarts = 2;
 
-using Attributes = QMap<QString, QString>;
-
-void registerTypes()
+// QtKeychain's schema: what earlier versions stored is found, and matching its name
+// (xdg:schema) keeps other programs' items with the same server and user out.
+const SecretSchema *itemSchema()
 {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<Attributes>();
-        qDBusRegisterMetaType<ServiceSecret>();
-        return true;
+    static const SecretSchema schema = [] {
+        SecretSchema made {};
+        made.name = "org.qt.keychain";
+        made.flags = SECRET_SCHEMA_NONE;
+        made.attributes[0] = { "server", SECRET_SCHEMA_ATTRIBUTE_STRING };
+        made.attributes[1] = { "user", SECRET_SCHEMA_ATTRIBUTE_STRING };
+        made.attributes[2] = { "type", SECRET_SCHEMA_ATTRIBUTE_STRING };
+        return made;
     }();
-    Q_UNUSED(registered)
+    return &schema;
 }
 
-QDBusMessage serviceCall(const QString &method)
+struct HashTableUnref {
+    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+};
+using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
+
+Attributes attributesOf(const QString &server, const QString &user, const char *type = nullptr)
 {
-    return QDBusMessage::createMethodCall(kDestination, kServicePath, kServiceInterface, method);
+    GHashTable *table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+    g_hash_table_insert(table, g_strdup("server"), g_strdup(server.toUtf8().constData()));
+    g_hash_table_insert(table, g_strdup("user"), g_strdup(user.toUtf8().constData()));
+    if (type)
+        g_hash_table_insert(table, g_strdup("type"), g_strdup(type));
+    return Attributes(table);
 }
 
-QList<QDBusObjectPath> pathsOf(const QVariant &argument)
+struct ErrorFree {
+    void operator()(GError *error) const { g_error_free(error); }
+};
+using Error = std::unique_ptr<GError, ErrorFree>;
+
+// The service's answer that the session a call names is not one of its own: it was opened with
+// a daemon that has been replaced since. libsecret names no error for it, so it is named here.
+GQuark staleSessionQuark()
 {
-    return qdbus_cast<QList<QDBusObjectPath>>(argument);
+    static const GQuark quark = [] {
+        const GQuark made = g_quark_from_static_string("orvel-secret-service-error");
+        g_dbus_error_register_error(made, 1, "org.freedesktop.Secret.Error.NoSession");
+        return made;
+    }();
+    return quark;
 }
 
-QString pathOf(const QVariant &argument)
+enum class Meaning {
+    Vanished, // the item, collection or prompt asked about is gone (another program deleted it)
+    Locked,
+    Gone, // nobody owns the service's name (any more)
+    NoReply, // the bus says the service did not answer (it went away, or the bus gave up)
+    StaleSession, // the session was opened with a daemon that has been replaced since
+    Silent, // the call ran out of time
+    Other,
+};
+
+// onObject: the call addressed an item or collection object, or loaded one.
+Meaning meaningOf(const GError *error, bool onObject)
 {
-    return qdbus_cast<QDBusObjectPath>(argument).path();
+    if (error->domain == staleSessionQuark())
+        return Meaning::StaleSession;
+    if (error->domain == SECRET_ERROR) {
+        if (error->code == SECRET_ERROR_IS_LOCKED)
+            return Meaning::Locked;
+        return error->code == SECRET_ERROR_NO_SUCH_OBJECT ? Meaning::Vanished : Meaning::Other;
+    }
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_UNKNOWN_OBJECT:
+            return Meaning::Vanished;
+        case G_DBUS_ERROR_UNKNOWN_METHOD:
+            // What gnome-keyring answers for an object path that no longer exists ("Object does
+            // not exist at path"), and libsecret's word for an item whose properties it could not
+            // load ("No such secret item at path").
+            return onObject || g_str_has_prefix(error->message, "No such secret") ? Meaning::Vanished : Meaning::Other;
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_DISCONNECTED:
+        case G_DBUS_ERROR_NO_SERVER:
+            return Meaning::Gone;
+        case G_DBUS_ERROR_NO_REPLY:
+            return Meaning::NoReply;
+        case G_DBUS_ERROR_TIMEOUT:
+        case G_DBUS_ERROR_TIMED_OUT:
+            return Meaning::Silent;
+        default:
+            return Meaning::Other;
+        }
+    }
+    if (error->domain == G_IO_ERROR) {
+        if (error->code == G_IO_ERROR_TIMED_OUT)
+            return Meaning::Silent;
+        if (error->code == G_IO_ERROR_CLOSED)
+            return Meaning::Gone;
+    }
+    return Meaning::Other;
 }
 
-bool isError(const QDBusMessage &reply)
+bool glibRunsTheLoop()
 {
-    return reply.type() != QDBusMessage::ReplyMessage;
+    const QAbstractEventDispatcher *dispatcher
+        = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+}
+
+QString pathOf(SecretItem *item)
+{
+    return QString::fromUtf8(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)));
+}
+
+void wipe(QByteArray &bytes)
+{
+    explicit_bzero(bytes.data(), size_t(bytes.size()));
+}
+
+// What the service's prompts tell the store that opened it.
+struct PromptWatch {
+    // Whether the call may show it; one that may not never shows it and takes it as dismissed.
+    std::function<bool(GCancellable *)> allowed;
+    std::function<void(GCancellable *)> opened;
+    std::function<void(GCancellable *)> closed;
+};
+
+// The Secret Service as libsecret sees it, but telling when a prompt opens and closes: the
+// store says so (prompting) and does not count the user's time against the call's.
+struct OrvelSecretService {
+    SecretService parent;
+};
+struct OrvelSecretServiceClass {
+    SecretServiceClass parent;
+};
+G_DEFINE_TYPE(OrvelSecretService, orvel_secret_service, SECRET_TYPE_SERVICE)
+
+struct PromptCall {
+    std::shared_ptr<PromptWatch> watch;
+    GCancellable *cancellable;
+    GAsyncReadyCallback callback;
+    gpointer data;
+};
+
+void promptDone(GObject *source, GAsyncResult *result, gpointer data)
+{
+    const std::unique_ptr<PromptCall> call(static_cast<PromptCall *>(data));
+    if (call->watch)
+        call->watch->closed(call->cancellable);
+    if (call->cancellable)
+        g_object_unref(call->cancellable);
+    call->callback(source, result, call->data);
+}
+
+void promptAsync(SecretService *self, SecretPrompt *prompt, const GVariantType *type, GCancellable *cancellable,
+    GAsyncReadyCallback callback, gpointer data)
+{
+    const auto *watch = static_cast<std::shared_ptr<PromptWatch> *>(g_object_get_data(G_OBJECT(self), kWatchKey));
+    if (watch && !(*watch)->allowed(cancellable)) {
+        GTask *task = g_task_new(self, cancellable, callback, data);
+        g_task_set_source_tag(task, reinterpret_cast<gpointer>(promptAsync));
+        g_task_return_pointer(task, nullptr, nullptr);
+        g_object_unref(task);
+        return;
+    }
+    auto *call = new PromptCall { watch ? *watch : nullptr,
+        cancellable ? G_CANCELLABLE(g_object_ref(cancellable)) : nullptr, callback, data };
+    if (call->watch)
+        call->watch->opened(cancellable);
+    // Cancelling `cancellable` makes libsecret dismiss the prompt.
+    SECRET_SERVICE_CLASS(orvel_secret_service_parent_class)
+        ->prompt_async(self, prompt, type, cancellable, promptDone, call);
+}
+
+GVariant *promptFinish(SecretService *self, GAsyncResult *result, GError **error)
+{
+    // A prompt never shown: no result, as a dismissed one has none.
+    if (g_task_is_valid(result, self)
+        && g_task_get_source_tag(G_TASK(result)) == reinterpret_cast<gpointer>(promptAsync))
+        return static_cast<GVariant *>(g_task_propagate_pointer(G_TASK(result), error));
+    return SECRET_SERVICE_CLASS(orvel_secret_service_parent_class)->prompt_finish(self, result, error);
+}
+
+void orvel_secret_service_class_init(OrvelSecretServiceClass *type)
+{
+    SECRET_SERVICE_CLASS(type)->prompt_async = promptAsync;
+    SECRET_SERVICE_CLASS(type)->prompt_finish = promptFinish;
+}
+
+void orvel_secret_service_init(OrvelSecretService *)
+{
 }
 
 } // namespace
@@ -67,36 +227,94 @@ struct KeychainSecretStore::Call {
     QString value;
     bool mayPrompt;
     Reply reply;
+    int searches = 0;
+    int restarts = 0;
+    // It has had its unlock prompt: another would ask the user a second time.
+    bool unlocked = false;
+};
+
+// Shared with every callback handed to libsecret and GDBus: the store they may still reach.
+struct KeychainSecretStore::Link {
+    KeychainSecretStore *store = nullptr;
+};
+
+struct KeychainSecretStore::Pending {
+    std::shared_ptr<Link> link;
+    quint64 generation;
+    Then then;
+};
+
+struct KeychainSecretStore::Glib {
+    GDBusConnection *bus = nullptr;
+    SecretService *service = nullptr;
+    QString serviceOwner;
+    // The current call's: cancelled when the call ends early.
+    GCancellable *call = nullptr;
+    GCancellable *ping = nullptr;
+    guint serviceSignals = 0;
+    guint collectionSignals = 0;
+    guint ownerWatch = 0;
+    bool toldNoGlib = false;
+    bool toldPlain = false;
+
+    void dropService()
+    {
+        if (service)
+            g_object_unref(std::exchange(service, nullptr));
+        serviceOwner.clear();
+    }
+    void endCall()
+    {
+        if (!call)
+            return;
+        g_cancellable_cancel(call);
+        g_object_unref(std::exchange(call, nullptr));
+    }
 };
 
 KeychainSecretStore::KeychainSecretStore(const QString &service, int callWaitMs)
     : m_service(service)
-    , m_callWaitMs(callWaitMs)
+    , m_glib(std::make_unique<Glib>())
+    , m_link(std::make_shared<Link>())
+    , m_callTimer(this)
 {
-    registerTypes();
+    m_link->store = this;
+    m_callTimer.setSingleShot(true);
+    m_callTimer.setInterval(callWaitMs);
+    connect(&m_callTimer, &QTimer::timeout, this, &KeychainSecretStore::noAnswer);
+    // libsecret's errors (locked, no such object) arrive in its own domain once it is registered.
+    (void)secret_error_get_quark();
+    (void)staleSessionQuark();
     // Made where a getter first needed it; its calls and their answers belong to the
-    // application thread.
+    // application thread, whose GLib main context libsecret answers on.
     if (QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread())
         moveToThread(app->thread());
 }
 
 KeychainSecretStore::~KeychainSecretStore()
 {
-    // Once the application is gone the bus may be too: nothing is left to tell.
-    if (!QCoreApplication::instance()) {
-        (void)m_serviceWatcher.release();
-        return;
+    m_link->store = nullptr;
+    const bool promptOpen = m_promptOpen;
+    // libsecret dismisses the prompt of a cancelled call.
+    m_glib->endCall();
+    if (m_glib->ping) {
+        g_cancellable_cancel(m_glib->ping);
+        g_object_unref(m_glib->ping);
     }
-    if (m_listening) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        for (const char *signal : { "CollectionCreated", "CollectionChanged", "CollectionDeleted" })
-            bus.disconnect(
-                kDestination, kServicePath, kServiceInterface, QLatin1String(signal), this, SLOT(collectionChanged()));
+    if (GDBusConnection *bus = m_glib->bus) {
+        if (m_glib->serviceSignals)
+            g_dbus_connection_signal_unsubscribe(bus, m_glib->serviceSignals);
+        if (m_glib->collectionSignals)
+            g_dbus_connection_signal_unsubscribe(bus, m_glib->collectionSignals);
+        if (m_glib->ownerWatch)
+            g_bus_unwatch_name(m_glib->ownerWatch);
+        // A program that quits must not leave the prompt on screen: the Dismiss goes out now,
+        // not whenever GDBus's own thread would have sent it.
+        if (promptOpen)
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
     }
-    if (!m_promptPath.isEmpty())
-        QDBusConnection::sessionBus().call(
-            QDBusMessage::createMethodCall(kDestination, m_promptPath, kPromptInterface, QStringLiteral("Dismiss")),
-            QDBus::NoBlock);
+    m_glib->dropService();
 }
 
 void KeychainSecretStore::read(const QString &key, bool mayPrompt, Reply reply)
@@ -116,9 +334,16 @@ void KeychainSecretStore::remove(const QString &key, bool mayPrompt, Reply reply
 
 void KeychainSecretStore::dismissPrompt()
 {
-    // finish() dismisses the prompt this call opened.
-    if (m_current && !m_promptPath.isEmpty())
-        finish(Locked);
+    if (!m_current || !m_promptOpen)
+        return;
+    qCInfo(lcKeychain) << "the keyring's prompt is closed unanswered";
+    // finish() cancels the call, and libsecret dismisses its prompt.
+    finish(Locked);
+}
+
+void KeychainSecretStore::setStepHook(std::function<void(Step)> hook)
+{
+    m_hook = std::move(hook);
 }
 
 void KeychainSecretStore::enqueue(std::shared_ptr<Call> call)
@@ -133,7 +358,6 @@ void KeychainSecretStore::enqueue(std::shared_ptr<Call> call)
             this, [this, call] { enqueue(call); }, Qt::QueuedConnection);
         return;
     }
-    listen();
     m_queue << std::move(call);
     // Answered after the caller has returned, as every later answer is.
     if (!m_current)
@@ -145,339 +369,673 @@ void KeychainSecretStore::startNext()
     if (m_current || m_queue.isEmpty())
         return;
     m_current = m_queue.takeFirst();
-    if (!QDBusConnection::sessionBus().isConnected()) {
+    if (!glibRunsTheLoop()) {
+        if (!std::exchange(m_glib->toldNoGlib, true))
+            qCWarning(lcKeychain) << "Qt runs its own event loop here, not GLib's (is QT_NO_GLIB set?): the "
+                                     "keyring's answers would never arrive, so it counts as absent";
         finish(Absent);
         return;
     }
-    withSession([this] {
-        switch (m_current->kind) {
-        case Call::Read:
-            search([this](const Paths &unlocked, const Paths &locked) {
-                if (!unlocked.isEmpty())
-                    readSecret(unlocked.first());
-                else if (locked.isEmpty())
-                    finish(NotFound);
-                else
-                    unlock(locked, [this, locked] { readSecret(locked.first()); });
-            });
-            break;
-        case Call::Write: {
-            QDBusMessage alias = serviceCall(QStringLiteral("ReadAlias"));
-            alias << QStringLiteral("default");
-            ask(alias, [this](const QDBusMessage &reply) {
-                const QString collection = pathOf(reply.arguments().value(0));
-                if (!collection.isEmpty() && collection != kNoPrompt) {
-                    writeTo(QDBusObjectPath(collection), false);
-                    return;
-                }
-                // No keyring to keep secrets in yet: making one asks the user for its password.
-                if (!m_current->mayPrompt) {
-                    finish(Locked);
-                    return;
-                }
-                QDBusMessage create = serviceCall(QStringLiteral("CreateCollection"));
-                create << QVariantMap {
-                    { QStringLiteral("org.freedesktop.Secret.Collection.Label"), QStringLiteral("Login") }
-                } << QStringLiteral("default");
-                ask(create, [this](const QDBusMessage &created) {
-                    const QString made = pathOf(created.arguments().value(0));
-                    if (!made.isEmpty() && made != kNoPrompt) {
-                        writeTo(QDBusObjectPath(made), true);
-                        return;
-                    }
-                    prompt(pathOf(created.arguments().value(1)), [this](const QDBusVariant &result) {
-                        const QString path = pathOf(result.variant());
-                        if (path.isEmpty() || path == kNoPrompt)
-                            finish(Locked);
-                        else
-                            writeTo(QDBusObjectPath(path), true);
-                    });
-                });
-            });
-            break;
-        }
-        case Call::Remove:
-            search([this](const Paths &unlocked, const Paths &locked) {
-                if (unlocked.isEmpty() && locked.isEmpty()) {
-                    finish(Done);
-                    return;
-                }
-                // A locked item would survive a removal that reported success.
-                const auto removeAll = [this, unlocked, locked] {
-                    removeEach(unlocked + locked, [this] {
-                        search([this](const Paths &left, const Paths &leftLocked) {
-                            if (!leftLocked.isEmpty())
-                                finish(Locked);
-                            else
-                                finish(left.isEmpty() ? Done : Failed);
-                        });
-                    });
-                };
-                if (locked.isEmpty())
-                    removeAll();
-                else
-                    unlock(locked, removeAll);
-            });
-            break;
-        }
-    });
+    m_glib->call = g_cancellable_new();
+    withService([this] { run(); });
 }
 
 void KeychainSecretStore::finish(Result result, const QString &value)
 {
-    // A prompt still open belongs to this call: its late completion must not reach the next one.
-    if (const QString path = std::exchange(m_promptPath, QString()); !path.isEmpty()) {
-        m_promptThen = nullptr;
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.disconnect(kDestination, path, kPromptInterface, QStringLiteral("Completed"), this,
-            SLOT(promptCompleted(bool, QDBusVariant)));
-        bus.asyncCall(QDBusMessage::createMethodCall(kDestination, path, kPromptInterface, QStringLiteral("Dismiss")));
+    m_callTimer.stop();
+    ++m_generation;
+    // Whatever of the call is still under way stops here, its prompt included.
+    m_glib->endCall();
+    const QPointer<KeychainSecretStore> self(this);
+    if (std::exchange(m_promptOpen, false))
         emit prompting(false);
-    }
-    const std::shared_ptr<Call> done = std::move(m_current);
-    m_current.reset();
+    if (!self)
+        return;
+    const std::shared_ptr<Call> done = std::exchange(m_current, nullptr);
     if (done) {
         if (result != Done && result != NotFound)
             qCDebug(lcKeychain) << "keyring call for" << done->key << "ended:" << result;
         done->reply(result, value);
+        if (!self)
+            return;
     }
     startNext();
 }
 
-void KeychainSecretStore::ask(const QDBusMessage &message, Then then, Handled handled)
+void KeychainSecretStore::restart()
 {
-    const std::shared_ptr<Call> call = m_current;
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, m_callWaitMs), this);
-    connect(
-        watcher, &QDBusPendingCallWatcher::finished, this, [this, call, then, handled](QDBusPendingCallWatcher *done) {
-            done->deleteLater();
-            // Given up on meanwhile (the service went away): the call has been answered already.
-            if (m_current != call)
-                return;
-            const QDBusMessage reply = done->reply();
-            if (isError(reply)) {
-                if (!handled || !handled(reply))
-                    failWith(reply);
+    ++m_current->restarts;
+    ++m_generation;
+    m_callTimer.stop();
+    m_glib->endCall();
+    m_glib->dropService();
+    m_glib->call = g_cancellable_new();
+    m_current->searches = 0;
+    const QPointer<KeychainSecretStore> self(this);
+    if (std::exchange(m_promptOpen, false))
+        emit prompting(false);
+    if (self && m_current)
+        withService([this] { run(); });
+}
+
+void *KeychainSecretStore::next(Then then)
+{
+    m_callTimer.start();
+    return new Pending { m_link, m_generation, std::move(then) };
+}
+
+void KeychainSecretStore::done(GObject *, GAsyncResult *result, void *data)
+{
+    const std::unique_ptr<Pending> pending(static_cast<Pending *>(data));
+    KeychainSecretStore *store = pending->link->store;
+    if (!store || store->m_generation != pending->generation)
+        return;
+    store->m_callTimer.stop();
+    store->showedLife();
+    // Told changed(), a listener may have ended the store or its call.
+    if (pending->link->store && store->m_generation == pending->generation)
+        pending->then(result);
+}
+
+void KeychainSecretStore::withService(std::function<void()> then)
+{
+    if (m_glib->service) {
+        then();
+        return;
+    }
+    if (!m_glib->bus) {
+        g_bus_get(
+            G_BUS_TYPE_SESSION, m_glib->call, &KeychainSecretStore::done, next([this, then](GAsyncResult *result) {
+                GError *error = nullptr;
+                GDBusConnection *bus = g_bus_get_finish(result, &error);
+                if (!bus) {
+                    qCInfo(lcKeychain) << "no session bus to find a keyring on:" << error->message;
+                    g_error_free(error);
+                    finish(Absent);
+                    return;
+                }
+                // A session bus that goes away ends the keyring's use, not the program.
+                g_dbus_connection_set_exit_on_close(bus, FALSE);
+                m_glib->bus = bus;
+                listen();
+                withService(then);
+            }));
+        return;
+    }
+    secret_service_open(orvel_secret_service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, m_glib->call,
+        &KeychainSecretStore::done, next([this, then](GAsyncResult *result) {
+            GError *error = nullptr;
+            SecretService *service = secret_service_open_finish(result, &error);
+            if (!service) {
+                fail(error, true);
                 return;
             }
-            then(reply);
-        });
+            auto watch = std::make_shared<PromptWatch>();
+            watch->allowed = [link = m_link](GCancellable *cancellable) {
+                return link->store && link->store->promptAllowed(cancellable);
+            };
+            watch->opened = [link = m_link](GCancellable *cancellable) {
+                if (link->store)
+                    link->store->promptOpened(cancellable);
+            };
+            watch->closed = [link = m_link](GCancellable *cancellable) {
+                if (link->store)
+                    link->store->promptClosed(cancellable);
+            };
+            g_object_set_data_full(G_OBJECT(service), kWatchKey, new std::shared_ptr<PromptWatch>(std::move(watch)),
+                [](gpointer data) { delete static_cast<std::shared_ptr<PromptWatch> *>(data); });
+            m_glib->service = service;
+            gchar *owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service));
+            m_glib->serviceOwner = QString::fromUtf8(owner);
+            g_free(owner);
+            // libsecret asks for an encrypted session and falls back to "plain" only where the
+            // service refuses it.
+            const char *algorithm = secret_service_get_session_algorithms(service);
+            if (qstrcmp(algorithm, "plain") == 0) {
+                if (!std::exchange(m_glib->toldPlain, true))
+                    qCWarning(lcKeychain) << "the Secret Service refuses an encrypted session: secrets cross the "
+                                             "session bus in the clear";
+            } else {
+                qCDebug(lcKeychain) << "keyring session:" << algorithm;
+            }
+            then();
+        }));
 }
 
-void KeychainSecretStore::failWith(const QDBusMessage &reply)
+void KeychainSecretStore::run()
 {
-    const QString name = reply.errorName();
-    qCDebug(lcKeychain) << "the Secret Service answered" << name << reply.errorMessage();
-    if (name == QLatin1String("org.freedesktop.Secret.Error.NoSession"))
-        m_session.clear();
-    if (name == QLatin1String("org.freedesktop.Secret.Error.IsLocked")) {
+    switch (m_current->kind) {
+    case Call::Read:
+        search([this](const Items &items) { readFound(items); }, [this] { finish(NotFound); });
+        break;
+    case Call::Write:
+        writeToDefault();
+        break;
+    case Call::Remove:
+        search([this](const Items &items) { removeFound(items); }, [this] { finish(Failed); });
+        break;
+    }
+}
+
+void KeychainSecretStore::search(std::function<void(const Items &)> found, std::function<void()> exhausted)
+{
+    const Attributes attributes = attributesOf(m_service, m_current->key);
+    secret_service_search(m_glib->service, itemSchema(), attributes.get(), SECRET_SEARCH_ALL, m_glib->call,
+        &KeychainSecretStore::done, next([this, found, exhausted](GAsyncResult *result) {
+            GError *error = nullptr;
+            GList *list = secret_service_search_finish(m_glib->service, result, &error);
+            if (error) {
+                // An item it found was deleted before libsecret read its properties.
+                if (meaningOf(error, false) == Meaning::Vanished) {
+                    qCDebug(lcKeychain) << "an item went while the keyring was searched:" << error->message;
+                    g_error_free(error);
+                    if (++m_current->searches < kSearches)
+                        search(found, exhausted);
+                    else
+                        exhausted();
+                    return;
+                }
+                fail(error);
+                return;
+            }
+            Items items;
+            for (GList *each = list; each; each = each->next)
+                items << Item(SECRET_ITEM(each->data), g_object_unref);
+            g_list_free(list);
+            found(items);
+        }));
+}
+
+void KeychainSecretStore::readFound(const Items &items)
+{
+    if (items.isEmpty()) {
+        finish(NotFound);
+        return;
+    }
+    if (m_hook)
+        m_hook(Step::Found);
+    // The newest item that reads without a prompt; a locked one only when there is no other.
+    Items ordered = items;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Item &a, const Item &b) {
+        const bool aLocked = secret_item_get_locked(a.get());
+        const bool bLocked = secret_item_get_locked(b.get());
+        if (aLocked != bLocked)
+            return bLocked;
+        return secret_item_get_modified(a.get()) > secret_item_get_modified(b.get());
+    });
+    const Item item = ordered.first();
+    if (!secret_item_get_locked(item.get())) {
+        readItem(item);
+        return;
+    }
+    if (!m_current->mayPrompt || m_current->unlocked) {
         finish(Locked);
         return;
     }
-    switch (QDBusError(reply).type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::NoServer:
-    case QDBusError::Disconnected:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-        // Nobody, or something that is no Secret Service, answers there.
-        m_session.clear();
-        finish(Absent);
-        return;
-    default:
-        finish(Failed);
-        return;
-    }
+    unlock({ Object(item, G_DBUS_PROXY(item.get())) }, [this, item] { readItem(item); });
 }
 
-void KeychainSecretStore::withSession(std::function<void()> then)
+void KeychainSecretStore::readItem(const Item &item)
 {
-    if (!m_session.isEmpty()) {
-        then();
-        return;
-    }
-    // Secrets travel in the clear over the user's own session bus, as with every client that
-    // asks for the "plain" algorithm; they are never written anywhere by us.
-    QDBusMessage open = serviceCall(QStringLiteral("OpenSession"));
-    open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
-    ask(open, [this, then](const QDBusMessage &reply) {
-        m_session = pathOf(reply.arguments().value(1));
-        then();
-    });
+    secret_item_load_secret(
+        item.get(), m_glib->call, &KeychainSecretStore::done, next([this, item](GAsyncResult *result) {
+            GError *error = nullptr;
+            SecretValue *value = nullptr;
+            if (secret_item_load_secret_finish(item.get(), result, &error))
+                value = secret_item_get_secret(item.get());
+            if (error && meaningOf(error, true) != Meaning::Vanished) {
+                fail(error);
+                return;
+            }
+            if (!value) {
+                // Deleted by another program since the search: whatever is stored now is read.
+                qCDebug(lcKeychain) << "the item found for" << m_current->key << "went meanwhile";
+                if (error)
+                    g_error_free(error);
+                if (++m_current->searches < kSearches)
+                    run();
+                else
+                    finish(NotFound);
+                return;
+            }
+            gsize length = 0;
+            const gchar *bytes = secret_value_get(value, &length);
+            const QString text = QString::fromUtf8(bytes, int(length));
+            secret_value_unref(value);
+            finish(Done, text);
+        }));
 }
 
-void KeychainSecretStore::search(std::function<void(const Paths &, const Paths &)> then)
+void KeychainSecretStore::writeToDefault()
 {
-    QDBusMessage call = serviceCall(QStringLiteral("SearchItems"));
-    call << QVariant::fromValue(
-        Attributes { { QStringLiteral("server"), m_service }, { QStringLiteral("user"), m_current->key } });
-    ask(call, [then](const QDBusMessage &reply) {
-        then(pathsOf(reply.arguments().value(0)), pathsOf(reply.arguments().value(1)));
-    });
-}
-
-void KeychainSecretStore::unlock(const Paths &locked, std::function<void()> then)
-{
-    if (!m_current->mayPrompt) {
-        finish(Locked);
-        return;
-    }
-    QDBusMessage call = serviceCall(QStringLiteral("Unlock"));
-    call << QVariant::fromValue(locked);
-    ask(call, [this, locked, then](const QDBusMessage &reply) {
-        const QString path = pathOf(reply.arguments().value(1));
-        if (path.isEmpty() || path == kNoPrompt) {
-            if (pathsOf(reply.arguments().value(0)).size() < locked.size())
+    secret_collection_for_alias(m_glib->service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, m_glib->call,
+        &KeychainSecretStore::done, next([this](GAsyncResult *result) {
+            GError *error = nullptr;
+            SecretCollection *found = secret_collection_for_alias_finish(result, &error);
+            if (error) {
+                // The alias names a collection deleted since.
+                if (meaningOf(error, false) == Meaning::Vanished && ++m_current->searches < kSearches) {
+                    g_error_free(error);
+                    writeToDefault();
+                    return;
+                }
+                fail(error);
+                return;
+            }
+            if (found) {
+                writeTo(Collection(found, g_object_unref));
+                return;
+            }
+            // No keyring to keep secrets in yet: making one asks the user for its password.
+            if (!m_current->mayPrompt) {
                 finish(Locked);
-            else
-                then();
-            return;
-        }
-        prompt(path, [this, locked, then](const QDBusVariant &result) {
-            // The service decides what it unlocked, whatever the prompt said.
-            if (pathsOf(result.variant()).size() < locked.size())
-                finish(Locked);
-            else
-                then();
-        });
-    });
+                return;
+            }
+            secret_collection_create(m_glib->service, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE,
+                m_glib->call, &KeychainSecretStore::done, next([this](GAsyncResult *created) {
+                    GError *error = nullptr;
+                    SecretCollection *made = secret_collection_create_finish(created, &error);
+                    if (!made) {
+                        if (error)
+                            fail(error);
+                        else
+                            finish(Locked); // its prompt was dismissed
+                        return;
+                    }
+                    m_current->unlocked = true;
+                    writeTo(Collection(made, g_object_unref));
+                }));
+        }));
 }
 
-void KeychainSecretStore::prompt(const QString &path, std::function<void(const QDBusVariant &)> then)
+void KeychainSecretStore::writeTo(const Collection &collection)
 {
-    if (path.isEmpty() || path == kNoPrompt) {
-        finish(Failed);
+    if (!secret_collection_get_locked(collection.get())) {
+        createItem(collection);
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    m_promptPath = path;
-    m_promptThen = std::move(then);
-    bus.connect(kDestination, path, kPromptInterface, QStringLiteral("Completed"), this,
-        SLOT(promptCompleted(bool, QDBusVariant)));
-    QDBusMessage show = QDBusMessage::createMethodCall(kDestination, path, kPromptInterface, QStringLiteral("Prompt"));
-    show << QString(); // no parent window the service could use
-    qCInfo(lcKeychain) << "the keyring asks the user to unlock it (or to make one)";
-    emit prompting(true);
-    ask(show, [](const QDBusMessage &) {});
-}
-
-void KeychainSecretStore::promptCompleted(bool dismissed, const QDBusVariant &result)
-{
-    const QString path = std::exchange(m_promptPath, QString());
-    auto then = std::exchange(m_promptThen, nullptr);
-    if (path.isEmpty())
-        return;
-    QDBusConnection::sessionBus().disconnect(kDestination, path, kPromptInterface, QStringLiteral("Completed"), this,
-        SLOT(promptCompleted(bool, QDBusVariant)));
-    emit prompting(false);
-    if (!m_current)
-        return;
-    if (dismissed) {
-        qCInfo(lcKeychain) << "the keyring's prompt was dismissed";
+    if (!m_current->mayPrompt || m_current->unlocked) {
         finish(Locked);
         return;
     }
-    if (then)
-        then(result);
+    unlock({ Object(collection, G_DBUS_PROXY(collection.get())) }, [this, collection] { createItem(collection); });
 }
 
-void KeychainSecretStore::readSecret(const QDBusObjectPath &item)
+void KeychainSecretStore::createItem(const Collection &collection)
 {
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(kDestination, item.path(), kItemInterface, QStringLiteral("GetSecret"));
-    call << QVariant::fromValue(QDBusObjectPath(m_session));
-    ask(call, [this](const QDBusMessage &reply) {
-        const ServiceSecret secret = qdbus_cast<ServiceSecret>(reply.arguments().value(0));
-        finish(Done, QString::fromUtf8(secret.value));
+    const Attributes attributes = attributesOf(m_service, m_current->key, "plaintext");
+    QByteArray bytes = m_current->value.toUtf8();
+    SecretValue *secret = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
+    wipe(bytes);
+    // Replaces an item of ours with the same attributes in that collection; others of ours are
+    // removed once it is stored.
+    secret_item_create(collection.get(), itemSchema(), attributes.get(), m_service.toUtf8().constData(), secret,
+        SECRET_ITEM_CREATE_REPLACE, m_glib->call, &KeychainSecretStore::done,
+        next([this, collection](GAsyncResult *result) {
+            GError *error = nullptr;
+            SecretItem *item = secret_item_create_finish(result, &error);
+            if (item) {
+                const QString kept = pathOf(item);
+                g_object_unref(item);
+                cleanUp(kept);
+                return;
+            }
+            if (!error) {
+                finish(Locked); // the service's prompt for it was dismissed
+                return;
+            }
+            switch (meaningOf(error, true)) {
+            case Meaning::Locked:
+                // Locked since it was looked at: unlocked through its prompt and asked again, once.
+                g_error_free(error);
+                if (!m_current->mayPrompt || m_current->unlocked)
+                    finish(Locked);
+                else
+                    unlock({ Object(collection, G_DBUS_PROXY(collection.get())) },
+                        [this, collection] { createItem(collection); });
+                return;
+            case Meaning::Vanished:
+                // The collection was deleted meanwhile, or the new item right after it was
+                // made: written again, from the default collection as it is now.
+                g_error_free(error);
+                if (++m_current->searches < kSearches)
+                    writeToDefault();
+                else
+                    finish(Failed);
+                return;
+            default:
+                fail(error);
+                return;
+            }
+        }));
+    secret_value_unref(secret);
+}
+
+void KeychainSecretStore::cleanUp(const QString &kept)
+{
+    // An item of ours left by an earlier writer (another collection, another type) would be
+    // read instead of the new one.
+    search(
+        [this, kept](const Items &items) {
+            Items others;
+            for (const Item &item : items)
+                if (pathOf(item.get()) != kept)
+                    others << item;
+            if (others.isEmpty()) {
+                finish(Done);
+                return;
+            }
+            if (m_hook)
+                m_hook(Step::Others);
+            // One in a locked collection stays: removing it would take a prompt.
+            Items removable;
+            for (const Item &item : others)
+                if (!secret_item_get_locked(item.get()))
+                    removable << item;
+            if (removable.size() < others.size())
+                qCInfo(lcKeychain) << "an older item for" << m_current->key << "stays in a locked keyring";
+            removeEach(removable, [this] { finish(Done); });
+        },
+        // It was stored; what went meanwhile is no longer there to be read.
+        [this] { finish(Done); });
+}
+
+void KeychainSecretStore::removeFound(const Items &items)
+{
+    if (items.isEmpty()) {
+        finish(Done);
+        return;
+    }
+    if (m_hook)
+        m_hook(Step::Found);
+    QList<Object> locked;
+    for (const Item &item : items)
+        if (secret_item_get_locked(item.get()))
+            locked << Object(item, G_DBUS_PROXY(item.get()));
+    if (!locked.isEmpty()) {
+        // A locked item would survive a removal that reported success.
+        if (!m_current->mayPrompt || m_current->unlocked)
+            finish(Locked);
+        else
+            unlock(locked, [this] { run(); });
+        return;
+    }
+    removeEach(items, [this] {
+        // Gone once the keyring holds nothing of ours under the key.
+        search(
+            [this](const Items &left) {
+                if (left.isEmpty())
+                    finish(Done);
+                else if (++m_current->searches < kSearches)
+                    removeFound(left);
+                else
+                    finish(Failed);
+            },
+            [this] { finish(Failed); });
     });
 }
 
-void KeychainSecretStore::writeTo(const QDBusObjectPath &collection, bool unlocked)
-{
-    const QVariantMap properties { { QStringLiteral("org.freedesktop.Secret.Item.Label"), m_service },
-        { QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
-            QVariant::fromValue(Attributes { { QStringLiteral("server"), m_service },
-                { QStringLiteral("user"), m_current->key }, { QStringLiteral("type"), QStringLiteral("plaintext") },
-                { QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain") } }) } };
-    const ServiceSecret secret { QDBusObjectPath(m_session), QByteArray(), m_current->value.toUtf8(),
-        QStringLiteral("text/plain") };
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        kDestination, collection.path(), kCollectionInterface, QStringLiteral("CreateItem"));
-    call << properties << QVariant::fromValue(secret) << true;
-    const auto created = [this](const QDBusMessage &reply) {
-        const QString item = pathOf(reply.arguments().value(0));
-        if (!item.isEmpty() && item != kNoPrompt) {
-            removeOthers(QDBusObjectPath(item));
-            return;
-        }
-        prompt(pathOf(reply.arguments().value(1)),
-            [this](const QDBusVariant &result) { removeOthers(qdbus_cast<QDBusObjectPath>(result.variant())); });
-    };
-    // The login keyring is locked: it is unlocked (through its prompt) and asked again, once.
-    const auto locked = [this, collection, unlocked](const QDBusMessage &reply) {
-        if (unlocked || reply.errorName() != QLatin1String("org.freedesktop.Secret.Error.IsLocked"))
-            return false;
-        unlock({ collection }, [this, collection] { writeTo(collection, true); });
-        return true;
-    };
-    ask(call, created, locked);
-}
-
-void KeychainSecretStore::removeOthers(const QDBusObjectPath &kept)
-{
-    // An item left by another writer under other attributes would be read instead of this one.
-    search([this, kept](const Paths &unlocked, const Paths &) {
-        Paths others = unlocked;
-        others.removeAll(kept);
-        removeEach(others, [this] { finish(Done); });
-    });
-}
-
-void KeychainSecretStore::removeEach(Paths items, std::function<void()> then)
+void KeychainSecretStore::removeEach(Items items, std::function<void()> then)
 {
     if (items.isEmpty()) {
         then();
         return;
     }
-    const QDBusObjectPath item = items.takeFirst();
-    ask(QDBusMessage::createMethodCall(kDestination, item.path(), kItemInterface, QStringLiteral("Delete")),
-        [this, items, then](const QDBusMessage &reply) {
-            const QString path = pathOf(reply.arguments().value(0));
-            if (path.isEmpty() || path == kNoPrompt)
-                removeEach(items, then);
-            else
-                prompt(path, [this, items, then](const QDBusVariant &) { removeEach(items, then); });
-        });
+    const Item item = items.takeFirst();
+    secret_item_delete(
+        item.get(), m_glib->call, &KeychainSecretStore::done, next([this, item, items, then](GAsyncResult *result) {
+            GError *error = nullptr;
+            if (!secret_item_delete_finish(item.get(), result, &error)) {
+                if (!error) {
+                    finish(Locked); // the service's prompt for it was dismissed
+                    return;
+                }
+                switch (meaningOf(error, true)) {
+                case Meaning::Vanished:
+                    // Another program deleted it first: gone, as asked.
+                    break;
+                case Meaning::Locked:
+                    if (m_current->kind == Call::Write) {
+                        qCInfo(lcKeychain) << "an older item for" << m_current->key << "stays in a locked keyring";
+                        break;
+                    }
+                    [[fallthrough]];
+                default:
+                    fail(error);
+                    return;
+                }
+                g_error_free(error);
+            }
+            removeEach(items, then);
+        }));
+}
+
+void KeychainSecretStore::unlock(const QList<Object> &objects, std::function<void()> then)
+{
+    m_current->unlocked = true;
+    GList *list = nullptr;
+    for (const Object &object : objects)
+        list = g_list_append(list, object.get());
+    secret_service_unlock(m_glib->service, list, m_glib->call, &KeychainSecretStore::done,
+        next([this, objects, then](GAsyncResult *result) {
+            GError *error = nullptr;
+            GList *unlocked = nullptr;
+            const gint count = secret_service_unlock_finish(m_glib->service, result, &unlocked, &error);
+            g_list_free_full(unlocked, g_object_unref);
+            if (error && meaningOf(error, true) == Meaning::Vanished) {
+                // Its prompt, or what it unlocks, went meanwhile: the call looks again at what
+                // is there now, without a second prompt.
+                g_error_free(error);
+                if (++m_current->searches < kSearches)
+                    run();
+                else
+                    finish(Failed);
+                return;
+            }
+            if (error) {
+                fail(error);
+                return;
+            }
+            // The service decides what it unlocked, whatever its prompt said.
+            if (count < objects.size()) {
+                qCInfo(lcKeychain) << "the keyring stays locked (its prompt was dismissed)";
+                finish(Locked);
+                return;
+            }
+            then();
+        }));
+    g_list_free(list);
+}
+
+void KeychainSecretStore::fail(GError *error, bool openingService)
+{
+    const Error owned(error);
+    const Meaning meaning = meaningOf(error, false);
+    switch (meaning) {
+    case Meaning::Locked:
+        finish(Locked);
+        return;
+    case Meaning::Silent:
+        noAnswer();
+        return;
+    case Meaning::Gone:
+        if (openingService) {
+            // Nobody owns the name and nobody could be started for it.
+            qCInfo(lcKeychain) << "no Secret Service on the session bus:" << error->message;
+            finish(Absent);
+            return;
+        }
+        [[fallthrough]];
+    case Meaning::NoReply:
+    case Meaning::StaleSession:
+        // It went away under the call (it quit or was restarted): asked anew.
+        if (m_current->restarts < kRestarts) {
+            qCInfo(lcKeychain) << "the Secret Service went away during a call; asking it again:" << error->message;
+            restart();
+        } else if (meaning == Meaning::NoReply) {
+            noAnswer();
+        } else {
+            finish(Failed);
+        }
+        return;
+    case Meaning::Vanished:
+    case Meaning::Other:
+        qCInfo(lcKeychain) << "the Secret Service answered with an error:" << error->message;
+        finish(Failed);
+        return;
+    }
 }
 
 void KeychainSecretStore::listen()
 {
-    if (m_listening)
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    m_listening = true;
-    for (const char *signal : { "CollectionCreated", "CollectionChanged", "CollectionDeleted" })
-        bus.connect(
-            kDestination, kServicePath, kServiceInterface, QLatin1String(signal), this, SLOT(collectionChanged()));
-    m_serviceWatcher = std::make_unique<QDBusServiceWatcher>(
-        kDestination, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForOwnerChange);
-    connect(m_serviceWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
-        [this](const QString &, const QString &oldOwner, const QString &newOwner) {
-            // A service started on demand for the current call answers it: only one that went
-            // away (or was replaced) leaves the call, and its prompt, unanswered.
-            if (!oldOwner.isEmpty()) {
-                m_session.clear();
-                if (m_current)
-                    finish(newOwner.isEmpty() ? Absent : Failed);
-            }
-            emit changed();
-        });
+    GDBusConnection *bus = m_glib->bus;
+    const auto linkData = [this] { return new std::shared_ptr<Link>(m_link); };
+    const GDestroyNotify freeLink = [](gpointer data) { delete static_cast<std::shared_ptr<Link> *>(data); };
+    m_glib->serviceSignals = g_dbus_connection_signal_subscribe(
+        bus, kBusName, "org.freedesktop.Secret.Service", nullptr, kServicePath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *signal, GVariant *,
+            gpointer data) {
+            KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store;
+            // A collection was created, deleted, unlocked or locked: the keyring may answer
+            // differently now.
+            if (!store || !g_str_has_prefix(signal, "Collection"))
+                return;
+            if (store->m_silent)
+                store->showedLife();
+            else
+                emit store->changed();
+        },
+        linkData(), freeLink);
+    // An item of any collection changing shows only that the keyring runs.
+    m_glib->collectionSignals = g_dbus_connection_signal_subscribe(
+        bus, kBusName, "org.freedesktop.Secret.Collection", nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *, GVariant *, gpointer data) {
+            if (KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store)
+                store->showedLife();
+        },
+        linkData(), freeLink);
+    m_glib->ownerWatch = g_bus_watch_name_on_connection(
+        bus, kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection *, const gchar *, const gchar *owner, gpointer data) {
+            if (KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store)
+                store->ownerChanged(QString::fromUtf8(owner));
+        },
+        [](GDBusConnection *, const gchar *, gpointer data) {
+            if (KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store)
+                store->ownerChanged(QString());
+        },
+        linkData(), freeLink);
 }
 
-void KeychainSecretStore::collectionChanged()
+void KeychainSecretStore::ownerChanged(const QString &owner)
 {
+    // The first report is how things stand, not a change.
+    if (!std::exchange(m_ownerKnown, true)) {
+        m_owner = owner;
+        return;
+    }
+    if (owner == m_owner)
+        return;
+    m_owner = owner;
+    qCInfo(lcKeychain).noquote() << (owner.isEmpty() ? QStringLiteral("the Secret Service left the session bus")
+                                                     : "the Secret Service on the session bus is " + owner);
+    // A service opened while its daemon was being started may not have known its owner yet.
+    if (m_glib->service && m_glib->serviceOwner.isEmpty())
+        m_glib->serviceOwner = owner;
+    // What libsecret opened with the one that left (its session above all) means nothing to
+    // its successor; a call under way is asked again of the new one.
+    const bool stale = m_glib->service && m_glib->serviceOwner != owner;
+    if (stale)
+        m_glib->dropService();
+    const QPointer<KeychainSecretStore> self(this);
+    if (m_silent)
+        showedLife();
+    else
+        emit changed();
+    if (self && stale && m_current) {
+        if (m_current->restarts < kRestarts)
+            restart();
+        else
+            finish(owner.isEmpty() ? Absent : Failed);
+    }
+}
+
+bool KeychainSecretStore::promptAllowed(void *cancellable) const
+{
+    if (!m_current || cancellable != m_glib->call)
+        return false;
+    if (!m_current->mayPrompt)
+        qCInfo(lcKeychain) << "the keyring wants to ask the user about" << m_current->key
+                           << "in a call that may not: taken as dismissed";
+    return m_current->mayPrompt;
+}
+
+void KeychainSecretStore::promptOpened(void *cancellable)
+{
+    if (!m_current || cancellable != m_glib->call || g_cancellable_is_cancelled(m_glib->call))
+        return;
+    // The user's answer takes what it takes.
+    m_callTimer.stop();
+    m_promptOpen = true;
+    qCInfo(lcKeychain) << "the keyring asks the user to unlock it (or to make one)";
+    emit prompting(true);
+}
+
+void KeychainSecretStore::promptClosed(void *cancellable)
+{
+    if (!m_current || cancellable != m_glib->call || !m_promptOpen)
+        return;
+    m_promptOpen = false;
+    m_callTimer.start();
+    emit prompting(false);
+}
+
+void KeychainSecretStore::noAnswer()
+{
+    if (!m_current)
+        return;
+    qCInfo(lcKeychain) << "the keyring has not answered in" << m_callTimer.interval() << "ms; the call for"
+                       << m_current->key << "is given up";
+    m_silent = true;
+    ping();
+    finish(NoAnswer);
+}
+
+void KeychainSecretStore::showedLife()
+{
+    if (!std::exchange(m_silent, false))
+        return;
+    qCInfo(lcKeychain) << "the keyring answers again";
     emit changed();
+}
+
+void KeychainSecretStore::ping()
+{
+    if (m_pinging || !m_glib->bus)
+        return;
+    m_pinging = true;
+    if (!m_glib->ping)
+        m_glib->ping = g_cancellable_new();
+    // One cheap call without a time limit, never repeated: a stopped daemon answers it when it
+    // runs again, and a bus that lost it says so. A property of the service rather than the
+    // bus's Ping, which a daemon's D-Bus thread answers even while the service itself hangs.
+    g_dbus_connection_call(
+        m_glib->bus, kBusName, kServicePath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.Secret.Service", "Collections"), nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, m_glib->ping,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            const std::unique_ptr<std::shared_ptr<Link>> link(static_cast<std::shared_ptr<Link> *>(data));
+            GError *error = nullptr;
+            if (GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error))
+                g_variant_unref(reply);
+            const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            if (error)
+                g_error_free(error);
+            KeychainSecretStore *store = (*link)->store;
+            if (!store || cancelled)
+                return;
+            store->m_pinging = false;
+            store->showedLife();
+        },
+        new std::shared_ptr<Link>(m_link));
 }

@@ -2,32 +2,44 @@
 
 #include "settings/SecretStore.h"
 
-#include <QDBusObjectPath>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-class QDBusMessage;
-class QDBusServiceWatcher;
-class QDBusVariant;
+// libsecret's and GLib's types, only named here: their headers stay out of the rest of OrvelHub.
+typedef struct _GObject GObject;
+typedef struct _GAsyncResult GAsyncResult;
+typedef struct _GError GError;
+typedef struct _GDBusProxy GDBusProxy;
+typedef struct _SecretItem SecretItem;
+typedef struct _SecretCollection SecretCollection;
 
-// Secrets in the user's keyring, through the Secret Service on the session bus, asked
+// Secrets in the user's keyring, through the Secret Service on the session bus, with libsecret,
 // asynchronously: nothing here blocks or runs an event loop of its own, so a keyring that is
-// stopped, still starting or waiting for its unlock prompt never holds the program up. Items
-// keep the attributes QtKeychain gives them (server, user, type), so what earlier versions
-// stored is found and what is stored now is found by them.
+// stopped, still starting or waiting for its unlock prompt never holds the program up.
+// libsecret answers on GLib's default main context, which Qt's GLib event loop runs (without
+// it, QT_NO_GLIB, the keyring counts as absent and the log says why).
+//
+// Items keep the schema and attributes QtKeychain gives them (xdg:schema "org.qt.keychain",
+// server, user, type), so what earlier versions stored is found and only OrvelHub's own items
+// are ever read or deleted. Secrets cross the bus in an encrypted session.
 //
 // Calls are carried out one after another, so at most one prompt of ours is open. A locked
 // item or collection is unlocked through the service's own prompt only when the call may
-// prompt; a search that finds nothing of ours asks nothing of the user.
+// prompt; a search that finds nothing of ours asks nothing of the user. A call the keyring
+// leaves without an answer for callWaitMs (the time its prompt waits for the user is not
+// counted) answers NoAnswer; the store says changed() once the keyring shows life again.
 class KeychainSecretStore : public SecretStore {
     Q_OBJECT
 public:
-    // callWaitMs: how long one bus call may go unanswered before it counts as failed (a
-    // stopped daemon answers when it runs again, so this is long).
-    explicit KeychainSecretStore(const QString &service, int callWaitMs = 10 * 60 * 1000);
+    static constexpr int kDefaultCallWaitMs = 20 * 1000;
+
+    explicit KeychainSecretStore(const QString &service, int callWaitMs = kDefaultCallWaitMs);
+    // Ends the call in flight and closes its prompt; nothing of libsecret reaches the store
+    // afterwards, and the calls not answered yet stay unanswered.
     ~KeychainSecretStore() override;
 
     void read(const QString &key, bool mayPrompt, Reply reply) override;
@@ -35,41 +47,72 @@ public:
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
     void dismissPrompt() override;
 
-private slots:
-    void promptCompleted(bool dismissed, const QDBusVariant &result);
-    void collectionChanged();
+    // For tests: runs when a search of the keyring has answered with items, before the store
+    // acts on them (Found: the search of a read or a removal; Others: the search of a write's
+    // clean-up, when it found items of ours besides the one just written).
+    enum class Step { Found, Others };
+    void setStepHook(std::function<void(Step)> hook);
 
 private:
     struct Call;
-    using Then = std::function<void(const QDBusMessage &reply)>;
-    // Takes an error reply the step knows what to do with; true when it did.
-    using Handled = std::function<bool(const QDBusMessage &reply)>;
-    using Paths = QList<QDBusObjectPath>;
+    struct Glib;
+    struct Link;
+    struct Pending;
+    using Item = std::shared_ptr<SecretItem>;
+    using Items = QList<Item>;
+    using Collection = std::shared_ptr<SecretCollection>;
+    // An item or a collection, as the service unlocks either.
+    using Object = std::shared_ptr<GDBusProxy>;
+    using Then = std::function<void(GAsyncResult *result)>;
 
     void enqueue(std::shared_ptr<Call> call);
     void startNext();
     void finish(Result result, const QString &value = QString());
-    // Each step below continues the current call.
-    void ask(const QDBusMessage &message, Then then, Handled handled = nullptr);
-    void withSession(std::function<void()> then);
-    void search(std::function<void(const Paths &unlocked, const Paths &locked)> then);
-    void unlock(const Paths &locked, std::function<void()> then);
-    void prompt(const QString &path, std::function<void(const QDBusVariant &result)> then);
-    void readSecret(const QDBusObjectPath &item);
-    void writeTo(const QDBusObjectPath &collection, bool unlocked);
-    void removeOthers(const QDBusObjectPath &kept);
-    void removeEach(Paths items, std::function<void()> then);
-    // Ends the current call with what an error reply means.
-    void failWith(const QDBusMessage &reply);
+    // Starts the current call over on a new connection to the service.
+    void restart();
+    // The data of a libsecret callback (done) that continues the current call with `then`,
+    // unless the call ended meanwhile; the call's time runs until it answers.
+    void *next(Then then);
+    static void done(GObject *source, GAsyncResult *result, void *data);
+
+    // The steps of a call; each continues the current call or ends it.
+    void withService(std::function<void()> then);
+    void run();
+    void search(std::function<void(const Items &)> found, std::function<void()> exhausted);
+    void readFound(const Items &items);
+    void readItem(const Item &item);
+    void writeToDefault();
+    void writeTo(const Collection &collection);
+    void createItem(const Collection &collection);
+    void cleanUp(const QString &kept);
+    void removeFound(const Items &items);
+    void removeEach(Items items, std::function<void()> then);
+    void unlock(const QList<Object> &objects, std::function<void()> then);
+    // Ends the current call with what the error means (takes it).
+    void fail(GError *error, bool openingService = false);
+
     void listen();
+    void ownerChanged(const QString &owner);
+    bool promptAllowed(void *cancellable) const;
+    void promptOpened(void *cancellable);
+    void promptClosed(void *cancellable);
+    void noAnswer();
+    void showedLife();
+    void ping();
 
     QString m_service;
-    int m_callWaitMs;
     QList<std::shared_ptr<Call>> m_queue;
     std::shared_ptr<Call> m_current;
-    QString m_session;
-    QString m_promptPath;
-    std::function<void(const QDBusVariant &)> m_promptThen;
-    std::unique_ptr<QDBusServiceWatcher> m_serviceWatcher;
-    bool m_listening = false;
+    std::unique_ptr<Glib> m_glib;
+    std::shared_ptr<Link> m_link;
+    QTimer m_callTimer;
+    // Counts the ends and new starts of calls: an answer for an earlier one is dropped.
+    quint64 m_generation = 0;
+    bool m_promptOpen = false;
+    // A call went unanswered and the keyring has shown no life since.
+    bool m_silent = false;
+    bool m_pinging = false;
+    QString m_owner;
+    bool m_ownerKnown = false;
+    std::function<void(Step)> m_hook;
 };

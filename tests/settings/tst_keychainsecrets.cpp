@@ -1,10 +1,11 @@
 // Runs through with-private-keyring.sh: a real gnome-keyring in a private D-Bus session.
 #include "../SecretStoreCalls.h"
+#include "FakeSystemPrompter.h"
+#include "SecretServiceTypes.h"
 #include "SecretsFixture.h"
 #include "device/KdStrings.h"
 #include "settings/CommonSettingController.h"
 #include "settings/KeychainSecretStore.h"
-#include "settings/SecretServiceTypes.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
@@ -15,6 +16,8 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +25,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace SecretsFixture;
 
@@ -65,6 +69,120 @@ bool unlockKeyring()
         qWarning() << "unlock:" << reply.errorMessage();
     return reply.type() == QDBusMessage::ReplyMessage;
 }
+
+using Attributes = QMap<QString, QString>;
+
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+const QString kSecretsPath = QStringLiteral("/org/freedesktop/secrets");
+
+QDBusMessage serviceCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(
+        kSecrets, kSecretsPath, QStringLiteral("org.freedesktop.Secret.Service"), method);
+}
+
+// A session of the test's own for setting items up: plain, as its secrets are not worth hiding.
+QDBusObjectPath plainSession()
+{
+    QDBusMessage open = serviceCall("OpenSession");
+    open << QString("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage session = QDBusConnection::sessionBus().call(open);
+    return session.arguments().value(1).value<QDBusObjectPath>();
+}
+
+// The attributes of OrvelHub's items, as earlier versions wrote them through QtKeychain.
+Attributes ours(const QString &key, const QString &type = QStringLiteral("plaintext"))
+{
+    return { { "server", QString(KdApp::kProductName) }, { "user", key }, { "type", type },
+        { "xdg:schema", "org.qt.keychain" } };
+}
+
+// Another program's item that happens to carry OrvelHub's server and user.
+Attributes foreign(const QString &key)
+{
+    Attributes attributes = ours(key);
+    attributes.insert("xdg:schema", "org.example.OtherProgram");
+    return attributes;
+}
+
+QList<QDBusObjectPath> itemsWith(const Attributes &attributes)
+{
+    QDBusMessage search = serviceCall("SearchItems");
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(search);
+    return qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().value(0))
+        + qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().value(1));
+}
+
+bool itemExists(const QDBusObjectPath &item)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(kSecrets, item.path(), "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.freedesktop.Secret.Item") << QString("Label");
+    return QDBusConnection::sessionBus().call(get).type() == QDBusMessage::ReplyMessage;
+}
+
+// Deleted as another program deletes it (no prompt: the test keyring is unlocked).
+bool deleteItem(const QDBusObjectPath &item)
+{
+    return QDBusConnection::sessionBus()
+               .call(QDBusMessage::createMethodCall(kSecrets, item.path(), "org.freedesktop.Secret.Item", "Delete"))
+               .type()
+        == QDBusMessage::ReplyMessage;
+}
+
+// A new item in the default collection, next to any other with the same attributes.
+QDBusObjectPath createItem(const Attributes &attributes, const QByteArray &secret)
+{
+    const QVariantMap properties { { "org.freedesktop.Secret.Item.Label", QString(KdApp::kProductName) },
+        { "org.freedesktop.Secret.Item.Attributes", QVariant::fromValue(attributes) } };
+    QDBusMessage create = QDBusMessage::createMethodCall(
+        kSecrets, defaultCollection().path(), "org.freedesktop.Secret.Collection", "CreateItem");
+    create << properties << QVariant::fromValue(ServiceSecret { plainSession(), {}, secret, QString("text/plain") })
+           << false;
+    return QDBusConnection::sessionBus().call(create).arguments().value(0).value<QDBusObjectPath>();
+}
+
+pid_t keyringDaemon()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus ? pid_t(bus->servicePid(kSecrets).value()) : 0;
+}
+
+// What crosses the private session bus while it lives, as the bus's own monitor sees it
+// (raw messages, so a secret in the clear shows as its bytes).
+class BusCapture {
+public:
+    ~BusCapture()
+    {
+        m_monitor.kill();
+        m_monitor.waitForFinished();
+    }
+    bool start()
+    {
+        m_monitor.start("dbus-monitor", { "--session", "--pcap" });
+        return m_monitor.waitForStarted(5000) && sync();
+    }
+    // Until a mark sent now is in: what was sent before it is in too.
+    bool sync()
+    {
+        const QByteArray mark = "orvel-capture-mark-" + QByteArray::number(++m_marks);
+        return QTest::qWaitFor(
+            [&] {
+                QDBusMessage signal = QDBusMessage::createSignal("/org/orvel/test", "org.orvel.Test", "Mark");
+                signal << QString::fromLatin1(mark);
+                QDBusConnection::sessionBus().send(signal);
+                m_bytes += m_monitor.readAllStandardOutput();
+                return m_bytes.contains(mark);
+            },
+            10000);
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QProcess m_monitor;
+    QByteArray m_bytes;
+    int m_marks = 0;
+};
 
 const char *const kSecretEntries[] = { "TOKEN/accessToken", "TOKEN/refreshToken", "STREAMLABS/token",
     "OBSWEBSOCKETS/password", "SPOTIFY/access token", "SPOTIFY/refresh token" };
@@ -114,9 +232,50 @@ QString keyringValue(const QString &entry, SecretStore::Result *result = nullptr
     return value;
 }
 
+// Made as OrvelHub makes its own: it outlives the application object.
+std::shared_ptr<SecretStore> g_childStore;
+
+QStringList g_keyringLines;
+
+void keepKeyringLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) == QLatin1String("orvel.secrets.keychain"))
+        g_keyringLines << message;
+    g_previousHandler(type, context, message);
+}
+
 // The second process: starts on the settings folder another one left, as OrvelHub does.
 int runChild(const QString &mode, const QString &folder)
 {
+    if (mode == QLatin1String("prompt-then-quit")) {
+        // The program quits (when its parent writes a line) while the keyring's prompt is open.
+        g_childStore = std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName));
+        bool prompted = false;
+        QObject::connect(g_childStore.get(), &SecretStore::prompting, [&prompted](bool open) {
+            prompted = prompted || open;
+            if (open)
+                std::printf("prompting\n");
+            std::fflush(stdout);
+        });
+        g_childStore->write("OBSWEBSOCKETS/password", kObsPassword, true,
+            [](SecretStore::Result, const QString &) { QCoreApplication::exit(11); });
+        QSocketNotifier quit(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&quit, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+        const int status = QCoreApplication::exec();
+        return prompted ? status : 12;
+    }
+    if (mode == QLatin1String("no-glib")) {
+        g_previousHandler = qInstallMessageHandler(keepKeyringLines);
+        KeychainSecretStore keyring { QString(KdApp::kProductName) };
+        QString value;
+        QElapsedTimer clock;
+        clock.start();
+        if (SecretStoreCalls::read(keyring, "OBSWEBSOCKETS/password", value) != SecretStore::Absent)
+            return 13;
+        if (clock.elapsed() > 5000)
+            return 14;
+        return g_keyringLines.filter("GLib").size() == 1 ? 0 : 15;
+    }
     g_previousHandler = qInstallMessageHandler(countWarnings);
     useSettingsFolder(folder);
     settingsStore()->init();
@@ -187,6 +346,7 @@ struct PromptCount {
 class TestKeychainSecrets : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
 
     void secretsSurviveARestartOutsideTheFiles();
@@ -197,6 +357,17 @@ private slots:
     void newUserWithALockedKeyringIsNotPromptedAtStart();
     void changeWhileStoppedThenQuitIsNeverUndone();
     void itemsAreSharedWithQtKeychain();
+    void busCarriesNoClearSecret();
+    void foreignItemsAreLeftAlone_data();
+    void foreignItemsAreLeftAlone();
+    void itemGoneMeanwhileIsNotAnAbsentKeyring_data();
+    void itemGoneMeanwhileIsNotAnAbsentKeyring();
+    void silentKeyringAnswersNoAnswerThenSaysItLives_data();
+    void silentKeyringAnswersNoAnswerThenSaysItLives();
+    void openPromptIsClosedByDismissOrQuit_data();
+    void openPromptIsClosedByDismissOrQuit();
+    void withoutGLibsEventLoopTheKeyringIsAbsent();
+    void keyringStartedAnewIsAskedInASessionOfItsOwn();
 
 private:
     // Runs this program again as a child in the given mode; returns its exit code.
@@ -205,6 +376,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
+
+void TestKeychainSecrets::initTestCase()
+{
+    qDBusRegisterMetaType<Attributes>();
+    qDBusRegisterMetaType<ServiceSecret>();
+}
 
 void TestKeychainSecrets::init()
 {
@@ -453,6 +630,237 @@ void TestKeychainSecrets::itemsAreSharedWithQtKeychain()
     SecretStore::Result result;
     keyringValue("OBSWEBSOCKETS/password", &result);
     QCOMPARE(result, SecretStore::NotFound);
+}
+
+void TestKeychainSecrets::busCarriesNoClearSecret()
+{
+    const QString key = QStringLiteral("OBSWEBSOCKETS/password");
+    const QString secret = QStringLiteral("clear-text-canary-5e1f0a77c3");
+    BusCapture capture;
+    QVERIFY2(capture.start(), "dbus-monitor should capture the private session bus");
+    {
+        KeychainSecretStore keyring { QString(KdApp::kProductName) };
+        QCOMPARE(SecretStoreCalls::write(keyring, key, secret), SecretStore::Done);
+        QString read;
+        QCOMPARE(SecretStoreCalls::read(keyring, key, read), SecretStore::Done);
+        QCOMPARE(read, secret);
+        QCOMPARE(SecretStoreCalls::remove(keyring, key), SecretStore::Done);
+    }
+    QVERIFY(capture.sync());
+    QVERIFY2(capture.bytes().contains(key.toUtf8()), "the store's calls should be in the capture");
+    QVERIFY2(!capture.bytes().contains(secret.toUtf8()), "the password crossed the bus in the clear");
+    // The session the store opened encrypts.
+    QVERIFY(capture.bytes().contains("dh-ietf1024-sha256-aes128-cbc-pkcs7"));
+}
+
+void TestKeychainSecrets::foreignItemsAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("oursToo"); // an item of ours under the same key beside it
+    QTest::newRow("read: nothing of ours") << "read" << false;
+    QTest::newRow("read: ours beside it") << "read" << true;
+    QTest::newRow("write, and its clean-up") << "write" << false;
+    QTest::newRow("remove") << "remove" << true;
+}
+
+void TestKeychainSecrets::foreignItemsAreLeftAlone()
+{
+    // Another program's item with OrvelHub's server and user but a schema of its own.
+    QFETCH(QString, call);
+    QFETCH(bool, oursToo);
+    const QString key = QStringLiteral("STREAMLABS/token");
+    const QDBusObjectPath other = createItem(foreign(key), "another program's secret");
+    QVERIFY(itemExists(other));
+    const auto cleanUp = qScopeGuard([&] {
+        deleteItem(other);
+        for (const QDBusObjectPath &item : itemsWith(ours(key)))
+            deleteItem(item);
+    });
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    if (oursToo)
+        QCOMPARE(SecretStoreCalls::write(keyring, key, "ours"), SecretStore::Done);
+    QString value;
+    if (call == "read") {
+        QCOMPARE(SecretStoreCalls::read(keyring, key, value), oursToo ? SecretStore::Done : SecretStore::NotFound);
+        QCOMPARE(value, oursToo ? QString("ours") : QString());
+    } else if (call == "write") {
+        QCOMPARE(SecretStoreCalls::write(keyring, key, "ours, newer"), SecretStore::Done);
+        QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+        QCOMPARE(value, QString("ours, newer"));
+    } else {
+        QCOMPARE(SecretStoreCalls::remove(keyring, key), SecretStore::Done);
+        QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::NotFound);
+    }
+    QVERIFY2(itemExists(other), "another program's item was deleted");
+}
+
+void TestKeychainSecrets::itemGoneMeanwhileIsNotAnAbsentKeyring_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<SecretStore::Result>("expected");
+    QTest::newRow("read: nothing stored") << "read" << SecretStore::NotFound;
+    QTest::newRow("remove: removed") << "remove" << SecretStore::Done;
+    QTest::newRow("write whose clean-up meets it: saved") << "write" << SecretStore::Done;
+}
+
+void TestKeychainSecrets::itemGoneMeanwhileIsNotAnAbsentKeyring()
+{
+    // Another program deletes the item between the store's search and its next step.
+    QFETCH(QString, call);
+    QFETCH(SecretStore::Result, expected);
+    using Step = KeychainSecretStore::Step;
+    const QString key = QStringLiteral("SPOTIFY/refresh token");
+    Attributes anyType = ours(key);
+    anyType.remove("type");
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QDBusObjectPath &item : itemsWith(anyType))
+            deleteItem(item);
+    });
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    QDBusObjectPath older;
+    if (call == "write")
+        older = createItem(ours(key, "base64"), "older"); // an older item of ours, which the write replaces
+    else
+        QCOMPARE(SecretStoreCalls::write(keyring, key, "stored"), SecretStore::Done);
+    int deleted = 0;
+    keyring.setStepHook([&](Step step) {
+        if (step != (call == "write" ? Step::Others : Step::Found))
+            return;
+        const QList<QDBusObjectPath> items = call == "write" ? QList<QDBusObjectPath> { older } : itemsWith(anyType);
+        for (const QDBusObjectPath &item : items)
+            deleted += deleteItem(item);
+    });
+    QString value;
+    SecretStore::Result result = SecretStore::Failed;
+    if (call == "read")
+        result = SecretStoreCalls::read(keyring, key, value);
+    else if (call == "remove")
+        result = SecretStoreCalls::remove(keyring, key);
+    else
+        result = SecretStoreCalls::write(keyring, key, "new");
+    QCOMPARE(result, expected);
+    QCOMPARE(deleted, 1);
+    keyring.setStepHook(nullptr);
+    QCOMPARE(SecretStoreCalls::read(keyring, key, value), call == "write" ? SecretStore::Done : SecretStore::NotFound);
+    QCOMPARE(value, call == "write" ? QString("new") : QString());
+    QCOMPARE(itemsWith(anyType).size(), call == "write" ? 1 : 0);
+}
+
+void TestKeychainSecrets::silentKeyringAnswersNoAnswerThenSaysItLives_data()
+{
+    QTest::addColumn<bool>("answeredBefore");
+    QTest::newRow("stopped before its first answer") << false;
+    QTest::newRow("stopped after answering") << true;
+}
+
+void TestKeychainSecrets::silentKeyringAnswersNoAnswerThenSaysItLives()
+{
+    QFETCH(bool, answeredBefore);
+    KeychainSecretStore keyring { QString(KdApp::kProductName), 300 };
+    QSignalSpy changed(&keyring, &SecretStore::changed);
+    QString value;
+    if (answeredBefore)
+        QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
+    const pid_t daemon = keyringDaemon();
+    QVERIFY(daemon > 0);
+    QCOMPARE(::kill(daemon, SIGSTOP), 0);
+    auto resume = qScopeGuard([&] { ::kill(daemon, SIGCONT); });
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NoAnswer);
+    // Nothing to tell while it stays silent.
+    QTest::qWait(300);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(::kill(daemon, SIGCONT), 0);
+    resume.dismiss();
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
+}
+
+void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("dismissPrompt") << "dismiss";
+    QTest::newRow("the store is destroyed") << "destroy";
+    QTest::newRow("the program quits") << "quit";
+}
+
+void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit()
+{
+    QFETCH(QString, how);
+    FakeSystemPrompter prompter;
+    QVERIFY(prompter.registered());
+    QVERIFY(lockKeyring());
+    const auto unlock = qScopeGuard([] { unlockKeyring(); });
+    if (how == "quit") {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), { "--child", "prompt-then-quit", folder() });
+        QVERIFY(program.waitForStarted());
+        QVERIFY(waitFor([&] { return prompter.shown() == 1; }));
+        QVERIFY(program.readAllStandardOutput().contains("prompting"));
+        program.write("quit\n");
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    } else {
+        auto keyring = std::make_unique<KeychainSecretStore>(QString(KdApp::kProductName), 300);
+        QSignalSpy prompting(keyring.get(), &SecretStore::prompting);
+        bool answered = false;
+        SecretStore::Result result = SecretStore::Failed;
+        keyring->write("OBSWEBSOCKETS/password", kObsPassword, true, [&](SecretStore::Result r, const QString &) {
+            answered = true;
+            result = r;
+        });
+        QVERIFY(waitFor([&] { return prompter.shown() == 1; }));
+        QCOMPARE(prompting.count(), 1);
+        QCOMPARE(prompting.at(0).at(0).toBool(), true);
+        // The user's answer is not bounded by the call's time.
+        QTest::qWait(1000);
+        QVERIFY(!answered);
+        if (how == "dismiss") {
+            keyring->dismissPrompt();
+            QVERIFY(waitFor([&] { return answered; }));
+            QCOMPARE(result, SecretStore::Locked);
+            QCOMPARE(prompting.count(), 2);
+            QCOMPARE(prompting.at(1).at(0).toBool(), false);
+        } else {
+            keyring.reset();
+        }
+    }
+    QVERIFY2(waitFor([&] { return prompter.closed() == 1; }, 10000), "the keyring's prompt is still open");
+    QCOMPARE(prompter.open(), 0);
+    // gnome-keyring before 51 aborts on the Dismiss of an unlock prompt on screen (its prompt
+    // goes with it; D-Bus starts it anew); later ones close the prompt themselves.
+    if (prompter.callerLeft() > 0)
+        qInfo("the keyring daemon left the bus as its prompt was dismissed");
+}
+
+void TestKeychainSecrets::withoutGLibsEventLoopTheKeyringIsAbsent()
+{
+    // libsecret answers on GLib's main context, which Qt runs only with its GLib event loop.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_NO_GLIB", "1");
+    QCOMPARE(child("no-glib", environment), 0);
+}
+
+void TestKeychainSecrets::keyringStartedAnewIsAskedInASessionOfItsOwn()
+{
+    // A daemon that quits and is started again on demand knows nothing of the session opened
+    // with the one before.
+    const QString key = QStringLiteral("TOKEN/refreshToken");
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    QCOMPARE(SecretStoreCalls::write(keyring, key, "before the restart"), SecretStore::Done);
+    const pid_t daemon = keyringDaemon();
+    QVERIFY(daemon > 0);
+    QCOMPARE(::kill(daemon, SIGTERM), 0);
+    QVERIFY(waitFor([] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets); }));
+    // Its successor starts with the login keyring locked, until the desktop unlocks it.
+    QVERIFY(unlockKeyring());
+    QString value;
+    QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+    QCOMPARE(value, QString("before the restart"));
+    QCOMPARE(SecretStoreCalls::remove(keyring, key), SecretStore::Done);
 }
 
 int main(int argc, char **argv)
