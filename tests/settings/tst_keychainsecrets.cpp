@@ -467,7 +467,10 @@ void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
     signInEverywhere();
     QCOMPARE(saved(), QList<SettingsSecrets::Secret>());
 
-    // A new run whose keyring is stopped (a daemon still starting or frozen) or locked.
+    // A new run whose keyring is stopped (a daemon still starting or frozen) or locked; the
+    // keyring counts as silent sooner than in a real run.
+    SettingsSecrets::setSilentAfter(1000);
+    const auto silentAfter = qScopeGuard([] { SettingsSecrets::setSilentAfter(0); });
     SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName)));
     QList<Secret> told;
     const QMetaObject::Connection listening = connect(
