@@ -44,6 +44,41 @@ const SecretSchema *itemSchema()
     return &schema;
 }
 
+// The same attributes, searched without the schema's name: a keyring loaded locked from its file
+// keeps the attributes of its items hashed, and its search matches no xdg:schema until it is
+// unlocked. Whose an item is, is told from what it shows (ownerOf).
+const SecretSchema *lookupSchema()
+{
+    static const SecretSchema schema = [] {
+        SecretSchema made = *itemSchema();
+        made.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+        return made;
+    }();
+    return &schema;
+}
+
+enum class Owner {
+    Ours,
+    Foreign, // another program's item under the same names
+    Unknown, // locked, its attributes hashed: told once it is unlocked
+};
+
+Owner ownerOf(SecretItem *item, const QByteArray &server)
+{
+    GHashTable *attributes = secret_item_get_attributes(item);
+    const char *schema = attributes ? static_cast<const char *>(g_hash_table_lookup(attributes, "xdg:schema")) : nullptr;
+    const char *itemServer
+        = attributes ? static_cast<const char *>(g_hash_table_lookup(attributes, "server")) : nullptr;
+    Owner owner = Owner::Unknown;
+    if (schema && strcmp(schema, itemSchema()->name) == 0)
+        owner = Owner::Ours;
+    else if (!secret_item_get_locked(item) || (itemServer && server == itemServer))
+        owner = Owner::Foreign;
+    if (attributes)
+        g_hash_table_unref(attributes);
+    return owner;
+}
+
 struct HashTableUnref {
     void operator()(GHashTable *table) const { g_hash_table_unref(table); }
 };
@@ -520,7 +555,7 @@ void KeychainSecretStore::run()
 void KeychainSecretStore::search(std::function<void(const Items &)> found, std::function<void()> exhausted)
 {
     const Attributes attributes = attributesOf(m_service, m_current->key);
-    secret_service_search(m_glib->service, itemSchema(), attributes.get(), SECRET_SEARCH_ALL, m_glib->call,
+    secret_service_search(m_glib->service, lookupSchema(), attributes.get(), SECRET_SEARCH_ALL, m_glib->call,
         &KeychainSecretStore::done, next([this, found, exhausted](GAsyncResult *result) {
             GError *error = nullptr;
             GList *list = secret_service_search_finish(m_glib->service, result, &error);
@@ -538,9 +573,14 @@ void KeychainSecretStore::search(std::function<void(const Items &)> found, std::
                 fail(error);
                 return;
             }
+            // Only OrvelHub's own items, and locked ones that may be (told once unlocked).
             Items items;
-            for (GList *each = list; each; each = each->next)
-                items << Item(SECRET_ITEM(each->data), g_object_unref);
+            const QByteArray server = m_service.toUtf8();
+            for (GList *each = list; each; each = each->next) {
+                Item item(SECRET_ITEM(each->data), g_object_unref);
+                if (ownerOf(item.get(), server) != Owner::Foreign)
+                    items << item;
+            }
             g_list_free(list);
             found(items);
         }));
@@ -572,7 +612,8 @@ void KeychainSecretStore::readFound(const Items &items)
         finish(Locked);
         return;
     }
-    unlock({ Object(item, G_DBUS_PROXY(item.get())) }, [this, item] { readItem(item); });
+    // Looked at again once unlocked: an item whose attributes were hashed shows then whose it is.
+    unlock({ Object(item, G_DBUS_PROXY(item.get())) }, [this] { run(); });
 }
 
 void KeychainSecretStore::readItem(const Item &item)

@@ -358,6 +358,7 @@ private slots:
     void changeWhileStoppedThenQuitIsNeverUndone();
     void itemsAreSharedWithQtKeychain();
     void busCarriesNoClearSecret();
+    void keyringLoadedLockedStillHoldsOurs();
     void foreignItemsAreLeftAlone_data();
     void foreignItemsAreLeftAlone();
     void itemGoneMeanwhileIsNotAnAbsentKeyring_data();
@@ -654,6 +655,35 @@ void TestKeychainSecrets::busCarriesNoClearSecret()
     QVERIFY2(!capture.bytes().contains(secret.toUtf8()), "the password crossed the bus in the clear");
     // The session the store opened encrypts.
     QVERIFY(capture.bytes().contains("dh-ietf1024-sha256-aes128-cbc-pkcs7"));
+}
+
+void TestKeychainSecrets::keyringLoadedLockedStillHoldsOurs()
+{
+    // A login keyring loaded from its file and not unlocked yet (an autologin, a daemon started
+    // on demand) keeps its items' attributes hashed: ours are there, locked, beside another
+    // program's item under the same names.
+    const QString key = QStringLiteral("TOKEN/accessToken");
+    const QDBusObjectPath other = createItem(foreign(key), "another program's secret");
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    QCOMPARE(SecretStoreCalls::write(keyring, key, "ours"), SecretStore::Done);
+    const pid_t daemon = keyringDaemon();
+    QVERIFY(daemon > 0);
+    QCOMPARE(::kill(daemon, SIGTERM), 0);
+    QVERIFY(waitFor([] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets); }));
+    const auto unlockAtEnd = qScopeGuard([&] {
+        unlockKeyring();
+        deleteItem(other);
+    });
+    // Locked, not missing: without a prompt it stays unread, and nothing is removed.
+    QString value;
+    QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Locked);
+    QCOMPARE(SecretStoreCalls::remove(keyring, key), SecretStore::Locked);
+    // Unlocked by the desktop: ours is read, the other program's is neither read nor deleted.
+    QVERIFY(unlockKeyring());
+    QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+    QCOMPARE(value, QString("ours"));
+    QCOMPARE(SecretStoreCalls::remove(keyring, key), SecretStore::Done);
+    QVERIFY2(itemExists(other), "another program's item was deleted");
 }
 
 void TestKeychainSecrets::foreignItemsAreLeftAlone_data()
