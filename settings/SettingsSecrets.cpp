@@ -503,9 +503,12 @@ void answered(
         qCInfo(lcSecrets) << "moved" << call.name << "from" << blankFile << "into the keyring";
     }
     if (before != now) {
-        if (now == Keyring::Answering
+        if (now == Keyring::Answering && before == Keyring::Prompting)
+            qCInfo(lcSecrets) << "The keyring answers after its prompt: OrvelHub reads what it keeps and saves what "
+                                 "was set meanwhile";
+        else if (now == Keyring::Answering
             && (before == Keyring::Silent || before == Keyring::Locked || before == Keyring::Absent
-                || before == Keyring::Refusing || before == Keyring::Prompting))
+                || before == Keyring::Refusing))
             qCInfo(lcSecrets) << "The keyring answers again: OrvelHub reads what it keeps and saves what was set "
                                  "meanwhile";
         tellKeyringChanged(now);
