@@ -122,6 +122,20 @@ private:
         return count;
     }
     QJsonObject nextOn(const QString &subject);
+    // A kept sign-in with fresh tokens of the fake cloud, as a run leaves it; its tokens.
+    QPair<QString, QString> keepSignIn()
+    {
+        const auto tokens = m_cloud.issueTokens();
+        AccessTokenInfo info;
+        info.userId = "10234";
+        info.accessToken = tokens.first;
+        info.refreshToken = tokens.second;
+        info.email = "member@example.com";
+        info.expireOn = QDateTime::currentDateTimeUtc().addDays(1);
+        m_app->settingController()->setAccessTokenInfo(info);
+        m_app->settingController()->setKeepAutoLogin(true);
+        return tokens;
+    }
 
     MainController *m_app;
     std::unique_ptr<SpotifyTest::Fixture> f;
@@ -530,15 +544,7 @@ void TestAccountCodes::secretsReadWhileLoadingReachTheirReaders()
     QVERIFY(closeDialogsInFront());
     CommonSettingController *settings = m_app->settingController();
     // What the last run left: a cloud sign-in and a Spotify account, in the keyring.
-    const auto tokens = m_cloud.issueTokens();
-    AccessTokenInfo info;
-    info.userId = "10234";
-    info.accessToken = tokens.first;
-    info.refreshToken = tokens.second;
-    info.email = "member@example.com";
-    info.expireOn = QDateTime::currentDateTimeUtc().addDays(1);
-    settings->setAccessTokenInfo(info);
-    settings->setKeepAutoLogin(true);
+    const auto tokens = keepSignIn();
     m_app->remoteCommandController()->logoutSpotify();
     settings->setSpotifyInfo(f->grantedRecord());
     auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
@@ -641,15 +647,7 @@ void TestAccountCodes::silentKeyringOffersAWayOutAndStillSignsIn()
     QVERIFY(waitUntil([this] { return !m_app->accountClient()->isQueryApiRunning(CloudAccountClient::RefreshToken); }));
     QVERIFY(closeDialogsInFront());
     CommonSettingController *settings = m_app->settingController();
-    const auto tokens = m_cloud.issueTokens();
-    AccessTokenInfo info;
-    info.userId = "10234";
-    info.accessToken = tokens.first;
-    info.refreshToken = tokens.second;
-    info.email = "member@example.com";
-    info.expireOn = QDateTime::currentDateTimeUtc().addDays(1);
-    settings->setAccessTokenInfo(info);
-    settings->setKeepAutoLogin(true);
+    const auto tokens = keepSignIn();
     auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
     QVERIFY(lastRun);
     QTRY_COMPARE(lastRun->entries().value("TOKEN/accessToken"), tokens.first);
