@@ -14,6 +14,7 @@
 #include "platform/AppLauncher.h"
 #include "platform/DriverInstaller.h"
 #include "platform/SingleInstanceGuard.h"
+#include "platform/WindowPlaces.h"
 #include "profiles/KdProfileController.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
@@ -81,6 +82,9 @@ MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
     // soon after the event wakes it while an encoder keeps the cores busy. Threads started
     // from here on (the console's among them) inherit them.
     KdSdk::requestShortTimeSlice();
+    // Qt learns where the window manager really put each window, so what opens over one opens
+    // over it from its first showing.
+    WindowPlaces::watch();
     m_running = m_instanceGuard->otherInstanceRunning();
     if (m_instanceGuard->isOwner()) {
         m_notificationTimer = new QTimer(this);

@@ -150,7 +150,6 @@ void DialogCdnAccountEventMessage::setupUi()
 
 void DialogCdnAccountEventMessage::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
     lbYtlInfo->setText(tr("LAB_POPUP_LIMIT_YT"));
     lbTwlInfo->setText(tr("LAB_POPUP_LIMIT_TW"));
     lbTwlInfo_2->setText(tr("LAB_POPUP_LIMIT_SLOBS_TOKEN"));
@@ -179,7 +178,7 @@ void DialogCdnAccountEventMessage::changePage(QWidget *page)
     else
         return;
 
-    lblTitle->setText(title);
+    setTitle(lblTitle, title);
     stackedWidget->setCurrentWidget(page);
     btnCancel->setVisible(page == pageDeleteAccount);
     if (page == pageDeleteMainAccount)

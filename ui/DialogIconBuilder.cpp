@@ -109,8 +109,7 @@ void DialogIconBuilder::setupUi()
 
 void DialogIconBuilder::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
-    lblTitle->setText(tr("LAB_FILTER_IMAGE_SELECT"));
+    setTitle(lblTitle, tr("LAB_FILTER_IMAGE_SELECT"));
     btnOpenFile->setToolTip(tr("LAB_IMG_PX"));
     lblFit->setText(tr("Fit"));
     cbBuilderList->setItemText(ModeFill, tr("LAB_SET_BG_PIC_FILL"));

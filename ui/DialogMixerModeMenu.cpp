@@ -37,7 +37,8 @@ DialogMixerModeMenu::DialogMixerModeMenu(QWidget *parent, int mode)
     QFont f = font();
     f.setPointSize(8);
     setFont(f);
-    setWindowTitle(QCoreApplication::translate("DialogMixerModeMenu", "Dialog"));
+    // A menu draws no title; its window is named by what it chooses.
+    setWindowTitle(QCoreApplication::translate("DialogMixerModeMenu", "LAB_MIXER_MODE"));
     m_bg = new QLabel(this);
     m_bg->setGeometry(0, 0, 268, 62);
     m_bg->setStyleSheet(QStringLiteral("background-color:rgb(0,0,0);"));

@@ -51,8 +51,7 @@ void DialogMultiDevMessage::setupUi()
 
 void DialogMultiDevMessage::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
-    lblTitle->setText(tr("LAB_POPUP_TITLE_REMOVE_MULTIDEVICE"));
+    setTitle(lblTitle, tr("LAB_POPUP_TITLE_REMOVE_MULTIDEVICE"));
     lblInfo1->setText(tr("LAB_POPUP_REMOVE_MULTIDEVICE_IFO1"));
     lblInfo2->setText(tr("LAB_POPUP_REMOVE_MULTIDEVICE_IFO2"));
     btnClose->setText(tr("LAB_CLOSE"));

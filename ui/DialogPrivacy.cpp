@@ -55,8 +55,7 @@ void DialogPrivacy::setupUi()
     btnCancel = button(bottom, "btnCancel", QRect(170, 15, 120, 22), greyButton());
     btnOK = button(bottom, "btnOK", QRect(310, 15, 190, 22), greyButton());
 
-    setWindowTitle(QStringLiteral("Dialog"));
-    lblTitle->setText(tr("LAB_TURN_ON_ACCESS"));
+    DialogStyle::setTitle(lblTitle, tr("LAB_TURN_ON_ACCESS"));
     lblBrief->setText(tr("LAB_TURN_ON_ACCESS"));
     lblInfo->setText(tr("LAB_KEY_INPUT_IFO"));
     btnOK->setText(tr("LAB_TURN_ON_ACCESS"));
@@ -67,8 +66,7 @@ void DialogPrivacy::setStyle(int style)
 {
     switch (style) {
     case Accessibility:
-        setWindowTitle(tr("LAB_TURN_ON_ACCESS"));
-        lblTitle->setText(tr("LAB_TURN_ON_ACCESS"));
+        DialogStyle::setTitle(lblTitle, tr("LAB_TURN_ON_ACCESS"));
         lblIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_warning_accessibility.png")));
         lblBrief->setText(tr("LAB_TURN_ON_ACCESS"));
         // What key input needs on this desktop; there is no permission box to tick.
@@ -77,8 +75,7 @@ void DialogPrivacy::setStyle(int style)
         btnCancel->setText(tr("LAB_NOT_NOW"));
         return;
     case Microphone:
-        setWindowTitle(tr("LAB_MIC_ACCESS_TITLE"));
-        lblTitle->setText(tr("LAB_MIC_ACCESS_TITLE"));
+        DialogStyle::setTitle(lblTitle, tr("LAB_MIC_ACCESS_TITLE"));
         lblIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_warning_mic.png")));
         lblBrief->setText(tr("LAB_MIC_ACCESS_TITLE_IFO1"));
         lblInfo->setText(tr("LAB_MIC_ACCESS_TITLE_IFO2"));
@@ -86,14 +83,14 @@ void DialogPrivacy::setStyle(int style)
         btnCancel->setText(tr("LAB_NOT_NOW"));
         return;
     case ScreenCapture:
-        lblTitle->setText(QStringLiteral("Screen Capture Access"));
+        DialogStyle::setTitle(lblTitle, QStringLiteral("Screen Capture Access"));
         lblIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_warning_screenshot.png")));
         lblBrief->setText(QStringLiteral("\"Orvel\" would like to access the Screen Capture."));
         lblInfo->setText(QStringLiteral("This lets you recrod videos, streaming audio..."));
         btnOK->setText(tr("LAB_TURN_ON_PRIVACY"));
         return;
     case Camera:
-        lblTitle->setText(QStringLiteral("Camera Access"));
+        DialogStyle::setTitle(lblTitle, QStringLiteral("Camera Access"));
         lblIcon->setPixmap(QPixmap(QStringLiteral(":/images/img_warning_camera.png")));
         lblBrief->setText(QStringLiteral("\"Orvel\" would like to access the Camera."));
         lblInfo->setText(QStringLiteral("This lets you recrod videos, streaming audio..."));

@@ -81,7 +81,6 @@ void DialogProfileEventMessage::setupUi()
 
 void DialogProfileEventMessage::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
     lblProfileName->setText(tr("LAB_POPUP_PROFILE_NAME"));
     btnOk->setText(tr("LAB_OK"));
     btnCancel->setText(tr("LAB_CANCEL"));
@@ -121,7 +120,7 @@ void DialogProfileEventMessage::setupKind()
               widgetDeleteRestore->raise();
               widgetAddEdit->hide();
               imgEvent->setPixmap(QPixmap(QLatin1String(picture)));
-              lblTitle->setText(title);
+              setTitle(lblTitle, title);
               lblInfo1->setText(info1);
               lblInfo2->setText(info2);
               ckbAskTip->setVisible(askTip);
@@ -131,7 +130,7 @@ void DialogProfileEventMessage::setupKind()
           };
     const auto name = [this](const QString &title, const QString &text) {
         widgetDeleteRestore->hide();
-        lblTitle->setText(title);
+        setTitle(lblTitle, title);
         edProfileName->setText(text);
         edProfileName->setFocus();
     };

@@ -68,8 +68,7 @@ void DialogRestartMessage::setupUi()
 
 void DialogRestartMessage::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
-    lblPluginInfoTitle->setText(tr("LAB_SET_TITLE_SETING"));
+    setTitle(lblPluginInfoTitle, tr("LAB_SET_TITLE_SETING"));
     lblDetected->setText(tr("LAB_RESTART_APP"));
     btnOk->setText(tr("LAB_OK"));
 }

@@ -69,8 +69,7 @@ void DialogSpotifyWaiting::setupUi()
 
 void DialogSpotifyWaiting::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
-    lblTitle->setText(tr("LAB_POPUP_SP_AU_TITLE"));
+    DialogStyle::setTitle(lblTitle, tr("LAB_POPUP_SP_AU_TITLE"));
     lblHeader->setText(tr("LAB_POPUP_SP_AU_TITLE2"));
     lblSubtitle->setText(tr("LAB_POPUP_SP_AU_IFO"));
     btnCancel->setText(tr("LAB_STOP_AU"));

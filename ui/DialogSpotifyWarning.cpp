@@ -2,6 +2,7 @@
 
 #include "ui/DialogStyle.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -62,7 +63,8 @@ void DialogSpotifyWarning::setupUi()
 
 void DialogSpotifyWarning::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
+    // The title the other limit notices show.
+    setTitle(lblTitle, QCoreApplication::translate("DialogCdnAccountEventMessage", "LAB_POPUP_TITLE_LIMIT"));
     label->setText(tr("LAB_POPUP_LIMIT_SPOTIFY"));
     btnOk->setText(tr("LAB_OK"));
 }

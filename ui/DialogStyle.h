@@ -14,6 +14,14 @@ namespace DialogStyle {
 // Registers the dialogs' pictures and the catalogues; every dialog calls it first.
 void initResources();
 
+// Shows the title in the dialog's title bar and names its window with it, so task lists and
+// screen readers say what the dialog says.
+inline void setTitle(QLabel *titleLabel, const QString &title)
+{
+    titleLabel->setText(title);
+    titleLabel->window()->setWindowTitle(title);
+}
+
 inline QString background(const char *rgb)
 {
     return QStringLiteral("background-color: %1;").arg(QLatin1String(rgb));

@@ -13,7 +13,7 @@ DialogSuggestMessage::DialogSuggestMessage(QWidget *parent, const QString &title
 {
     setupUi();
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    lblTitle->setText(title);
+    setTitle(lblTitle, title);
     lblContent->setText(text);
 }
 
@@ -53,7 +53,6 @@ void DialogSuggestMessage::setupUi()
     setObjectName(QStringLiteral("DialogSuggestMessage"));
     setFixedSize(526, 266);
     setStyleSheet(QStringLiteral("QDialog#DialogSuggestMessage { background-color: rgb(20,20,20); }"));
-    setWindowTitle(tr("Form"));
 
     QWidget *widgetTitlebar = panel(this, "widgetTitlebar", QRect(3, 3, 520, 34), background("rgb(28,28,28)"));
     lblTitle = label(widgetTitlebar, "lblTitle", QRect(10, 8, 574, 18), titleLabel());

@@ -144,8 +144,7 @@ void DialogTutorial::setupUi()
 
 void DialogTutorial::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
-    lblTitle->setText(tr("LAB_SET_GUIDE"));
+    setTitle(lblTitle, tr("LAB_SET_GUIDE"));
     m_titles[0]->setText(tr("LAB_HIBERNATION_SETTING"));
     m_texts[0]->setText(tr("LAB_HIBERNATION_EXPLAIN"));
     ckbAgree->setText(tr("LAB_HIBERNATION_TURNOFF"));

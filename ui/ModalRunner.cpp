@@ -1,5 +1,7 @@
 #include "ui/ModalRunner.h"
 
+#include "platform/WindowPlaces.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -54,11 +56,17 @@ void ModalRunner::placeOver(QWidget *window, QWidget *owner)
     const QVariant placed = window->property(kPlacedAt);
     if (window->testAttribute(Qt::WA_Moved) && (!placed.isValid() || placed.toPoint() != window->pos()))
         return;
-    QScreen *screen = ownerWindow->screen();
+    // Where the owner really is: Qt may not have heard yet where the window manager put a
+    // window shown for the first time.
+    const bool ownerShown = ownerWindow->isVisible();
+    const QRect ownerFrame = ownerShown ? WindowPlaces::frameGeometry(ownerWindow) : QRect();
+    QScreen *screen = ownerShown ? QGuiApplication::screenAt(ownerFrame.center()) : nullptr;
+    if (!screen)
+        screen = ownerWindow->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QRect over = ownerWindow->isVisible() ? ownerWindow->frameGeometry() : area;
+    const QRect over = ownerShown ? ownerFrame : area;
     QRect target(QPoint(), window->frameGeometry().size());
     target.moveCenter(over.center());
     if (!area.isEmpty()) {

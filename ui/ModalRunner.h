@@ -48,11 +48,14 @@ public:
     // QDialog::exec, with its result and its delete-on-close handling. The dialog opens over
     // its owner's window: the owner given, else its parent.
     static int exec(QDialog *dialog, QWidget *owner = nullptr);
-    // Centres a window that is about to show over the owner's window (over the owner's screen
-    // while that window is hidden), kept on that screen. A dialog without a parent is made the
-    // owner window's transient, so the window manager keeps it with it. A window placed
-    // elsewhere since (by its own code or dragged by the user) stays where it is.
+    // Centres a window that is about to show over the owner's window where the window system
+    // shows it (over the owner's screen while that window is hidden), kept on that screen. A
+    // dialog without a parent is made the owner window's transient, so the window manager keeps
+    // it with it. A window placed elsewhere since (by its own code or dragged by the user) stays
+    // where it is.
     static void placeOver(QWidget *window, QWidget *owner);
+    // QMenu::exec at a screen point; a point of a widget is WindowPlaces::mapToScreen's, true
+    // also for a window that was just shown.
     static QAction *execMenu(QMenu *menu, const QPoint &pos);
 
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);

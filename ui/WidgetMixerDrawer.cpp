@@ -1,5 +1,6 @@
 #include "ui/WidgetMixer.h"
 
+#include "platform/WindowPlaces.h"
 #include "ui/DialogMixerModeMenu.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetAudioMixerHalfCell.h"
@@ -24,7 +25,7 @@ void WidgetMixer::onChangeMixerMode()
 {
     const int old = m_mixerMode;
     DialogMixerModeMenu menu(this, old);
-    menu.move(ui->widgetMixerTitlebar->mapToGlobal(QPoint(0, 0)) + QPoint(273, 2));
+    menu.move(WindowPlaces::mapToScreen(ui->widgetMixerTitlebar, QPoint(273, 2)));
     menu.raise();
     menu.activateWindow();
     m_mixerMode = ModalRunner::exec(&menu);

@@ -1,6 +1,7 @@
 #include "plugins/QrvMixer/WidgetPluginMixerMute.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
+#include "platform/WindowPlaces.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -174,7 +175,7 @@ void WidgetPluginMixerMute::on_rbMuteSelect_clicked()
 
 void WidgetPluginMixerMute::on_btnInfo_clicked()
 {
-    QToolTip::showText(btnInfo->mapToGlobal(QPoint(20, -15)),
+    QToolTip::showText(WindowPlaces::mapToScreen(btnInfo, QPoint(20, -15)),
         QStringLiteral("<span style=\"font-size:13px; color:#A1A1A1;\">") + tr("LAB_PLUGIN_MUTE_INFO")
             + QStringLiteral("</span>"));
 }

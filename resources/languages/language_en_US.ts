@@ -161,6 +161,13 @@ on an empty slot on the illustrated screen.</translation>
     </message>
 </context>
 <context>
+    <name>DialogMixerModeMenu</name>
+    <message>
+        <source>LAB_MIXER_MODE</source>
+        <translation>Audio Mixer Mode</translation>
+    </message>
+</context>
+<context>
     <name>DialogPluginCtrlMenu</name>
     <message>
         <source>LAB_INFO</source>

@@ -161,6 +161,13 @@
     </message>
 </context>
 <context>
+    <name>DialogMixerModeMenu</name>
+    <message>
+        <source>LAB_MIXER_MODE</source>
+        <translation>混音器模式</translation>
+    </message>
+</context>
+<context>
     <name>DialogPluginCtrlMenu</name>
     <message>
         <source>LAB_INFO</source>

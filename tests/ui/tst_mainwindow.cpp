@@ -9,12 +9,14 @@
 #include "ui/DialogMicAudioEffect.h"
 #include "ui/DialogMixerModeMenu.h"
 #include "ui/DialogMultiDevMessage.h"
+#include "ui/DialogNoticeMessage.h"
 #include "ui/DialogPluginCtrlMenu.h"
 #include "ui/DialogPrivacy.h"
 #include "ui/DialogProfileEventMessage.h"
 #include "ui/DialogRestartMessage.h"
 #include "ui/DialogSpotifyWaiting.h"
 #include "ui/DialogSpotifyWarning.h"
+#include "ui/DialogSuggestMessage.h"
 #include "ui/DialogTutorial.h"
 #include "ui/DialogXLR48VMessage.h"
 #include "ui/MainWindow.h"
@@ -25,6 +27,7 @@
 #include "ui/cloud/DialogFirmwareUpgrade.h"
 #include "ui/cloud/DialogInternetError.h"
 #include "ui/cloud/DialogLatestVerMessage.h"
+#include "ui/login/WidgetLoginWeb.h"
 #include "ui/settings/DialogObsPortAndPassword.h"
 #include "ui/settings/DialogStreamlabsToken.h"
 #include "ui/settings/DialogSuggestFeedback.h"
@@ -57,6 +60,51 @@ public:
     mutable QSet<QPair<QString, QString>> lookups;
 };
 
+// Every dialog, notice and menu the windows open, made as their openers make them; with
+// "codes", the profile dialog also with the kinds it only reports (never opened with).
+using DialogMaker = std::function<QDialog *()>;
+QList<DialogMaker> dialogMakers(bool codes = true)
+{
+    QList<DialogMaker> dialogs {
+        [] { return new DialogDeviceUpgrade; },
+        [] { return new DialogFirmwareUpgrade; },
+        [] { return new DialogInternetError; },
+        [] { return new DialogLatestVerMessage; },
+        [] { return new DialogIconBuilder; },
+        [] { return new DialogMicAudioEffect; },
+        [] { return new DialogMixerModeMenu(nullptr, 0); },
+        [] { return new DialogMixerModeMenu(nullptr, 1); },
+        [] { return new DialogMultiDevMessage; },
+        [] { return new DialogPluginCtrlMenu(nullptr); },
+        [] { return new DialogSpotifyWaiting; },
+        [] { return new DialogSpotifyWarning; },
+        [] { return new DialogTutorial; },
+        [] { return new DialogXLR48VMessage; },
+        [] { return new DialogObsPortAndPassword; },
+        [] { return new DialogStreamlabsToken; },
+        [] { return new DialogSuggestFeedback; },
+    };
+    for (int language : { 0, 1, 2 })
+        dialogs << [language] { return new DialogRestartMessage(nullptr, language); };
+    for (int style = DialogPrivacy::Accessibility; style <= DialogPrivacy::Camera; ++style)
+        dialogs << [style] {
+            auto *dialog = new DialogPrivacy;
+            dialog->setStyle(style);
+            return dialog;
+        };
+    for (int event = DialogCdnAccountEventMessage::YtAccountFull; event <= DialogCdnAccountEventMessage::NoAccount;
+         ++event)
+        dialogs << [event] { return new DialogCdnAccountEventMessage(DialogCdnAccountEventMessage::EVENT(event)); };
+    QList<int> kinds { 402, 408, 550, 551, 552, 553, 556, 558, 559, 560, 561, 564 };
+    if (codes)
+        kinds << 1000 << 1001;
+    for (int kind : kinds)
+        dialogs << [kind] {
+            return new DialogProfileEventMessage(nullptr, kind, { QStringLiteral("id-1") }, QStringLiteral("Profile"));
+        };
+    return dialogs;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -75,6 +123,8 @@ private slots:
     void noVisibleTextIsARawKey();
     void noPageOrDialogShowsARawKey_data();
     void noPageOrDialogShowsARawKey();
+    void everyDialogIsNamedByItsTitle_data();
+    void everyDialogIsNamedByItsTitle();
 
 private:
     UiTestHome m_home;
@@ -337,42 +387,7 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
         }
     }
 
-    using Maker = std::function<QDialog *()>;
-    QList<Maker> dialogs {
-        [] { return new DialogDeviceUpgrade; },
-        [] { return new DialogFirmwareUpgrade; },
-        [] { return new DialogInternetError; },
-        [] { return new DialogLatestVerMessage; },
-        [] { return new DialogIconBuilder; },
-        [] { return new DialogMicAudioEffect; },
-        [] { return new DialogMixerModeMenu(nullptr, 0); },
-        [] { return new DialogMixerModeMenu(nullptr, 1); },
-        [] { return new DialogMultiDevMessage; },
-        [] { return new DialogPluginCtrlMenu(nullptr); },
-        [] { return new DialogSpotifyWaiting; },
-        [] { return new DialogSpotifyWarning; },
-        [] { return new DialogTutorial; },
-        [] { return new DialogXLR48VMessage; },
-        [] { return new DialogObsPortAndPassword; },
-        [] { return new DialogStreamlabsToken; },
-        [] { return new DialogSuggestFeedback; },
-    };
-    for (int language : { 0, 1, 2 })
-        dialogs << [language] { return new DialogRestartMessage(nullptr, language); };
-    for (int style = DialogPrivacy::Accessibility; style <= DialogPrivacy::Camera; ++style)
-        dialogs << [style] {
-            auto *dialog = new DialogPrivacy;
-            dialog->setStyle(style);
-            return dialog;
-        };
-    for (int event = DialogCdnAccountEventMessage::YtAccountFull; event <= DialogCdnAccountEventMessage::NoAccount;
-         ++event)
-        dialogs << [event] { return new DialogCdnAccountEventMessage(DialogCdnAccountEventMessage::EVENT(event)); };
-    for (int kind : { 402, 408, 550, 551, 552, 553, 556, 558, 559, 560, 561, 564, 1000, 1001 })
-        dialogs << [kind] {
-            return new DialogProfileEventMessage(nullptr, kind, { QStringLiteral("id-1") }, QStringLiteral("Profile"));
-        };
-    for (const Maker &make : dialogs) {
+    for (const DialogMaker &make : dialogMakers()) {
         std::unique_ptr<QDialog> dialog(make());
         if (dialog->objectName().isEmpty())
             dialog->setObjectName(QString::fromLatin1(dialog->metaObject()->className()));
@@ -400,6 +415,114 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 keys missing").arg(missing.size())));
     QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("%1 texts cut off").arg(clipped.size())));
     QVERIFY2(font.missingFamilies().isEmpty(), qPrintable(font.missingFamilies().join(", ") + " not installed"));
+}
+
+void TestMainWindow::everyDialogIsNamedByItsTitle_data()
+{
+    noPageOrDialogShowsARawKey_data();
+}
+
+// What task lists and screen readers show of a dialog or notice is its own title, in the
+// language of its texts: the title it draws, or for one that draws none a name of its own;
+// never Designer's "Form" or "Dialog", nothing, or a key.
+void TestMainWindow::everyDialogIsNamedByItsTitle()
+{
+    QFETCH(QString, catalogue);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    QStringList wrong;
+    const auto check = [&wrong](QWidget *window) {
+        QString drawn;
+        for (const char *name : { "lblTitle", "lblPluginInfoTitle", "lblTitleName", "label_12" }) {
+            if (auto *label = window->findChild<QLabel *>(QLatin1String(name))) {
+                drawn = label->text();
+                break;
+            }
+        }
+        const QString named = window->windowTitle();
+        if (named.isEmpty() || named == QLatin1String("Form") || named == QLatin1String("Dialog")
+            || named.contains(QLatin1String("LAB_")) || (!drawn.isEmpty() && named != drawn))
+            wrong << QStringLiteral("%1 (%2) is named \"%3\", draws \"%4\"")
+                         .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName(), named,
+                             drawn);
+    };
+    QList<DialogMaker> makers = dialogMakers(false);
+    for (auto kind : { DialogNoticeMessage::FirmwareUnavailable, DialogNoticeMessage::NoUpdateService,
+             DialogNoticeMessage::NoWebSite })
+        makers << [kind] { return new DialogNoticeMessage(kind); };
+    makers << [] {
+        auto *dialog = new DialogInternetError;
+        dialog->change2NoInternetPage();
+        return dialog;
+    } << [] {
+        auto *dialog = new DialogInternetError;
+        dialog->change2InternetInteruptPage();
+        return dialog;
+    } << [] {
+        auto *dialog = new DialogInternetError;
+        dialog->change2NoResponsePage();
+        return dialog;
+    };
+    for (int page : { 0, 1, 2 })
+        makers << [page] {
+            auto *dialog = new DialogFirmwareUpgrade;
+            if (page == 0)
+                dialog->change2BurningPage();
+            else if (page == 1)
+                dialog->change2FinishPage();
+            else
+                dialog->change2FailedPage();
+            return dialog;
+        };
+    for (const DialogMaker &make : makers) {
+        std::unique_ptr<QDialog> dialog(make());
+        check(dialog.get());
+    }
+    {
+        WidgetAppSetting settings;
+        check(&settings);
+        WidgetLoginWeb signIn;
+        check(&signIn);
+    }
+    // The notices the window controller makes, each shown in its turn.
+    {
+        MainWindow window;
+        UiController controller;
+        controller.setupWidgetMixer(window.getWidgetById(UiController::PAGE_MIXER));
+        const auto shownNotices = [] {
+            QList<QDialog *> shown;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                    shown << dialog;
+            return shown;
+        };
+        const QList<std::function<void()>> notices {
+            [&] { controller.showSecretsNotSavedAtQuit({ SettingsSecrets::Secret::ObsPassword }); },
+            [&] { controller.showSecretNotKeptMessage(SettingsSecrets::Secret::StreamlabsToken); },
+            [&] { controller.showPortTakenMessage({ 4455 }); },
+            [&] { controller.showFirmwareUnavailableMessage(); },
+            [&] {
+                using Problem = CommonSettingController::StoreProblem;
+                controller.showStoreProblemsMessage(
+                    { { QStringLiteral("/home/someone/.config/Quorvex Orvel"), {}, Problem::NotWritable, true } },
+                    CommonSettingController::RunSettings::StoredNotSaved);
+            },
+        };
+        for (const auto &show : notices) {
+            show();
+            QCoreApplication::processEvents();
+            const QList<QDialog *> shown = shownNotices();
+            QCOMPARE(shown.size(), 1);
+            check(shown.first());
+            shown.first()->close();
+            QCoreApplication::processEvents();
+        }
+    }
+    QCoreApplication::removeTranslator(&translator);
+    for (const QString &line : qAsConst(wrong))
+        qWarning().noquote() << line;
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 windows not named by their title").arg(wrong.size())));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,10 +1,12 @@
 // The Membership tab, the two connection dialogs and the problem-report form.
 #include "UiTestSupport.h"
+#include "WindowManagers.h"
 
 #include "cloud/MemberSetting.h"
 #include "emulator/FakeHttpServer.h"
 #include "platform/FixedSystemFactsSource.h"
 #include "platform/LogFolder.h"
+#include "platform/WindowPlaces.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogSpotifyWarning.h"
@@ -74,6 +76,11 @@ class MembershipTest : public QObject {
     QTemporaryDir m_state;
 
 private slots:
+    void initTestCase()
+    {
+        // As the application does at its start.
+        WindowPlaces::watch();
+    }
     void init()
     {
         qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
@@ -280,35 +287,66 @@ private slots:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QPoint>("at");
+        // "": the test places the window (offscreen); else the window manager of WindowManagers.h
+        // places the window, shown for the first time (the test's _display run).
+        QTest::addColumn<QString>("placedBy");
         for (const char *dialog :
             { "Delete Account", "main account", "Limit Reached", "Spotify", "no update service" }) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, window on the left").arg(dialog))) << dialog << QPoint(0, 0);
+            QTest::newRow(qPrintable(QStringLiteral("%1, window on the left").arg(dialog)))
+                << dialog << QPoint(0, 0) << QString();
             QTest::newRow(qPrintable(QStringLiteral("%1, window on the right").arg(dialog)))
-                << dialog << QPoint(200, -60);
+                << dialog << QPoint(200, -60) << QString();
+            for (const char *manager : { "openbox", "late frame", "late frame, at once" })
+                QTest::newRow(qPrintable(QStringLiteral("%1, first opening, %2").arg(dialog, manager)))
+                    << dialog << QPoint() << manager;
         }
     }
+    // The dialogs, and the "+" menu some go through (at its button), open over the window,
+    // wherever the window manager put it; and Qt knows where the window is, for what it opens
+    // itself from it (the combo boxes' lists).
     void dialogsOpenOverTheSettingsWindow()
     {
         QFETCH(QString, dialog);
         QFETCH(QPoint, at);
+        QFETCH(QString, placedBy);
+        WindowManagers::RowWindowManager manager(placedBy);
+        if (!manager.unmet().isEmpty())
+            QSKIP(qPrintable(manager.unmet()));
+        const auto onScreen = [&manager](QWidget *widget) {
+            return manager.placesWindows() ? WindowManagers::shownOnScreen(widget)
+                                           : QRect(widget->mapToGlobal(QPoint()), widget->size());
+        };
         CommonSettingController::getInstance()->setCloudAccountUrl(QStringLiteral("https://accounts.example.com"));
         for (int i = 0; i < 3; ++i)
             MemberSetting::getInstance()->addAccount(account(QString::number(i), "e", "u", AccountInfo::YOUTUBE));
         MemberSetting::getInstance()->addAccount(account("s", "e", "u", AccountInfo::SPOTIFY));
         WidgetAppSetting window;
         window.addMembershipAccount(account("9", "x@y.test", "X", AccountInfo::YOUTUBE, dialog == "main account"));
-        window.move(at);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ModalRunner::ScopedMenuAnswerer menu([&](QMenu *m, const QPoint &) -> QAction * {
+        if (manager.placesWindows()) {
+            // Not moved: it opens where Qt centres it, wherever the manager frames it first.
+            QVERIFY(manager.showFirstTime(&window));
+        } else {
+            window.move(at);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        auto *addButton = window.findChild<QToolButton *>("btnAddAccount");
+        QList<QPoint> menus;
+        ModalRunner::ScopedMenuAnswerer menu([&](QMenu *m, const QPoint &pos) -> QAction * {
+            menus << pos;
             for (QAction *action : m->actions())
                 if (action->text() == (dialog == "Spotify" ? "Spotify" : "YouTube"))
                     return action;
             return nullptr;
         });
+        // The windows with their frames: a dialog is centred over its owner's frame.
+        const auto frameOnScreen = [&manager](QWidget *window) {
+            return manager.placesWindows() ? WindowManagers::frameOnScreen(window) : window->frameGeometry();
+        };
         QList<QRect> opened;
         ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
-            opened << d->frameGeometry();
+            QVERIFY(manager.settle(d));
+            opened << frameOnScreen(d);
             d->reject();
         });
         if (dialog == "Delete Account" || dialog == "main account") {
@@ -317,13 +355,21 @@ private slots:
         } else if (dialog == "no update service") {
             window.findChild<QPushButton *>("btnClose_5")->click();
         } else {
-            window.findChild<QToolButton *>("btnAddAccount")->click();
+            addButton->click();
         }
         CommonSettingController::getInstance()->setCloudAccountUrl(QString());
         QCOMPARE(opened.size(), 1);
-        const QPoint off = opened.first().center() - window.frameGeometry().center();
-        QVERIFY2(off.manhattanLength() <= 1,
+        // A window manager's border (a pixel a side) may move a centre by as much.
+        const int slack = manager.placesWindows() ? 2 : 1;
+        const QPoint off = opened.first().center() - frameOnScreen(&window).center();
+        QVERIFY2(off.manhattanLength() <= slack,
             qPrintable(QStringLiteral("%1 off the window's centre by %2, %3").arg(dialog).arg(off.x()).arg(off.y())));
+        if (dialog == "Limit Reached" || dialog == "Spotify") {
+            QCOMPARE(menus.size(), 1);
+            QCOMPARE(menus.first(), onScreen(addButton).topLeft());
+        }
+        QTRY_COMPARE(window.mapToGlobal(QPoint()), onScreen(&window).topLeft());
+        QTRY_COMPARE(window.frameGeometry(), frameOnScreen(&window));
     }
 
     void removingTakesTheLaterOfTwoEqualRows()

@@ -1,3 +1,6 @@
+#include "WindowManagers.h"
+
+#include "platform/WindowPlaces.h"
 #include "ui/ModalRunner.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 class TestModalRunner : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void answeredRunReturnsTheDialogsResult_data();
     void answeredRunReturnsTheDialogsResult();
     void deleteOnCloseDialogIsDeletedAfterTheRun();
@@ -23,6 +27,12 @@ private slots:
     void dialogOpensOverItsOwner_data();
     void dialogOpensOverItsOwner();
 };
+
+void TestModalRunner::initTestCase()
+{
+    // As the application does at its start.
+    WindowPlaces::watch();
+}
 
 void TestModalRunner::answeredRunReturnsTheDialogsResult_data()
 {
@@ -168,20 +178,34 @@ void TestModalRunner::dialogOpensOverItsOwner_data()
     QTest::addColumn<bool>("ownerShown");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("where"); // "owner", "screen", "corner" or "kept"
+    // "": the test places the windows (offscreen); else the window manager of WindowManagers.h
+    // places the owner, shown for the first time (the test's _display run).
+    QTest::addColumn<QString>("placedBy");
     QTest::newRow("owner on the left") << QPoint(0, 0) << true << ""
-                                       << "owner";
+                                       << "owner"
+                                       << "";
     QTest::newRow("owner on the right") << QPoint(390, 280) << true << ""
-                                        << "owner";
+                                        << "owner"
+                                        << "";
     QTest::newRow("owner hidden") << QPoint(390, 280) << false << ""
-                                  << "screen";
+                                  << "screen"
+                                  << "";
     QTest::newRow("owner past the screen's corner") << QPoint(700, 550) << true << ""
-                                                    << "corner";
+                                                    << "corner"
+                                                    << "";
     QTest::newRow("placed by its own code") << QPoint(390, 280) << true << "moved"
-                                            << "kept";
+                                            << "kept"
+                                            << "";
     QTest::newRow("again, the owner moved") << QPoint(0, 0) << true << "run"
-                                            << "owner";
+                                            << "owner"
+                                            << "";
     QTest::newRow("again, dragged by the user") << QPoint(0, 0) << true << "run, dragged"
-                                                << "kept";
+                                                << "kept"
+                                                << "";
+    for (const char *manager : { "openbox", "late frame", "late frame, at once" })
+        QTest::newRow(qPrintable(QStringLiteral("owner shown for the first time, %1").arg(manager)))
+            << QPoint(390, 280) << true << ""
+            << "owner" << manager;
 }
 
 // Where an answered run shows the dialog: as a real run would.
@@ -191,29 +215,47 @@ void TestModalRunner::dialogOpensOverItsOwner()
     QFETCH(bool, ownerShown);
     QFETCH(QString, before);
     QFETCH(QString, where);
+    QFETCH(QString, placedBy);
+    WindowManagers::RowWindowManager manager(placedBy);
+    if (!manager.unmet().isEmpty())
+        QSKIP(qPrintable(manager.unmet()));
     QWidget owner;
     owner.resize(400, 300);
-    owner.move(390, 280);
-    owner.show();
     QDialog dialog; // no parent: the owner is told
     dialog.setFixedSize(200, 100);
-    ModalRunner::ScopedDialogAnswerer answer([](QDialog *d) { d->reject(); });
-    if (before.startsWith("run"))
-        ModalRunner::exec(&dialog, &owner);
-    if (before.contains("moved") || before.contains("dragged"))
-        dialog.move(dialog.pos() + QPoint(7, 9));
-    const QPoint kept = dialog.pos();
-    owner.move(ownerAt);
-    owner.setVisible(ownerShown);
+    // Framed by nobody, as the application's dialogs are: a frame a window manager adds is
+    // known only once the dialog has shown.
+    dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    QPoint kept;
+    if (manager.placesWindows()) {
+        owner.move(ownerAt);
+        QVERIFY(manager.showFirstTime(&owner));
+    } else {
+        owner.move(390, 280);
+        owner.show();
+        ModalRunner::ScopedDialogAnswerer answer([](QDialog *d) { d->reject(); });
+        if (before.startsWith("run"))
+            ModalRunner::exec(&dialog, &owner);
+        if (before.contains("moved") || before.contains("dragged"))
+            dialog.move(dialog.pos() + QPoint(7, 9));
+        kept = dialog.pos();
+        owner.move(ownerAt);
+        owner.setVisible(ownerShown);
+    }
 
     QRect shownAt;
     ModalRunner::ScopedDialogAnswerer look([&](QDialog *d) {
-        shownAt = d->frameGeometry();
+        QVERIFY(manager.settle(d));
+        shownAt = manager.placesWindows() ? WindowManagers::frameOnScreen(d) : d->frameGeometry();
         d->reject();
     });
     ModalRunner::exec(&dialog, &owner);
     if (where == "owner") {
-        QCOMPARE(shownAt.center(), owner.frameGeometry().center());
+        const QRect over = manager.placesWindows() ? WindowManagers::frameOnScreen(&owner) : owner.frameGeometry();
+        // A window manager's border (a pixel a side) may move a centre by as much.
+        const QPoint off = shownAt.center() - over.center();
+        QVERIFY2(off.manhattanLength() <= (manager.placesWindows() ? 2 : 0),
+            qPrintable(QStringLiteral("off the owner's centre by %1, %2").arg(off.x()).arg(off.y())));
     } else if (where == "screen") {
         QCOMPARE(shownAt.center(), QGuiApplication::primaryScreen()->availableGeometry().center());
     } else if (where == "kept") {

@@ -1,4 +1,7 @@
 #include "UiTestSupport.h"
+#include "WindowManagers.h"
+
+#include "platform/WindowPlaces.h"
 
 #include "ui/DialogMixerModeMenu.h"
 #include "ui/DialogPluginCtrlMenu.h"
@@ -16,16 +19,25 @@
 class TestPopupMenus : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void modeMenuResults_data();
     void modeMenuResults();
     void deleteMenu();
     void modeButtonOnThePage_data();
     void modeButtonOnThePage();
+    void modeMenuOpensBesideItsButton_data();
+    void modeMenuOpensBesideItsButton();
     void rightClickReusesTheMenu();
 
 private:
     UiTestHome m_home;
 };
+
+void TestPopupMenus::initTestCase()
+{
+    // As the application does at its start.
+    WindowPlaces::watch();
+}
 
 void TestPopupMenus::modeMenuResults_data()
 {
@@ -130,6 +142,53 @@ void TestPopupMenus::modeButtonOnThePage()
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports.first().value.toList().at(23).toBool(), changed);
     QCOMPARE(reports.first().value.toList().at(22).toInt(), newMode);
+}
+
+void TestPopupMenus::modeMenuOpensBesideItsButton_data()
+{
+    // "": the test places the page (offscreen); else the window manager of WindowManagers.h
+    // places it, shown for the first time (the test's _display run).
+    QTest::addColumn<QString>("placedBy");
+    QTest::newRow("page placed by the test") << "";
+    for (const char *manager : { "openbox", "late frame", "late frame, at once" })
+        QTest::newRow(qPrintable(QStringLiteral("page shown for the first time, %1").arg(manager))) << manager;
+}
+
+// The mode menu opens just right of the mixer's title bar, where the page really is.
+void TestPopupMenus::modeMenuOpensBesideItsButton()
+{
+    QFETCH(QString, placedBy);
+    WindowManagers::RowWindowManager manager(placedBy);
+    if (!manager.unmet().isEmpty())
+        QSKIP(qPrintable(manager.unmet()));
+    WidgetMixer page;
+    page.initUi();
+    AudioMixer::PluginAudioMixerNode node;
+    node.id = QStringLiteral("mx");
+    page.setupMixerProfileContent({ node, node });
+    page.setupMixerProfiles({ { "mx", "mixer", "Mixer", 1, 0 } }, 0);
+    page.move(300, 60);
+    if (manager.placesWindows()) {
+        QVERIFY(manager.showFirstTime(&page));
+    } else {
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+    }
+    QRect shownAt;
+    ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+        QVERIFY(manager.settle(dialog));
+        shownAt = manager.placesWindows() ? WindowManagers::shownOnScreen(dialog) : dialog->frameGeometry();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(dialog, &leave);
+    });
+    page.form()->btnChangeMode->click();
+    QWidget *titleBar = page.form()->widgetMixerTitlebar;
+    const QPoint bar
+        = manager.placesWindows() ? WindowManagers::shownOnScreen(titleBar).topLeft() : titleBar->mapToGlobal(QPoint());
+    // A window manager's border (a pixel a side) may move the menu by as much.
+    const QPoint off = shownAt.topLeft() - (bar + QPoint(273, 2));
+    QVERIFY2(off.manhattanLength() <= (manager.placesWindows() ? 2 : 0),
+        qPrintable(QStringLiteral("off its place by %1, %2").arg(off.x()).arg(off.y())));
 }
 
 void TestPopupMenus::rightClickReusesTheMenu()

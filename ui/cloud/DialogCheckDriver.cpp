@@ -101,6 +101,8 @@ DialogCheckDriver::DialogCheckDriver(QNetworkAccessManager *manager, QWidget *pa
     });
     m_animation->start();
     lblDriverInstall->setText(getLanguageFile());
+    // No title bar: what it says is its name.
+    setWindowTitle(lblDriverInstall->text());
 }
 
 DialogCheckDriver::~DialogCheckDriver()

@@ -17,7 +17,6 @@ DialogDeviceUpgrade::DialogDeviceUpgrade(QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setupUi();
-    setWindowTitle(QStringLiteral("Software Upgrade"));
 }
 
 void DialogDeviceUpgrade::setupUi()
@@ -27,8 +26,8 @@ void DialogDeviceUpgrade::setupUi()
     setFixedSize(526, 604);
     setStyleSheet(QStringLiteral("QDialog#DialogDeviceUpgrade { background-color: rgb(20,20,20); }"));
     widgetTitlebar = panel(this, "widgetTitlebar", QRect(3, 3, 520, 39), background("rgb(28,28,28)"));
-    label(widgetTitlebar, "lblPluginInfoTitle", QRect(10, 10, 400, 18), titleLabel())
-        ->setText(tr("LAB_UPDATE_CONFIRM"));
+    setTitle(
+        label(widgetTitlebar, "lblPluginInfoTitle", QRect(10, 10, 400, 18), titleLabel()), tr("LAB_UPDATE_CONFIRM"));
     rule(widgetTitlebar, "line_1", QRect(0, 37, 520, 2), "rgb(71,71,71)");
     QWidget *content = panel(this, "widgetCotent", QRect(3, 42, 520, 497), background("rgb(41,41,41)"));
     QLabel *info = label(content, "imgInfo", QRect(20, 16, 48, 48), QStringLiteral("background: transparent;"));

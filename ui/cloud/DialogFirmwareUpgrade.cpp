@@ -133,7 +133,7 @@ void DialogFirmwareUpgrade::change2BurningPage()
     placeFooter(kFooterY);
     m_finished->stop();
     m_updating->start();
-    lblTitle->setText(tr("LAB_TITLE_UPDATING"));
+    setTitle(lblTitle, tr("LAB_TITLE_UPDATING"));
     stackedWidgetContext->setCurrentWidget(pageBurning);
     sdrProgress->setValue(m_progress);
     line->hide();
@@ -145,7 +145,7 @@ void DialogFirmwareUpgrade::change2FinishPage()
     placeFooter(kFooterY);
     m_updating->stop();
     m_finished->start();
-    lblTitle->setText(tr("LAB_TITLE_UPDATE_FIN"));
+    setTitle(lblTitle, tr("LAB_TITLE_UPDATE_FIN"));
     sdrFinish->setValue(100);
     stackedWidgetContext->setCurrentWidget(pageFinished);
     lblVersion->setText(m_version);
@@ -159,7 +159,7 @@ void DialogFirmwareUpgrade::change2FailedPage()
     placeFooter(kFailedFooterY);
     m_updating->stop();
     m_finished->stop();
-    lblTitle->setText(tr("LAB_FAIL_TITLE"));
+    setTitle(lblTitle, tr("LAB_FAIL_TITLE"));
     stackedWidgetContext->setCurrentWidget(pageFailed);
     btnConfirm->setText(tr("LAB_OK"));
     line->show();

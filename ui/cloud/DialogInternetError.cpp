@@ -77,19 +77,19 @@ QWidget *DialogInternetError::currentPage() const
 
 void DialogInternetError::change2NoInternetPage()
 {
-    lblTitle->setText(tr("LAB_NETWORK_UNRESPONSIVE"));
+    setTitle(lblTitle, tr("LAB_NETWORK_UNRESPONSIVE"));
     stackedWidgetContext->setCurrentWidget(pageNoInternet);
 }
 
 void DialogInternetError::change2InternetInteruptPage()
 {
-    lblTitle->setText(tr("LAB_TITLE_UPDATE_FAIL"));
+    setTitle(lblTitle, tr("LAB_TITLE_UPDATE_FAIL"));
     stackedWidgetContext->setCurrentWidget(pageInternetInterupt);
 }
 
 void DialogInternetError::change2NoResponsePage()
 {
-    lblTitle->setText(tr("LAB_NETWORK_OR_SERVER_UNRESPONSIVE"));
+    setTitle(lblTitle, tr("LAB_NETWORK_OR_SERVER_UNRESPONSIVE"));
     stackedWidgetContext->setCurrentWidget(pageNoResponse);
 }
 

@@ -27,9 +27,8 @@ DialogLatestVerMessage::DialogLatestVerMessage(QWidget *parent)
     rule(widgetCotent, "line_4", QRect(0, 88, 520, 1), "rgb(0,0,0)");
     rule(widgetCotent, "line_5", QRect(0, 90, 520, 1), "rgb(71,71,71)");
     btnOk = button(widgetCotent, "btnOk", QRect(380, 110, 120, 22), greyButton());
-    lblPluginInfoTitle->setText(tr("LAB_UPDATE_CONFIRM"));
+    setTitle(lblPluginInfoTitle, tr("LAB_UPDATE_CONFIRM"));
     lblDetected->setText(tr("LAB_UPDATE_IS_LATEST"));
     btnOk->setText(tr("LAB_OK"));
-    setWindowTitle(QStringLiteral("Software Lastest"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::close);
 }

@@ -3,6 +3,7 @@
 #include "device/LogRedactor.h"
 #include "settings/CommonSettingController.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGridLayout>
 #include <QUrlQuery>
@@ -11,7 +12,7 @@ WidgetLoginWeb::WidgetLoginWeb(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WidgetLoginWeb"));
-    setWindowTitle(QStringLiteral("Form"));
+    setWindowTitle(QCoreApplication::translate("WidgetLoginAndSignUp", "LAB_LOGIN"));
     resize(594, 656);
     auto *gridLayout = new QGridLayout(this);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));

@@ -1,5 +1,6 @@
 #include "ui/settings/ConnectionDialogBase.h"
 
+#include "platform/WindowPlaces.h"
 #include "ui/settings/SettingsStyle.h"
 
 #include <QLabel>
@@ -88,7 +89,7 @@ QPushButton *ConnectionDialogBase::tipButton(const char *name, int x, int y)
 
 void ConnectionDialogBase::showTip(QPushButton *button, const QString &text)
 {
-    QToolTip::showText(button->mapToGlobal(QPoint(20, -15)),
+    QToolTip::showText(WindowPlaces::mapToScreen(button, QPoint(20, -15)),
         QStringLiteral("<span style=\"font-size:13px; color:#A1A1A1;\">") + text + QStringLiteral("</span>"), button);
 }
 

@@ -36,7 +36,7 @@ DialogObsPortAndPassword::DialogObsPortAndPassword(QWidget *parent)
     btnPortTip = tipButton("btnPortTip", 460, 35);
     btnPasswordTip = tipButton("btnPasswordTip", 460, 91);
     QMetaObject::connectSlotsByName(this);
-    setWindowTitle(tr("LAB_TITLE_OBS_WEBSOCKET"));
+    setWindowTitle(lblTitle->text());
     m_firstEdit->setValidator(new PortValidator(1024, 49151, this));
 }
 

@@ -12,6 +12,7 @@ DialogStreamlabsToken::DialogStreamlabsToken(QWidget *parent)
     setObjectName(QStringLiteral("DialogStreamlabsToken"));
     buildFrame("lblTokenName", "letToken", "lblPortName", "letPort");
     lblTitle->setText(tr("LAB_TITLE_SLOBS_API_TOKEN"));
+    setWindowTitle(lblTitle->text());
     m_firstLabel->setText(tr("LAB_TITLE_SLOBS_API_TOKEN"));
     m_secondLabel->setText(tr("LAB_PORT"));
     m_firstEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);

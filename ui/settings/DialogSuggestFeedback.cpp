@@ -90,6 +90,7 @@ void DialogSuggestFeedback::setupUi()
     label_12->setObjectName(QStringLiteral("label_12"));
     label_12->setGeometry(16, 10, 500, 20);
     label_12->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold;"));
+    setWindowTitle(label_12->text());
     auto *separator = new QWidget(this);
     separator->setAttribute(Qt::WA_StyledBackground);
     separator->setStyleSheet(QStringLiteral("background-color: #474747;"));

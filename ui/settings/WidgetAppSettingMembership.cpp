@@ -3,6 +3,7 @@
 
 #include "cloud/MemberSetting.h"
 #include "cloud/SafeUrl.h"
+#include "platform/WindowPlaces.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogSpotifyWarning.h"
@@ -210,7 +211,7 @@ void WidgetAppSetting::onBtnAddAccountClicked()
     for (const auto &entry : entries)
         if (!local || entry.type == AccountInfo::STREAMLABS_OBS || entry.type == AccountInfo::OBS_WEBSOCKETS)
             menu.addAction(QIcon(iconOf(entry.type)), entry.text);
-    QAction *chosen = ModalRunner::execMenu(&menu, btnAddAccount->mapToGlobal(QPoint(0, 0)));
+    QAction *chosen = ModalRunner::execMenu(&menu, WindowPlaces::mapToScreen(btnAddAccount, QPoint(0, 0)));
     if (!chosen)
         return;
     const QString text = chosen->text();

@@ -2,6 +2,7 @@
 #include "ui/settings/WidgetAppSetting.h"
 
 #include "device/KdStrings.h"
+#include "platform/WindowPlaces.h"
 #include "settings/CommonSettingController.h"
 #include "ui/OpenFileDialogAndCopy.h"
 #include "ui/settings/ButtonColorCell.h"
@@ -333,7 +334,7 @@ void WidgetAppSetting::on_btnPanelReset_clicked()
 
 void WidgetAppSetting::showInfoTip(QPushButton *button, const QString &key)
 {
-    QToolTip::showText(button->mapToGlobal(QPoint(20, -15)),
+    QToolTip::showText(WindowPlaces::mapToScreen(button, QPoint(20, -15)),
         QStringLiteral("<span style=\"font-size:13px; color:#A1A1A1;\">") + key + QStringLiteral("</span>"), button);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/settings/WidgetLightSettingCell.h"
 
+#include "platform/WindowPlaces.h"
 #include "ui/settings/WheelGuard.h"
 
 #include "ui/settings/ButtonColorCell.h"
@@ -397,7 +398,7 @@ void WidgetLightSettingCell::onRadioButtonPeakClicked()
 
 void WidgetLightSettingCell::on_btnButtonLedInfo_clicked()
 {
-    QToolTip::showText(btnButtonLedInfo->mapToGlobal(QPoint(20, -15)),
+    QToolTip::showText(WindowPlaces::mapToScreen(btnButtonLedInfo, QPoint(20, -15)),
         QStringLiteral("<span style=\"font-size:13px; color:#A1A1A1;\">") + tr("LAB_SET_MODE_IFO")
             + QStringLiteral("</span>"),
         btnButtonLedInfo);
@@ -405,7 +406,7 @@ void WidgetLightSettingCell::on_btnButtonLedInfo_clicked()
 
 void WidgetLightSettingCell::on_btnPeakLedInfo_clicked()
 {
-    QToolTip::showText(btnPeakLedInfo->mapToGlobal(QPoint(20, -15)),
+    QToolTip::showText(WindowPlaces::mapToScreen(btnPeakLedInfo, QPoint(20, -15)),
         QStringLiteral("<span style=\"font-size:13px; color:#A1A1A1;\">") + tr("LAB_SET_PEAK_IFO2")
             + QStringLiteral("</span>"),
         btnPeakLedInfo);
