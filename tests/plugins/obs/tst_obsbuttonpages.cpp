@@ -63,6 +63,16 @@ public:
     QList<QUrl> urls;
 };
 
+// The Settings pages the hub is asked to open, in order.
+static void recordSettingPages(RemoteCommandController &hub, QList<int> &pages)
+{
+    QObject::connect(
+        &hub, &RemoteCommandController::eventDidDispatch, &hub, [&pages](QWebSocket *, const QJsonObject &r) {
+            if (r.value("task").toString() == "LaunchSettingPage")
+                pages << r.value("params").toObject().value("page").toInt();
+        });
+}
+
 class TestObsButtonPages : public QObject {
     Q_OBJECT
 private slots:
@@ -311,10 +321,7 @@ void TestObsButtonPages::goToButtons()
     RemoteCommandController hub;
     QVERIFY(hub.init());
     QList<int> pages;
-    connect(&hub, &RemoteCommandController::eventDidDispatch, this, [&pages](QWebSocket *, const QJsonObject &r) {
-        if (r.value("task").toString() == "LaunchSettingPage")
-            pages << r.value("params").toObject().value("page").toInt();
-    });
+    recordSettingPages(hub, pages);
     ViewPair pair(2);
     QTRY_VERIFY(pair.page->hubClient().isConnected());
     QPushButton *go = pair.page->propertyInspectorWidget()->findChild<QPushButton *>("buttonMessage");
@@ -395,10 +402,7 @@ void TestObsButtonPages::passwordStates()
     RemoteCommandController hub;
     QVERIFY(hub.init());
     QList<int> pages;
-    connect(&hub, &RemoteCommandController::eventDidDispatch, this, [&pages](QWebSocket *, const QJsonObject &r) {
-        if (r.value("task").toString() == "LaunchSettingPage")
-            pages << r.value("params").toObject().value("page").toInt();
-    });
+    recordSettingPages(hub, pages);
     ViewPair pair(1);
     QTRY_VERIFY(pair.page->hubClient().isConnected());
     const QJsonObject frame { { "task", "remote.command.update.obs.websockets.info" }, { "params", told } };
