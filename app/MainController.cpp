@@ -533,8 +533,8 @@ void MainController::initMainUi()
     m_uiController = new UiController();
     connect(m_uiController, &UiController::eventDidDispatch, this, &MainController::eventReceived);
     connect(m_uiController, &UiController::signInWithoutKeyringAsked, this, &MainController::signInWithoutKeyring);
-    connect(m_uiController, &UiController::useConsoleWithoutKeyringAsked, this,
-        &MainController::useConsoleWithoutKeyring);
+    connect(
+        m_uiController, &UiController::useConsoleWithoutKeyringAsked, this, &MainController::useConsoleWithoutKeyring);
     m_uiController->setupWidgetTitleBar(m_mainWindow->getWidgetById(UiController::PAGE_TITLE_BAR));
     m_uiController->setupWidgetMixer(m_mainWindow->getWidgetById(UiController::PAGE_MIXER));
     m_uiController->setupWidgetLoginAndSignUp(m_mainWindow->getWidgetById(UiController::PAGE_LOGIN));

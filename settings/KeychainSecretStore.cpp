@@ -66,7 +66,8 @@ enum class Owner {
 Owner ownerOf(SecretItem *item, const QByteArray &server)
 {
     GHashTable *attributes = secret_item_get_attributes(item);
-    const char *schema = attributes ? static_cast<const char *>(g_hash_table_lookup(attributes, "xdg:schema")) : nullptr;
+    const char *schema
+        = attributes ? static_cast<const char *>(g_hash_table_lookup(attributes, "xdg:schema")) : nullptr;
     const char *itemServer
         = attributes ? static_cast<const char *>(g_hash_table_lookup(attributes, "server")) : nullptr;
     Owner owner = Owner::Unknown;

@@ -515,7 +515,8 @@ void answered(
     }
     if (tookLateWord)
         qCInfo(lcSecrets).noquote() << "The keyring took the" << describe(SettingsSecrets::secretOf(call.name))
-                                    << "(" + call.name + ")" << "set while it could not";
+                                    << "(" + call.name + ")"
+                                    << "set while it could not";
     if (tellNoAnswer)
         qCInfo(lcSecrets) << "The keyring left a call unanswered (it may be stopped or hung): the stored passwords "
                              "and tokens are read, and what is set meanwhile is saved, once it shows life again";
@@ -570,11 +571,11 @@ void pump()
                 waiting.waited = waiting.waited || waiting.unsaved;
         }
         if (tell)
-            qCInfo(lcSecrets).noquote()
-                << QStringLiteral("The keyring has not answered for %1 s (it may be stopped, or still starting): "
-                                  "the stored passwords and tokens are used as soon as it answers, and what is set "
-                                  "meanwhile is saved then")
-                       .arg(silentMs / 1000.0);
+            qCInfo(lcSecrets).noquote() << QStringLiteral(
+                "The keyring has not answered for %1 s (it may be stopped, or still starting): "
+                "the stored passwords and tokens are used as soon as it answers, and what is set "
+                "meanwhile is saved then")
+                                               .arg(silentMs / 1000.0);
         tellKeyringChanged(Keyring::Silent);
     });
     const auto reply
