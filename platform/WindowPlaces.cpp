@@ -116,7 +116,7 @@ std::optional<QMargins> frameAround(xcb_window_t window, const QRect &area)
 }
 
 // Where the server shows a window, in its pixels: the client area, and what the window
-// manager's frame adds around it when the manager says (_NET_FRAME_EXTENTS).
+// manager's frame adds around it (as the manager says in _NET_FRAME_EXTENTS, else measured).
 struct Shown {
     QRect area;
     std::optional<QMargins> frame;

@@ -9,7 +9,9 @@
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetMixerForm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -25,8 +27,8 @@ private slots:
     void deleteMenu();
     void modeButtonOnThePage_data();
     void modeButtonOnThePage();
-    void modeMenuOpensBesideItsButton_data();
-    void modeMenuOpensBesideItsButton();
+    void popupsOpenAtTheirButton_data();
+    void popupsOpenAtTheirButton();
     void rightClickReusesTheMenu();
 
 private:
@@ -144,19 +146,28 @@ void TestPopupMenus::modeButtonOnThePage()
     QCOMPARE(reports.first().value.toList().at(22).toInt(), newMode);
 }
 
-void TestPopupMenus::modeMenuOpensBesideItsButton_data()
+void TestPopupMenus::popupsOpenAtTheirButton_data()
 {
+    QTest::addColumn<QString>("popup"); // ours: "mode menu"; Qt's own: "profile list"
     // "": the test places the page (offscreen); else the window manager of WindowManagers.h
     // places it, shown for the first time (the test's _display run).
     QTest::addColumn<QString>("placedBy");
-    QTest::newRow("page placed by the test") << "";
+    QTest::newRow("mode menu, page placed by the test") << "mode menu"
+                                                        << "";
     for (const char *manager : { "openbox", "late frame", "late frame, at once" })
-        QTest::newRow(qPrintable(QStringLiteral("page shown for the first time, %1").arg(manager))) << manager;
+        QTest::newRow(qPrintable(QStringLiteral("mode menu, page shown for the first time, %1").arg(manager)))
+            << "mode menu" << manager;
+    // Qt places its own lists from what it knows of the window, once told (not at once).
+    for (const char *manager : { "openbox", "late frame" })
+        QTest::newRow(qPrintable(QStringLiteral("profile list, page shown for the first time, %1").arg(manager)))
+            << "profile list" << manager;
 }
 
-// The mode menu opens just right of the mixer's title bar, where the page really is.
-void TestPopupMenus::modeMenuOpensBesideItsButton()
+// The mode menu opens just right of the mixer's title bar, and the profile box's list over the
+// box, where the page really is.
+void TestPopupMenus::popupsOpenAtTheirButton()
 {
+    QFETCH(QString, popup);
     QFETCH(QString, placedBy);
     WindowManagers::RowWindowManager manager(placedBy);
     if (!manager.unmet().isEmpty())
@@ -174,21 +185,44 @@ void TestPopupMenus::modeMenuOpensBesideItsButton()
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
     }
-    QRect shownAt;
-    ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
-        QVERIFY(manager.settle(dialog));
-        shownAt = manager.placesWindows() ? WindowManagers::shownOnScreen(dialog) : dialog->frameGeometry();
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(dialog, &leave);
-    });
-    page.form()->btnChangeMode->click();
-    QWidget *titleBar = page.form()->widgetMixerTitlebar;
-    const QPoint bar
-        = manager.placesWindows() ? WindowManagers::shownOnScreen(titleBar).topLeft() : titleBar->mapToGlobal(QPoint());
-    // A window manager's border (a pixel a side) may move the menu by as much.
-    const QPoint off = shownAt.topLeft() - (bar + QPoint(273, 2));
-    QVERIFY2(off.manhattanLength() <= (manager.placesWindows() ? 2 : 0),
-        qPrintable(QStringLiteral("off its place by %1, %2").arg(off.x()).arg(off.y())));
+    const auto onScreen = [&manager](QWidget *widget) {
+        return manager.placesWindows() ? WindowManagers::shownOnScreen(widget)
+                                       : QRect(widget->mapToGlobal(QPoint()), widget->size());
+    };
+    // A window manager's border (a pixel a side) may move a popup by as much.
+    const int slack = manager.placesWindows() ? 2 : 0;
+    if (popup == "mode menu") {
+        QRect shownAt;
+        ModalRunner::ScopedDialogAnswerer answer([&](QDialog *dialog) {
+            QVERIFY(manager.settle(dialog));
+            shownAt = manager.placesWindows() ? WindowManagers::frameOnScreen(dialog) : dialog->frameGeometry();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(dialog, &leave);
+        });
+        page.form()->btnChangeMode->click();
+        const QPoint off = shownAt.topLeft() - (onScreen(page.form()->widgetMixerTitlebar).topLeft() + QPoint(273, 2));
+        QVERIFY2(off.manhattanLength() <= slack,
+            qPrintable(QStringLiteral("off its place by %1, %2").arg(off.x()).arg(off.y())));
+    } else {
+        // Qt learns where the page is without a word from us...
+        QTRY_COMPARE(page.mapToGlobal(QPoint()), onScreen(&page).topLeft());
+        // ...and so opens its list at the box.
+        QComboBox *box = page.form()->cbProfileList;
+        box->addItems({ QStringLiteral("Streaming"), QStringLiteral("Gaming") });
+        box->showPopup();
+        QWidget *list = box->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        const QRect shownList = onScreen(list);
+        const QRect shownBox = onScreen(box);
+        QVERIFY2(qAbs(shownList.left() - shownBox.left()) <= slack + 2
+                && shownList.top() <= shownBox.bottom() + slack + 2 && shownList.bottom() >= shownBox.top() - slack - 2,
+            qPrintable(QStringLiteral("list at %1, %2, box at %3, %4")
+                           .arg(shownList.x())
+                           .arg(shownList.y())
+                           .arg(shownBox.x())
+                           .arg(shownBox.y())));
+        box->hidePopup();
+    }
 }
 
 void TestPopupMenus::rightClickReusesTheMenu()
