@@ -159,17 +159,17 @@ void TestPrivacyCheck::dialogTextsPerStyle_data()
                                   << DialogPrivacy::tr("LAB_MIC_ACCESS_TITLE")
                                   << DialogPrivacy::tr("LAB_MIC_ACCESS_TITLE_IFO1")
                                   << DialogPrivacy::tr("LAB_TURN_ON_PRIVACY") << true;
-    QTest::newRow("2 screen capture keeps the window title")
-        << 2 << "Dialog"
-        << "Screen Capture Access"
-        << "\"Orvel\" would like to access the Screen Capture." << DialogPrivacy::tr("LAB_TURN_ON_PRIVACY") << true;
-    QTest::newRow("3 camera") << 3 << "Dialog"
+    QTest::newRow("2 screen capture") << 2 << "Screen Capture Access"
+                                      << "Screen Capture Access"
+                                      << "\"Orvel\" would like to access the Screen Capture."
+                                      << DialogPrivacy::tr("LAB_TURN_ON_PRIVACY") << true;
+    QTest::newRow("3 camera") << 3 << "Camera Access"
                               << "Camera Access"
                               << "\"Orvel\" would like to access the Camera."
                               << DialogPrivacy::tr("LAB_TURN_ON_PRIVACY") << true;
     QTest::newRow("out of range changes nothing")
-        << 7 << "Dialog" << DialogPrivacy::tr("LAB_TURN_ON_ACCESS") << DialogPrivacy::tr("LAB_TURN_ON_ACCESS")
-        << DialogPrivacy::tr("LAB_TURN_ON_ACCESS") << false;
+        << 7 << DialogPrivacy::tr("LAB_TURN_ON_ACCESS") << DialogPrivacy::tr("LAB_TURN_ON_ACCESS")
+        << DialogPrivacy::tr("LAB_TURN_ON_ACCESS") << DialogPrivacy::tr("LAB_TURN_ON_ACCESS") << false;
 }
 
 void TestPrivacyCheck::dialogTextsPerStyle()
