@@ -369,7 +369,7 @@ private slots:
             QCOMPARE(menus.first(), onScreen(addButton).topLeft());
         }
         QTRY_COMPARE(window.mapToGlobal(QPoint()), onScreen(&window).topLeft());
-        QTRY_COMPARE(window.frameGeometry(), frameOnScreen(&window));
+        QTRY_COMPARE(window.windowHandle()->frameGeometry(), frameOnScreen(&window));
     }
 
     void removingTakesTheLaterOfTwoEqualRows()
