@@ -202,8 +202,7 @@ void UiController::showKeyringWait(SettingsSecrets::Keyring keyring)
     // good: a way out, to the sign-in page or to the console without the cloud.
     const bool stuck = keyring == Keyring::Silent || keyring == Keyring::Locked || keyring == Keyring::Absent
         || keyring == Keyring::Refusing;
-    callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, keyring == Keyring::Locked), Q_ARG(bool, stuck),
-        Q_ARG(bool, stuck));
+    callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, keyring == Keyring::Locked), Q_ARG(bool, stuck));
 }
 
 QList<QWidget *> UiController::pages() const
@@ -224,7 +223,7 @@ void UiController::showWidgetById(int id)
         if (!m_widgetLoading)
             return;
         m_widgetLoading->show();
-        callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, false));
+        callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, false), Q_ARG(bool, false));
         callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate(context, message)),
             Q_ARG(QString, subMessage[0] ? QCoreApplication::translate(context, subMessage) : QString()));
     };

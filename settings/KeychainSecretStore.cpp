@@ -416,16 +416,30 @@ void KeychainSecretStore::startNext()
     withService([this] { run(); });
 }
 
-void KeychainSecretStore::finish(Result result, const QString &value)
+bool KeychainSecretStore::stopCall()
 {
     m_callTimer.stop();
     ++m_generation;
-    // Whatever of the call is still under way stops here, its prompt included.
+    // libsecret dismisses the prompt of a cancelled call.
     m_glib->endCall();
     const QPointer<KeychainSecretStore> self(this);
     if (std::exchange(m_promptOpen, false))
         emit prompting(false);
-    if (!self)
+    return bool(self);
+}
+
+void KeychainSecretStore::lookAgainOr(Result last, std::function<void()> again)
+{
+    if (++m_current->searches < kSearches)
+        again();
+    else
+        finish(last);
+}
+
+void KeychainSecretStore::finish(Result result, const QString &value)
+{
+    const QPointer<KeychainSecretStore> self(this);
+    if (!stopCall())
         return;
     const std::shared_ptr<Call> done = std::exchange(m_current, nullptr);
     if (done) {
@@ -441,17 +455,12 @@ void KeychainSecretStore::finish(Result result, const QString &value)
 void KeychainSecretStore::restart()
 {
     ++m_current->restarts;
-    ++m_generation;
-    m_callTimer.stop();
-    m_glib->endCall();
+    if (!stopCall() || !m_current)
+        return;
     m_glib->dropService();
     m_glib->call = g_cancellable_new();
     m_current->searches = 0;
-    const QPointer<KeychainSecretStore> self(this);
-    if (std::exchange(m_promptOpen, false))
-        emit prompting(false);
-    if (self && m_current)
-        withService([this] { run(); });
+    withService([this] { run(); });
 }
 
 void *KeychainSecretStore::next(Then then)
@@ -634,10 +643,7 @@ void KeychainSecretStore::readItem(const Item &item)
                 qCDebug(lcKeychain) << "the item found for" << m_current->key << "went meanwhile";
                 if (error)
                     g_error_free(error);
-                if (++m_current->searches < kSearches)
-                    run();
-                else
-                    finish(NotFound);
+                lookAgainOr(NotFound, [this] { run(); });
                 return;
             }
             gsize length = 0;
@@ -740,10 +746,7 @@ void KeychainSecretStore::createItem(const Collection &collection)
                 // The collection was deleted meanwhile, or the new item right after it was
                 // made: written again, from the default collection as it is now.
                 g_error_free(error);
-                if (++m_current->searches < kSearches)
-                    writeToDefault();
-                else
-                    finish(Failed);
+                lookAgainOr(Failed, [this] { writeToDefault(); });
                 return;
             default:
                 fail(error);
@@ -808,10 +811,8 @@ void KeychainSecretStore::removeFound(const Items &items)
             [this](const Items &left) {
                 if (left.isEmpty())
                     finish(Done);
-                else if (++m_current->searches < kSearches)
-                    removeFound(left);
                 else
-                    finish(Failed);
+                    lookAgainOr(Failed, [this, left] { removeFound(left); });
             },
             [this] { finish(Failed); });
     });
@@ -868,10 +869,7 @@ void KeychainSecretStore::unlock(const QList<Object> &objects, std::function<voi
                 // Its prompt, or what it unlocks, went meanwhile: the call looks again at what
                 // is there now, without a second prompt.
                 g_error_free(error);
-                if (++m_current->searches < kSearches)
-                    run();
-                else
-                    finish(Failed);
+                lookAgainOr(Failed, [this] { run(); });
                 return;
             }
             if (error) {

@@ -70,6 +70,12 @@ private:
     void finish(Result result, const QString &value = QString());
     // Starts the current call over on a new connection to the service.
     void restart();
+    // Stops what of the current call is under way, its prompt included, without answering it;
+    // false when a listener of prompting() ended the store meanwhile.
+    bool stopCall();
+    // Something another program deleted meanwhile: `again` looks once more, a bounded number of
+    // times in a call, and then the call ends with `last`.
+    void lookAgainOr(Result last, std::function<void()> again);
     // The data of a libsecret callback (done) that continues the current call with `then`,
     // unless the call ended meanwhile; the call's time runs until it answers.
     void *next(Then then);

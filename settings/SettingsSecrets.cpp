@@ -137,6 +137,26 @@ void onApplicationThread(std::function<void()> work)
         QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
+// Plain text found in a file: used now and moved into the keyring when it takes it. The move
+// replaces the keyring's item, so an earlier run's removal mark has nothing left to do: carried
+// out after the move, it would delete the value just moved.
+void takePlainText(Entry &entry, const QString &text)
+{
+    entry.known = Known::PlainText;
+    entry.value = text;
+    entry.plainToMove = true;
+    entry.stale = false;
+    entry.staleHeld = false;
+    entry.wantRead = false;
+}
+
+// The user's words the keyring has not taken at their first asking.
+void markWaiting(State &s)
+{
+    for (Entry &entry : s.entries)
+        entry.waited = entry.waited || entry.unsaved;
+}
+
 bool knownState(const Entry &entry)
 {
     return entry.known != Known::No;
@@ -486,8 +506,7 @@ void answered(
             break;
         }
         if (result != SecretStore::Done && result != SecretStore::NotFound)
-            for (Entry &waiting : s.entries)
-                waiting.waited = waiting.waited || waiting.unsaved;
+            markWaiting(s);
         if (!knownBefore && isKnownLocked(s, secret))
             changedSecrets << secret;
         now = s.keyring;
@@ -567,8 +586,7 @@ void pump()
                 return;
             s.keyring = Keyring::Silent;
             tell = !std::exchange(s.toldSilent, true);
-            for (Entry &waiting : s.entries)
-                waiting.waited = waiting.waited || waiting.unsaved;
+            markWaiting(s);
         }
         if (tell)
             qCInfo(lcSecrets).noquote() << QStringLiteral(
@@ -732,16 +750,8 @@ void SettingsSecrets::load()
                 entry.value.clear();
                 entry.wantRead = false;
             } else if (!text.isEmpty()) {
-                // Left by an older version or copied in: used now, moved into the keyring when
-                // it takes it. Until then it stays in the file. Its move replaces the keyring's
-                // item, so an earlier run's removal mark has nothing left to do: carried out
-                // after the move, it would delete the value just moved.
-                entry.known = Known::PlainText;
-                entry.value = text;
-                entry.plainToMove = true;
-                entry.stale = false;
-                entry.staleHeld = false;
-                entry.wantRead = false;
+                // Left by an older version or copied in; it stays in the file until moved.
+                takePlainText(entry, text);
             } else if (entry.stale) {
                 entry.known = Known::Absent;
                 entry.value.clear();
@@ -882,13 +892,8 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
             QMutexLocker locker(&s.lock);
             Entry &entry = s.entries[name];
             if (s.loaded && !entry.unsaved && (entry.known != Known::PlainText || entry.value != text)) {
-                entry.known = Known::PlainText;
-                entry.value = text;
+                takePlainText(entry, text);
                 entry.file = settings.fileName();
-                entry.plainToMove = true;
-                entry.stale = false;
-                entry.staleHeld = false;
-                entry.wantRead = false;
                 found = true;
             }
         }

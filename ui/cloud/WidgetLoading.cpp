@@ -75,11 +75,11 @@ WidgetLoading::WidgetLoading(QWidget *parent)
     connect(btnUseConsole, &QPushButton::clicked, this, &WidgetLoading::useConsoleClicked);
 }
 
-void WidgetLoading::setKeyringActions(bool unlock, bool signIn, bool useConsole)
+void WidgetLoading::setKeyringActions(bool unlock, bool wayOut)
 {
     btnUnlockKeyring->setVisible(unlock);
-    btnSignIn->setVisible(signIn);
-    btnUseConsole->setVisible(useConsole);
+    btnSignIn->setVisible(wayOut);
+    btnUseConsole->setVisible(wayOut);
     // Side by side under the sub-message, each as wide as its text in the language in use.
     QList<QPushButton *> shown;
     for (QPushButton *button : { btnUnlockKeyring, btnSignIn, btnUseConsole })

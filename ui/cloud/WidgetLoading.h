@@ -24,9 +24,9 @@ public:
 public slots:
     void setMessage(const QString &message, const QString &subMessage);
     void updateFwProgress(int percent);
-    // While a start waits for the keyring: the buttons that ask it again, sign in without it, or
-    // go to the console without the cloud meanwhile.
-    void setKeyringActions(bool unlock, bool signIn, bool useConsole);
+    // While a start waits for the keyring: the button that asks it again, and the way out (sign
+    // in anew, or go to the console without the cloud meanwhile).
+    void setKeyringActions(bool unlock, bool wayOut);
 
 signals:
     void unlockKeyringClicked();
