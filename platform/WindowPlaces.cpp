@@ -42,10 +42,11 @@ bool onX11()
 // connection is Qt's to close.
 class Server {
 public:
-    // Null off X11 or once the connection has failed (the display gone): no traffic then.
+    // Null off X11, without the application (whose connection it is) or once the connection
+    // has failed (the display gone): no traffic then.
     static Server *get()
     {
-        if (!onX11())
+        if (!qApp || !onX11())
             return nullptr;
         static Server server(QX11Info::connection(), QX11Info::appRootWindow());
         if (!server.m_c || xcb_connection_has_error(server.m_c))
