@@ -313,6 +313,10 @@ bool UiController::openAppSetting(int request)
     QWidget *window = m_widgetAppSetting;
     if (!window)
         return false;
+    // A window of its own (no parent): it opens over the main window, not wherever the window
+    // manager (or, without one, Qt at the screen's centre) would put it.
+    if (!window->isVisible())
+        ModalRunner::placeOver(window, m_widgetMixer);
     window->raise();
     window->activateWindow();
     window->show();
@@ -440,6 +444,8 @@ void UiController::openFirmwareUpgradeDialog()
     }
     if (!m_firmwareDialog)
         return;
+    if (!m_firmwareDialog->isVisible())
+        ModalRunner::placeOver(m_firmwareDialog, m_firmwareDialog->parentWidget());
     m_firmwareDialog->raise();
     m_firmwareDialog->activateWindow();
     m_firmwareDialog->show();
@@ -475,6 +481,7 @@ void UiController::openLoginWebView(const QVariant &)
     auto *view = new WidgetLoginWeb(nullptr);
     m_loginWebView = view;
     connect(view, &WidgetLoginWeb::eventDidDispatch, this, &UiController::eventReceived);
+    ModalRunner::placeOver(view, dialogOwner());
     view->show();
 }
 

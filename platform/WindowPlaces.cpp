@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
 
 #include <xcb/xcb.h>
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 Q_LOGGING_CATEGORY(lcPlaces, "orvel.platform.windows")
@@ -30,90 +32,93 @@ template <typename Reply> Owned<Reply> owned(Reply *reply)
 
 bool onX11()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return QX11Info::isPlatformX11();
 }
 
-// A connection of our own to the application's display: Qt's is reachable only through its
-// private headers, and a few questions at a window's mapping cost little.
+// Qt's own connection to the display it opened (not $DISPLAY's, which may name another): the
+// events of our windows reach Qt there, and so does the word we send them. Replies are read
+// by us; events never are (Qt's event thread reads them), and each request whose error Qt
+// would otherwise hear of is a checked one whose error we read. Nothing is done at exit: the
+// connection is Qt's to close.
 class Server {
 public:
-    static Server &instance()
+    // Null off X11, without the application (whose connection it is) or once the connection
+    // has failed (the display gone): no traffic then.
+    static Server *get()
     {
-        static Server server;
-        return server;
-    }
-    ~Server()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
+        if (!qApp || !onX11())
+            return nullptr;
+        static Server server(QX11Info::connection(), QX11Info::appRootWindow());
+        if (!server.m_c || xcb_connection_has_error(server.m_c))
+            return nullptr;
+        return &server;
     }
 
-    xcb_connection_t *connection()
-    {
-        if (m_tried)
-            return m_connection;
-        m_tried = true;
-        int screen = 0;
-        xcb_connection_t *connection = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(connection)) {
-            qCWarning(lcPlaces) << "no connection to the X display: windows' places are Qt's own";
-            xcb_disconnect(connection);
-            return nullptr;
-        }
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screen && screens.rem; ++i)
-            xcb_screen_next(&screens);
-        if (!screens.rem) {
-            xcb_disconnect(connection);
-            return nullptr;
-        }
-        m_root = screens.data->root;
-        const char name[] = "_NET_FRAME_EXTENTS";
-        const auto atom = owned(xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(sizeof name - 1), name), nullptr));
-        m_frameExtents = atom ? atom->atom : XCB_NONE;
-        m_connection = connection;
-        return m_connection;
-    }
+    xcb_connection_t *c() const { return m_c; }
     xcb_window_t root() const { return m_root; }
-    xcb_atom_t frameExtents() const { return m_frameExtents; }
+
+    // Asked for when the server is first used (at the start), read when first needed.
+    xcb_atom_t frameExtents()
+    {
+        if (m_atomAsked) {
+            m_atomAsked = false;
+            m_frameExtents = XCB_NONE;
+            xcb_generic_error_t *error = nullptr;
+            if (const auto atom = answer(xcb_intern_atom_reply(m_c, m_atomCookie, &error), error, "atom"))
+                m_frameExtents = atom->atom;
+        }
+        return m_frameExtents;
+    }
+
+    // A request without a reply, whose error is read with the next replies (asking at once
+    // would cost a round trip).
+    void sent(xcb_void_cookie_t cookie) { m_unread.push_back(cookie); }
+    void readErrors()
+    {
+        for (const xcb_void_cookie_t cookie : std::exchange(m_unread, {}))
+            logError(xcb_request_check(m_c, cookie), "place sent");
+    }
+
+    // A reply owned; an error in its place logged.
+    template <typename Reply> static Owned<Reply> answer(Reply *reply, xcb_generic_error_t *error, const char *what)
+    {
+        logError(error, what);
+        return owned(reply);
+    }
 
 private:
-    Server() = default;
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_atom_t m_frameExtents = XCB_NONE;
-    bool m_tried = false;
-};
-
-// For a manager that does not say what its frame adds: the window's outermost ancestor below
-// the root is the frame; none without a manager.
-std::optional<QMargins> frameAround(xcb_window_t window, const QRect &area)
-{
-    Server &server = Server::instance();
-    xcb_connection_t *c = server.connection();
-    xcb_window_t outermost = window;
-    for (int depth = 0; depth < 8; ++depth) {
-        const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, outermost), nullptr));
-        if (!tree)
-            return std::nullopt;
-        if (tree->parent == server.root() || tree->parent == XCB_NONE)
-            break;
-        outermost = tree->parent;
+    static void logError(xcb_generic_error_t *error, const char *what)
+    {
+        if (!error)
+            return;
+        // A window destroyed meanwhile is no fault; anything else is worth a line.
+        if (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE)
+            qCDebug(lcPlaces) << "window gone while asked about:" << what;
+        else
+            qCWarning(lcPlaces).nospace() << "X error " << int(error->error_code) << " on the " << what << " request ("
+                                          << int(error->major_code) << "." << error->minor_code << ")";
+        std::free(error);
     }
-    if (outermost == window)
-        return QMargins();
-    const auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, outermost), nullptr));
-    const auto at = owned(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, outermost, server.root(), 0, 0), nullptr));
-    if (!geometry || !at)
-        return std::nullopt;
-    const int border = geometry->border_width;
-    const QRect frame(
-        at->dst_x - border, at->dst_y - border, geometry->width + 2 * border, geometry->height + 2 * border);
-    return QMargins(area.left() - frame.left(), area.top() - frame.top(), frame.right() - area.right(),
-        frame.bottom() - area.bottom());
-}
+
+    Server(xcb_connection_t *c, xcb_window_t root)
+        : m_c(c)
+        , m_root(root)
+    {
+        if (!m_c || xcb_connection_has_error(m_c))
+            return;
+        const char name[] = "_NET_FRAME_EXTENTS";
+        m_atomCookie = xcb_intern_atom(m_c, 0, uint16_t(sizeof name - 1), name);
+        m_atomAsked = true;
+        xcb_flush(m_c);
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_intern_atom_cookie_t m_atomCookie {};
+    bool m_atomAsked = false;
+    xcb_atom_t m_frameExtents = XCB_NONE;
+    std::vector<xcb_void_cookie_t> m_unread;
+};
 
 // Where the server shows a window, in its pixels: the client area, and what the window
 // manager's frame adds around it (as the manager says in _NET_FRAME_EXTENTS, else measured).
@@ -122,27 +127,65 @@ struct Shown {
     std::optional<QMargins> frame;
 };
 
+// For a manager that does not say what its frame adds: the window's outermost ancestor below
+// the root is the frame (none without a manager). One round trip a level above the window's
+// parent, whose place is asked together with its own parent.
+std::optional<QMargins> frameAround(Server &server, xcb_window_t parent, const QRect &area)
+{
+    xcb_connection_t *c = server.c();
+    if (parent == server.root() || parent == XCB_NONE)
+        return QMargins();
+    for (int depth = 0; depth < 8; ++depth) {
+        const auto treeCookie = xcb_query_tree(c, parent);
+        const auto geometryCookie = xcb_get_geometry(c, parent);
+        const auto atCookie = xcb_translate_coordinates(c, parent, server.root(), 0, 0);
+        xcb_generic_error_t *error = nullptr;
+        const auto tree = Server::answer(xcb_query_tree_reply(c, treeCookie, &error), error, "frame's parent");
+        const auto geometry = Server::answer(xcb_get_geometry_reply(c, geometryCookie, &error), error, "frame");
+        const auto at = Server::answer(xcb_translate_coordinates_reply(c, atCookie, &error), error, "frame's place");
+        if (!tree || !geometry || !at)
+            return std::nullopt;
+        if (tree->parent == server.root() || tree->parent == XCB_NONE) {
+            const int border = geometry->border_width;
+            const QRect frame(
+                at->dst_x - border, at->dst_y - border, geometry->width + 2 * border, geometry->height + 2 * border);
+            return QMargins(area.left() - frame.left(), area.top() - frame.top(), frame.right() - area.right(),
+                frame.bottom() - area.bottom());
+        }
+        parent = tree->parent;
+    }
+    return std::nullopt;
+}
+
+// Everything the answer needs is asked at once: one round trip when the manager says what its
+// frame adds, as managers that follow the desktop standards do.
 std::optional<Shown> shown(xcb_window_t window)
 {
-    Server &server = Server::instance();
-    xcb_connection_t *c = server.connection();
-    if (!c)
+    Server *server = Server::get();
+    if (!server)
         return std::nullopt;
+    xcb_connection_t *c = server->c();
+    const xcb_atom_t extentsAtom = server->frameExtents();
     const auto attributesCookie = xcb_get_window_attributes(c, window);
     const auto geometryCookie = xcb_get_geometry(c, window);
-    const auto translateCookie = xcb_translate_coordinates(c, window, server.root(), 0, 0);
-    const auto extentsCookie = xcb_get_property(c, 0, window, server.frameExtents(), XCB_ATOM_CARDINAL, 0, 4);
+    const auto translateCookie = xcb_translate_coordinates(c, window, server->root(), 0, 0);
+    const auto treeCookie = xcb_query_tree(c, window);
+    std::optional<xcb_get_property_cookie_t> extentsCookie;
+    if (extentsAtom != XCB_NONE)
+        extentsCookie = xcb_get_property(c, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
     xcb_generic_error_t *error = nullptr;
-    const auto attributes = owned(xcb_get_window_attributes_reply(c, attributesCookie, &error));
-    std::free(std::exchange(error, nullptr));
-    const auto geometry = owned(xcb_get_geometry_reply(c, geometryCookie, &error));
-    std::free(std::exchange(error, nullptr));
-    const auto translated = owned(xcb_translate_coordinates_reply(c, translateCookie, &error));
-    std::free(std::exchange(error, nullptr));
-    const auto extents = owned(xcb_get_property_reply(c, extentsCookie, &error));
-    std::free(std::exchange(error, nullptr));
+    const auto attributes
+        = Server::answer(xcb_get_window_attributes_reply(c, attributesCookie, &error), error, "attributes");
+    const auto geometry = Server::answer(xcb_get_geometry_reply(c, geometryCookie, &error), error, "geometry");
+    const auto translated = Server::answer(xcb_translate_coordinates_reply(c, translateCookie, &error), error, "place");
+    const auto tree = Server::answer(xcb_query_tree_reply(c, treeCookie, &error), error, "parent");
+    Owned<xcb_get_property_reply_t> extents(nullptr, &std::free);
+    if (extentsCookie)
+        extents = Server::answer(xcb_get_property_reply(c, *extentsCookie, &error), error, "frame extents");
+    // The words sent before these requests have been answered by now.
+    server->readErrors();
     // A window gone meanwhile answers with errors: nothing to tell.
-    if (!attributes || !geometry || !translated || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+    if (!attributes || !geometry || !translated || !tree || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return std::nullopt;
     Shown place { QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height), std::nullopt };
     if (extents && extents->format == 32 && xcb_get_property_value_length(extents.get()) == 16) {
@@ -150,7 +193,7 @@ std::optional<Shown> shown(xcb_window_t window)
         // left, right, top, bottom
         place.frame = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
     } else {
-        place.frame = frameAround(window, place.area);
+        place.frame = frameAround(*server, tree->parent, place.area);
     }
     return place;
 }
@@ -199,9 +242,12 @@ void tell(QWindow *window, const QRect &area)
     char wire[32] = {};
     static_assert(sizeof notify <= sizeof wire, "a configure notify fits an event");
     std::memcpy(wire, &notify, sizeof notify);
-    xcb_connection_t *c = Server::instance().connection();
-    xcb_send_event(c, 0, id, XCB_EVENT_MASK_NO_EVENT, wire);
-    xcb_flush(c);
+    Server *server = Server::get();
+    if (!server)
+        return;
+    // Checked: an error (the window gone meanwhile) comes to us, not to Qt's event queue.
+    server->sent(xcb_send_event_checked(server->c(), 0, id, XCB_EVENT_MASK_NO_EVENT, wire));
+    xcb_flush(server->c());
 }
 
 // Where the server shows the window, for a window a window manager places that is shown;
@@ -300,7 +346,7 @@ private:
 void WindowPlaces::watch()
 {
     static QPointer<Watcher> watcher;
-    if (watcher || !qApp || !onX11())
+    if (watcher || !qApp || !Server::get())
         return;
     watcher = new Watcher;
     watcher->setParent(qApp);

@@ -19,7 +19,9 @@ class QWidget;
 // move: after a mapping always, otherwise when Qt has it wrong. Code that places something at
 // once (a click may come before that word arrives) asks for the true place itself.
 //
-// Off X11 (offscreen, Wayland) Qt's own idea is the answer and nothing is watched.
+// The server is asked on Qt's own connection, the display Qt opened (whatever DISPLAY names),
+// with all the questions of a look sent before the first answer is read. Off X11 (offscreen,
+// Wayland) Qt's own idea is the answer and nothing is watched or asked.
 class WindowPlaces {
 public:
     WindowPlaces() = delete;

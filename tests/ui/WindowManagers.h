@@ -9,8 +9,11 @@
 // always asks while the frame stands at the corner, and measures the frame while it is small.
 //
 // A row names its manager: "" is none (the test places the windows, offscreen, as the other
-// tests run), "openbox", "late frame", or "late frame, at once" (the window is used before Qt
-// has heard that it was mapped, as a click that comes at once would).
+// tests run), "no manager" (the X server shows the windows where they ask to be), "openbox",
+// "late frame", or "late frame, at once" (the window is used before Qt has heard that it was
+// mapped, as a click that comes at once would).
+//
+// The test's own connections go to the display Qt opened, whatever DISPLAY names.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
 
 #include <xcb/xcb.h>
 
@@ -43,13 +47,16 @@ inline bool onOwnDisplay()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// A connection of the test's own to the display, for asking the server itself.
+// Xlib's, for the name of the display Qt opened.
+extern "C" char *XDisplayString(Display *display);
+
+// A connection of the test's own to Qt's display, for asking the server itself.
 class Connection {
 public:
     Connection()
     {
         int screen = 0;
-        m_c = xcb_connect(nullptr, &screen);
+        m_c = xcb_connect(QX11Info::display() ? XDisplayString(QX11Info::display()) : nullptr, &screen);
         if (xcb_connection_has_error(m_c))
             return;
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_c));
@@ -387,6 +394,8 @@ public:
         if (kind == QLatin1String("openbox")) {
             m_openbox = std::make_unique<Openbox>();
             m_unmet = m_openbox->unmet();
+        } else if (kind == QLatin1String("no manager")) {
+            // The manager of an earlier row has closed its connection by now.
         } else {
             m_stepped = std::make_unique<SteppedWindowManager>();
             if (!m_stepped->running())
@@ -396,6 +405,7 @@ public:
 
     // Why the row cannot run here; empty when it can.
     QString unmet() const { return m_unmet; }
+    // The windows are shown by the test's X server (the server's word is their place).
     bool placesWindows() const { return !m_kind.isEmpty(); }
 
     // Shows a window for the first time, placed by the row's manager.
@@ -412,7 +422,7 @@ public:
     {
         if (m_stepped)
             return m_stepped->settle(window);
-        if (m_openbox)
+        if (placesWindows())
             return QTest::qWaitForWindowExposed(window);
         return true;
     }

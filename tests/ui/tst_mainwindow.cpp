@@ -1,8 +1,10 @@
 #include "LanguageFont.h"
 #include "RawKeyScan.h"
 #include "UiTestSupport.h"
+#include "WindowManagers.h"
 
 #include "app/UiController.h"
+#include "platform/WindowPlaces.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogIconBuilder.h"
@@ -37,6 +39,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -125,6 +128,8 @@ private slots:
     void noPageOrDialogShowsARawKey();
     void everyDialogIsNamedByItsTitle_data();
     void everyDialogIsNamedByItsTitle();
+    void settingsOpensOverTheMainWindow_data();
+    void settingsOpensOverTheMainWindow();
 
 private:
     UiTestHome m_home;
@@ -523,6 +528,76 @@ void TestMainWindow::everyDialogIsNamedByItsTitle()
     for (const QString &line : qAsConst(wrong))
         qWarning().noquote() << line;
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 windows not named by their title").arg(wrong.size())));
+}
+
+void TestMainWindow::settingsOpensOverTheMainWindow_data()
+{
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QPoint>("then");
+    // "": the test places the windows (offscreen); else on the test's own display (its _display
+    // run), where the X server or a window manager of WindowManagers.h shows them.
+    QTest::addColumn<QString>("placedBy");
+    for (const char *manager : { "", "no manager", "openbox" }) {
+        const QString by = *manager ? QStringLiteral(", %1").arg(manager) : QString();
+        QTest::newRow(qPrintable("at the corner, then moved" + by)) << QPoint(0, 0) << QPoint(200, 126) << manager;
+        QTest::newRow(qPrintable("moved, then at the corner" + by)) << QPoint(200, 126) << QPoint(0, 0) << manager;
+    }
+}
+
+// Settings, a window of its own, opens over the main window wherever that is (kept on the
+// screen), whether a window manager places new windows or leaves them where they ask to be;
+// and again over it once the main window has moved.
+void TestMainWindow::settingsOpensOverTheMainWindow()
+{
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, then);
+    QFETCH(QString, placedBy);
+    WindowManagers::RowWindowManager manager(placedBy);
+    if (!manager.unmet().isEmpty())
+        QSKIP(qPrintable(manager.unmet()));
+    // As the application does at its start.
+    WindowPlaces::watch();
+    const auto frameOnScreen = [&manager](QWidget *window) {
+        return manager.placesWindows() ? WindowManagers::frameOnScreen(window) : window->frameGeometry();
+    };
+    MainWindow window;
+    UiController controller;
+    controller.setupWidgetMixer(window.getWidgetById(UiController::PAGE_MIXER));
+    QWidget *settings = controller.widgetAppSetting();
+    QVERIFY(settings);
+    window.move(first);
+    QVERIFY(manager.showFirstTime(&window));
+
+    for (const QPoint &at : { first, then }) {
+        if (at != first || !manager.placesWindows()) {
+            const QRect before = frameOnScreen(&window);
+            window.move(at);
+            QTRY_VERIFY_WITH_TIMEOUT(!manager.placesWindows()
+                    || (frameOnScreen(&window) != before
+                        && window.windowHandle()->frameGeometry() == frameOnScreen(&window)),
+                10000);
+        }
+        controller.openAppSetting(0);
+        QVERIFY(manager.settle(settings));
+        // Over the main window's frame, kept on its screen.
+        const QRect over = frameOnScreen(&window);
+        const QRect area = QGuiApplication::screenAt(over.center())->availableGeometry();
+        QRect wanted(QPoint(), frameOnScreen(settings).size());
+        wanted.moveCenter(over.center());
+        wanted.moveTopLeft(QPoint(qBound(area.left(), wanted.left(), area.right() - wanted.width() + 1),
+            qBound(area.top(), wanted.top(), area.bottom() - wanted.height() + 1)));
+        // A window manager's border (a pixel a side) may move a centre by as much.
+        const auto off = [&] { return frameOnScreen(settings).center() - wanted.center(); };
+        QTRY_VERIFY2_WITH_TIMEOUT(off().manhattanLength() <= 2,
+            qPrintable(QStringLiteral("the main window at %1, %2: Settings' centre off by %3, %4")
+                           .arg(over.x())
+                           .arg(over.y())
+                           .arg(off().x())
+                           .arg(off().y())),
+            5000);
+        controller.closeAppSetting();
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.placesWindows() || frameOnScreen(settings).isNull(), 10000);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
