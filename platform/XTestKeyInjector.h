@@ -33,6 +33,7 @@ private:
     };
 
     bool open();
+    bool serverGone() const;
     bool locate(_XkbDesc *keymap, int group, unsigned long sym, unsigned int numLockMask, Press &press) const;
     unsigned char borrowKeycode(_XkbDesc *keymap, unsigned long sym);
     unsigned int modifierMaskOf(_XkbDesc *keymap, unsigned long sym) const;
