@@ -10,9 +10,9 @@ namespace {
 KeyInjector *g_installed = nullptr;
 XTestKeyInjector *g_xtest = nullptr;
 
-// The XTest backend ends with the application object, while the display is known to be there
-// (a run whose display went away ends through exit() and never gets here): not as a static at
-// exit, when its display may be gone and Xlib's answer to that is another exit().
+// The XTest backend ends with the application object, not as a static at exit: a run whose
+// display went away ends through Qt's exit(1), and closing the connection to the dead server
+// then would bring Xlib's answer to that, another exit() in the middle of the first.
 void endXTest()
 {
     delete std::exchange(g_xtest, nullptr);
