@@ -8,12 +8,11 @@
 #include <QDebug>
 #include <QFile>
 #include <QList>
-#include <QTextStream>
-#include <QTime>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
-#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +20,6 @@
 
 namespace {
 
-// One lock for the file, the stream and the filter: messages come from every thread. It is
-// recursive so that a message raised while a line is written cannot dead-lock the thread.
-std::recursive_mutex g_lock;
-QFile g_file;
-std::unique_ptr<QTextStream> g_stream;
-QString g_levels;
 // Lines raised before the filter is known (the settings store reads its file before the log
 // opens): held, then told once the filter decides, so the default filter holds from the start.
 struct HeldLine {
@@ -36,9 +29,27 @@ struct HeldLine {
     bool fileOnly;
     QByteArray category;
 };
-bool g_holding = false;
-QList<HeldLine> g_held;
 constexpr int kHeldLines = 500;
+
+// Everything the handler uses. Made once and never destroyed: lines still come while the
+// process ends (a library's static destructor warns, Qt ends a run whose display went away),
+// after every static object has gone. The file is written through its descriptor, byte for
+// byte, so no text codec (which Qt deletes at exit) is needed.
+struct LogState {
+    // One lock for the file and the filter: messages come from every thread. It is recursive so
+    // that a message raised while a line is written cannot dead-lock the thread.
+    std::recursive_mutex lock;
+    int fd = -1;
+    QString levels;
+    bool holding = false;
+    QList<HeldLine> held;
+};
+
+LogState &state()
+{
+    static LogState *const kState = new LogState;
+    return *kState;
+}
 
 bool passes(QtMsgType type, const QString &levels)
 {
@@ -73,43 +84,84 @@ const char *levelName(QtMsgType type)
     return "Info";
 }
 
-// Caller holds g_lock.
+// The whole line at once, so that lines of other threads (and processes) never cut into it.
+void writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= written;
+    }
+}
+
+// "[hh:mm:ss zzz] " of now, from the C library alone: Qt's locale data may be gone at exit.
+QByteArray timeStamp()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local {};
+    ::localtime_r(&now.tv_sec, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "[%02d:%02d:%02d %03d] ", local.tm_hour, local.tm_min, local.tm_sec,
+        int(now.tv_nsec / 1000000));
+    return QByteArray(text);
+}
+
+// Caller holds the lock.
 void tell(QtMsgType type, const QByteArray &time, const QByteArray &text, const char *where = "", bool fileOnly = false)
 {
-    if (!passes(type, g_levels))
+    LogState &s = state();
+    if (!passes(type, s.levels))
         return;
     if (!fileOnly)
         fprintf(stderr, "%s %s: %s%s\n", time.constData(), levelName(type), text.constData(), where);
-    if (g_stream)
-        *g_stream << QString::fromUtf8(time) << '[' << levelName(type) << "] " << QString::fromLocal8Bit(text)
-                  << Qt::endl;
+    if (s.fd >= 0)
+        writeAll(s.fd, time + '[' + levelName(type) + "] " + text + '\n');
 }
 
-// Caller holds g_lock.
+// Caller holds the lock.
 void releaseHeld()
 {
-    g_holding = false;
-    const QList<HeldLine> held = std::exchange(g_held, {});
+    LogState &s = state();
+    s.holding = false;
+    const QList<HeldLine> held = std::exchange(s.held, {});
     for (const HeldLine &line : held)
         tell(line.type, line.time, line.text, "", line.fileOnly);
 }
 
-// Caller holds g_lock. The run ends before its log opened (Qt found no window system, say):
+// Caller holds the lock. The run ends before its log opened (Qt found no window system, say):
 // everything held goes to the terminal as Qt itself prints it, unfiltered, because those lines
 // are all there is to tell why.
 void tellHeldAsQtWould(const char *category, const QByteArray &fatalText)
 {
-    g_holding = false;
-    const QList<HeldLine> held = std::exchange(g_held, {});
+    LogState &s = state();
+    s.holding = false;
+    const QList<HeldLine> held = std::exchange(s.held, {});
     for (const HeldLine &line : held) {
         if (line.fileOnly)
             continue;
         const QMessageLogContext context(nullptr, 0, nullptr, line.category.constData());
-        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(line.type, context, QString::fromLocal8Bit(line.text))));
+        fprintf(
+            stderr, "%s\n", qFormatLogMessage(line.type, context, QString::fromUtf8(line.text)).toUtf8().constData());
     }
     const QMessageLogContext context(nullptr, 0, nullptr, category);
-    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(QtFatalMsg, context, QString::fromLocal8Bit(fatalText))));
+    fprintf(stderr, "%s\n", qFormatLogMessage(QtFatalMsg, context, QString::fromUtf8(fatalText)).toUtf8().constData());
     fflush(stderr);
+}
+
+// Caller holds the lock.
+void closeFile()
+{
+    LogState &s = state();
+    if (s.fd >= 0)
+        ::close(s.fd);
+    s.fd = -1;
 }
 
 } // namespace
@@ -124,18 +176,18 @@ void QrvLogger::openLogger()
 
 void QrvLogger::holdUntilOpen()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    g_levels.clear(); // the default filter, until the settings name another
-    g_holding = true;
+    LogState &s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.lock);
+    s.levels.clear(); // the default filter, until the settings name another
+    s.holding = true;
     qInstallMessageHandler(qrvMessageOutput);
 }
 
 bool QrvLogger::openLogger(const QString &path, const QString &levels)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    if (g_file.isOpen())
-        g_file.close();
-    g_stream.reset();
+    LogState &s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.lock);
+    closeFile();
     // Only this run's lines, in a file only the user may read (callers log what they hold).
     // The run before is kept beside it, one file, so a crash's log survives the restart.
     const QString previous = previousLogPath(path);
@@ -145,27 +197,23 @@ bool QrvLogger::openLogger(const QString &path, const QString &levels)
         ::chmod(to.constData(), 0600);
     else
         QFile::remove(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    g_file.setFileName(path);
-    if (fd < 0 || !g_file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        g_levels = levels;
+    const int fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    s.levels = levels;
+    if (fd < 0) {
         releaseHeld();
         qCritical() << "Can not install message handler" << path;
         return false;
     }
-    g_stream = std::make_unique<QTextStream>(&g_file);
-    g_levels = levels;
-    g_holding = false; // the filter line comes first, then what was held
+    s.fd = fd;
+    s.holding = false; // the filter line comes first, then what was held
     qInstallMessageHandler(qrvMessageOutput);
     // Says how to see more when only the info lines are kept.
-    if (g_levels.isEmpty())
+    if (s.levels.isEmpty())
         qInfo().noquote() << "App Log output filter: info and fatal only (the \"LogLevels\" setting, key "
                              "\"ORVEL Configuration.LogLevels\" of ORVEL_Configuration.plist in the settings folder, "
                              "adds debug, warning, critical)";
     else
-        qInfo().noquote() << "App Log output filter: " + g_levels;
+        qInfo().noquote() << "App Log output filter: " + s.levels;
     releaseHeld();
     return true;
 }
@@ -180,44 +228,43 @@ QString QrvLogger::previousLogPath(const QString &path)
 
 void QrvLogger::closeLogger()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    LogState &s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.lock);
     // A run that ends before its log opened (a second copy) still tells what passes the
     // default filter.
     releaseHeld();
-    if (g_file.isOpen()) {
-        if (g_stream)
-            g_stream->flush();
-        g_file.close();
-    }
-    g_stream.reset();
+    closeFile();
 }
 
 bool QrvLogger::isOpen()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    return g_stream != nullptr;
+    LogState &s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.lock);
+    return s.fd >= 0;
 }
 
 QString QrvLogger::levels()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    return g_levels;
+    LogState &s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.lock);
+    return s.levels;
 }
 
 void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const QByteArray time = QTime::currentTime().toString(QStringLiteral("[hh:mm:ss zzz] ")).toUtf8();
-    const QByteArray text = LogRedactor::redact(message).toLocal8Bit();
+    const QByteArray time = timeStamp();
+    const QByteArray text = LogRedactor::redact(message).toUtf8();
 
-    const bool fileOnly = context.category && qstrcmp(context.category, lcProgramOutput().categoryName()) == 0;
+    const bool fileOnly = context.category && qstrcmp(context.category, kProgramOutputCategory) == 0;
 
-    std::lock_guard<std::recursive_mutex> lock(g_lock);
-    if (g_holding && type != QtFatalMsg) {
-        if (g_held.size() < kHeldLines)
-            g_held.append({ type, time, text, fileOnly, QByteArray(context.category ? context.category : "default") });
+    LogState &s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.lock);
+    if (s.holding && type != QtFatalMsg) {
+        if (s.held.size() < kHeldLines)
+            s.held.append({ type, time, text, fileOnly, QByteArray(context.category ? context.category : "default") });
         return;
     }
-    if (type == QtFatalMsg && g_holding) {
+    if (type == QtFatalMsg && s.holding) {
         tellHeldAsQtWould(context.category ? context.category : "default", text);
         return;
     }

@@ -9,7 +9,8 @@
 // prints what was held on standard error as Qt's own handler would (the only word on why).
 // The file holds only the current run's lines, the run before is kept beside it
 // (previousLogPath), and only their owner may read them. What started programs print
-// (lcProgramOutput) goes to the file only. Safe from any thread.
+// (lcProgramOutput) goes to the file only. Safe from any thread, and until the process ends:
+// lines raised while static objects are destroyed at exit are still masked and told.
 class QrvLogger {
 public:
     // From the start of the program: lines are held until the log opens (or closes unopened),

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -13,10 +12,34 @@ struct SecretRegistry {
     QSet<QString> secrets;
 };
 
+// Made once and never destroyed: the log handler masks lines raised while the process ends,
+// after static objects have gone.
 SecretRegistry &registry()
 {
-    static SecretRegistry instance;
-    return instance;
+    static SecretRegistry *const kInstance = new SecretRegistry;
+    return *kInstance;
+}
+
+// The value of each "token=" query item ("?token=" or "&token="), up to the next item, fragment,
+// quote or space. Plain code rather than a regular expression, whose engine keeps state that
+// Qt frees at exit.
+void maskTokenQueries(QString &text)
+{
+    static constexpr QLatin1String kItem("token=");
+    const auto ends = [](QChar c) {
+        return c == QLatin1Char('&') || c == QLatin1Char('#') || c == QLatin1Char('"') || c == QLatin1Char('\'')
+            || c.isSpace();
+    };
+    for (int at = text.indexOf(kItem, 1); at > 0; at = text.indexOf(kItem, at + 1)) {
+        if (text.at(at - 1) != QLatin1Char('?') && text.at(at - 1) != QLatin1Char('&'))
+            continue;
+        const int value = at + kItem.size();
+        int end = value;
+        while (end < text.size() && !ends(text.at(end)))
+            ++end;
+        if (end > value)
+            text.replace(value, end - value, LogRedactor::kMask);
+    }
 }
 } // namespace
 
@@ -72,9 +95,8 @@ QJsonObject LogRedactor::redact(const QJsonObject &object)
 
 QString LogRedactor::redact(const QString &text)
 {
-    static const QRegularExpression kTokenQuery(QStringLiteral("([?&]token=)[^&#\\s\"']+"));
     QString out = text;
-    out.replace(kTokenQuery, QStringLiteral("\\1") + kMask);
+    maskTokenQueries(out);
     SecretRegistry &r = registry();
     QMutexLocker locker(&r.lock);
     for (const QString &secret : qAsConst(r.secrets))

@@ -26,7 +26,8 @@ public:
     // layout cannot be read. Recording a chord this way lets sending press the same key.
     virtual unsigned long keysymWithoutShift(unsigned int keycode, unsigned int state, unsigned long shifted);
 
-    // The process's backend: the XTest one unless another was installed.
+    // The process's backend: the XTest one unless another was installed. For the GUI thread; the
+    // XTest one is made at the first call and ends with the application object.
     static KeyInjector &instance();
     // Installs a backend (not owned); null restores the XTest one.
     static void setInstance(KeyInjector *injector);

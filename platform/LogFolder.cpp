@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-Q_LOGGING_CATEGORY(lcProgramOutput, "orvel.program.output")
+Q_LOGGING_CATEGORY(lcProgramOutput, kProgramOutputCategory)
 
 QString LogFolder::folderPath()
 {

@@ -9,6 +9,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace {
 Q_LOGGING_CATEGORY(lcKeys, "orvel.platform.keys")
 
@@ -28,12 +32,31 @@ XTestKeyInjector::~XTestKeyInjector()
 {
     if (!m_display)
         return;
+    // A server that has gone is left alone: any request would reach Xlib's I/O error handler,
+    // and its answer is exit(), in the middle of whatever is ending now.
+    if (serverGone()) {
+        qCInfo(lcKeys) << "the X display is gone: its key connection is left as it is";
+        return;
+    }
     if (m_borrowed) {
         KeySym none = NoSymbol;
         XChangeKeyboardMapping(m_display, m_borrowed, 1, &none, 1);
         XSync(m_display, False);
     }
     XCloseDisplay(m_display);
+}
+
+bool XTestKeyInjector::serverGone() const
+{
+    // Without a request: what the socket holds says whether the server closed it (it ended).
+    pollfd socket { ConnectionNumber(m_display), POLLIN, 0 };
+    if (::poll(&socket, 1, 0) <= 0)
+        return false;
+    if (socket.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    char byte = 0;
+    const ssize_t peeked = ::recv(socket.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 bool XTestKeyInjector::open()

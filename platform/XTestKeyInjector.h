@@ -8,6 +8,7 @@ struct _XkbDesc;
 // Key chords through the XTest extension of the X server (X11 or XWayland). The display is
 // opened on first use and kept; when it could not be opened, the next use tries again. This is
 // the process's one display connection for synthesised keys (media keys go through it too).
+// Ending the injector after its server has gone sends nothing and leaves the connection alone.
 //
 // A chord's key is sent as what it names on the layout in use: a keysym on the second level of
 // its key adds Shift (or NumLock, for the keypad's digits), and a keysym that no key of the
@@ -33,6 +34,7 @@ private:
     };
 
     bool open();
+    bool serverGone() const;
     bool locate(_XkbDesc *keymap, int group, unsigned long sym, unsigned int numLockMask, Press &press) const;
     unsigned char borrowKeycode(_XkbDesc *keymap, unsigned long sym);
     unsigned int modifierMaskOf(_XkbDesc *keymap, unsigned long sym) const;

@@ -23,6 +23,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcPlatform, "qt.qpa.xcb")
 
 const char kFatalChild[] = "ORVEL_LOGGER_FATAL_CHILD";
+const char kEndingChild[] = "ORVEL_LOGGER_ENDING_CHILD";
+const char kRunSecret[] = "hubtoken-fedcba9876543210";
 
 // The child: the log opened with `levels` (or not yet: "held"), a warning as the platform
 // plug-in raises one, then a fatal error, which ends the process.
@@ -35,6 +37,24 @@ int runFatalChild(const QString &path, const QByteArray &levels)
     qCWarning(lcPlatform) << "could not connect to display";
     qDebug("held-debug");
     qFatal("the-fatal-line");
+    return 0;
+}
+
+// Says its last words from its destructor, as a library's static object does while the
+// process ends.
+struct LastWords {
+    ~LastWords() { qWarning().noquote() << "last words ws://127.0.0.1/?token=query-secret" << kRunSecret; }
+};
+
+// The child: made before the log and the redactor (so it is destroyed after whatever they
+// made), it speaks once they were used and static objects are being destroyed.
+int runEndingChild(const QString &path)
+{
+    static LastWords lastWords;
+    LogRedactor::addSecret(QString::fromLatin1(kRunSecret));
+    if (!QrvLogger::openLogger(path, QStringLiteral("warning")))
+        return 2;
+    qWarning().noquote() << "first words ws://127.0.0.1/?token=query-secret" << kRunSecret;
     return 0;
 }
 
@@ -300,6 +320,28 @@ private slots:
         QVERIFY(levels != "held" || !QFile::exists(path));
     }
 
+    // Lines raised while the process ends, after static objects were destroyed, still reach the
+    // terminal and the file, masked: the run ends as it would have.
+    void linesWhileTheProcessEndsAreToldMasked()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kEndingChild, path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QString all = fileLines(path).join('\n');
+        for (const QString &said : { err, all }) {
+            QVERIFY2(said.contains("first words") && said.contains("last words"), qPrintable(said));
+            QVERIFY2(!said.contains("query-secret") && !said.contains(kRunSecret), qPrintable(said));
+        }
+    }
+
     void linesStayWholeUnderManyThreads()
     {
         QTemporaryDir dir;
@@ -334,6 +376,8 @@ int main(int argc, char **argv)
 {
     // The filter under test decides the debug lines, not the test runner's logging rules.
     qunsetenv("QT_LOGGING_RULES");
+    if (qEnvironmentVariableIsSet(kEndingChild))
+        return runEndingChild(qEnvironmentVariable(kEndingChild));
     if (qEnvironmentVariableIsSet(kFatalChild)) {
         const QByteArray levels = qgetenv(kFatalChild);
         return runFatalChild(qEnvironmentVariable("ORVEL_LOGGER_PATH"), levels == "-" ? QByteArray() : levels);

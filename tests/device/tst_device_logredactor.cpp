@@ -9,6 +9,8 @@ private slots:
     void masksSecretValues_data();
     void masksSecretValues();
     void masksRegisteredSecretsInText();
+    void masksTokenQueriesInText_data();
+    void masksTokenQueriesInText();
 };
 
 void TestLogRedactor::masksSecretValues_data()
@@ -45,6 +47,26 @@ void TestLogRedactor::masksRegisteredSecretsInText()
     QCOMPARE(LogRedactor::redact(QString("got s3cr3t-run-value twice: s3cr3t-run-value, short")),
         QString("got <redacted> twice: <redacted>, short"));
     QCOMPARE(LogRedactor::toLogText(QJsonDocument::fromJson("[\"s3cr3t-run-value\"]")), QString("[\"<redacted>\"]"));
+}
+
+void TestLogRedactor::masksTokenQueriesInText_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("every item, up to the next") << "GET /cb?token=a1&state=2&token=b2#top"
+                                                << "GET /cb?token=<redacted>&state=2&token=<redacted>#top";
+    QTest::newRow("up to a quote or a space")
+        << "url \"ws://h/?token=q1\" and 'x?token=q2' x?token=q3 end"
+        << "url \"ws://h/?token=<redacted>\" and 'x?token=<redacted>' x?token=<redacted> end";
+    QTest::newRow("not a query item") << "token=t1 mytoken=t2 ?token= &token=&x=1"
+                                      << "token=t1 mytoken=t2 ?token= &token=&x=1";
+}
+
+void TestLogRedactor::masksTokenQueriesInText()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(LogRedactor::redact(input), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLogRedactor)

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 
 #include <X11/XKBlib.h>
@@ -154,6 +155,7 @@ private slots:
     void hotkeyChords_data();
     void hotkeyChords();
     void recorderStandsInForTheBackend();
+    void endsQuietlyAfterItsServer();
     void xtestReachesAFocusedWindow_data();
     void xtestReachesAFocusedWindow();
     void mediaKeysReachAFocusedWindow_data();
@@ -221,6 +223,53 @@ void TestKeyInjector::recorderStandsInForTheBackend()
     KeyInjector::setInstance(nullptr);
     QCOMPARE(recorder.chords.size(), 1);
     QVERIFY(&KeyInjector::instance() != &recorder);
+}
+
+// The child of endsQuietlyAfterItsServer: an injector in use on the display named in DISPLAY,
+// ended once the parent says its server has gone.
+int runServerGoneChild()
+{
+    auto *injector = new XTestKeyInjector;
+    if (!injector->available())
+        return 2;
+    std::printf("open\n");
+    std::fflush(stdout);
+    char line[16] = {};
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    delete injector;
+    std::printf("ended\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// An injector ended after its X server (a session that ends while OrvelHub quits) leaves the
+// dead connection alone: Xlib's answer to a request on it would be exit().
+void TestKeyInjector::endsQuietlyAfterItsServer()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("Xvfb is not installed");
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp" });
+    QVERIFY(server.waitForStarted());
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).endsWith('\n'), 60000);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), ":" + QString::fromLatin1(number.trimmed()));
+    env.insert(QStringLiteral("ORVEL_SERVER_GONE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("open\n"), 60000);
+    server.terminate();
+    QVERIFY(server.waitForFinished(60000));
+    child.write("gone\n");
+    QVERIFY(child.waitForFinished(60000));
+    said += child.readAll();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(said.endsWith("ended\n") && child.exitCode() == 0,
+        qPrintable(QString("status %1: ").arg(child.exitCode()) + said + child.readAllStandardError()));
 }
 
 void TestKeyInjector::xtestReachesAFocusedWindow_data()
@@ -468,6 +517,8 @@ void TestKeyInjector::layoutChordsRecordedAndSent()
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet("ORVEL_SERVER_GONE_CHILD"))
+        return runServerGoneChild();
     // The key editor needs the X server's own key events: the real platform where there is one.
     if (qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
