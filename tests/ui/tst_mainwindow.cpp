@@ -343,7 +343,7 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
         controller.showWidgetById(UiController::PAGE_LOADING);
         using Keyring = SettingsSecrets::Keyring;
         for (Keyring keyring : { Keyring::Answering, Keyring::Silent, Keyring::Prompting, Keyring::Locked,
-                 Keyring::Absent, Keyring::Refusing }) {
+                 Keyring::Absent, Keyring::Refusing, Keyring::OutOfReach }) {
             controller.showKeyringWait(keyring);
             for (const QString &raw : rawKeysIn(&window))
                 shown << QStringLiteral("keyring %1 %2").arg(int(keyring)).arg(raw);
@@ -499,7 +499,9 @@ void TestMainWindow::everyDialogIsNamedByItsTitle()
         };
         const QList<std::function<void()>> notices {
             [&] { controller.showSecretsNotSavedAtQuit({ SettingsSecrets::Secret::ObsPassword }); },
+            [&] { controller.showSecretsNotSavedAtQuit({ SettingsSecrets::Secret::ObsPassword }, true); },
             [&] { controller.showSecretNotKeptMessage(SettingsSecrets::Secret::StreamlabsToken); },
+            [&] { controller.showSecretNotKeptMessage(SettingsSecrets::Secret::ObsPassword, true); },
             [&] { controller.showPortTakenMessage({ 4455 }); },
             [&] { controller.showFirmwareUnavailableMessage(); },
             [&] {
