@@ -385,6 +385,33 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             clipped << clippedTextsIn(notice);
             notice->close();
         }
+        // The notices of secrets not saved, with a keyring that did not take them or none at all,
+        // during the run and at the next start.
+        using Secret = SettingsSecrets::Secret;
+        const QList<std::function<void()>> secretNotices {
+            [&] { controller.showSecretNotKeptMessage(Secret::StreamlabsToken); },
+            [&] { controller.showSecretNotKeptMessage(Secret::SpotifySignIn, true); },
+            [&] {
+                controller.showSecretsNotSavedAtQuit({ Secret::CloudSignIn, Secret::ObsPassword });
+            },
+            [&] {
+                controller.showSecretsNotSavedAtQuit({ Secret::CloudSignIn, Secret::ObsPassword }, true);
+            },
+        };
+        for (const auto &show : secretNotices) {
+            show();
+            QCoreApplication::processEvents();
+            int open = 0;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<QDialog *>(top); notice && notice->isVisible()) {
+                    ++open;
+                    shown << rawKeysIn(notice);
+                    clipped << clippedTextsIn(notice);
+                    notice->close();
+                }
+            QCOMPARE(open, 1);
+            QCoreApplication::processEvents();
+        }
     }
 
     for (const DialogMaker &make : dialogMakers()) {
