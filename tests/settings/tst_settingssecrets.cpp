@@ -917,10 +917,11 @@ void TestSettingsSecrets::remadeSettingsFileKeepsTheKeyringsItems()
     signInEverywhere();
     QTRY_COMPARE(m_keyring->entries().size(), 6);
     const QHash<QString, QString> stored = m_keyring->entries();
+    QByteArray bytes;
     {
         QFile file(commonFile());
         QVERIFY(file.open(QIODevice::ReadWrite));
-        const QByteArray bytes = file.readAll();
+        bytes = file.readAll();
         QVERIFY(file.resize(0));
         if (damage == "cut short")
             file.write(bytes.left(bytes.size() / 2));
@@ -948,6 +949,16 @@ void TestSettingsSecrets::remadeSettingsFileKeepsTheKeyringsItems()
     QCOMPARE(aside.size(), damage == "emptied" ? 0 : 1);
     if (!aside.isEmpty())
         QCOMPARE(g_settingsInfos.filter(aside.first()).size(), 1);
+
+    // The settings as they were before the damage (a copy the user kept) use them all again.
+    {
+        QFile file(commonFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    restart();
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(readEverything(), signedInEverywhere());
 }
 
 void TestSettingsSecrets::silentClockStartsWithTheEventLoop()
