@@ -292,8 +292,8 @@ void MainController::onSecretChanged(SettingsSecrets::Secret secret)
     case SettingsSecrets::Secret::CloudSignIn:
         // A kept sign-in that waited for its token, or a sign-in asked for want of a token that
         // was only late: the account check again, also when another page (the console leaving
-        // meanwhile) covers the page it showed.
-        // Not when the member chose to sign in anew meanwhile: their page and typing stay.
+        // meanwhile) covers the page it showed; not when the member chose to sign in anew
+        // meanwhile, whose page and typing stay.
         if (m_waitingForKeyring
             || (m_signInAsked && !m_signInBeforeKeyring
                 && !m_settingController->getAccessTokenInfo().accessToken.isEmpty()))
