@@ -562,9 +562,10 @@ void MainController::tellSecretsNotSaved()
 {
     if (!m_uiController || !m_settingController)
         return;
-    const QList<SettingsSecrets::Secret> secrets = SettingsSecrets::takeNotSavedLastRun();
+    bool noKeyring = false;
+    const QList<SettingsSecrets::Secret> secrets = SettingsSecrets::takeNotSavedLastRun(&noKeyring);
     if (!secrets.isEmpty())
-        m_uiController->showSecretsNotSavedAtQuit(secrets);
+        m_uiController->showSecretsNotSavedAtQuit(secrets, noKeyring);
 }
 
 void MainController::tellStoreProblems()
@@ -668,6 +669,13 @@ void MainController::checkAccountLogin(bool force)
 {
     if (!m_settingController)
         return;
+    if (m_signInBeforeKeyring && !force) {
+        // The member chose to sign in anew while the keyring kept the kept sign-in: that, however
+        // late it comes, neither takes the page back nor becomes the member's.
+        m_signInAsked = true;
+        showPage(UiController::PAGE_LOGIN);
+        return;
+    }
     const bool keep = m_settingController->getKeepAutoLogin();
     const AccessTokenInfo info = m_settingController->getAccessTokenInfo();
     MemberSetting::getInstance()->setTokenInfo(info);

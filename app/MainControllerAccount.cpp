@@ -292,8 +292,11 @@ void MainController::onSecretChanged(SettingsSecrets::Secret secret)
     case SettingsSecrets::Secret::CloudSignIn:
         // A kept sign-in that waited for its token, or a sign-in asked for want of a token that
         // was only late: the account check again, also when another page (the console leaving
-        // meanwhile) covers the page it showed.
-        if (m_waitingForKeyring || (m_signInAsked && !m_settingController->getAccessTokenInfo().accessToken.isEmpty()))
+        // meanwhile) covers the page it showed; not when the member chose to sign in anew
+        // meanwhile, whose page and typing stay.
+        if (m_waitingForKeyring
+            || (m_signInAsked && !m_signInBeforeKeyring
+                && !m_settingController->getAccessTokenInfo().accessToken.isEmpty()))
             checkAccountLogin(false);
         sendCdnAccessToken();
         break;
@@ -310,9 +313,14 @@ void MainController::signInWithoutKeyring()
 {
     if (!m_waitingForKeyring)
         return;
-    qInfo() << "[MainController] the user signs in without waiting for the keyring";
+    qInfo() << "[MainController] the user signs in without waiting for the keyring; the kept sign-in is not used "
+               "when it answers";
     m_signInBeforeKeyring = true;
     checkAccountLogin(true);
+    // The address the member signed in with, as after a sign-out (the settings keep it outside
+    // the keyring).
+    if (m_uiController && m_settingController)
+        m_uiController->showLoginEmail(m_settingController->getAccessTokenInfo().email);
 }
 
 void MainController::useConsoleWithoutKeyring()

@@ -84,8 +84,10 @@ UiController::UiController(QObject *parent)
     m_obsPortAndPasswordDialogMaker = [] { return new DialogObsPortAndPassword(nullptr); };
     m_streamlabsTokenDialogMaker = [] { return new DialogStreamlabsToken(nullptr); };
     SettingsSecrets::setNotKeptReporter([self = QPointer<UiController>(this)](SettingsSecrets::Secret secret) {
+        const SettingsSecrets::Keyring keyring = SettingsSecrets::keyring();
         if (self)
-            self->showSecretNotKeptMessage(secret);
+            self->showSecretNotKeptMessage(
+                secret, keyring == SettingsSecrets::Keyring::Absent || keyring == SettingsSecrets::Keyring::OutOfReach);
     });
 }
 
@@ -192,16 +194,21 @@ void UiController::showKeyringWait(SettingsSecrets::Keyring keyring)
     case Keyring::Refusing:
         detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_REFUSING");
         break;
+    case Keyring::OutOfReach:
+        detail = QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING_OUT_OF_REACH");
+        break;
     default:
         break;
     }
     callPage(m_widgetLoading, "setMessage",
         Q_ARG(QString, QCoreApplication::translate("WidgetLoading", "LAB_WAIT_KEYRING")),
         Q_ARG(QString, QCoreApplication::translate("WidgetLoading", detail)));
-    // A keyring that stays silent or locked, or none at all, would keep the member waiting for
-    // good: a way out, to the sign-in page or to the console without the cloud.
+    // A keyring that stays silent or locked, or none at all, or a prompt left open past the wait
+    // (the member may not find it), would keep the member waiting for good: a way out, to the
+    // sign-in page or to the console without the cloud. The prompt stays: the keyring's own.
     const bool stuck = keyring == Keyring::Silent || keyring == Keyring::Locked || keyring == Keyring::Absent
-        || keyring == Keyring::Refusing;
+        || keyring == Keyring::Refusing || keyring == Keyring::OutOfReach
+        || (keyring == Keyring::Prompting && SettingsSecrets::keptWaiting());
     callPage(m_widgetLoading, "setKeyringActions", Q_ARG(bool, keyring == Keyring::Locked), Q_ARG(bool, stuck));
 }
 
@@ -630,7 +637,7 @@ void UiController::showNextNotice()
     notice->activateWindow();
 }
 
-void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
+void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret, bool noKeyring)
 {
     if (m_secretsTold.contains(secret))
         return;
@@ -641,9 +648,10 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret)
         m_secretNotice = newNotice(tr("LAB_SECRET_NOT_KEPT"), QString());
     }
     m_secretNoticeItems << QStringLiteral("\u2022 ") + item;
-    // The items below the text, one a line, whatever the language.
-    m_secretNotice->setText(
-        tr("LAB_SECRET_NOT_KEPT_MSG") + QLatin1Char('\n') + m_secretNoticeItems.join(QLatin1Char('\n')));
+    // The items below the text, one a line, whatever the language. Without any keyring there is
+    // nothing to unlock: one must run.
+    m_secretNotice->setText((noKeyring ? tr("LAB_SECRET_NOT_KEPT_NO_KEYRING_MSG") : tr("LAB_SECRET_NOT_KEPT_MSG"))
+        + QLatin1Char('\n') + m_secretNoticeItems.join(QLatin1Char('\n')));
     showNotice(m_secretNotice);
 }
 
@@ -662,7 +670,7 @@ QString UiController::secretItem(SettingsSecrets::Secret secret)
     return QString();
 }
 
-void UiController::showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets)
+void UiController::showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets, bool noKeyring)
 {
     QStringList items;
     for (SettingsSecrets::Secret secret : secrets)
@@ -670,7 +678,8 @@ void UiController::showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret
     if (items.isEmpty())
         return;
     showNotice(newNotice(tr("LAB_SECRET_NOT_SAVED_AT_QUIT"),
-        tr("LAB_SECRET_NOT_SAVED_AT_QUIT_MSG") + QLatin1Char('\n') + items.join(QLatin1Char('\n'))));
+        (noKeyring ? tr("LAB_SECRET_NOT_SAVED_NO_KEYRING_MSG") : tr("LAB_SECRET_NOT_SAVED_AT_QUIT_MSG"))
+            + QLatin1Char('\n') + items.join(QLatin1Char('\n'))));
 }
 
 QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)

@@ -90,11 +90,12 @@ public:
     void showFirmwareUnavailableMessage();
     // Tells the user, without holding anything up, that a password or token they set was not
     // saved in the keyring and lasts until OrvelHub quits. Each secret is named once a run;
-    // those that fail while the notice is open join it.
-    void showSecretNotKeptMessage(SettingsSecrets::Secret secret);
-    // Tells the user which secrets the last run set and could not save before it ended: they
-    // are to be entered again.
-    void showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets);
+    // those that fail while the notice is open join it. noKeyring: no keyring runs for OrvelHub
+    // at all (nothing to unlock: one must run to keep it).
+    void showSecretNotKeptMessage(SettingsSecrets::Secret secret, bool noKeyring = false);
+    // Tells the user which secrets the last run set and could not save before it ended (no
+    // keyring ran at all, or the one that ran had not taken them): they are to be entered again.
+    void showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets, bool noKeyring = false);
     // The loading page of a start whose kept sign-in waits for the keyring, saying why it waits.
     void showKeyringWait(SettingsSecrets::Keyring keyring);
     // Notices (taken ports, kept firmware) show one at a time, on top; while the first-run

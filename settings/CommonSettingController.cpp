@@ -313,14 +313,18 @@ QSettings::SettingsMap creationValues()
     return values;
 }
 
-void writeCreationValues(QSettings &settings)
+// newUser: no settings file was there. Else the file is made anew (found damaged or empty) for
+// the same user, whose keyring items stay.
+void writeCreationValues(QSettings &settings, bool newUser)
 {
     const QSettings::SettingsMap values = creationValues();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         settings.beginGroup(it.key().section(QLatin1Char('/'), 0, 0));
         const QString key = it.key().section(QLatin1Char('/'), 1);
-        if (it.key() == kStreamlabsTokenKey)
+        if (it.key() == kStreamlabsTokenKey && newUser)
             SettingsSecrets::writeCreated(settings, key);
+        else if (it.key() == kStreamlabsTokenKey)
+            SettingsSecrets::writeRemade(settings, key);
         else
             settings.setValue(key, it.value());
         settings.endGroup();
@@ -474,12 +478,24 @@ void CommonSettingController::createCommonSettingsFile()
     if (settingsUnreadable())
         return;
     const QString path = commonFile();
-    // An empty file holds nothing to lose; a damaged one is moved aside on opening.
-    if (QFileInfo(path).size() > 0 && !SettingsFile::isDamaged(path))
+    // An empty file holds nothing to lose; a damaged one is moved aside first.
+    const bool damaged = SettingsFile::isDamaged(path);
+    if (QFileInfo(path).size() > 0 && !damaged)
         return;
+    const bool newUser = !QFileInfo::exists(path);
+    const QString aside = damaged ? SettingsFile::keepDamagedAside(path) : QString();
     SettingsFile settingsFile(path, SettingsFile::ReadWrite);
-    writeCreationValues(settingsFile.settings());
+    writeCreationValues(settingsFile.settings(), newUser);
     settingsFile.sync();
+    if (newUser)
+        return;
+    // Its user's passwords and tokens are in the keyring still: what the file named goes back
+    // into use once its values are set again, or the kept file is restored.
+    const QString what = !damaged ? QStringLiteral("was empty")
+        : aside.isEmpty()         ? QStringLiteral("could not be read (nor moved aside)")
+                                  : QStringLiteral("could not be read; it is kept as %1").arg(aside);
+    qCInfo(lcCommonSetting).noquote() << "[Settings]" << path << what
+                                      << "- made anew from defaults; the passwords and tokens in the keyring are kept";
 }
 
 QString CommonSettingController::getStandardPath()

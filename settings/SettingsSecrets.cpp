@@ -6,6 +6,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMap>
@@ -52,6 +53,8 @@ const QString kPendingRemovals = QStringLiteral("KEYRING/pendingRemovals");
 // Entries the user set and the keyring had not taken when the run ended: the next start asks
 // the user to enter them again.
 const QString kNotSaved = QStringLiteral("KEYRING/notSaved");
+// Set beside them when no keyring ran at all as that run ended (nothing had been there to take them).
+const QString kNoKeyring = QStringLiteral("KEYRING/noKeyring");
 
 // How long a call may go unanswered before the keyring counts as silent: well past what a busy
 // machine's keyring takes to open its session and answer (up to about 2 s), so an ordinary start
@@ -94,6 +97,8 @@ struct State {
     bool promptRefused = false;
     int silentMs = kSilentMs;
     bool inFlight = false;
+    // The call in flight has gone unanswered past its wait (silent, or its prompt open that long).
+    bool overdue = false;
     int callCount = 0;
     bool warned = false;
     bool toldSilent = false;
@@ -101,6 +106,7 @@ struct State {
     SettingsSecrets::NotKeptReporter notKeptReporter;
     QSet<QString> reportedNotKept;
     QList<Secret> notSavedLastRun;
+    bool noKeyringLastRun = false;
     std::function<void(const QList<Secret> &)> finishDone;
 };
 
@@ -224,6 +230,39 @@ void markInFile(const QString &name, bool stale, bool notSaved)
         settingsFile.sync();
 }
 
+// Sets (or drops) a flag of the settings file; writes only what changes.
+void flagInFile(const QString &key, bool set)
+{
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (!s.filesWritable)
+            return;
+    }
+    SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
+    QSettings &settings = settingsFile.settings();
+    if (settings.value(key).toBool() == set)
+        return;
+    if (set)
+        settings.setValue(key, true);
+    else
+        settings.remove(key);
+    settingsFile.sync();
+}
+
+// Qt runs GLib's event loop, through which the keyring's answers arrive.
+bool glibRunsTheLoop()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    const QAbstractEventDispatcher *dispatcher = app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+}
+
+bool noKeyringRuns(Keyring keyring)
+{
+    return keyring == Keyring::Absent || keyring == Keyring::OutOfReach;
+}
+
 void blankInFile(const QString &file, const QString &name, const QString &plain)
 {
     {
@@ -323,6 +362,7 @@ void endFinish()
     std::function<void(const QList<Secret> &)> done;
     QList<Secret> notSaved;
     QStringList names;
+    bool noKeyring = false;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
@@ -333,10 +373,18 @@ void endFinish()
         for (const QString &name : qAsConst(names))
             if (!notSaved.contains(SettingsSecrets::secretOf(name)))
                 notSaved << SettingsSecrets::secretOf(name);
+        noKeyring = noKeyringRuns(s.keyring);
     }
-    if (!names.isEmpty())
-        qCInfo(lcSecrets).noquote() << "The keyring had not taken" << names.join(QStringLiteral(", "))
-                                    << "when OrvelHub quit: the next start asks for it again";
+    if (!names.isEmpty()) {
+        if (noKeyring)
+            qCInfo(lcSecrets).noquote() << "No keyring ran for OrvelHub, so" << names.join(QStringLiteral(", "))
+                                        << "was not saved: the next start asks for it again";
+        else
+            qCInfo(lcSecrets).noquote() << "The keyring had not taken" << names.join(QStringLiteral(", "))
+                                        << "when OrvelHub quit: the next start asks for it again";
+        // The next start tells the user which it was.
+        flagInFile(kNoKeyring, noKeyring);
+    }
     done(notSaved);
 }
 
@@ -405,6 +453,8 @@ void answered(
     bool warnAbsent = false;
     bool warnRefusing = false;
     bool tellLocked = false;
+    bool tellPromptLeft = false;
+    bool tellOutOfReach = false;
     bool tellNoAnswer = false;
     bool tookLateWord = false;
     QString blankFile;
@@ -415,6 +465,7 @@ void answered(
         if (s.store != asked)
             return;
         s.inFlight = false;
+        s.overdue = false;
         before = s.keyring;
         Entry &entry = s.entries[call.name];
         const Secret secret = SettingsSecrets::secretOf(call.name);
@@ -479,15 +530,25 @@ void answered(
         case SecretStore::Locked:
             s.keyring = Keyring::Locked;
             s.paused = true;
-            tellLocked = call.mayPrompt && !std::exchange(s.toldLocked, true);
+            if (s.finishDone)
+                // Quitting: OrvelHub stopped waiting for the prompt, which stays with the keyring.
+                tellPromptLeft = before == Keyring::Prompting;
+            else
+                tellLocked = call.mayPrompt && !std::exchange(s.toldLocked, true);
             if (call.mayPrompt)
                 s.promptRefused = true;
             notKept = unsavedValues(s);
             break;
         case SecretStore::Absent:
-            s.keyring = Keyring::Absent;
+            // The keyring store hears the keyring through GLib's event loop only: without it a
+            // keyring that runs is out of this run's reach, and none starting would change that.
+            s.keyring = dynamic_cast<KeychainSecretStore *>(asked.get()) && !glibRunsTheLoop() ? Keyring::OutOfReach
+                                                                                               : Keyring::Absent;
             s.paused = true;
-            warnAbsent = !std::exchange(s.warned, true);
+            if (!std::exchange(s.warned, true)) {
+                tellOutOfReach = s.keyring == Keyring::OutOfReach;
+                warnAbsent = !tellOutOfReach;
+            }
             notKept = unsavedValues(s);
             break;
         case SecretStore::NoAnswer:
@@ -543,9 +604,17 @@ void answered(
         qCInfo(lcSecrets) << "The keyring stays locked (its prompt was dismissed): the stored passwords and tokens "
                              "are not read, and what is set now is saved only once it is unlocked; OrvelHub asks "
                              "again when a password or token is set";
+    if (tellPromptLeft)
+        qCInfo(lcSecrets) << "OrvelHub quits and stopped waiting for the keyring's prompt, which is left open to the "
+                             "keyring (answering or cancelling it later is harmless)";
+    if (tellOutOfReach)
+        qCInfo(lcSecrets) << "Qt runs its own event loop here, not GLib's (is QT_NO_GLIB set?), and the keyring's "
+                             "answers arrive through GLib's: OrvelHub cannot use the keyring in this run, so the "
+                             "stored passwords and tokens are not read and what is set now lasts this session only";
     if (warnAbsent)
-        qCWarning(lcSecrets) << "No Secret Service is reachable: passwords and tokens set now are kept for this "
-                                "session only, unless one answers later in this session";
+        qCWarning(lcSecrets) << "No keyring answers (no Secret Service on the session bus, or its daemon could not "
+                                "start): passwords and tokens set now are kept for this session only, unless one "
+                                "answers later in this session";
     if (warnRefusing)
         qCWarning(lcSecrets) << "The keyring answers with errors: passwords and tokens set now are kept for this "
                                 "session only, unless it takes them later in this session";
@@ -576,17 +645,21 @@ void pump()
         store = s.store;
         silentMs = s.silentMs;
     }
-    QTimer::singleShot(silentMs, SettingsSecrets::notifier(), [id, store, silentMs] {
+    const auto wait = [id, store, silentMs] {
         bool tell = false;
+        Keyring now;
         {
             State &s = state();
             QMutexLocker locker(&s.lock);
-            if (s.store != store || !s.inFlight || s.callCount != id || s.keyring == Keyring::Prompting
-                || s.keyring == Keyring::Silent)
+            if (s.store != store || !s.inFlight || s.callCount != id || s.keyring == Keyring::Silent)
                 return;
-            s.keyring = Keyring::Silent;
-            tell = !std::exchange(s.toldSilent, true);
-            markWaiting(s);
+            s.overdue = true;
+            if (s.keyring != Keyring::Prompting) {
+                s.keyring = Keyring::Silent;
+                tell = !std::exchange(s.toldSilent, true);
+                markWaiting(s);
+            }
+            now = s.keyring;
         }
         if (tell)
             qCInfo(lcSecrets).noquote() << QStringLiteral(
@@ -594,8 +667,14 @@ void pump()
                 "the stored passwords and tokens are used as soon as it answers, and what is set "
                 "meanwhile is saved then")
                                                .arg(silentMs / 1000.0);
-        tellKeyringChanged(Keyring::Silent);
-    });
+        // A prompt open that long: the user may not find it, or its daemon hangs.
+        tellKeyringChanged(now);
+    };
+    // Counted once the event loop runs: an answer could not be heard before, however long the
+    // program took to start.
+    QMetaObject::invokeMethod(
+        SettingsSecrets::notifier(),
+        [wait, silentMs] { QTimer::singleShot(silentMs, SettingsSecrets::notifier(), wait); }, Qt::QueuedConnection);
     const auto reply
         = [call, store](SecretStore::Result result, const QString &value) { answered(call, store, result, value); };
     switch (call.kind) {
@@ -715,6 +794,10 @@ void SettingsSecrets::load()
     const std::shared_ptr<SecretStore> store = currentStore();
     const QStringList stale = namesInFile(kPendingRemovals);
     const QStringList notSaved = namesInFile(kNotSaved);
+    const bool noKeyring = SettingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadOnly)
+                               .settings()
+                               .value(kNoKeyring)
+                               .toBool();
     const SettingsPathProvider paths = SettingsPathProvider::current();
     QMap<QString, QVariant> inFiles;
     QMap<QString, QString> files;
@@ -762,6 +845,8 @@ void SettingsSecrets::load()
             }
         }
         if (firstLoad)
+            s.noKeyringLastRun = noKeyring;
+        if (firstLoad)
             for (const QString &name : notSaved) {
                 const Secret secret = secretOf(name);
                 if (s.entries.contains(name) && !s.notSavedLastRun.contains(secret))
@@ -808,7 +893,7 @@ bool SettingsSecrets::isPersistent()
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    return s.keyring != Keyring::Absent && s.keyring != Keyring::Refusing && s.keyring != Keyring::Locked;
+    return !noKeyringRuns(s.keyring) && s.keyring != Keyring::Refusing && s.keyring != Keyring::Locked;
 }
 
 void SettingsSecrets::retry()
@@ -832,8 +917,10 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
         store = s.store;
     }
     onApplicationThread([waitMs, store] {
-        // The window it belonged to is going: a prompt left open would outlive OrvelHub. The
-        // call it held answers Locked, and what it was for is named as not taken.
+        // OrvelHub stops waiting for the prompt of the call in flight, if any: that call answers
+        // Locked, and what it was for is named as not taken. The prompt itself is the keyring's:
+        // closing it could bring the keyring down (gnome-keyring 42 aborts on it), while one
+        // answered after OrvelHub has gone is harmless.
         if (store)
             store->dismissPrompt();
         // The keyring gets a short moment for the user's last word; a prompt now would come
@@ -844,15 +931,17 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
     });
 }
 
-QList<SettingsSecrets::Secret> SettingsSecrets::takeNotSavedLastRun()
+QList<SettingsSecrets::Secret> SettingsSecrets::takeNotSavedLastRun(bool *noKeyring)
 {
     ensureLoaded();
     QList<Secret> told;
     QStringList names;
+    bool hadNoKeyring = false;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
         told.swap(s.notSavedLastRun);
+        hadNoKeyring = std::exchange(s.noKeyringLastRun, false) && !told.isEmpty();
         if (!told.isEmpty())
             for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
                 if (!(it->unsaved && !it->value.isEmpty()) && told.contains(secretOf(it.key())))
@@ -867,6 +956,10 @@ QList<SettingsSecrets::Secret> SettingsSecrets::takeNotSavedLastRun()
         }
         markInFile(name, stale, false);
     }
+    if (!told.isEmpty())
+        flagInFile(kNoKeyring, false);
+    if (noKeyring)
+        *noKeyring = hadNoKeyring;
     return told;
 }
 
@@ -891,7 +984,9 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
             State &s = state();
             QMutexLocker locker(&s.lock);
             Entry &entry = s.entries[name];
-            if (s.loaded && !entry.unsaved && (entry.known != Known::PlainText || entry.value != text)) {
+            // Once per text: a file this run cannot blank still holds what the keyring took.
+            const bool taken = (entry.known == Known::PlainText || entry.known == Known::Stored) && entry.value == text;
+            if (s.loaded && !entry.unsaved && !taken) {
                 takePlainText(entry, text);
                 entry.file = settings.fileName();
                 found = true;
@@ -986,6 +1081,33 @@ void SettingsSecrets::writeCreated(QSettings &settings, const QString &key)
         Qt::QueuedConnection);
 }
 
+void SettingsSecrets::writeRemade(QSettings &settings, const QString &key)
+{
+    settings.setValue(key, QString());
+    const QString name = entryName(settings.group(), key);
+    bool read = false;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        Entry &entry = s.entries[name];
+        entry.file = settings.fileName();
+        // Loaded already from the damaged file, which held nothing: read now.
+        read = s.loaded && !entry.unsaved && !entry.stale && entry.known != Known::PlainText;
+        if (read)
+            entry.wantRead = true;
+    }
+    if (read)
+        QMetaObject::invokeMethod(
+            SettingsSecrets::notifier(), [] { pump(); }, Qt::QueuedConnection);
+}
+
+bool SettingsSecrets::keptWaiting()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return s.overdue;
+}
+
 void SettingsSecrets::setSilentAfter(int ms)
 {
     State &s = state();
@@ -1008,6 +1130,8 @@ void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
             s.paused = false;
             s.promptRefused = false;
             s.inFlight = false;
+            s.overdue = false;
+            s.noKeyringLastRun = false;
             s.warned = false;
             s.toldSilent = false;
             s.toldLocked = false;

@@ -32,8 +32,8 @@ class SecretsNotifier;
 // reads of what they stored may prompt. Calls go one at a time, so at most one prompt is open;
 // after a dismissed prompt, or a call the keyring left unanswered, nothing prompts again until
 // the user sets a secret or asks to retry. The store says when the keyring changed (appeared,
-// was unlocked, showed life): what waits is asked again then, without a prompt. A quit closes
-// the prompt of the call in flight.
+// was unlocked, showed life): what waits is asked again then, without a prompt. Nothing here
+// closes a prompt of the keyring's: a quit only stops waiting for the one in flight.
 //
 // The user's last word wins and is never lost without a word: what is set is known at once,
 // and until the keyring has taken it the settings file names it (never its value) under
@@ -59,8 +59,11 @@ public:
         Silent,
         Prompting, // its unlock (or create) prompt is open
         Locked, // it stays locked (its prompt dismissed): asked again when the user acts
-        Absent, // no Secret Service on the bus
+        Absent, // no Secret Service on the bus (or its daemon could not start)
         Refusing, // it answers with errors
+        // A keyring may run, but this run cannot hear it: Qt runs its own event loop, not GLib's
+        // (QT_NO_GLIB), and the keyring's answers arrive through GLib's.
+        OutOfReach,
     };
 
     // Told, on the application thread, of each secret set that the store did not keep (it
@@ -87,7 +90,9 @@ public:
     static void finish(int waitMs, std::function<void(const QList<Secret> &notSaved)> done);
     // The secrets a run set and could not save before it ended, named by that run; told once
     // (the names are dropped from the file then).
-    static QList<Secret> takeNotSavedLastRun();
+    // noKeyring, when given, tells whether no keyring ran at all when that run ended (rather than
+    // one that had not taken them yet).
+    static QList<Secret> takeNotSavedLastRun(bool *noKeyring = nullptr);
     // Whether this run may write the settings folder (false: it keeps its settings in memory).
     static void setFilesWritable(bool writable);
 
@@ -96,11 +101,18 @@ public:
     // reads as the secret in memory. Writing an empty text deletes the secret.
     static QString read(QSettings &settings, const QString &key, const QString &missing);
     static void write(QSettings &settings, const QString &key, const QString &value);
-    // A key a new settings file is made with, empty. It is nobody's word: whatever the keyring
-    // holds under it is an earlier install's, never read, and removed when the keyring is open
-    // anyway (never prompting for it).
+    // A key a new user's settings file (none was there) is made with, empty. It is nobody's
+    // word: whatever the keyring holds under it is an earlier install's, never read, and removed
+    // when the keyring is open anyway (never prompting for it).
     static void writeCreated(QSettings &settings, const QString &key);
-    // How long a call may go unanswered before the keyring counts as silent (0: the default).
+    // A key a settings file re-made after damage (or found empty) is made with, empty. The file is
+    // the same user's: the keyring's item stays, and is read.
+    static void writeRemade(QSettings &settings, const QString &key);
+    // Whether the call in flight has gone unanswered past its wait: silent, or its prompt open
+    // that long (the user may not find it, or its daemon hangs).
+    static bool keptWaiting();
+    // How long a call may go unanswered before the keyring counts as silent (0: the default),
+    // counted once the event loop runs.
     static void setSilentAfter(int ms);
 
     // Installs the store and forgets what was loaded, as a restart does (tests install an

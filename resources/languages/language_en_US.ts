@@ -1310,6 +1310,10 @@ Support Formats PNG, JPG, GIF</translation>
         <translation>No keyring answers, so your saved sign-in cannot be read. OrvelHub signs you in as soon as one starts.</translation>
     </message>
     <message>
+        <source>LAB_WAIT_KEYRING_OUT_OF_REACH</source>
+        <translation>OrvelHub runs without GLib's event loop here (QT_NO_GLIB), so it cannot hear the keyring and your saved sign-in cannot be read.</translation>
+    </message>
+    <message>
         <source>LAB_UNLOCK_KEYRING</source>
         <translation>Unlock the keyring</translation>
     </message>
@@ -3434,12 +3438,20 @@ Gain</translation>
         <translation>OrvelHub could not save the following in the keyring. It is kept until OrvelHub quits, and saved as soon as the keyring takes it while OrvelHub runs: unlock the keyring (or start one).</translation>
     </message>
     <message>
+        <source>LAB_SECRET_NOT_KEPT_NO_KEYRING_MSG</source>
+        <translation>No keyring runs for OrvelHub, so the following could not be saved. It is kept until OrvelHub quits; to keep it longer, a keyring (such as GNOME Keyring) must run.</translation>
+    </message>
+    <message>
         <source>LAB_SECRET_NOT_SAVED_AT_QUIT</source>
         <translation>Enter again</translation>
     </message>
     <message>
         <source>LAB_SECRET_NOT_SAVED_AT_QUIT_MSG</source>
         <translation>OrvelHub quit before the keyring had saved what you set last time. It is not used; enter it again:</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_NO_KEYRING_MSG</source>
+        <translation>No keyring ran when you set the following last time, so it was not saved (a keyring such as GNOME Keyring must run to keep it). It is not used; enter it again:</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

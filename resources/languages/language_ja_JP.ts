@@ -1310,6 +1310,10 @@
         <translation>キーリングが応答しないため、保存されたサインイン情報を読み込めません。キーリングが起動しだい OrvelHub がサインインします。</translation>
     </message>
     <message>
+        <source>LAB_WAIT_KEYRING_OUT_OF_REACH</source>
+        <translation>GLib のイベントループなしで動作しているため（QT_NO_GLIB）、キーリングの応答を受け取れず、保存されたサインイン情報を読み込めません。</translation>
+    </message>
+    <message>
         <source>LAB_UNLOCK_KEYRING</source>
         <translation>キーリングのロックを解除</translation>
     </message>
@@ -3428,12 +3432,20 @@
         <translation>次の項目をキーリングに保存できませんでした。OrvelHub を終了するまで保持され、実行中にキーリングが使えるようになった時点で保存されます。キーリングのロックを解除するか、キーリングを起動してください。</translation>
     </message>
     <message>
+        <source>LAB_SECRET_NOT_KEPT_NO_KEYRING_MSG</source>
+        <translation>OrvelHub が使えるキーリングが動いていないため、次の項目を保存できませんでした。OrvelHub を終了するまで保持されます。その後も保持するには、キーリング（GNOME Keyring など）が動いている必要があります。</translation>
+    </message>
+    <message>
         <source>LAB_SECRET_NOT_SAVED_AT_QUIT</source>
         <translation>もう一度入力してください</translation>
     </message>
     <message>
         <source>LAB_SECRET_NOT_SAVED_AT_QUIT_MSG</source>
         <translation>前回設定した次の項目は、キーリングに保存される前に OrvelHub が終了しました。この項目は使われません。もう一度入力してください：</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_NO_KEYRING_MSG</source>
+        <translation>前回次の項目を設定したときにキーリングが動いていなかったため、保存されませんでした（保存するには GNOME Keyring などのキーリングが動いている必要があります）。この項目は使われません。もう一度入力してください：</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

@@ -1311,6 +1311,10 @@
         <translation>沒有鑰匙圈回應，因此無法讀取您儲存的登入資訊。鑰匙圈一啟動，OrvelHub 就會為您登入。</translation>
     </message>
     <message>
+        <source>LAB_WAIT_KEYRING_OUT_OF_REACH</source>
+        <translation>OrvelHub 目前在沒有 GLib 事件迴圈的情況下執行（QT_NO_GLIB），因此收不到鑰匙圈的回應，無法讀取您儲存的登入資訊。</translation>
+    </message>
+    <message>
         <source>LAB_UNLOCK_KEYRING</source>
         <translation>解除鑰匙圈鎖定</translation>
     </message>
@@ -3429,12 +3433,20 @@ USB 線</translation>
         <translation>無法將以下項目儲存到鑰匙圈。這些項目會保留到 OrvelHub 結束為止；OrvelHub 執行期間鑰匙圈一旦可用，就會立即儲存。請解除鑰匙圈的鎖定（或啟動鑰匙圈）。</translation>
     </message>
     <message>
+        <source>LAB_SECRET_NOT_KEPT_NO_KEYRING_MSG</source>
+        <translation>沒有可供 OrvelHub 使用的鑰匙圈在執行，因此無法儲存以下項目。這些項目會保留到 OrvelHub 結束為止；若要長久保存，必須有鑰匙圈（例如 GNOME Keyring）在執行。</translation>
+    </message>
+    <message>
         <source>LAB_SECRET_NOT_SAVED_AT_QUIT</source>
         <translation>請重新輸入</translation>
     </message>
     <message>
         <source>LAB_SECRET_NOT_SAVED_AT_QUIT_MSG</source>
         <translation>您上次設定的以下項目尚未存入鑰匙圈，OrvelHub 就已結束。這些項目不會被使用，請重新輸入：</translation>
+    </message>
+    <message>
+        <source>LAB_SECRET_NOT_SAVED_NO_KEYRING_MSG</source>
+        <translation>您上次設定以下項目時沒有鑰匙圈在執行，因此未儲存（必須有鑰匙圈，例如 GNOME Keyring，在執行才能保存）。這些項目不會被使用，請重新輸入：</translation>
     </message>
     <message>
         <source>LAB_SECRET_CLOUD_SIGN_IN</source>

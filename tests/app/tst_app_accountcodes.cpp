@@ -25,6 +25,7 @@
 #include "ui/cloud/WidgetLoading.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMovie>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -489,11 +490,14 @@ void TestAccountCodes::secretNotKeptIsShown_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("keyringTakesIt");
     QTest::addColumn<QString>("named"); // the item the notice names
-    QTest::newRow("cloud sign-in") << "cloud" << false << "LAB_SECRET_CLOUD_SIGN_IN";
-    QTest::newRow("308 Streamlabs OBS token") << "308" << false << "LAB_SECRET_STREAMLABS_TOKEN";
-    QTest::newRow("309 OBS Studio password") << "309" << false << "LAB_SECRET_OBS_PASSWORD";
-    QTest::newRow("Spotify sign-in") << "spotify" << false << "LAB_SECRET_SPOTIFY_SIGN_IN";
-    QTest::newRow("309 kept") << "309" << true << "LAB_SECRET_OBS_PASSWORD";
+    // No keyring runs at all: the notice says one must run to keep it (there is nothing to unlock).
+    const QString noKeyring = QStringLiteral("LAB_SECRET_NOT_KEPT_NO_KEYRING_MSG");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("cloud sign-in") << "cloud" << false << "LAB_SECRET_CLOUD_SIGN_IN" << noKeyring;
+    QTest::newRow("308 Streamlabs OBS token") << "308" << false << "LAB_SECRET_STREAMLABS_TOKEN" << noKeyring;
+    QTest::newRow("309 OBS Studio password") << "309" << false << "LAB_SECRET_OBS_PASSWORD" << noKeyring;
+    QTest::newRow("Spotify sign-in") << "spotify" << false << "LAB_SECRET_SPOTIFY_SIGN_IN" << noKeyring;
+    QTest::newRow("309 kept") << "309" << true << "LAB_SECRET_OBS_PASSWORD" << QString();
 }
 
 void TestAccountCodes::secretNotKeptIsShown()
@@ -501,6 +505,7 @@ void TestAccountCodes::secretNotKeptIsShown()
     QFETCH(QString, what);
     QFETCH(bool, keyringTakesIt);
     QFETCH(QString, named);
+    QFETCH(QString, says);
     auto keyring = std::make_shared<InMemorySecretStore>();
     keyring->setReachable(keyringTakesIt);
     SettingsSecrets::setStore(keyring);
@@ -537,6 +542,8 @@ void TestAccountCodes::secretNotKeptIsShown()
     }
     QCOMPARE(notices.size(), 1);
     QCOMPARE(windowsSaying("LAB_SECRET_").size(), 1);
+    QCOMPARE(windowsSaying(says), notices);
+    QCOMPARE(windowsSaying("LAB_SECRET_NOT_KEPT_MSG").size(), 0);
 }
 
 void TestAccountCodes::secretsReadWhileLoadingReachTheirReaders()
@@ -634,14 +641,18 @@ void TestAccountCodes::plainTextPasswordIsFinalWhileTheKeyringIsSilent()
 
 void TestAccountCodes::silentKeyringOffersAWayOutAndStillSignsIn_data()
 {
+    QTest::addColumn<QString>("keyring"); // "stopped": its daemon hangs; "prompting": its prompt stays open
     QTest::addColumn<QString>("way"); // the button the member takes, or none
-    QTest::newRow("waits") << QString();
-    QTest::newRow("use the console now") << "btnUseConsole";
-    QTest::newRow("sign in again") << "btnSignIn";
+    for (const QString keyring : { "stopped", "prompting" }) {
+        QTest::newRow(qPrintable(keyring + ", waits")) << keyring << QString();
+        QTest::newRow(qPrintable(keyring + ", use the console now")) << keyring << "btnUseConsole";
+        QTest::newRow(qPrintable(keyring + ", sign in again")) << keyring << "btnSignIn";
+    }
 }
 
 void TestAccountCodes::silentKeyringOffersAWayOutAndStillSignsIn()
 {
+    QFETCH(QString, keyring);
     QFETCH(QString, way);
     // A token an earlier sign-in has the cloud renew lands before this start.
     QVERIFY(waitUntil([this] { return !m_app->accountClient()->isQueryApiRunning(CloudAccountClient::RefreshToken); }));
@@ -651,11 +662,15 @@ void TestAccountCodes::silentKeyringOffersAWayOutAndStillSignsIn()
     auto lastRun = std::dynamic_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
     QVERIFY(lastRun);
     QTRY_COMPARE(lastRun->entries().value("TOKEN/accessToken"), tokens.first);
-    // A keyring daemon that hangs at this start, past the page's wait.
+    // A keyring daemon that hangs at this start, or a login keyring whose unlock prompt the
+    // member does not answer (or cannot find), past the page's wait.
     SettingsSecrets::setSilentAfter(100);
-    auto keyring = std::make_shared<InMemorySecretStore>(lastRun->entries());
-    keyring->hold();
-    SettingsSecrets::setStore(keyring);
+    auto store = std::make_shared<InMemorySecretStore>(lastRun->entries());
+    if (keyring == "stopped")
+        store->hold();
+    else
+        store->lock();
+    SettingsSecrets::setStore(store);
     const auto restore = qScopeGuard([] {
         SettingsSecrets::setSilentAfter(0);
         SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
@@ -666,35 +681,76 @@ void TestAccountCodes::silentKeyringOffersAWayOutAndStillSignsIn()
     QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_LOADING));
     auto *loading = loadingPage();
     QVERIFY(loading);
-    QCOMPARE(loading->subMessage(), QString("LAB_WAIT_KEYRING_READING"));
+    const QString waitingFor = keyring == "stopped" ? "LAB_WAIT_KEYRING_READING" : "LAB_WAIT_KEYRING_UNLOCK";
+    QCOMPARE(loading->subMessage(), waitingFor);
     const auto shown = [&](const char *name) {
         auto *button = loading->findChild<QPushButton *>(name);
         return button && button->isVisibleTo(loading);
     };
     QVERIFY(!shown("btnSignIn") && !shown("btnUseConsole"));
 
-    // Silent past its wait: the page says so and offers its ways out (nothing to unlock).
-    QTRY_COMPARE(loading->subMessage(), QString("LAB_WAIT_KEYRING_SILENT"));
-    QVERIFY(shown("btnSignIn"));
-    QVERIFY(shown("btnUseConsole"));
+    // Past its wait the page says what the keyring does (silent, or its prompt still open) and
+    // offers its ways out (nothing to unlock).
+    QTRY_VERIFY(shown("btnSignIn") && shown("btnUseConsole"));
+    QCOMPARE(loading->subMessage(), keyring == "stopped" ? QString("LAB_WAIT_KEYRING_SILENT") : waitingFor);
     QVERIFY(!shown("btnUnlockKeyring"));
+    auto *signInPage = m_app->uiController()->widgetLoginAndSignUp();
+    QVERIFY(signInPage);
+    auto *email = signInPage->findChild<QLineEdit *>("edAccount");
+    auto *password = signInPage->findChild<QLineEdit *>("edPassword");
+    QVERIFY(email && password);
     if (!way.isEmpty()) {
         loading->findChild<QPushButton *>(way)->click();
         const int page = m_app->uiController()->currentPageId();
-        if (way == "btnSignIn")
+        if (way == "btnSignIn") {
             QCOMPARE(page, int(UiController::PAGE_LOGIN));
-        else
+            // The address the member signed in with, as after a sign-out; they start typing.
+            QCOMPARE(email->text(), FakeCloudService::kEmail);
+            QTest::keyClicks(password, FakeCloudService::kPassword.left(4));
+        } else {
             QVERIFY2(page != UiController::PAGE_LOGIN && loading->message() != "LAB_WAIT_KEYRING",
                 qPrintable(QString("page %1, %2").arg(page).arg(loading->message())));
+        }
         // A console that comes meanwhile does not take the member back to the keyring's page.
         m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
         QCOMPARE(m_app->uiController()->currentPageId(), page);
     }
+    // Nothing of OrvelHub's closed the keyring's prompt: it is the member's to answer.
+    QCOMPARE(store->isPromptOpen(), keyring == "prompting");
 
-    // The keyring's answer, whenever it comes, signs the member in.
+    // The keyring answers, late.
     const int renewals = requestsOf(CloudAccountClient::RefreshToken);
-    keyring->release();
-    // Signed in with the kept tokens, which the cloud then renews.
+    QSignalSpy told(SettingsSecrets::notifier(), &SecretsNotifier::secretChanged);
+    if (keyring == "stopped")
+        store->release();
+    else
+        store->answerPrompt(true);
+    if (way == "btnSignIn") {
+        // The member chose to sign in anew: the kept sign-in does not take the page back, nor
+        // what they typed, not even when the console comes again.
+        const auto cloudTold = [&] {
+            for (const QList<QVariant> &signal : qAsConst(told))
+                if (signal.value(0).value<SettingsSecrets::Secret>() == SettingsSecrets::Secret::CloudSignIn)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(cloudTold());
+        QCOMPARE(settings->getAccessTokenInfo().accessToken, tokens.first);
+        m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
+        QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_LOGIN));
+        QCOMPARE(email->text(), FakeCloudService::kEmail);
+        QCOMPARE(password->text(), FakeCloudService::kPassword.left(4));
+        QVERIFY(MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty());
+        QCOMPARE(requestsOf(CloudAccountClient::RefreshToken), renewals);
+        // The member's own sign-in then lets them in, with tokens of its own.
+        QTest::keyClicks(password, FakeCloudService::kPassword.mid(4));
+        signInPage->findChild<QPushButton *>("btnLogin")->click();
+        QTRY_VERIFY(m_app->uiController()->currentPageId() != UiController::PAGE_LOGIN);
+        QVERIFY(!settings->getAccessTokenInfo().accessToken.isEmpty());
+        QVERIFY(settings->getAccessTokenInfo().accessToken != tokens.first);
+        return;
+    }
+    // Otherwise it signs the member in: with the kept tokens, which the cloud then renews.
     QVERIFY(waitUntil([&] { return requestsOf(CloudAccountClient::RefreshToken) > renewals; }, 10000));
     QTRY_VERIFY(!MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty()
         && MemberSetting::getInstance()->getTokenInfo().accessToken == settings->getAccessTokenInfo().accessToken);

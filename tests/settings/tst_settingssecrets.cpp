@@ -2,10 +2,13 @@
 #include "SecretsFixture.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
+#include "settings/KeychainSecretStore.h"
 #include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@ QVariant rawValue(const QString &file, const QString &key)
 // Warnings and info lines of the secrets layer, as the user's log would get them.
 QStringList g_warnings;
 QStringList g_infos;
+QStringList g_settingsInfos; // the settings store's own info lines
 QtMessageHandler g_previousHandler = nullptr;
 
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -36,8 +40,31 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
             g_warnings << message;
         else if (type == QtInfoMsg)
             g_infos << message;
+    } else if (QLatin1String(context.category) == QLatin1String("orvel.settings") && type == QtInfoMsg) {
+        g_settingsInfos << message;
     }
     g_previousHandler(type, context, message);
+}
+
+// A run of this program whose Qt runs its own event loop rather than GLib's (QT_NO_GLIB), with
+// the user's keyring store: 0 when the keyring counts as out of reach and an info line says why.
+const char *const kNoGlibChild = "ORVEL_SETTINGSSECRETS_NO_GLIB_HOME";
+int runWithoutGlib(const QString &home)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    g_previousHandler = qInstallMessageHandler(recordWarnings);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/config", home + "/data"));
+    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QStringLiteral("OrvelHub")));
+    settingsStore()->init();
+    signInEverywhere();
+    QElapsedTimer clock;
+    clock.start();
+    while (SettingsSecrets::keyring() == SettingsSecrets::Keyring::NotAsked && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (SettingsSecrets::keyring() != SettingsSecrets::Keyring::OutOfReach)
+        return 1;
+    // At the log's default filter (info), once.
+    return g_infos.filter("GLib").size() == 1 ? 0 : 2;
 }
 
 } // namespace
@@ -67,13 +94,17 @@ private slots:
     void staleMarkNeverDeletesANewerValue_data();
     void staleMarkNeverDeletesANewerValue();
     void newUserIsNeverPromptedForAnEarlierInstallsItems();
-    void quitClosesTheOpenPrompt();
+    void quitLeavesTheOpenPromptToTheKeyring();
     void callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife();
     void runThatSavesNoSettingsLeavesItsFilesAlone();
     void secretNotKeptIsLoggedNamingIt_data();
     void secretNotKeptIsLoggedNamingIt();
     void workerWriteNeverWaitsForTheMainThread();
     void readsDuringTheLoadAreToldAgainAndWritesKept();
+    void remadeSettingsFileKeepsTheKeyringsItems_data();
+    void remadeSettingsFileKeepsTheKeyringsItems();
+    void silentClockStartsWithTheEventLoop();
+    void withoutGLibsLoopTheKeyringIsOutOfReachAndTheLogSaysWhy();
 
 private:
     QString folder() const { return SettingsPathProvider::current().settingsDirPath(); }
@@ -103,6 +134,7 @@ void TestSettingsSecrets::init()
     SettingsSecrets::setStore(m_keyring);
     g_warnings.clear();
     g_infos.clear();
+    g_settingsInfos.clear();
 }
 
 void TestSettingsSecrets::cleanup()
@@ -428,12 +460,16 @@ void TestSettingsSecrets::setAgainWithoutKeyringIsNeverUndone()
 
     restart(true);
     QCOMPARE(readEverything().value("obs password").toString(), QString());
-    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(), expected);
+    // Told as it was: no keyring ran at all, or the one that ran had not taken it.
+    bool noKeyring = false;
+    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(&noKeyring), expected);
+    QCOMPARE(noKeyring, !expected.isEmpty() && keyring == "absent");
     QVERIFY(!m_keyring->entries().contains("OBSWEBSOCKETS/password"));
     // Told once: the start after says nothing more.
     restart(true);
     QCOMPARE(readEverything().value("obs password").toString(), QString());
-    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(), QList<SettingsSecrets::Secret>());
+    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(&noKeyring), QList<SettingsSecrets::Secret>());
+    QVERIFY(!noKeyring);
     QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
 }
 
@@ -616,7 +652,7 @@ void TestSettingsSecrets::newUserIsNeverPromptedForAnEarlierInstallsItems()
     QCOMPARE(m_keyring->promptsShown(), 0);
 }
 
-void TestSettingsSecrets::quitClosesTheOpenPrompt()
+void TestSettingsSecrets::quitLeavesTheOpenPromptToTheKeyring()
 {
     m_keyring->lock();
     QVERIFY(settingsStore()->init());
@@ -634,16 +670,19 @@ void TestSettingsSecrets::quitClosesTheOpenPrompt()
         quitTold = true;
         notSaved = secrets;
     });
-    // Closed with the window, not left on screen after OrvelHub; the quit names what the
-    // keyring did not take, and no notice opens while quitting.
+    // OrvelHub stops waiting for the prompt (which is the keyring's to close), within the quit's
+    // moment; the quit names what the keyring did not take, and no notice opens while quitting.
     QCoreApplication::processEvents();
-    QVERIFY(!m_keyring->isPromptOpen());
     QVERIFY(!quitTold);
     QTRY_VERIFY(quitTold);
     QCOMPARE(notSaved, QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::ObsPassword });
     QCOMPARE(notKept, QList<SettingsSecrets::Secret>());
     QCOMPARE(m_keyring->promptsShown(), 1);
     QCOMPARE(rawValue(commonFile(), "KEYRING/notSaved"), QVariant(QStringList { "OBSWEBSOCKETS/password" }));
+    // The log tells what is so: nobody dismissed the prompt, and nothing runs to ask again.
+    QCOMPARE(g_infos.filter("dismissed"), QStringList());
+    QCOMPARE(g_infos.filter("asks again"), QStringList());
+    QCOMPARE(g_infos.filter("stopped waiting for the keyring's prompt").size(), 1);
 }
 
 void TestSettingsSecrets::callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife()
@@ -710,6 +749,17 @@ void TestSettingsSecrets::runThatSavesNoSettingsLeavesItsFilesAlone()
     m_keyring->setReachable(true);
     QTRY_COMPARE(m_keyring->entries().size(), 5);
     QVERIFY(!m_keyring->entries().contains("OBSWEBSOCKETS/password"));
+    // The plain text the file keeps is moved once this run, not at every read.
+    const int callsBefore = m_keyring->calls();
+    for (int read = 0; read < 5; ++read) {
+        QString token;
+        int port = 0;
+        settingsStore()->getStreamlabsToken(token, port);
+        QCOMPARE(token, kStreamlabsToken);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_keyring->calls(), callsBefore);
+    QCOMPARE(g_infos.filter("moved \"STREAMLABS/token\"").size(), 1);
     // No plain text blanked, no removal or unsaved secret noted.
     QCOMPARE(bytes(commonFile()), common);
     QCOMPARE(bytes(spotifyFile()), spotify);
@@ -852,5 +902,115 @@ void TestSettingsSecrets::readsDuringTheLoadAreToldAgainAndWritesKept()
     QCOMPARE(told.told.size(), toldBefore);
 }
 
-QTEST_GUILESS_MAIN(TestSettingsSecrets)
+void TestSettingsSecrets::remadeSettingsFileKeepsTheKeyringsItems_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("emptied") << "emptied";
+    QTest::newRow("cut short") << "cut short";
+    QTest::newRow("garbage") << "garbage";
+}
+
+void TestSettingsSecrets::remadeSettingsFileKeepsTheKeyringsItems()
+{
+    QFETCH(QString, damage);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    QTRY_COMPARE(m_keyring->entries().size(), 6);
+    const QHash<QString, QString> stored = m_keyring->entries();
+    QByteArray bytes;
+    {
+        QFile file(commonFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        bytes = file.readAll();
+        QVERIFY(file.resize(0));
+        if (damage == "cut short")
+            file.write(bytes.left(bytes.size() / 2));
+        else if (damage == "garbage")
+            file.write(QByteArray("\x00\x17\xffnot a property list\x01", 24));
+    }
+    // The next start makes the settings file anew, for the same user.
+    restart();
+    QVERIFY(QFileInfo(commonFile()).size() > 0);
+    const auto streamlabsToken = [] {
+        QString token;
+        int port = 0;
+        settingsStore()->getStreamlabsToken(token, port);
+        return token;
+    };
+    // The new file's Streamlabs key reads the keyring's token: nothing of the keyring's goes.
+    QTRY_COMPARE(streamlabsToken(), kStreamlabsToken);
+    QTRY_VERIFY(everythingKnown());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_keyring->entries(), stored);
+    QVERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    QCOMPARE(g_settingsInfos.filter("the passwords and tokens in the keyring are kept").size(), 1);
+    // A damaged file is kept beside the new one, and the log names where.
+    const QStringList aside = QDir(folder()).entryList({ "CommonSetting.plist.damaged-*" });
+    QCOMPARE(aside.size(), damage == "emptied" ? 0 : 1);
+    if (!aside.isEmpty())
+        QCOMPARE(g_settingsInfos.filter(aside.first()).size(), 1);
+
+    // The settings as they were before the damage (a copy the user kept) use them all again.
+    {
+        QFile file(commonFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    restart();
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(readEverything(), signedInEverywhere());
+}
+
+void TestSettingsSecrets::silentClockStartsWithTheEventLoop()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    SettingsSecrets::setSilentAfter(100);
+    const auto defaultWait = qScopeGuard([] { SettingsSecrets::setSilentAfter(0); });
+    m_keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
+    m_keyring->hold(); // it answers once the program's event loop runs
+    SettingsSecrets::setStore(m_keyring);
+    g_infos.clear();
+    // The first call goes out while the program is still starting, well before its event loop
+    // runs (a busy machine): the keyring's answer could not have been heard meanwhile.
+    QVERIFY(settingsStore()->init());
+    QCOMPARE(m_keyring->calls(), 1);
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::NotAsked);
+    QCOMPARE(g_infos.filter("has not answered"), QStringList());
+    // Counted from there, the wait still ends.
+    QTRY_COMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent);
+    QCOMPARE(g_infos.filter("has not answered for 0.1 s").size(), 1);
+    m_keyring->release();
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(readEverything(), signedInEverywhere());
+}
+
+void TestSettingsSecrets::withoutGLibsLoopTheKeyringIsOutOfReachAndTheLogSaysWhy()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_NO_GLIB", "1");
+    environment.insert(kNoGlibChild, m_home->path());
+    // Nothing of the user's session is reached.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home->filePath("no-bus"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (const QString home = qEnvironmentVariable(kNoGlibChild); !home.isEmpty())
+        return runWithoutGlib(home);
+    TestSettingsSecrets test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settingssecrets.moc"

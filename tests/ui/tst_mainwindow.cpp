@@ -348,7 +348,7 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
         controller.showWidgetById(UiController::PAGE_LOADING);
         using Keyring = SettingsSecrets::Keyring;
         for (Keyring keyring : { Keyring::Answering, Keyring::Silent, Keyring::Prompting, Keyring::Locked,
-                 Keyring::Absent, Keyring::Refusing }) {
+                 Keyring::Absent, Keyring::Refusing, Keyring::OutOfReach }) {
             controller.showKeyringWait(keyring);
             for (const QString &raw : rawKeysIn(&window))
                 shown << QStringLiteral("keyring %1 %2").arg(int(keyring)).arg(raw);
@@ -389,6 +389,33 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             shown << rawKeysIn(notice);
             clipped << clippedTextsIn(notice);
             notice->close();
+        }
+        // The notices of secrets not saved, with a keyring that did not take them or none at all,
+        // during the run and at the next start.
+        using Secret = SettingsSecrets::Secret;
+        const QList<std::function<void()>> secretNotices {
+            [&] { controller.showSecretNotKeptMessage(Secret::StreamlabsToken); },
+            [&] { controller.showSecretNotKeptMessage(Secret::SpotifySignIn, true); },
+            [&] {
+                controller.showSecretsNotSavedAtQuit({ Secret::CloudSignIn, Secret::ObsPassword });
+            },
+            [&] {
+                controller.showSecretsNotSavedAtQuit({ Secret::CloudSignIn, Secret::ObsPassword }, true);
+            },
+        };
+        for (const auto &show : secretNotices) {
+            show();
+            QCoreApplication::processEvents();
+            int open = 0;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<QDialog *>(top); notice && notice->isVisible()) {
+                    ++open;
+                    shown << rawKeysIn(notice);
+                    clipped << clippedTextsIn(notice);
+                    notice->close();
+                }
+            QCOMPARE(open, 1);
+            QCoreApplication::processEvents();
         }
     }
 
@@ -504,7 +531,9 @@ void TestMainWindow::everyDialogIsNamedByItsTitle()
         };
         const QList<std::function<void()>> notices {
             [&] { controller.showSecretsNotSavedAtQuit({ SettingsSecrets::Secret::ObsPassword }); },
+            [&] { controller.showSecretsNotSavedAtQuit({ SettingsSecrets::Secret::ObsPassword }, true); },
             [&] { controller.showSecretNotKeptMessage(SettingsSecrets::Secret::StreamlabsToken); },
+            [&] { controller.showSecretNotKeptMessage(SettingsSecrets::Secret::ObsPassword, true); },
             [&] { controller.showPortTakenMessage({ 4455 }); },
             [&] { controller.showFirmwareUnavailableMessage(); },
             [&] {
