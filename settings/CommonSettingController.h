@@ -61,12 +61,17 @@ public:
             // A file or a link that leads nowhere where a folder belongs, or a folder where a
             // file belongs.
             InTheWay,
+            // A folder above it may not be entered (no search right): whether it is there
+            // cannot be known.
+            Unreachable,
         };
         QString path;
         QString reason;
         Cause cause = NotReadable;
         // The settings folder or a file in it (settings, profiles), not a data folder.
         bool holdsSettings = false;
+        // Unreachable: the folder above that may not be entered.
+        QString closedFolder;
     };
     // Looked at on each call.
     QList<StoreProblem> storeProblems() const;
