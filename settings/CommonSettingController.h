@@ -65,6 +65,16 @@ public:
             // cannot be known.
             Unreachable,
         };
+        StoreProblem() = default;
+        StoreProblem(const QString &path, const QString &reason, Cause cause, bool holdsSettings,
+            const QString &closedFolder = QString())
+            : path(path)
+            , reason(reason)
+            , cause(cause)
+            , holdsSettings(holdsSettings)
+            , closedFolder(closedFolder)
+        {
+        }
         QString path;
         QString reason;
         Cause cause = NotReadable;

@@ -684,7 +684,7 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     QCOMPARE(m_exits, QList<int>());
     QCOMPARE(labelText(window), QString("LAB_UNINSTALL_DONE"));
     QVERIFY(window.findChild<QPushButton *>("btnRightMessage")->isHidden());
-    QVERIFY(console.waitForFinished(scaledMs(60000)));
+    QTRY_VERIFY_WITH_TIMEOUT(console.state() == QProcess::NotRunning, scaledMs(60000));
     // Nothing came back after OrvelHub's end.
     for (const char *folder : { "/config", "/data", "/state", "/cache" })
         QVERIFY2(filesBelow(home + folder).isEmpty(), qPrintable(filesBelow(home + folder).join('\n')));
