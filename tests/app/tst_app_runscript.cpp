@@ -71,8 +71,9 @@ public:
             // A server started with SIGUSR1 ignored tells its parent it is ready with that signal.
             // One that ignores SIGTERM as well ends only by SIGKILL.
             && writeScript(root + "/path/Xvfb",
-                stub + "[ -z \"${TST_RUNSCRIPT_IGNORE_TERM:-}\" ] || trap '' TERM\n: >\"$0.started\"\nhold wait\n"
-                       "kill -USR1 $PPID\nexec sleep 100000\n")
+                stub
+                    + "[ -z \"${TST_RUNSCRIPT_IGNORE_TERM:-}\" ] || trap '' TERM\n: >\"$0.started\"\nhold wait\n"
+                      "kill -USR1 $PPID\nexec sleep 100000\n")
             && ::mkfifo(QFile::encodeName(root + "/release").constData(), 0600) == 0;
     }
     ~RunTree()
@@ -86,7 +87,8 @@ public:
     // Starts the run as a terminal starts a command: in a process group of its own (a signal to
     // the group reaches it as Ctrl-C does) and with the interrupts' default actions, whatever
     // the test's own are. "hold" names the step the run stops in.
-    void start(QProcess &process, const QString &wait, const QString &hold = QString(), bool serverIgnoresTerm = false) const
+    void start(
+        QProcess &process, const QString &wait, const QString &hold = QString(), bool serverIgnoresTerm = false) const
     {
         const QString root = m_dir.path();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -144,9 +144,9 @@ const QList<Fixture> &fixtures()
                 return QDir().mkpath(home + "/closed") && storeSettings(home + "/closed/settings")
                     && chmodTo(home + "/closed", 0);
             },
-            "closed/settings", false, true, false, "%home/closed", "create it yourself",
-            "Settings folder out of reach", "cannot be reached:",
-            "the folder above it, %home/closed, cannot be entered (Permission denied)", "closed/settings" },
+            "closed/settings", false, true, false, "%home/closed", "create it yourself", "Settings folder out of reach",
+            "cannot be reached:", "the folder above it, %home/closed, cannot be entered (Permission denied)",
+            "closed/settings" },
     };
     return table;
 }
@@ -350,7 +350,8 @@ void TestSettingsRead::unusableStoreIsToldAndKept()
         env.insert(kDropVariable, QStringLiteral("1"));
     const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
     // A mode-000 folder would stop the temporary folder's removal.
-    for (const QString &folder : { home.path(), home.filePath("settings"), home.filePath("data"), home.filePath("closed") })
+    for (const QString &folder :
+        { home.path(), home.filePath("settings"), home.filePath("data"), home.filePath("closed") })
         chmodTo(folder, 0700);
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
