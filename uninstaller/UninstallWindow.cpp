@@ -138,7 +138,15 @@ void UninstallWindow::showMessage(const QString &text, bool okEnabled)
 {
     ui->labelMainTitle->setText(text);
     ui->btnLeftMessage->setEnabled(okEnabled);
+    refit();
+}
+
+void UninstallWindow::refit()
+{
+    // Around the same centre, as it opened.
+    const QPoint centre = geometry().center();
     ui->fitMessage(this);
+    move(centre - rect().center());
 }
 
 void UninstallWindow::finishRemoval(bool secretsRemoved)
@@ -162,10 +170,12 @@ void UninstallWindow::showDone()
     m_done = true;
     qInfo() << "Removal done";
     ui->labelMainTitle->setText(QCoreApplication::translate("UninstallWindow", "LAB_UNINSTALL_DONE"));
+    // Nothing is asked any more: no question mark.
+    ui->imgWidgetMessage->setStyleSheet(QString());
     ui->btnLeftMessage->setText(QCoreApplication::translate("UninstallWindow", "LAB_CLOSE"));
     ui->btnLeftMessage->setEnabled(true);
     ui->btnRightMessage->hide();
-    ui->fitMessage(this);
+    refit();
 }
 
 void UninstallWindow::showFailure(bool secretsLeft, int scriptStatus, const QByteArray &scriptOutput)
@@ -191,7 +201,7 @@ void UninstallWindow::showFailure(bool secretsLeft, int scriptStatus, const QByt
     ui->btnLeftMessage->setText(QCoreApplication::translate("UninstallWindow", "LAB_CLOSE"));
     ui->btnLeftMessage->setEnabled(true);
     ui->btnRightMessage->hide();
-    ui->fitMessage(this);
+    refit();
 }
 
 void UninstallWindow::on_btnRightMessage_clicked()

@@ -47,6 +47,8 @@ private:
     // Says plainly that OrvelHub must quit once it had its time to do so by itself.
     void tellToQuitWhenLate();
     void showMessage(const QString &text, bool okEnabled);
+    // Fits the frame to the message, keeping the window's centre.
+    void refit();
     void showDone();
     // Removes each entry in turn (the keyring answers asynchronously and may prompt to unlock);
     // done(false) at the first one the store could not remove.
