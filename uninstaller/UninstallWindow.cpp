@@ -4,10 +4,9 @@
 #include "MessageFrameForm.h"
 #include "RemovalScript.h"
 #include "UninstallerProgram.h"
+#include "platform/SingleInstanceGuard.h"
 #include "settings/SecretStore.h"
 #include "settings/SettingsSecrets.h"
-
-#include "platform/SingleInstanceGuard.h"
 
 #include <QCoreApplication>
 #include <QDebug>
