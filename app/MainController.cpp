@@ -160,8 +160,19 @@ bool MainController::sendNotifycation(const QString &)
 
 void MainController::checkForNotifycation()
 {
-    if (!m_instanceGuard->takeNotification())
+    const SingleInstanceGuard::Request request = m_instanceGuard->takeNotification();
+    if (request == SingleInstanceGuard::NoRequest)
         return;
+    if (request == SingleInstanceGuard::QuitRequest) {
+        // The uninstaller removes what this run keeps once it has ended: the usual quit, which
+        // saves what it saves before the process ends.
+        if (m_quitAsked)
+            return;
+        qInfo() << "[MainController] the uninstaller asked to quit";
+        setClosingReason(QStringLiteral("asked by the uninstaller"));
+        quitAp();
+        return;
+    }
     qInfo() << "[MainController] another copy was started: showing the main window";
     if (m_mainWindow) {
         m_mainWindow->showNormal();

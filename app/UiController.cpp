@@ -706,6 +706,21 @@ QDialog *UiController::showStoreProblemsMessage(
     bool dataFolder = false;
     const QList<Problem::Cause> causes { Problem::NotReadable, Problem::NotWritable, Problem::CannotBeMade,
         Problem::InTheWay };
+    // Out of reach: one paragraph a folder that may not be entered, naming it.
+    QStringList closedFolders;
+    for (const Problem &problem : problems)
+        if (problem.cause == Problem::Unreachable && !closedFolders.contains(problem.closedFolder))
+            closedFolders << problem.closedFolder;
+    for (const QString &closed : qAsConst(closedFolders)) {
+        QStringList lines;
+        for (const Problem &problem : problems) {
+            if (problem.cause != Problem::Unreachable || problem.closedFolder != closed)
+                continue;
+            lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(problem.path);
+            dataFolder = dataFolder || !problem.holdsSettings;
+        }
+        paragraphs << tr("LAB_STORE_NOT_REACHED").arg(QDir::toNativeSeparators(closed), lines.join(QLatin1Char('\n')));
+    }
     for (const Problem::Cause cause : causes) {
         QStringList lines;
         for (const Problem &problem : problems) {
@@ -736,6 +751,8 @@ QDialog *UiController::showStoreProblemsMessage(
         outcome << tr("LAB_STORE_LET_MAKE");
     if (any([](const Problem &p) { return p.cause == Problem::InTheWay; }))
         outcome << tr("LAB_STORE_MOVE_AWAY");
+    if (!closedFolders.isEmpty())
+        outcome << tr("LAB_STORE_LET_ENTER");
     // Sentences of scripts without spaces between words follow each other without one.
     QString said;
     for (const QString &sentence : qAsConst(outcome)) {
@@ -777,6 +794,8 @@ QString UiController::storeProblemsTitle(const QList<CommonSettingController::St
         return tr("LAB_SETTINGS_NOT_MADE");
     case Problem::InTheWay:
         return tr("LAB_SETTINGS_IN_THE_WAY");
+    case Problem::Unreachable:
+        return tr("LAB_SETTINGS_NOT_REACHED");
     }
     return tr("LAB_SETTINGS_NOT_USABLE");
 }

@@ -4,6 +4,7 @@
 #include "app/RunFolder.h"
 #include "app/WorkspaceHelper.h"
 #include "platform/LoginItems.h"
+#include "platform/SingleInstanceGuard.h"
 #include "platform/TerminationSignals.h"
 #include "pluginhost/WebPluginScheme.h"
 #include "settings/CommonSettingController.h"
@@ -35,7 +36,7 @@ int main(int argc, char **argv)
     WebPluginScheme::registerScheme();
     int result = 0;
     {
-        MainController app(argc, argv, QStringLiteral("com.quorvex.ORVEL"));
+        MainController app(argc, argv, QString::fromLatin1(SingleInstanceGuard::kOrvelHubKey));
         // A second copy leaves the log alone: opening it would wipe the running copy's lines.
         if (app.isRunning()) {
             app.sendNotifycation(QStringLiteral("message from other instance."));

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,8 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &key)
         m_otherRunning = lock->error() == QLockFile::LockFailedError;
         if (!m_otherRunning)
             qDebug() << "Unable to create single instance." << m_lockPath;
+        else if (!lock->getLockInfo(&m_ownerPid, nullptr, nullptr))
+            m_ownerPid = 0;
         return;
     }
     m_lock = std::move(lock);
@@ -102,26 +106,60 @@ SingleInstanceGuard::~SingleInstanceGuard()
     release();
 }
 
+namespace {
+
+char readByte(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray first = file.read(1);
+    return first.isEmpty() ? 0 : first.at(0);
+}
+
+} // namespace
+
 bool SingleInstanceGuard::notifyOwner()
 {
     if (!m_otherRunning)
         return false;
+    // Showing a window that is about to close would not help anybody.
+    if (readByte(m_notificationPath) == '2')
+        return true;
     return writeByte(m_notificationPath, '1', false);
 }
 
-bool SingleInstanceGuard::takeNotification()
+bool SingleInstanceGuard::askOwnerToQuit()
+{
+    if (!m_otherRunning)
+        return false;
+    return writeByte(m_notificationPath, '2', false);
+}
+
+bool SingleInstanceGuard::ownerRuns() const
+{
+    if (m_ownerPid <= 0)
+        return false;
+    if (::kill(pid_t(m_ownerPid), 0) != 0 && errno == ESRCH)
+        return false;
+    // "pid (name) state ...": a zombie has ended, whatever its parent does.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_ownerPid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    const int end = fields.lastIndexOf(')');
+    return end < 0 || fields.mid(end + 2, 1) != "Z";
+}
+
+SingleInstanceGuard::Request SingleInstanceGuard::takeNotification()
 {
     if (!m_lock)
-        return false;
-    QFile file(m_notificationPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray first = file.read(1);
-    file.close();
-    if (first.isEmpty() || first.at(0) == '0')
-        return false;
+        return NoRequest;
+    const char byte = readByte(m_notificationPath);
+    if (byte != '1' && byte != '2')
+        return NoRequest;
     writeByte(m_notificationPath, '0', false);
-    return true;
+    return byte == '2' ? QuitRequest : ShowRequest;
 }
 
 void SingleInstanceGuard::release()

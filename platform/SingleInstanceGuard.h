@@ -8,12 +8,17 @@ class QLockFile;
 
 // Keeps a second copy of the program of the same user from running: a lock file in a folder
 // found from the user id alone (so every session of the user finds it, whatever its
-// environment), held for the owner's life, and beside it one byte through which a second
-// copy asks the owner to show itself ("0" nothing asked, "1" asked). Another user's copy has
-// its own folder, and a lock left by a dead process is stale, so neither blocks a start.
-// Main thread only.
+// environment), held for the owner's life, and beside it one byte through which another
+// program asks the owner something: "0" nothing asked, "1" show itself (a second copy), "2"
+// quit (the uninstaller). Another user's copy has its own folder, and a lock left by a dead
+// process is stale, so neither blocks a start. Main thread only.
 class SingleInstanceGuard {
 public:
+    // What OrvelHub's copies hold (and the uninstaller looks for).
+    static constexpr const char *kOrvelHubKey = "com.quorvex.ORVEL";
+
+    enum Request { NoRequest = 0, ShowRequest, QuitRequest };
+
     explicit SingleInstanceGuard(const QString &key);
     ~SingleInstanceGuard();
     SingleInstanceGuard(const SingleInstanceGuard &) = delete;
@@ -23,10 +28,17 @@ public:
     bool otherInstanceRunning() const { return m_otherRunning; }
     // This process holds it (false also when no folder could be used).
     bool isOwner() const { return m_lock != nullptr; }
-    // A second copy leaves "1" for the owner; false when there is nobody to tell.
+    // A second copy leaves "1" for the owner (a quit asked before it stays asked); false when
+    // there is nobody to tell.
     bool notifyOwner();
-    // The owner: whether a copy asked since the last look; the byte is "0" again afterwards.
-    bool takeNotification();
+    // Leaves "2" for the owner; false when there is nobody to ask.
+    bool askOwnerToQuit();
+    // The process that held the guard when this one was made (0: none, or not known).
+    qint64 ownerPid() const { return m_ownerPid; }
+    // Whether that process still runs (one that ended and waits for its parent does not).
+    bool ownerRuns() const;
+    // The owner: what was asked since the last look; the byte is "0" again afterwards.
+    Request takeNotification();
     // Lets a new process take the guard while this one still ends (restart).
     void release();
 
@@ -45,4 +57,5 @@ private:
     QString m_notificationPath;
     std::unique_ptr<QLockFile> m_lock;
     bool m_otherRunning = false;
+    qint64 m_ownerPid = 0;
 };

@@ -48,11 +48,19 @@ find_below() {
         done
     done
 }
+# Whether process $1 still runs (an ended one waiting for its parent does not).
+running() {
+    local line
+    read -r line 2>/dev/null </proc/"$1"/stat || return 1
+    line=${line##*) }
+    [ "${line%% *}" != Z ]
+}
 # Ends everything this script started: each process found below it and each group one of them
-# leads, so what the watcher starts meanwhile ends too (a group is inherited). Then removes the
-# server's folder.
+# leads, so what the watcher starts meanwhile ends too (a group is inherited). What has not
+# ended 3 s after SIGTERM (a server that ignores it, say, whose watcher the same SIGTERM
+# ended) gets SIGKILL. Then removes the server's folder.
 end_started() {
-    local pid
+    local pid i left
     find_below $$
     for pid in "${leaders[@]}"; do
         kill -TERM -- "-$pid" 2>/dev/null || true
@@ -60,6 +68,25 @@ end_started() {
     for pid in "${found[@]}"; do
         kill -TERM "$pid" 2>/dev/null || true
     done
+    for ((i = 0; i < 60; i++)); do
+        left=0
+        for pid in "${found[@]}"; do
+            if running "$pid"; then
+                left=1
+                break
+            fi
+        done
+        [ "$left" = 1 ] || break
+        sleep 0.05
+    done
+    if [ "$left" = 1 ]; then
+        for pid in "${leaders[@]}"; do
+            kill -KILL -- "-$pid" 2>/dev/null || true
+        done
+        for pid in "${found[@]}"; do
+            kill -KILL "$pid" 2>/dev/null || true
+        done
+    fi
     wait || true
     [ -z "$xvfb_dir" ] || rm -rf "$xvfb_dir"
     xvfb_dir=""

@@ -339,6 +339,8 @@ namespace {
 CommonSettingController::StoreProblem::Cause causeOf(const QString &path, SettingsFile::Kind kind)
 {
     using Problem = CommonSettingController::StoreProblem;
+    if (!SettingsFile::closedFolderAbove(path).isEmpty())
+        return Problem::Unreachable;
     const QFileInfo info(path);
     // exists() follows links: a link that leads nowhere (or to itself) is no folder or file.
     if (info.isSymLink() && !info.exists())
@@ -366,6 +368,8 @@ const char *logged(CommonSettingController::StoreProblem::Cause cause)
         return "is missing and cannot be made";
     case Problem::InTheWay:
         return "has something else in its place";
+    case Problem::Unreachable:
+        return "cannot be reached";
     }
     return "cannot be used";
 }
@@ -448,9 +452,14 @@ QList<CommonSettingController::StoreProblem> CommonSettingController::storeProbl
 {
     const SettingsPathProvider where = paths();
     QList<StoreProblem> problems;
+    const auto add = [&problems](const QString &path, const QString &reason, SettingsFile::Kind kind, bool settings) {
+        const StoreProblem::Cause cause = causeOf(path, kind);
+        problems.append({ path, reason, cause, settings,
+            cause == StoreProblem::Unreachable ? SettingsFile::closedFolderAbove(path) : QString() });
+    };
     const QString folder = where.settingsDirPath();
     if (const QString reason = SettingsFile::accessProblem(folder, SettingsFile::Folder); !reason.isEmpty()) {
-        problems.append({ folder, reason, causeOf(folder, SettingsFile::Folder), true });
+        add(folder, reason, SettingsFile::Folder, true);
     } else if (QFileInfo(folder).isDir()) {
         // Each store file (settings, profiles, configuration) and the key images.
         const QFileInfoList entries = QDir(folder).entryInfoList({ QStringLiteral("*.plist"), QStringLiteral("icon") },
@@ -458,12 +467,12 @@ QList<CommonSettingController::StoreProblem> CommonSettingController::storeProbl
         for (const QFileInfo &entry : entries) {
             const auto kind = entry.fileName() == QLatin1String("icon") ? SettingsFile::Folder : SettingsFile::File;
             if (const QString reason = SettingsFile::accessProblem(entry.filePath(), kind); !reason.isEmpty())
-                problems.append({ entry.filePath(), reason, causeOf(entry.filePath(), kind), true });
+                add(entry.filePath(), reason, kind, true);
         }
     }
     for (const QString &data : where.dataDirPaths())
         if (const QString reason = SettingsFile::accessProblem(data, SettingsFile::Folder); !reason.isEmpty())
-            problems.append({ data, reason, causeOf(data, SettingsFile::Folder), false });
+            add(data, reason, SettingsFile::Folder, false);
     return problems;
 }
 

@@ -61,12 +61,27 @@ public:
             // A file or a link that leads nowhere where a folder belongs, or a folder where a
             // file belongs.
             InTheWay,
+            // A folder above it may not be entered (no search right): whether it is there
+            // cannot be known.
+            Unreachable,
         };
+        StoreProblem() = default;
+        StoreProblem(const QString &path, const QString &reason, Cause cause, bool holdsSettings,
+            const QString &closedFolder = QString())
+            : path(path)
+            , reason(reason)
+            , cause(cause)
+            , holdsSettings(holdsSettings)
+            , closedFolder(closedFolder)
+        {
+        }
         QString path;
         QString reason;
         Cause cause = NotReadable;
         // The settings folder or a file in it (settings, profiles), not a data folder.
         bool holdsSettings = false;
+        // Unreachable: the folder above that may not be entered.
+        QString closedFolder;
     };
     // Looked at on each call.
     QList<StoreProblem> storeProblems() const;

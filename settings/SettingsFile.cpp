@@ -96,8 +96,16 @@ QString SettingsFile::accessProblem(const QString &path, Kind kind)
     const QByteArray name = QFile::encodeName(path);
     struct stat info { };
     if (::lstat(name.constData(), &info) != 0) {
-        if (errno != ENOENT)
-            return qt_error_string(errno);
+        const int error = errno;
+        if (error == EACCES) {
+            // Whether it is there cannot be known: the folder that keeps it out of reach is named.
+            const QString closed = closedFolderAbove(path);
+            if (!closed.isEmpty())
+                return QStringLiteral("the folder above it, %1, cannot be entered (%2)")
+                    .arg(closed, qt_error_string(error));
+        }
+        if (error != ENOENT)
+            return qt_error_string(error);
         // Missing: made on the first write, when the nearest folder there lets it.
         QString parent = QFileInfo(path).absolutePath();
         while (parent != QLatin1String("/") && !QFileInfo::exists(parent) && !QFileInfo(parent).isSymLink())
@@ -125,6 +133,18 @@ QString SettingsFile::accessProblem(const QString &path, Kind kind)
         return QStringLiteral("it is not a regular file");
     if (::access(name.constData(), kind == Folder ? R_OK | W_OK | X_OK : R_OK | W_OK) != 0)
         return qt_error_string(errno);
+    return QString();
+}
+
+QString SettingsFile::closedFolderAbove(const QString &path)
+{
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // From the root down: the first folder that may not be entered keeps all below it out of reach.
+    for (int slash = full.indexOf(QLatin1Char('/'), 1); slash > 0; slash = full.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QString folder = full.left(slash);
+        if (::access(QFile::encodeName(folder).constData(), X_OK) != 0 && errno == EACCES)
+            return folder;
+    }
     return QString();
 }
 

@@ -29,6 +29,9 @@ public:
     // read and written as that kind, in words for the log; empty when it can, or when it is
     // missing and can be made. Looked at as this process's user: root reads any mode.
     static QString accessProblem(const QString &path, Kind kind);
+    // The first folder on the way to the path that this user may not enter (no search
+    // right), so that nothing below it can be reached; empty when there is none.
+    static QString closedFolderAbove(const QString &path);
     // True when the file exists, holds bytes and is no property list we can read.
     static bool isDamaged(const QString &path);
     // Renames the file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it and logs it;

@@ -3541,6 +3541,19 @@ Gain</translation>
         <source>LAB_STORE_MOVE_AWAY</source>
         <translation>OrvelHub leaves it as it is: move it away and restart OrvelHub.</translation>
     </message>
+    <message>
+        <source>LAB_SETTINGS_NOT_REACHED</source>
+        <translation>Settings folder out of reach</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_REACHED</source>
+        <translation>OrvelHub may not open the folder %1, so it cannot reach what it keeps in it:
+%2</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_LET_ENTER</source>
+        <translation>Let your user open that folder again (its owner can give the right back) and restart OrvelHub.</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

@@ -3535,6 +3535,19 @@
         <source>LAB_STORE_MOVE_AWAY</source>
         <translation>OrvelHub はそれを変更しません。別の場所へ移して OrvelHub を再起動してください。</translation>
     </message>
+    <message>
+        <source>LAB_SETTINGS_NOT_REACHED</source>
+        <translation>設定フォルダーに到達できません</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_REACHED</source>
+        <translation>OrvelHub はフォルダー %1 を開くことを許可されていないため、その中の次の場所に到達できません:
+%2</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_LET_ENTER</source>
+        <translation>そのフォルダーを自分のユーザーで開けるように権限を戻し（所有者が戻せます）、OrvelHub を再起動してください。</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

@@ -3536,6 +3536,19 @@ USB 線</translation>
         <source>LAB_STORE_MOVE_AWAY</source>
         <translation>OrvelHub 不會更動它；請將它移至他處，再重新啟動 OrvelHub。</translation>
     </message>
+    <message>
+        <source>LAB_SETTINGS_NOT_REACHED</source>
+        <translation>無法存取設定資料夾</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_REACHED</source>
+        <translation>OrvelHub 沒有權限開啟資料夾 %1，因此無法存取其中的下列位置：
+%2</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_LET_ENTER</source>
+        <translation>請讓您的使用者重新取得開啟該資料夾的權限（其擁有者可以恢復權限），再重新啟動 OrvelHub。</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

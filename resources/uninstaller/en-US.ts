@@ -43,6 +43,10 @@
         <translation>OK</translation>
     </message>
     <message>
+        <source>LAB_UNINSTALL_DONE</source>
+        <translation>Done: OrvelHub's settings and profiles, cache, log, login item and keyring entries have been removed. OrvelHub itself stays installed: remove it with your package manager.</translation>
+    </message>
+    <message>
         <source>LAB_UNINSTALL_FAILED</source>
         <translation>Not everything could be removed.</translation>
     </message>
@@ -57,6 +61,14 @@
     <message>
         <source>LAB_UNINSTALL_FAILED_SCRIPT</source>
         <translation>The removal of OrvelHub's files did not run to its end; they may still be there.</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_QUIT_ORVELHUB</source>
+        <translation>OrvelHub is still running. Quit it (Quit ORVEL in its tray menu, or close its window): the removal starts as soon as it has quit.</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_WAITING</source>
+        <translation>OrvelHub is running: it has been asked to quit. The removal starts as soon as it has quit.</translation>
     </message>
 </context>
 </TS>

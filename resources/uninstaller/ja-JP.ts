@@ -43,6 +43,10 @@
         <translation>OK</translation>
     </message>
     <message>
+        <source>LAB_UNINSTALL_DONE</source>
+        <translation>完了しました。OrvelHub の設定とプロファイル、キャッシュ、ログ、ログイン項目、キーリング内の項目を削除しました。OrvelHub 本体はインストールされたまま残ります（パッケージマネージャーで削除してください）。</translation>
+    </message>
+    <message>
         <source>LAB_UNINSTALL_FAILED</source>
         <translation>一部を削除できませんでした。</translation>
     </message>
@@ -57,6 +61,14 @@
     <message>
         <source>LAB_UNINSTALL_FAILED_SCRIPT</source>
         <translation>OrvelHub のファイルの削除が最後まで実行されませんでした。ファイルが残っている可能性があります。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_QUIT_ORVELHUB</source>
+        <translation>OrvelHub がまだ実行中です。OrvelHub を終了してください（トレイメニューの「ORVEL を終了」、またはウィンドウを閉じる）。終了するとすぐに削除を開始します。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_WAITING</source>
+        <translation>OrvelHub が実行中のため、終了するよう要求しました。OrvelHub が終了するとすぐに削除を開始します。</translation>
     </message>
 </context>
 </TS>

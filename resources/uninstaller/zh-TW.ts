@@ -43,6 +43,10 @@
         <translation>確定</translation>
     </message>
     <message>
+        <source>LAB_UNINSTALL_DONE</source>
+        <translation>完成：已移除 OrvelHub 的設定與設定檔、快取、記錄檔、登入項目，以及鑰匙圈中的項目。OrvelHub 程式本身仍會保留（請用套件管理員移除）。</translation>
+    </message>
+    <message>
         <source>LAB_UNINSTALL_FAILED</source>
         <translation>部分項目無法刪除。</translation>
     </message>
@@ -57,6 +61,14 @@
     <message>
         <source>LAB_UNINSTALL_FAILED_SCRIPT</source>
         <translation>OrvelHub 檔案的刪除未能執行完成，檔案可能仍然存在。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_QUIT_ORVELHUB</source>
+        <translation>OrvelHub 仍在執行。請結束 OrvelHub（系統匣選單中的「結束 ORVEL」，或關閉其視窗），結束後會立即開始移除。</translation>
+    </message>
+    <message>
+        <source>LAB_UNINSTALL_WAITING</source>
+        <translation>OrvelHub 正在執行，已要求它結束。OrvelHub 結束後會立即開始移除。</translation>
     </message>
 </context>
 </TS>

@@ -69,8 +69,11 @@ public:
             && writeScript(root + "/path/xauth",
                 stub + "if [ -s \"$3\" ]; then hold display-cookie; else hold cookie; fi\necho \"$5 $7\" >>\"$3\"\n")
             // A server started with SIGUSR1 ignored tells its parent it is ready with that signal.
-            && writeScript(
-                root + "/path/Xvfb", stub + ": >\"$0.started\"\nhold wait\nkill -USR1 $PPID\nexec sleep 100000\n")
+            // One that ignores SIGTERM as well ends only by SIGKILL.
+            && writeScript(root + "/path/Xvfb",
+                stub
+                    + "[ -z \"${TST_RUNSCRIPT_IGNORE_TERM:-}\" ] || trap '' TERM\n: >\"$0.started\"\nhold wait\n"
+                      "kill -USR1 $PPID\nexec sleep 100000\n")
             && ::mkfifo(QFile::encodeName(root + "/release").constData(), 0600) == 0;
     }
     ~RunTree()
@@ -84,7 +87,8 @@ public:
     // Starts the run as a terminal starts a command: in a process group of its own (a signal to
     // the group reaches it as Ctrl-C does) and with the interrupts' default actions, whatever
     // the test's own are. "hold" names the step the run stops in.
-    void start(QProcess &process, const QString &wait, const QString &hold = QString()) const
+    void start(
+        QProcess &process, const QString &wait, const QString &hold = QString(), bool serverIgnoresTerm = false) const
     {
         const QString root = m_dir.path();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -97,6 +101,8 @@ public:
         env.insert("ORVEL_XVFB_WAIT", wait);
         env.insert("BASH_ENV", root + "/shell-start.sh");
         env.insert("TST_RUNSCRIPT_HOLD", hold);
+        if (serverIgnoresTerm)
+            env.insert("TST_RUNSCRIPT_IGNORE_TERM", "1");
         env.insert(kMarkName, root);
         process.setProcessEnvironment(env);
         process.start("env", { "--default-signal=INT,TERM,HUP", "setsid", root + "/src/scripts/run.sh" });
@@ -166,13 +172,18 @@ private slots:
     void xvfbThatNeverGetsReadyLeavesNothing_data()
     {
         QTest::addColumn<int>("interrupt"); // 0: none, the wait runs out
-        QTest::newRow("the wait runs out") << 0;
-        QTest::newRow("SIGINT during the wait") << int(SIGINT);
-        QTest::newRow("SIGTERM during the wait") << int(SIGTERM);
+        QTest::addColumn<bool>("ignoresTerm"); // the server ignores SIGTERM
+        QTest::newRow("the wait runs out") << 0 << false;
+        QTest::newRow("SIGINT during the wait") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM during the wait") << int(SIGTERM) << false;
+        QTest::newRow("the wait runs out, a server that ignores SIGTERM") << 0 << true;
+        QTest::newRow("SIGINT during the wait, a server that ignores SIGTERM") << int(SIGINT) << true;
+        QTest::newRow("SIGTERM during the wait, a server that ignores SIGTERM") << int(SIGTERM) << true;
     }
     void xvfbThatNeverGetsReadyLeavesNothing()
     {
         QFETCH(int, interrupt);
+        QFETCH(bool, ignoresTerm);
         RunTree tree;
         QVERIFY(tree.isReady());
         // Interrupted, the wait is far longer than the test.
@@ -180,7 +191,7 @@ private slots:
         QProcess run;
         QElapsedTimer timer;
         timer.start();
-        tree.start(run, QString::number(waitMs / 1000), "wait");
+        tree.start(run, QString::number(waitMs / 1000), "wait", ignoresTerm);
         QVERIFY(run.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(tree.xvfbStarted(), scaledMs(10000));
         if (interrupt)
@@ -194,7 +205,8 @@ private slots:
             QVERIFY2(told.contains("Xvfb did not get ready within 1 s"), qPrintable(told));
         }
         // The watcher may still be removing its folder as the script ends.
-        QTRY_VERIFY2_WITH_TIMEOUT(tree.processes().isEmpty(), qPrintable(tree.describe(tree.processes())), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            tree.processes().isEmpty(), qPrintable(tree.describe(tree.processes())), scaledMs(10000));
         QVERIFY2(tree.tmpLeft().isEmpty(), qPrintable(tree.tmpLeft().join(' ')));
     }
 

@@ -87,7 +87,7 @@ struct Fixture {
     bool unprivileged;
     // Whether the run uses the settings stored there, else a new user's.
     bool storedSettings;
-    // What the notice says of the case, and what it must not say.
+    // What the notice says of the case ("%home" the home folder), and what it must not say.
     const char *says;
     const char *saysNot;
     // The notice's title, what the log line naming the entry says of it, and why, as the
@@ -95,6 +95,8 @@ struct Fixture {
     const char *title;
     const char *logSays;
     const char *logWhy;
+    // The settings folder, below the home folder.
+    const char *settingsFolder = "settings";
 };
 
 const QList<Fixture> &fixtures()
@@ -137,6 +139,14 @@ const QList<Fixture> &fixtures()
             "settings", false, true, false, "a new user starts with",
             "cannot save to:", "Settings folder cannot be made", "is missing and cannot be made:",
             "the folder above it, %home, can be read but not written (Permission denied)" },
+        { "a settings folder in a folder of mode 000",
+            [](const QString &home) {
+                return QDir().mkpath(home + "/closed") && storeSettings(home + "/closed/settings")
+                    && chmodTo(home + "/closed", 0);
+            },
+            "closed/settings", false, true, false, "%home/closed", "create it yourself", "Settings folder out of reach",
+            "cannot be reached:", "the folder above it, %home/closed, cannot be entered (Permission denied)",
+            "closed/settings" },
     };
     return table;
 }
@@ -244,7 +254,7 @@ void OneStart::toldAndKept()
     }
     QVERIFY(fixture.make(home));
     const QStringList before = snapshot(unusable);
-    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/" + fixture.settingsFolder, home + "/data"));
     LogCapture log(LogCapture::Everything);
 
     // The start-up codes as the application runs them, the console there, then the sign-in
@@ -278,7 +288,7 @@ void OneStart::toldAndKept()
     const QString notice = noticeNaming(unusable).join(QLatin1Char('\n'));
     QCOMPARE(noticeNaming(unusable).first(), QString::fromUtf8(fixture.title));
     QVERIFY2(!notice.contains(QLatin1String("LAB_")), qPrintable(notice));
-    QVERIFY2(notice.contains(QLatin1String(fixture.says)), qPrintable(notice));
+    QVERIFY2(notice.contains(QString::fromUtf8(fixture.says).replace("%home", home)), qPrintable(notice));
     QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
     // The log line reads as one sentence: the entry, what is wrong with it and why, then
     // (for the settings) what the run does about it.
@@ -340,7 +350,8 @@ void TestSettingsRead::unusableStoreIsToldAndKept()
         env.insert(kDropVariable, QStringLiteral("1"));
     const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
     // A mode-000 folder would stop the temporary folder's removal.
-    for (const QString &folder : { home.path(), home.filePath("settings"), home.filePath("data") })
+    for (const QString &folder :
+        { home.path(), home.filePath("settings"), home.filePath("data"), home.filePath("closed") })
         chmodTo(folder, 0700);
     QVERIFY2(failure.isEmpty(), failure.constData());
 }

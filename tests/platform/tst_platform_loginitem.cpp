@@ -210,10 +210,17 @@ private slots:
             SingleInstanceGuard second("com.quorvex.ORVEL");
             QVERIFY(!second.isOwner());
             QVERIFY(second.otherInstanceRunning());
+            QCOMPARE(second.ownerPid(), QCoreApplication::applicationPid());
+            QVERIFY(second.ownerRuns());
             QVERIFY(second.notifyOwner());
-            QVERIFY(first.takeNotification());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::ShowRequest);
             // Taken once: the byte is back to "nothing asked".
-            QVERIFY(!first.takeNotification());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
+            // The uninstaller's quit, which a second copy's start does not turn into a show.
+            QVERIFY(second.askOwnerToQuit());
+            QVERIFY(second.notifyOwner());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::QuitRequest);
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
             // Another key is another program.
             SingleInstanceGuard other("com.quorvex.Other");
             QVERIFY(other.isOwner());

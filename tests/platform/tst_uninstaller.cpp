@@ -1,12 +1,14 @@
 #include "../core/LogCapture.h"
 
 #include "../SecretStoreCalls.h"
+#include "../TestTime.h"
 #include "ByPushButton.h"
 #include "GaWindow.h"
 #include "UninstallWindow.h"
 #include "UninstallerProgram.h"
 #include "device/KdStrings.h"
 #include "platform/RecordingDesktopOpener.h"
+#include "platform/SingleInstanceGuard.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
@@ -18,18 +20,22 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDevice>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -84,6 +90,32 @@ bool lockDefaultCollection()
     return property(collection.path(), "org.freedesktop.Secret.Collection", "Locked").toBool();
 }
 
+// Whether the process runs (one that ended and waits for its parent does not).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+QString labelText(const QWidget &window)
+{
+    return window.findChild<QLabel *>("labelMainTitle")->text();
+}
+
+// What lies below the folder, for a failure message.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
 } // namespace
 
 // The uninstaller in process: its mode, language and catalogue, the consent window's
@@ -115,6 +147,8 @@ private slots:
     void removalFromTheKeyring();
     void ourScriptRemovesOnlyItsOwnItems_data();
     void ourScriptRemovesOnlyItsOwnItems();
+    void runningOrvelHubQuitsFirst_data();
+    void runningOrvelHubQuitsFirst();
 
     void buttonTilesFollowTheText();
     void disabledLookWinsOverPressed();
@@ -130,6 +164,10 @@ private:
 
 void TestUninstaller::initTestCase()
 {
+    // The single-instance guard this test's uninstaller looks at is its own, not the user's.
+    static QTemporaryDir guards;
+    QVERIFY(guards.isValid());
+    qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(guards.path()));
     QStandardPaths::setTestModeEnabled(true);
     UninstallerProgram::setExitHandler([this](int status) { m_exits.append(status); });
 }
@@ -370,7 +408,17 @@ void TestUninstaller::removal()
         // The script's real path was the shell's one argument (so it has none of its own); run from "/".
         QCOMPARE(QString::fromUtf8(file.readAll()), "0|" + QFileInfo(path).canonicalFilePath() + "|/");
     }
+    if (reported.isEmpty() && button != "btnLeftMessage") {
+        QCOMPARE(m_exits, QList<int> { exitStatus });
+        return;
+    }
     if (reported.isEmpty()) {
+        // Done: the window says so, and its one button ends the program.
+        QCOMPARE(m_exits, QList<int>());
+        QCOMPARE(window.findChild<QLabel *>("labelMainTitle")->text(), QString("LAB_UNINSTALL_DONE"));
+        QVERIFY(window.findChild<QPushButton *>("btnRightMessage")->isHidden());
+        QCOMPARE(window.findChild<QPushButton *>("btnLeftMessage")->text(), QString("LAB_CLOSE"));
+        QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
         QCOMPARE(m_exits, QList<int> { exitStatus });
         return;
     }
@@ -427,7 +475,8 @@ void TestUninstaller::secretsGoToo()
     QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
     QVERIFY(QFile::exists(mark)); // the files go either way
     if (answers) {
-        QCOMPARE(m_exits, QList<int> { 0 });
+        QCOMPARE(labelText(window), QString("LAB_UNINSTALL_DONE"));
+        QCOMPARE(m_exits, QList<int>());
         for (const QString &name : ours) {
             QString value;
             QCOMPARE(SecretStoreCalls::read(*keyring, name, value), SecretStore::NotFound);
@@ -475,11 +524,12 @@ void TestUninstaller::removalFromTheKeyring()
     UninstallWindow window;
     QTest::mouseClick(window.findChild<QPushButton *>("btnLeftMessage"), Qt::LeftButton);
     // The keyring answers asynchronously (and dismisses the unlock prompt it cannot show here).
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !m_exits.isEmpty() || window.findChild<QLabel *>("labelMainTitle")->text().startsWith("LAB_UNINSTALL_FAILED"),
+    QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty() || labelText(window).startsWith("LAB_UNINSTALL_FAILED")
+            || labelText(window) == "LAB_UNINSTALL_DONE",
         30000);
     if (!locked) {
-        QCOMPARE(m_exits, QList<int> { 0 });
+        QCOMPARE(labelText(window), QString("LAB_UNINSTALL_DONE"));
+        QCOMPARE(m_exits, QList<int>());
         QCOMPARE(keyringItems(), 0);
         return;
     }
@@ -528,6 +578,120 @@ void TestUninstaller::ourScriptRemovesOnlyItsOwnItems()
         QCOMPARE(QFile::exists(root + "/" + item), status != 0);
     for (const QString &item : others)
         QVERIFY2(QFile::exists(root + "/" + item), qPrintable(item));
+}
+
+void TestUninstaller::runningOrvelHubQuitsFirst_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("OrvelHub quits when asked") << true;
+    // Stopped, it cannot take the request: the window says it must quit, and the removal waits
+    // for the user to end it.
+    QTest::newRow("OrvelHub does not answer until the user quits it") << false;
+}
+
+// A real OrvelHub on the emulated console, and the uninstaller in this process looking at the
+// same folders and the same single-instance guard: OrvelHub has ended before anything is
+// removed, so what its quit saves is removed too.
+void TestUninstaller::runningOrvelHubQuitsFirst()
+{
+#if !defined(ORVELHUB_PATH) || !defined(ORVEL_CONSOLE_PATH)
+    QSKIP("needs OrvelHub and the emulated console");
+#else
+    QFETCH(bool, answers);
+    QTemporaryDir homeDir;
+    QVERIFY(homeDir.isValid());
+    const QString home = homeDir.path();
+    QVERIFY(QDir(home).mkpath("tmp") && QDir(home).mkpath("runtime"));
+    QVERIFY(QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QHash<QByteArray, QByteArray> shared { { "XDG_CONFIG_HOME", "/config" }, { "XDG_DATA_HOME", "/data" },
+        { "XDG_STATE_HOME", "/state" }, { "XDG_CACHE_HOME", "/cache" }, { "ORVEL_INSTANCE_BASE", "" } };
+    QHash<QByteArray, QByteArray> saved;
+    for (auto it = shared.begin(); it != shared.end(); ++it) {
+        saved.insert(it.key(), qgetenv(it.key()));
+        it.value().prepend(QFile::encodeName(home));
+        qputenv(it.key(), it.value());
+    }
+    const auto restore = qScopeGuard([&saved] {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            qputenv(it.key(), it.value());
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("TMPDIR", home + "/tmp");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus");
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home + "/no-bus");
+    QProcess console;
+    console.setProcessEnvironment(env);
+    console.setProcessChannelMode(QProcess::MergedChannels);
+    console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--", QStringLiteral(ORVELHUB_PATH) });
+    QVERIFY(console.waitForStarted());
+    qint64 orvelHub = 0;
+    const auto stop = qScopeGuard([&] {
+        if (orvelHub > 0 && processRuns(orvelHub)) {
+            ::kill(pid_t(orvelHub), SIGKILL);
+            ::kill(pid_t(orvelHub), SIGCONT);
+        }
+        console.kill();
+        console.waitForFinished();
+    });
+    const QString log = home + "/state/OrvelHub/QuorvexORVELApp.log";
+    const auto started = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("[MAIN] started");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(started() || console.state() == QProcess::NotRunning, scaledMs(90000));
+    if (console.state() == QProcess::NotRunning && console.exitCode() == 2)
+        QSKIP("umockdev cannot run here");
+    QVERIFY2(started(), console.readAll().constData());
+    {
+        SingleInstanceGuard look(QString::fromLatin1(SingleInstanceGuard::kOrvelHubKey));
+        QVERIFY(look.otherInstanceRunning());
+        orvelHub = look.ownerPid();
+    }
+    QVERIFY(orvelHub > 0 && processRuns(orvelHub));
+    const QString settings = home + "/config/Quorvex Orvel";
+    QVERIFY(QFileInfo(settings).isDir());
+    if (!answers)
+        QCOMPARE(::kill(pid_t(orvelHub), SIGSTOP), 0);
+
+    // The removal script as installed, beside this test's program folder.
+    QFile installed(QCoreApplication::applicationDirPath() + "/../Resources/deleteFile");
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    QVERIFY(!writeScript(QString::fromUtf8(installed.readAll()), QFile::ReadOwner | QFile::WriteOwner).isEmpty());
+    UninstallWindow window;
+    if (!answers)
+        window.setQuitWaitMs(0);
+    window.show();
+    auto *ok = window.findChild<QPushButton *>("btnLeftMessage");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    const auto ended = [&] {
+        return !m_exits.isEmpty() || labelText(window) == "LAB_UNINSTALL_DONE"
+            || labelText(window).startsWith("LAB_UNINSTALL_FAILED");
+    };
+    if (!answers) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended() || labelText(window) == "LAB_UNINSTALL_QUIT_ORVELHUB", scaledMs(30000));
+        QCOMPARE(labelText(window), QString("LAB_UNINSTALL_QUIT_ORVELHUB"));
+        QVERIFY(!ok->isEnabled());
+        QVERIFY2(QFileInfo(settings).isDir(), "removed while OrvelHub runs");
+        // The user ends it.
+        ::kill(pid_t(orvelHub), SIGTERM);
+        ::kill(pid_t(orvelHub), SIGCONT);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), scaledMs(90000));
+    QVERIFY2(!processRuns(orvelHub), "the removal ran while OrvelHub still runs");
+    QCOMPARE(m_exits, QList<int>());
+    QCOMPARE(labelText(window), QString("LAB_UNINSTALL_DONE"));
+    QVERIFY(window.findChild<QPushButton *>("btnRightMessage")->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(console.state() == QProcess::NotRunning, scaledMs(60000));
+    // Nothing came back after OrvelHub's end.
+    for (const char *folder : { "/config", "/data", "/state", "/cache" })
+        QVERIFY2(filesBelow(home + folder).isEmpty(), qPrintable(filesBelow(home + folder).join('\n')));
+    QCOMPARE(ok->text(), QString("LAB_CLOSE"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(m_exits, QList<int> { 0 });
+#endif
 }
 
 void TestUninstaller::buttonTilesFollowTheText()
@@ -620,6 +784,11 @@ void TestUninstaller::windowsLook()
                 ->text()
                 .contains("href=\"https://www.example.com/app_privacy/privacy_policy.html\""));
     UninstallWindow removal;
+    // It opens centred on the screen, whatever a window manager leaves to it.
+    removal.show();
+    const QPoint off
+        = removal.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1 px off").arg(off.manhattanLength())));
     QCOMPARE(consent.size(), QSize(399, 210));
     const QImage consentShot = consent.grab().toImage();
     const QImage removalShot = removal.grab().toImage();
