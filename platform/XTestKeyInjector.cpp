@@ -3,6 +3,7 @@
 #include "platform/DeadKeys.h"
 
 #include <QLoggingCategory>
+#include <QX11Info>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -64,9 +65,16 @@ bool XTestKeyInjector::open()
     // A display that was not there is tried again at the next use; one that is kept.
     if (m_display)
         return m_hasXTest;
-    m_display = XOpenDisplay(nullptr);
+    // On X11 the keys go to the display Qt shows our windows on, which -display may have chosen
+    // over $DISPLAY; by its name, on a connection of our own (Qt's is not to be shared). Elsewhere
+    // (offscreen, XWayland) the desktop's X display is the one in $DISPLAY.
+    QByteArray name;
+    if (QX11Info::isPlatformX11() && QX11Info::display())
+        name = XDisplayString(QX11Info::display());
+    m_display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!m_display) {
-        qCWarning(lcKeys) << "no X display: key input cannot be synthesised";
+        qCWarning(lcKeys).noquote() << "no X display" << (name.isEmpty() ? qgetenv("DISPLAY") : name)
+                                    << "to synthesise key input on";
         return false;
     }
     int event = 0, error = 0, major = 0, minor = 0;

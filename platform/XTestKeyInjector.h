@@ -6,8 +6,10 @@ struct _XDisplay;
 struct _XkbDesc;
 
 // Key chords through the XTest extension of the X server (X11 or XWayland). The display is
-// opened on first use and kept; when it could not be opened, the next use tries again. This is
-// the process's one display connection for synthesised keys (media keys go through it too).
+// opened on first use and kept; when it could not be opened, the next use tries again. Under X11
+// it is the display Qt shows the windows on (`-display` may name another than $DISPLAY), on a
+// connection of the injector's own; elsewhere the one $DISPLAY names. This is the process's one
+// display connection for synthesised keys (media keys and the text button's paste go through it).
 // Ending the injector after its server has gone sends nothing and leaves the connection alone.
 //
 // A chord's key is sent as what it names on the layout in use: a keysym on the second level of

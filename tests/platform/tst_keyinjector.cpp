@@ -100,6 +100,13 @@ public:
             return !key || down > 0;
         });
     }
+    // The key events the server has sent to the window so far: after the round trip, every
+    // request that reached the server before it has been handled.
+    QList<Received> pending()
+    {
+        XSync(m_display, False);
+        return readWhile([this](const QList<Received> &) { return XPending(m_display) > 0; });
+    }
 
 private:
     template <typename More> QList<Received> readWhile(More more)
@@ -156,6 +163,8 @@ private slots:
     void hotkeyChords();
     void recorderStandsInForTheBackend();
     void endsQuietlyAfterItsServer();
+    void keysGoToTheDisplayQtOpened_data();
+    void keysGoToTheDisplayQtOpened();
     void xtestReachesAFocusedWindow_data();
     void xtestReachesAFocusedWindow();
     void mediaKeysReachAFocusedWindow_data();
@@ -270,6 +279,75 @@ void TestKeyInjector::endsQuietlyAfterItsServer()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(said.endsWith("ended\n") && child.exitCode() == 0,
         qPrintable(QString("status %1: ").arg(child.exitCode()) + said + child.readAllStandardError()));
+}
+
+// The child of keysGoToTheDisplayQtOpened: an application on the display its arguments name
+// (-display) while DISPLAY names another, sending a key as the system buttons do.
+int runOtherDisplayChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 2;
+    const bool media = qstrcmp(argv[2], "media") == 0;
+    const bool sent = media ? XTestMediaKeyPoster().post(16) : KeyInjector::instance().sendChord(chord({}, XK_F5));
+    // The injector ends with the application object, its requests handled by the server.
+    return sent ? 0 : 3;
+}
+
+void TestKeyInjector::keysGoToTheDisplayQtOpened_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<KeySym>("key");
+    QTest::newRow("hotkey") << "chord" << KeySym(XK_F5);
+    QTest::newRow("media key") << "media" << KeySym(XF86XK_AudioPlay);
+}
+
+// Started with -display while DISPLAY names another display (another user's session, perhaps),
+// OrvelHub sends its keys to the display its windows are on, and nothing to the other.
+void TestKeyInjector::keysGoToTheDisplayQtOpened()
+{
+    QFETCH(QString, send);
+    QFETCH(KeySym, key);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("no X display (run under xvfb-run)");
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("Xvfb is not installed");
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp" });
+    QVERIFY(server.waitForStarted());
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).endsWith('\n'), 60000);
+    const QByteArray other = ":" + number.trimmed();
+    const auto close = [](Display *display) { XCloseDisplay(display); };
+    // Closed before the other server ends.
+    std::unique_ptr<Display, decltype(close)> shownOn(XOpenDisplay(nullptr), close);
+    std::unique_ptr<Display, decltype(close)> otherDisplay(XOpenDisplay(other.constData()), close);
+    QVERIFY(shownOn && otherDisplay);
+    {
+        KeyWindow shown(shownOn.get());
+        KeyWindow elsewhere(otherDisplay.get());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(other));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+            { "--send-on-the-display-shown", send, "-display", QString::fromLatin1(XDisplayString(shownOn.get())) });
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+            qPrintable(QString("status %1: ").arg(child.exitCode()) + child.readAllStandardError()));
+        const QList<Received> received = shown.read(2);
+        const int elsewhereKeys = elsewhere.pending().size();
+        QVERIFY2(received.size() == 2 && elsewhereKeys == 0,
+            qPrintable(QString("%1 key events on the display shown, %2 on the other")
+                           .arg(received.size())
+                           .arg(elsewhereKeys)));
+        QVERIFY(received[0].press && !received[1].press);
+        QCOMPARE(received[0].sym, key);
+    }
+    otherDisplay.reset();
+    server.terminate();
+    QVERIFY(server.waitForFinished(60000));
 }
 
 void TestKeyInjector::xtestReachesAFocusedWindow_data()
@@ -519,6 +597,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("ORVEL_SERVER_GONE_CHILD"))
         return runServerGoneChild();
+    if (argc > 2 && qstrcmp(argv[1], "--send-on-the-display-shown") == 0)
+        return runOtherDisplayChild(argc, argv);
     // The key editor needs the X server's own key events: the real platform where there is one.
     if (qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
