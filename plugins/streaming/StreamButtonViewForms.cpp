@@ -111,12 +111,22 @@ void StreamButtonView::showStoredNames()
     // After a restart, or while the peer is not running, the page still says what the key
     // does: each stored name stands alone in its selector until a list replaces it (and
     // confirms it, or marks it missing).
+    // A selector that shows a list keeps it; one that shows a stored name alone shows the
+    // current one (the stored settings come after the page is made).
+    constexpr int kStoredNameRole = Qt::UserRole + 7;
     const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
     const auto show = [this](QComboBox *combo, const QString &stored) {
-        if (!combo || combo->count() > 0 || stored.isEmpty())
+        if (!combo)
+            return;
+        const bool storedAlone = combo->count() == 1 && combo->itemData(0, kStoredNameRole).toBool();
+        if (combo->count() > 0 && !storedAlone)
             return;
         const QSignalBlocker quiet(combo);
+        combo->clear();
+        if (stored.isEmpty())
+            return;
         combo->addItem(shownName(stored));
+        combo->setItemData(0, true, kStoredNameRole);
         combo->setCurrentIndex(0);
     };
     const int kind = kindOf(m_type);
@@ -662,6 +672,7 @@ void StreamButtonView::buttonUpdate(QJsonObject &info)
     if (kind == 1 || kind == 4 || kind == 5) {
         backupNames();
         readNames(set, names);
+        showStoredNames();
         if (namesChanged()) {
             sendPageUpdate();
             sendQuery(pageQuery());

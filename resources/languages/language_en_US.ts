@@ -92,7 +92,7 @@
     </message>
     <message>
         <source>LAB_WEBAPP_CHOICE_MISSING</source>
-        <translation>(not found in Streamlabs Desktop)</translation>
+        <translation>(not found)</translation>
     </message>
 </context>
 <context>

@@ -92,7 +92,7 @@
     </message>
     <message>
         <source>LAB_WEBAPP_CHOICE_MISSING</source>
-        <translation>(Streamlabs Desktop に見つかりません)</translation>
+        <translation>(見つかりません)</translation>
     </message>
 </context>
 <context>

@@ -92,7 +92,7 @@
     </message>
     <message>
         <source>LAB_WEBAPP_CHOICE_MISSING</source>
-        <translation>(在 Streamlabs Desktop 中找不到)</translation>
+        <translation>(找不到)</translation>
     </message>
 </context>
 <context>

@@ -166,8 +166,12 @@ void checkStoredNamesBeforeTheList(int kind, const QString &list, QString (*show
     FakeStreamController *c = pair.controller();
     QVERIFY(c);
     c->announceOnFirstReconnect = false; // the peer is not running
-    pair.makePage(kind, names);
+    // As the plug-in does it: the page made with what a new button has, then given the
+    // stored settings.
+    pair.makePage(kind, QJsonObject { { QStringLiteral("Unrelated"), QString() } });
     View &page = *pair.page;
+    QJsonObject update = Family::buttonInfo(kind + 5, page.uuid(), pair.id, names);
+    page.buttonUpdate(update);
     QSignalSpy changed(&page, &View::eventSent);
     struct Row {
         const char *combo, *name, *replyKind, *listKey, *entryKey;
