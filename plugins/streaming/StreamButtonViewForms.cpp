@@ -110,9 +110,8 @@ void StreamButtonView::showStoredNames()
 {
     // After a restart, or while the peer is not running, the page still says what the key
     // does: each stored name stands alone in its selector until a list replaces it (and
-    // confirms it, or marks it missing).
-    // A selector that shows a list keeps it; one that shows a stored name alone shows the
-    // current one (the stored settings come after the page is made).
+    // confirms it, or marks it missing). The stored settings may come after the page is
+    // made: a selector showing a stored name alone takes the newer one, never a list.
     constexpr int kStoredNameRole = Qt::UserRole + 7;
     const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
     const auto show = [this](QComboBox *combo, const QString &stored) {
