@@ -154,7 +154,8 @@ public:
 // A settings page made again with its stored names (a restart) while the peer has listed
 // nothing yet: each selector shows its stored name, chosen. When the peer lists its choices
 // later ("later"), the lists take the selectors' place with the stored names chosen and
-// nothing reported as changed; when it never does ("never"), the stored names stay shown.
+// nothing reported as changed; when it never does ("never"), the stored names stay shown;
+// lists without the stored names ("without") leave nothing chosen and the names stored.
 // shown: how the family shows a stored name.
 template <class Family>
 void checkStoredNamesBeforeTheList(int kind, const QString &list, QString (*shown)(const QString &))
@@ -192,23 +193,34 @@ void checkStoredNamesBeforeTheList(int kind, const QString &list, QString (*show
         QCOMPARE(selector->currentText(), shown(names.value(QLatin1String(row.name)).toString()));
         QCOMPARE(selector->count(), 1);
     }
-    if (list == QLatin1String("later")) {
+    if (list == QLatin1String("later") || list == QLatin1String("without")) {
+        const bool without = list == QLatin1String("without");
         for (const Row &row : rows) {
             const QString stored = names.value(QLatin1String(row.name)).toString();
-            const QJsonArray entries { QJsonObject { { QLatin1String(row.entryKey), QStringLiteral("Other") } },
-                QJsonObject { { QLatin1String(row.entryKey), stored } } };
+            QJsonArray entries { QJsonObject { { QLatin1String(row.entryKey), QStringLiteral("Other") } } };
+            if (!without)
+                entries.append(QJsonObject { { QLatin1String(row.entryKey), stored } });
             c->replySetup({ { "reply", QLatin1String(row.replyKind) }, { QLatin1String(row.listKey), entries } });
         }
         for (const Row &row : rows) {
             QComboBox *selector = combo(row.combo);
+            if (without) {
+                // The list lacks the stored name: nothing chosen in its place.
+                QCOMPARE(selector->currentIndex(), -1);
+                continue;
+            }
             QCOMPARE(selector->count(), 2);
             QCOMPARE(selector->currentIndex(), 1);
             QCOMPARE(selector->currentText(), shown(names.value(QLatin1String(row.name)).toString()));
         }
     }
+    // Nothing reported as changed: the stored names stay the key's.
     QCOMPARE(changed.size(), 0);
     const typename View::SettingsSet &set = page.settings(kind + 5);
     QCOMPARE(set.collection, names.value(QStringLiteral("CollectionName")).toString());
+    QCOMPARE(set.scene, names.value(QStringLiteral("SceneName")).toString());
+    QCOMPARE(set.source, names.value(QStringLiteral("SourceName")).toString());
+    QCOMPARE(set.audio, names.value(QStringLiteral("AudioName")).toString());
 }
 
 // Saves what a test grabbed when the environment variable names a folder, for a person to look at.

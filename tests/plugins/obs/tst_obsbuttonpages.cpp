@@ -890,7 +890,7 @@ void TestObsButtonPages::storedNamesBeforeTheList_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("list");
     for (const int kind : { 1, 4, 5 })
-        for (const char *list : { "never", "later" })
+        for (const char *list : { "never", "later", "without" })
             QTest::newRow(qPrintable(QStringLiteral("kind %1, list %2").arg(kind).arg(QLatin1String(list))))
                 << kind << list;
 }
