@@ -614,7 +614,8 @@ void PluginV2Controller::initEventTasks()
                                             .value(QStringLiteral("payload"))
                                             .toObject();
             qCDebug(lcWebPlugins).noquote() << "prepare to send payload to web app" << logText(payload);
-            notifyPluginPage(target,
+            // The settings page shows the stored choice too, also after a restart.
+            notifyBothPages(target,
                 QJsonObject { { kMethod, QStringLiteral("plugin.did.receive.settings") },
                     { kParams, QJsonObject { { kId, target }, { QStringLiteral("payload"), payload } } } });
         });
@@ -635,7 +636,9 @@ void PluginV2Controller::initEventTasks()
                     { QStringLiteral("port"), port.isDouble() ? port.toInt() : 0 } } } };
         qCDebug(lcWebPlugins) << "Set SLOBS Param" << target;
         qCDebug(lcWebPlugins).noquote() << "prepare to set SOBS parameter to web app" << logText(message);
-        notifyPluginPage(target, message);
+        // A token that comes late (the keyring answered after the pages asked) reaches the
+        // settings page too, which lists Streamlabs' choices with it.
+        notifyBothPages(target, message);
     });
 }
 
@@ -649,6 +652,18 @@ void PluginV2Controller::dispatchEvent(QJsonObject event)
     const auto task = m_eventTasks.constFind(type);
     if (task != m_eventTasks.constEnd())
         (*task)(target, event);
+}
+
+void PluginV2Controller::notifyBothPages(const QString &target, const QJsonObject &message)
+{
+    notifyPluginPage(target, message);
+    QJsonObject framed = message;
+    framed.insert(kJsonRpc, QStringLiteral("2.0"));
+    for (const PluginV2Connection &connection : qAsConst(m_propertyConnections))
+        if (connection.instanceId == target) {
+            send(connection.socket, framed);
+            return;
+        }
 }
 
 void PluginV2Controller::notifyPluginPage(const QString &target, const QJsonObject &message)

@@ -140,6 +140,8 @@ private:
     bool servesLiveWebApp(QWebSocket *socket) const;
     QString registeredInstance(QWebSocket *socket) const;
     void notifyPluginPage(const QString &target, const QJsonObject &message);
+    // The key page and the settings page of the button alike (what both show).
+    void notifyBothPages(const QString &target, const QJsonObject &message);
 
     static void send(QWebSocket *socket, const QJsonObject &message);
 

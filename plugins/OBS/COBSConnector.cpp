@@ -255,7 +255,9 @@ void COBSConnector::setWebsocketPassword(const QString &password, bool isFinal)
         if (m_challengeHeld || m_authenticated)
             return;
     } else if (std::exchange(m_challengeHeld, false)) {
-        emit doAuthentication();
+        // The held challenge may be stale by now (OBS Studio's password, and so its salt,
+        // changed meanwhile): the answer goes to a fresh one.
+        sendAuthRequired();
         return;
     }
     // After a refusal the new password goes at once, not at the next retry; an answer still

@@ -62,7 +62,8 @@ public:
     // A password that is not final (what memory held while the keyring had not answered yet)
     // answers no challenge: one that comes meanwhile is held until the final password is told.
     // Nor does an empty final one (none set): the challenge is held until a password is set
-    // or OBS Studio starts again.
+    // or OBS Studio starts again. A held challenge is never answered: the password goes to a
+    // fresh one, asked for then (OBS Studio's password, and its salt, may have changed).
     void setWebsocketPassword(const QString &password, bool isFinal = true);
     void beDeleted();
 
@@ -113,7 +114,7 @@ private:
     // Nothing is told until the stored password is known: a challenge met before waits for it.
     bool m_passwordFinal = false;
     bool m_challengeAsked = false; // a GetAuthRequired awaits its answer: never a second one
-    bool m_challengeHeld = false; // a challenge of this connection waits for the final password
+    bool m_challengeHeld = false; // a challenge came while no final password was known
     QString m_attemptPassword; // the password of the last answer to a challenge
     bool m_refusedOnce = false; // the current password was refused once already
     // One timer per purpose, so answers and reconnections never stack up waits.

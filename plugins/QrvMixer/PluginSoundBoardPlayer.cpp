@@ -235,13 +235,14 @@ void PluginSoundBoardPlayer::reflashOutputList()
 void PluginSoundBoardPlayer::checkFileIValid()
 {
     const bool valid = !m_filePath.isEmpty() && QFileInfo::exists(m_filePath);
+    // A chosen file that is gone is wrong; none chosen yet (a new button) is not.
+    if (m_page)
+        page()->setValid(valid || m_filePath.isEmpty());
     if (valid == m_fileValid)
         return;
     m_fileValid = valid;
     if (m_face)
         face()->setValid(valid);
-    if (m_page)
-        page()->setValid(valid);
     m_delegate.updateFunctionKeyImageColor(m_id);
     m_delegate.updateFunctionKeyLedLevel(m_id, valid ? 100 : 0);
 }

@@ -195,7 +195,8 @@ void WidgetPropertyPluginSpotifyPlayPause::onUpdateDeviceComboboxSelected(const 
     if (m_shownState != STATE_SPOTIFY_NORMAL)
         return;
     m_filling = true;
-    if (combolstSpotifyPlayDeviceList->count() == 0) {
+    // Nothing chosen yet (a new button) is not a wrong choice: the page asks for one.
+    if (combolstSpotifyPlayDeviceList->count() == 0 || (name.isEmpty() && id.isEmpty())) {
         combolstSpotifyPlayDeviceList->setCurrentIndex(-1);
         lblUnconnectWarning->setText(text("LAB_SP_SELECT_DEVICE"));
     } else {

@@ -109,6 +109,8 @@ protected:
     void ledUsingUpdated(bool led) override;
     void collectionRenamed(int kind, const QString &collection) override;
     void renameShown(int kind) override;
+    // A stored entry is the name, a line feed and the identifier: the name is shown.
+    QString shownName(const QString &stored) const override { return stored.section(QLatin1Char('\n'), 0, 0); }
 
 private:
     enum Rule { Warn, WarnUnlessCreated, WarnOrClear, Silent };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -275,6 +276,11 @@ void WidgetContainerProperty::runPageCall()
                 Qt::UniqueConnection);
     } else {
         ++m_pageCalls;
+        // The page's own words, in the user's language; a JSON literal, so nothing ends it early.
+        const QJsonObject texts { { QStringLiteral("missing"), tr_("LAB_WEBAPP_CHOICE_MISSING") } };
+        webView->page()->runJavaScript(
+            QStringLiteral("window.orvelTexts = %1;")
+                .arg(QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact))));
         webView->page()->runJavaScript(WebPluginScheme::pageCall(
             port, m_uuid, QStringLiteral("plugin.register.property"), PluginV2Controller::pageToken()));
     }

@@ -136,7 +136,7 @@ AccountChooserPage::AccountChooserPage(const Look &look, QWidget *parent)
     lblTitleStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTitleStatus->setWordWrap(true);
     lblTitleStatus->setStyleSheet(QStringLiteral("color: rgb(161,161,161); font-size: 10px;"));
-    lblTitleStatus->setText(tr2("LAB_INVALID_SELECTION"));
+    // Nothing is known yet, so nothing is wrong yet.
 
     connect(editPluginTitle, &QLineEdit::textEdited, this, &AccountChooserPage::titleChanged);
     connect(
@@ -175,7 +175,11 @@ void AccountChooserPage::applyState(int state, const QList<QrvChatBox::AccountIn
     } else if (state == 2) {
         m_accounts.append({ m_accountId, QString(), QString(), true });
         m_accounts.append(accounts);
-        lblTitleStatus->setText(tr2("LAB_INVALID_SELECTION"));
+        // A stored account the list lacks is wrong; none chosen yet (a new button) is not.
+        if (m_accountId.isEmpty())
+            lblTitleStatus->clear();
+        else
+            lblTitleStatus->setText(tr2("LAB_INVALID_SELECTION"));
         cbAccount->setEnabled(true);
         if (btnRefresh)
             btnRefresh->setEnabled(false);

@@ -223,6 +223,8 @@ protected:
     virtual void renameShown(int kind) = 0;
     // A Record or Stream face's live state came in.
     virtual void liveChanged(bool live) { Q_UNUSED(live) }
+    // How a selector shows a stored name (a family may store more than the name).
+    virtual QString shownName(const QString &stored) const { return stored; }
 
     // Milliseconds of a monotonic clock, or of clock when a test put one in place.
     static qint64 monotonicMs(const std::function<qint64()> &clock);
@@ -248,6 +250,8 @@ protected:
     SettingsSet &readSettings(const QJsonObject &info);
     // Reads the names the view's kind uses.
     void readNames(SettingsSet &set, const QJsonObject &names) const;
+    // A page's empty selectors show its stored names until the peer lists its choices.
+    void showStoredNames();
     void drawIconUI(int kind);
     void applyFaceLook(bool disabled);
     // Shows the On or the Off side of a page: its tab, picture and title.

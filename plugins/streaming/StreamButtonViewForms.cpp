@@ -72,6 +72,7 @@ void StreamButtonView::initView(const QJsonObject &info)
     if (isPageType(m_type)) {
         drawSetupUI(m_type);
         const SettingsSet &set = readSettings(info);
+        showStoredNames();
         connectPageHandlers();
         m_editTitle->setText(set.title);
         m_previewTitle->setText(set.title);
@@ -103,6 +104,39 @@ void StreamButtonView::initView(const QJsonObject &info)
         if (controller)
             connect(controller, &StreamButtonController::eventSentToIconButton, this, &StreamButtonView::onMessage);
     }
+}
+
+void StreamButtonView::showStoredNames()
+{
+    // After a restart, or while the peer is not running, the page still says what the key
+    // does: each stored name stands alone in its selector until a list replaces it (and
+    // confirms it, or marks it missing). The stored settings may come after the page is
+    // made: a selector showing a stored name alone takes the newer one, never a list.
+    constexpr int kStoredNameRole = Qt::UserRole + 7;
+    const SettingsSet &set = m_sets[qBound(0, m_type, 10)];
+    const auto show = [this](QComboBox *combo, const QString &stored) {
+        if (!combo)
+            return;
+        const bool storedAlone = combo->count() == 1 && combo->itemData(0, kStoredNameRole).toBool();
+        if (combo->count() > 0 && !storedAlone)
+            return;
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        if (stored.isEmpty())
+            return;
+        combo->addItem(shownName(stored));
+        combo->setItemData(0, true, kStoredNameRole);
+        combo->setCurrentIndex(0);
+    };
+    const int kind = kindOf(m_type);
+    if (kind == 1 || kind == 4 || kind == 5)
+        show(m_comboCollection, set.collection);
+    if (kind == 1 || kind == 4)
+        show(m_comboScene, set.scene);
+    if (kind == 4)
+        show(m_comboSource, set.source);
+    if (kind == 5)
+        show(m_comboSource, set.audio);
 }
 
 StreamButtonView::SettingsSet &StreamButtonView::readSettings(const QJsonObject &info)
@@ -637,6 +671,7 @@ void StreamButtonView::buttonUpdate(QJsonObject &info)
     if (kind == 1 || kind == 4 || kind == 5) {
         backupNames();
         readNames(set, names);
+        showStoredNames();
         if (namesChanged()) {
             sendPageUpdate();
             sendQuery(pageQuery());

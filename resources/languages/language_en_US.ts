@@ -90,6 +90,10 @@
         <source>LAB_FILTER_IMAGE_FILES</source>
         <translation>Image Files</translation>
     </message>
+    <message>
+        <source>LAB_WEBAPP_CHOICE_MISSING</source>
+        <translation>(not found)</translation>
+    </message>
 </context>
 <context>
     <name>DialogXLR48VMessage</name>

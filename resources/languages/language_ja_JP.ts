@@ -90,6 +90,10 @@
         <source>LAB_FILTER_IMAGE_FILES</source>
         <translation>画像ファイル</translation>
     </message>
+    <message>
+        <source>LAB_WEBAPP_CHOICE_MISSING</source>
+        <translation>(見つかりません)</translation>
+    </message>
 </context>
 <context>
     <name>DialogXLR48VMessage</name>

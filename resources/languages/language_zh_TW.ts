@@ -90,6 +90,10 @@
         <source>LAB_FILTER_IMAGE_FILES</source>
         <translation>圖片檔案</translation>
     </message>
+    <message>
+        <source>LAB_WEBAPP_CHOICE_MISSING</source>
+        <translation>(找不到)</translation>
+    </message>
 </context>
 <context>
     <name>DialogXLR48VMessage</name>

@@ -177,46 +177,89 @@
 
     // ---- the settings page's choices ----
 
-    function option(select, value, text, chosen) {
+    // The stored choice as the list's values spell it ('' when nothing is chosen yet).
+    function storedChoice() {
+        if (kind === 'scene')
+            return settings.sceneId || '';
+        if (kind === 'mute')
+            return settings.sourceId || '';
+        if (kind === 'source' && settings.sceneId && settings.sceneItemId)
+            return settings.sceneId + '|' + settings.sceneItemId + '|' + (settings.itemSourceId || '');
+        return '';
+    }
+
+    function option(select, value, text) {
         var o = document.createElement('option');
         o.value = value;
         o.textContent = text;
-        o.selected = value === chosen;
         select.appendChild(o);
+        return o;
     }
 
-    function fillChoices() {
+    // Shows the entries Streamlabs listed (null: not listed yet) with the stored choice chosen.
+    // The stored choice shows before the list comes and stays shown, marked, when the list
+    // lacks it: the key keeps it until the user picks another. Nothing stored: nothing chosen.
+    function showChoices(entries) {
         var select = document.getElementById('choice');
         if (!select)
             return;
+        var chosen = storedChoice();
+        var name = settings.choiceName || chosen;
         select.innerHTML = '';
+        var found = null;
+        (entries || []).forEach(function (entry) {
+            var o = option(select, entry.value, entry.text);
+            if (entry.value === chosen)
+                found = o;
+        });
+        if (chosen && !found) {
+            found = option(select, chosen, entries ? name + ' ' + ((window.orvelTexts && window.orvelTexts.missing) || '(?)') : name);
+            found.className = entries ? 'missing' : 'stored';
+            found.disabled = !!entries;
+            select.insertBefore(found, select.firstChild);
+        }
+        if (found) {
+            found.selected = true;
+            // Renamed in Streamlabs since it was chosen: the name shown before the next list follows.
+            if (entries && found.textContent !== name && !found.disabled) {
+                settings.choiceName = found.textContent;
+                sendOrvel('plugin.set.settings', { payload: settings });
+            }
+        } else {
+            select.selectedIndex = -1;
+        }
+    }
+
+    function fillChoices() {
+        showChoices(null);
         if (kind === 'scene' || kind === 'source') {
             call('ScenesService', 'getScenes', [], function (error, scenes) {
                 if (error || !scenes)
                     return;
+                var entries = [];
                 scenes.forEach(function (scene) {
                     if (kind === 'scene') {
-                        option(select, scene.id, scene.name, settings.sceneId);
+                        entries.push({ value: scene.id, text: scene.name });
                     } else {
                         (scene.nodes || []).forEach(function (node) {
                             if (node.sceneItemId)
-                                option(select, scene.id + '|' + node.sceneItemId + '|' + node.sourceId,
-                                    scene.name + ' / ' + (node.name || node.sourceId),
-                                    settings.sceneId + '|' + settings.sceneItemId + '|' + settings.itemSourceId);
+                                entries.push({ value: scene.id + '|' + node.sceneItemId + '|' + node.sourceId,
+                                    text: scene.name + ' / ' + (node.name || node.sourceId) });
                         });
                     }
                 });
+                showChoices(entries);
             });
         } else if (kind === 'mute') {
             call('AudioService', 'getSourcesForCurrentScene', [], function (error, sources) {
                 if (error || !sources)
                     return;
-                sources.forEach(function (source) { option(select, source.sourceId, source.name, settings.sourceId); });
+                showChoices(sources.map(function (source) { return { value: source.sourceId, text: source.name }; }));
             });
         }
     }
 
-    function choose(value) {
+    function choose(value, name) {
         if (kind === 'scene') {
             settings.sceneId = value;
         } else if (kind === 'mute') {
@@ -227,6 +270,8 @@
             settings.sceneItemId = parts[1];
             settings.itemSourceId = parts[2];
         }
+        // Shown while Streamlabs has not listed its choices yet (after a restart, or not running).
+        settings.choiceName = name;
         sendOrvel('plugin.set.settings', { payload: settings });
         // The key page learns the choice at once.
         sendOrvel('plugin.send.to.plugin', { payload: { settings: settings } });
@@ -241,8 +286,14 @@
             document.documentElement.lang = params.language || 'en_us';
             break;
         case 'plugin.did.receive.settings':
+            // The settings page asking for its settings tells the key page too: the same ones
+            // change nothing there.
+            if (role === 'plugin' && JSON.stringify(params.payload || {}) === JSON.stringify(settings))
+                break;
             settings = params.payload || {};
-            if (slobsReady)
+            if (role === 'property')
+                fillChoices();
+            else if (slobsReady)
                 onStreamlabsReady();
             break;
         case 'plugin.set.slobs.param':
@@ -285,6 +336,10 @@
         };
         var select = document.getElementById('choice');
         if (select)
-            select.onchange = function () { choose(select.value); };
+            select.onchange = function () {
+                var picked = select.options[select.selectedIndex];
+                if (picked && !picked.disabled)
+                    choose(picked.value, picked.textContent);
+            };
     };
 }());

@@ -545,41 +545,47 @@ void TestWebPlugins::notifications_data()
 {
     QTest::addColumn<QJsonObject>("event");
     QTest::addColumn<QJsonObject>("expected");
+    // What both pages show (the stored settings, the Streamlabs parameters) reaches the
+    // property page too; the rest only the plug-in page.
+    QTest::addColumn<bool>("bothPages");
     const auto evt = [](const QJsonObject &inner) { return QJsonObject { { "target", "btn" }, { "event", inner } }; };
     const auto note = [](const char *method, const QJsonObject &params) {
         return QJsonObject { { "jsonrpc", "2.0" }, { "method", method }, { "params", params } };
     };
     const QJsonObject id { { "id", "btn" } };
-    QTest::newRow("key up") << evt({ { "type", "qrv.kd.plugin.event.key.up" } }) << note("plugin.key.up", id);
-    QTest::newRow("key down") << evt({ { "type", "qrv.kd.plugin.event.key.down" } }) << note("plugin.key.down", id);
+    QTest::newRow("key up") << evt({ { "type", "qrv.kd.plugin.event.key.up" } }) << note("plugin.key.up", id) << false;
+    QTest::newRow("key down") << evt({ { "type", "qrv.kd.plugin.event.key.down" } }) << note("plugin.key.down", id)
+                              << false;
     QTest::newRow("triggered") << evt({ { "type", "qrv.kd.plugin.event.app.triggered" } })
-                               << note("plugin.app.triggered", id);
+                               << note("plugin.app.triggered", id) << false;
     const QJsonObject nested { { "scene", QJsonObject { { "name", "Main" }, { "items", QJsonArray { 1, 2 } } } } };
-    QTest::newRow("settings, nested")
-        << evt({ { "type", "qrv.kd.plugin.event.did.receive.settings" },
-               { "payload", QJsonObject { { "payload", nested }, { "title", QJsonArray { "a" } } } } })
-        << note("plugin.did.receive.settings", { { "id", "btn" }, { "payload", nested } });
+    QTest::newRow("settings, nested") << evt({ { "type", "qrv.kd.plugin.event.did.receive.settings" },
+        { "payload", QJsonObject { { "payload", nested }, { "title", QJsonArray { "a" } } } } })
+                                      << note("plugin.did.receive.settings", { { "id", "btn" }, { "payload", nested } })
+                                      << true;
     QTest::newRow("settings without inner payload")
         << evt({ { "type", "qrv.kd.plugin.event.did.receive.settings" }, { "payload", QJsonObject { { "x", 1 } } } })
-        << note("plugin.did.receive.settings", { { "id", "btn" }, { "payload", QJsonObject() } });
+        << note("plugin.did.receive.settings", { { "id", "btn" }, { "payload", QJsonObject() } }) << true;
     QTest::newRow("language: the one chosen at start")
         << evt({ { "type", "qrv.set.language" }, { "language", "ja" } })
-        << note("plugin.set.language", { { "language", "en_us" } });
+        << note("plugin.set.language", { { "language", "en_us" } }) << false;
     QTest::newRow("streamlabs parameters")
         << evt({ { "type", "qrv.set.slobs.param" }, { "token", "tok" }, { "port", 59650 } })
-        << note("plugin.set.slobs.param", { { "token", "tok" }, { "port", 59650 } });
+        << note("plugin.set.slobs.param", { { "token", "tok" }, { "port", 59650 } }) << true;
     QTest::newRow("streamlabs parameters without port")
         << evt({ { "type", "qrv.set.slobs.param" }, { "token", "tok" } })
-        << note("plugin.set.slobs.param", { { "token", "tok" }, { "port", 0 } });
-    QTest::newRow("no task") << evt({ { "type", "qrv.kd.plugin.event.device.did.connect" } }) << QJsonObject();
+        << note("plugin.set.slobs.param", { { "token", "tok" }, { "port", 0 } }) << true;
+    QTest::newRow("no task") << evt({ { "type", "qrv.kd.plugin.event.device.did.connect" } }) << QJsonObject() << false;
     QTest::newRow("another target") << QJsonObject { { "target", "other" },
-        { "event", QJsonObject { { "type", "qrv.kd.plugin.event.key.up" } } } } << QJsonObject();
+        { "event", QJsonObject { { "type", "qrv.kd.plugin.event.key.up" } } } }
+                                    << QJsonObject() << false;
 }
 
 void TestWebPlugins::notifications()
 {
     QFETCH(QJsonObject, event);
     QFETCH(QJsonObject, expected);
+    QFETCH(bool, bothPages);
     auto c = controller(1);
     auto first = page(*c);
     auto second = page(*c);
@@ -597,11 +603,15 @@ void TestWebPlugins::notifications()
         QVERIFY(first->waitFrames(3));
         QCOMPARE(first->frames.at(2), expected);
     }
+    if (bothPages)
+        QVERIFY(property->waitFrames(2));
     settle();
     QCOMPARE(first->frames.size(), expected.isEmpty() ? 2 : 3);
-    // Only the first plug-in page of the target; property pages never.
+    // Only the first plug-in page of the target, and its property page for what both show.
     QCOMPARE(second->frames.size(), 2);
-    QCOMPARE(property->frames.size(), 1);
+    QCOMPARE(property->frames.size(), bothPages ? 2 : 1);
+    if (bothPages)
+        QCOMPARE(property->frames.at(1), expected);
 }
 
 void TestWebPlugins::streamlabsParametersOnlyForLiveWebApps()

@@ -8,12 +8,15 @@
 
 #include "../../scripts/GifWriter.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMovie>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +150,78 @@ public:
     }
     QJsonObject lastUpdate;
 };
+
+// A settings page made again with its stored names (a restart) while the peer has listed
+// nothing yet: each selector shows its stored name, chosen. When the peer lists its choices
+// later ("later"), the lists take the selectors' place with the stored names chosen and
+// nothing reported as changed; when it never does ("never"), the stored names stay shown;
+// lists without the stored names ("without") leave nothing chosen and the names stored.
+// shown: how the family shows a stored name.
+template <class Family>
+void checkStoredNamesBeforeTheList(int kind, const QString &list, QString (*shown)(const QString &))
+{
+    using View = typename Family::View;
+    FakeFamily<Family> family;
+    const QJsonObject names = Family::kindNames(kind);
+    ViewPair<Family> pair(kind, QStringLiteral("stored"), names, false);
+    FakeStreamController *c = pair.controller();
+    QVERIFY(c);
+    c->announceOnFirstReconnect = false; // the peer is not running
+    // As the plug-in does it: the page made with what a new button has, then given the
+    // stored settings.
+    pair.makePage(kind, QJsonObject { { QStringLiteral("Unrelated"), QString() } });
+    View &page = *pair.page;
+    QJsonObject update = Family::buttonInfo(kind + 5, page.uuid(), pair.id, names);
+    page.buttonUpdate(update);
+    QSignalSpy changed(&page, &View::eventSent);
+    struct Row {
+        const char *combo, *name, *replyKind, *listKey, *entryKey;
+    };
+    QList<Row> rows { { "ComboCollection", "CollectionName", "GetSceneCollectionList", "CollectionList", "sc-name" } };
+    if (kind == 1 || kind == 4)
+        rows.append({ "ComboScene", "SceneName", "GetSceneList", "SceneList", "name" });
+    if (kind == 4)
+        rows.append({ "ComboSource", "SourceName", "GetSourceList", "SourceList", "name" });
+    if (kind == 5)
+        rows.append({ "ComboSource", "AudioName", "GetAudioList", "AudioList", "name" });
+    const auto combo = [&page](const char *name) {
+        return page.propertyInspectorWidget()->template findChild<QComboBox *>(QLatin1String(name));
+    };
+    for (const Row &row : rows) {
+        QComboBox *selector = combo(row.combo);
+        QVERIFY2(selector, row.combo);
+        QCOMPARE(selector->currentText(), shown(names.value(QLatin1String(row.name)).toString()));
+        QCOMPARE(selector->count(), 1);
+    }
+    if (list == QLatin1String("later") || list == QLatin1String("without")) {
+        const bool without = list == QLatin1String("without");
+        for (const Row &row : rows) {
+            const QString stored = names.value(QLatin1String(row.name)).toString();
+            QJsonArray entries { QJsonObject { { QLatin1String(row.entryKey), QStringLiteral("Other") } } };
+            if (!without)
+                entries.append(QJsonObject { { QLatin1String(row.entryKey), stored } });
+            c->replySetup({ { "reply", QLatin1String(row.replyKind) }, { QLatin1String(row.listKey), entries } });
+        }
+        for (const Row &row : rows) {
+            QComboBox *selector = combo(row.combo);
+            if (without) {
+                // The list lacks the stored name: nothing chosen in its place.
+                QCOMPARE(selector->currentIndex(), -1);
+                continue;
+            }
+            QCOMPARE(selector->count(), 2);
+            QCOMPARE(selector->currentIndex(), 1);
+            QCOMPARE(selector->currentText(), shown(names.value(QLatin1String(row.name)).toString()));
+        }
+    }
+    // Nothing reported as changed: the stored names stay the key's.
+    QCOMPARE(changed.size(), 0);
+    const typename View::SettingsSet &set = page.settings(kind + 5);
+    QCOMPARE(set.collection, names.value(QStringLiteral("CollectionName")).toString());
+    QCOMPARE(set.scene, names.value(QStringLiteral("SceneName")).toString());
+    QCOMPARE(set.source, names.value(QStringLiteral("SourceName")).toString());
+    QCOMPARE(set.audio, names.value(QStringLiteral("AudioName")).toString());
+}
 
 // Saves what a test grabbed when the environment variable names a folder, for a person to look at.
 inline void keepGrab(const char *variable, const QImage &image, const QString &name)

@@ -251,8 +251,9 @@ void TestSoundBoard::fileCheckAtTheHub()
     QVERIFY(sound);
     auto *face = qobject_cast<MaskedKeyFace *>(f.face("p"));
     auto *page = qobject_cast<WidgetPropertySoundBoardPlayer *>(f.page("p"));
+    // No file chosen yet: the key is grey, and its page says nothing is wrong.
     QVERIFY(face->isMasked());
-    QVERIFY(page->isStatusShown());
+    QVERIFY(!page->isStatusShown());
 
     const QString file = m_dir.filePath("picked.wav");
     QVERIFY(QFile::copy(m_clip, file));

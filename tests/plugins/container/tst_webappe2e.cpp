@@ -130,6 +130,8 @@ private slots:
     void pagesWaitWhileAnotherProgramHoldsThePort();
     void sceneWebAppSwitchesTheSceneOnStreamlabs();
     void pageThatAsksBeforeItsButtonIsMadeGetsTheToken();
+    void settingsPageShowsTheStoredChoice_data();
+    void settingsPageShowsTheStoredChoice();
 
 private:
     void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
@@ -352,7 +354,7 @@ void TestWebAppEndToEnd::sceneKeyActs(KdOrvelPluginSystem &host, KdEmu::FakeSlob
         [&] {
             return !saved.isEmpty()
                 && saved.last().value("event").toObject().value("payload").toObject().value("payload").toObject()
-                == QJsonObject({ { "sceneId", brb } });
+                == QJsonObject({ { "sceneId", brb }, { "choiceName", "Be Right Back" } });
         },
         10000));
     QVERIFY(waitUntil([&] { return sceneReads > readsBefore; }, 10000)); // the key page has the choice
@@ -400,6 +402,109 @@ void TestWebAppEndToEnd::pageThatAsksBeforeItsButtonIsMadeGetsTheToken()
         QVERIFY(waitUntil([&] { return tokens.contains("early-page-token"); }, 10000));
         host.deletePluginInstance("s2", reply);
     }
+    QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
+}
+
+void TestWebAppEndToEnd::settingsPageShowsTheStoredChoice_data()
+{
+    // How Streamlabs lists its scenes to a settings page opened after a restart: "later" (its
+    // token comes from the keyring after the page asked), "never" (no token), "at once".
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("storedScene"); // a scene name of the demo model, or an id it lacks
+    QTest::addColumn<QString>("storedName"); // the name kept with the choice ("" for none)
+    QTest::addColumn<QString>("before"); // what the page shows before the list ("<id>": the stored id)
+    QTest::addColumn<QString>("after"); // ... and once it came: "<text>|<disabled>"
+    QTest::newRow("list comes later") << "later"
+                                      << "Be Right Back"
+                                      << "Be Right Back"
+                                      << "Be Right Back"
+                                      << "Be Right Back|false";
+    QTest::newRow("list never comes") << "never"
+                                      << "Be Right Back"
+                                      << "Be Right Back"
+                                      << "Be Right Back"
+                                      << "Be Right Back|false";
+    QTest::newRow("list at once") << "at once"
+                                  << "Be Right Back"
+                                  << "Be Right Back"
+                                  << ""
+                                  << "Be Right Back|false";
+    QTest::newRow("list without the choice") << "at once"
+                                             << "gone-scene"
+                                             << "Old Scene"
+                                             << ""
+                                             << "Old Scene LAB_WEBAPP_CHOICE_MISSING|true";
+    // A choice stored before names were kept with it: its id until the list names it.
+    QTest::newRow("choice kept without its name") << "later"
+                                                  << "Be Right Back"
+                                                  << ""
+                                                  << "<id>"
+                                                  << "Be Right Back|false";
+}
+
+void TestWebAppEndToEnd::settingsPageShowsTheStoredChoice()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, storedScene);
+    QFETCH(QString, storedName);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    KdEmu::FakeSlobsServer slobs;
+    slobs.loadDefaultModel();
+    slobs.setToken("choice-token");
+    QVERIFY(slobs.listenWebSocket());
+    const QString collection = slobs.activeCollectionId();
+    QString storedId = storedScene;
+    for (const auto &scene : slobs.collection(collection)->scenes)
+        if (scene.name == storedScene)
+            storedId = scene.id;
+    // Read at the page's registration: what the keyring has given so far.
+    CommonSettingController::getInstance()->setStreamlabsToken(
+        list == "at once" ? "choice-token" : "", list == "at once" ? slobs.webSocketPort() : -1);
+    FakeHub hub;
+    QVERIFY(hub.listen());
+    {
+        KdOrvelPluginSystem host;
+        QVERIFY(host.init());
+        QJsonObject stored { { "sceneId", storedId } };
+        if (!storedName.isEmpty())
+            stored.insert("choiceName", storedName);
+        QJsonObject reply;
+        host.createPluginInstance(
+            { { "category", kScene }, { "id", "s3" }, { "payload", QJsonObject { { "payload", stored } } } }, reply);
+        auto *page = qobject_cast<WidgetContainerProperty *>(host.queryPluginPropertyWidget("s3"));
+        QVERIFY(page);
+        const QString shown
+            = "(function () { var s = document.getElementById('choice'); var o = s.options[s.selectedIndex];"
+              " return o ? o.textContent + '|' + o.disabled : ''; })()";
+        const QString listed = "document.getElementById('choice').options.length";
+        if (list != "at once") {
+            // The stored choice alone, before Streamlabs has listed anything.
+            if (before == "<id>")
+                before = storedId;
+            QVERIFY2(waitUntil([&] { return evaluate(page->view(), shown) == before + "|false"; }, 20000),
+                qPrintable(evaluate(page->view(), shown).toString()));
+            QCOMPARE(evaluate(page->view(), listed).toInt(), 1);
+        }
+        if (list == "later") {
+            // The keyring answers: the hub tells the button the token.
+            CommonSettingController::getInstance()->setStreamlabsToken("choice-token", slobs.webSocketPort());
+            QVERIFY(waitUntil([&] { return !hub.sockets.empty(); }, 10000));
+            hub.push({ { "task", "remote.command.update.streamlabs.token" },
+                { "params", QJsonObject { { "token", "choice-token" }, { "port", int(slobs.webSocketPort()) } } } });
+        }
+        if (list != "never") {
+            // Streamlabs' scenes are all there, and the choice among them when it is one of them.
+            const int count = after.endsWith("|true") ? 3 : 2;
+            QVERIFY2(waitUntil([&] { return evaluate(page->view(), listed).toInt() == count; }, 20000),
+                qPrintable(evaluate(page->view(), listed).toString()));
+            QCOMPARE(evaluate(page->view(), shown).toString(), after);
+        } else {
+            QCOMPARE(evaluate(page->view(), shown).toString(), after);
+        }
+        host.deletePluginInstance("s3", reply);
+    }
+    CommonSettingController::getInstance()->setStreamlabsToken("", -1);
     QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
 }
 

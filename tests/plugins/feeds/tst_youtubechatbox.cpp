@@ -456,6 +456,8 @@ void TestYoutubeChatBox::pageTable_data()
         << 1 << "a" << QStringList { "No account." } << 0 << false << false << "";
     QTest::newRow("2 blank entry first and selected")
         << 2 << "gone" << QStringList { "", "Ann", "Bob" } << 0 << true << false << "LAB_INVALID_SELECTION";
+    // A new button has chosen nothing yet: nothing is wrong.
+    QTest::newRow("2 nothing chosen yet") << 2 << "" << QStringList { "", "Ann", "Bob" } << 0 << true << false << "";
     QTest::newRow("3 offline") << 3 << "b" << QStringList { "Ann", "Bob" } << 1 << true << true << "Offline";
     QTest::newRow("4 online, id not listed") << 4 << "zz" << QStringList { "Ann", "Bob" } << 0 << true << true << "";
 }
@@ -472,6 +474,7 @@ void TestYoutubeChatBox::pageTable()
     WidgetChatboxProperty page;
     QCOMPARE(page.iconTitle(), QString("YouTube Chatbox"));
     QVERIFY(!page.refreshButton()->isEnabled());
+    QCOMPARE(page.statusLabel()->text(), QString()); // before anything is known
     QSignalSpy chosen(&page, &AccountChooserPage::currentAccountIdChanged);
     page.setData(state, id, { { "a", "", "Ann", true }, { "b", "", "Bob", true } });
     QStringList shown;

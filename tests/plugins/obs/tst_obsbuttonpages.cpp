@@ -76,6 +76,8 @@ static void recordSettingPages(RemoteCommandController &hub, QList<int> &pages)
 class TestObsButtonPages : public QObject {
     Q_OBJECT
 private slots:
+    void storedNamesBeforeTheList_data();
+    void storedNamesBeforeTheList();
     void initTestCase()
     {
         DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(true);
@@ -264,17 +266,18 @@ void TestObsButtonPages::listHandlers()
     QCOMPARE(changes(spy), QStringList({ "2" }));
     QCOMPARE(c->queries(), QStringList());
 
-    // The Source page reports an empty source, an empty collection not.
+    // The Source page reports an empty source, an empty collection not (each selector shows
+    // its stored name first).
     ViewPair source(4);
     QSignalSpy sourceSpy(source.page.get(), &StreamButtonView::eventSent);
     QComboBox *sources = combo(*source.page, "ComboSource");
     sources->addItem("");
-    sources->setCurrentIndex(0);
+    sources->setCurrentIndex(sources->count() - 1);
     QCOMPARE(changes(sourceSpy), QStringList({ "18" }));
     sourceSpy.clear();
     QComboBox *collections = combo(*source.page, "ComboCollection");
     collections->addItem("");
-    collections->setCurrentIndex(0);
+    collections->setCurrentIndex(collections->count() - 1);
     QCOMPARE(changes(sourceSpy), QStringList());
 }
 
@@ -880,6 +883,23 @@ void TestObsButtonPages::reconnectionKeepsTheLiveState()
     QCOMPARE(pair.face->settings(1).state, true);
     QCOMPARE(pair.face->deckWidget()->findChild<QLabel *>("labelTitle")->text(), QString("On"));
     QVERIFY(c->queries().contains("GetScene2Lists:91"));
+}
+
+void TestObsButtonPages::storedNamesBeforeTheList_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("list");
+    for (const int kind : { 1, 4, 5 })
+        for (const char *list : { "never", "later", "without" })
+            QTest::newRow(qPrintable(QStringLiteral("kind %1, list %2").arg(kind).arg(QLatin1String(list))))
+                << kind << list;
+}
+
+void TestObsButtonPages::storedNamesBeforeTheList()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, list);
+    StreamViewTest::checkStoredNamesBeforeTheList<ObsFamily>(kind, list, [](const QString &name) { return name; });
 }
 
 QTEST_MAIN(TestObsButtonPages)

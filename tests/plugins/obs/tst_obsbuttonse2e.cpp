@@ -352,11 +352,12 @@ void TestObsButtonsEndToEnd::noPasswordSet()
     QCOMPARE(log.lines(QtInfoMsg).filter("asks for a password and none is set").size(), 1);
     QVERIFY(log.lines(QtInfoMsg).filter("refused the sign-in").isEmpty());
 
-    // Set now: the challenge OBS Studio gave is answered at once.
+    // Set now: OBS Studio is asked for a fresh challenge (the one it gave may be stale by
+    // now), and that one is answered.
     e.setPassword("right");
     QTRY_VERIFY(e.usable("s"));
     QCOMPARE(e.pageTexts("s"), QStringList());
-    QCOMPARE(e.obs.obs->requests("GetAuthRequired").size(), 1);
+    QCOMPARE(e.obs.obs->requests("GetAuthRequired").size(), 2);
     QCOMPARE(e.obs.obs->requests("Authenticate").size(), 1);
     QVERIFY(e.obs.obs->sent().filter("Authentication Failed.").isEmpty());
 }

@@ -354,21 +354,27 @@ void TestObsConnector::ordersOfArrival_data()
 {
     // Steps: "unsure P" tells P while the stored password is not known yet, "final P" tells the
     // stored password ("-": none set), "connect" opens the connection, "restart" is OBS Studio
-    // started again. Each step that meets OBS Studio waits for its challenge.
+    // started again, "obs P" is OBS Studio's password changed to P (a new salt). Each step that
+    // meets OBS Studio waits for its challenge. A held challenge is never answered: the answer
+    // goes to a fresh one, asked when the password comes.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<int>("challenges");
     QTest::addColumn<int>("answers");
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<int>("toldNone"); // log lines that OBS Studio asks for a password none set
     QTest::newRow("stored password told before the challenge") << "final right, connect" << 1 << 1 << true << 0;
-    QTest::newRow("stored password told after the challenge") << "connect, final right" << 1 << 1 << true << 0;
-    QTest::newRow("not known, then a value") << "unsure -, connect, final right" << 1 << 1 << true << 0;
+    QTest::newRow("stored password told after the challenge") << "connect, final right" << 2 << 1 << true << 0;
+    QTest::newRow("not known, then a value") << "unsure -, connect, final right" << 2 << 1 << true << 0;
     QTest::newRow("not known, then none set") << "unsure -, connect, final -" << 1 << 0 << false << 1;
     QTest::newRow("none set before the challenge") << "final -, connect" << 1 << 0 << false << 1;
-    QTest::newRow("none set, then a value") << "final -, connect, final right" << 1 << 1 << true << 1;
+    QTest::newRow("none set, then a value") << "final -, connect, final right" << 2 << 1 << true << 1;
+    QTest::newRow("none set, OBS Studio's password changed, then the new one")
+        << "final -, connect, obs new, final new" << 2 << 1 << true << 1;
+    QTest::newRow("not known, OBS Studio's password changed, then the new one")
+        << "unsure -, connect, obs new, final new" << 2 << 1 << true << 0;
     QTest::newRow("none set, OBS Studio restarted") << "final -, connect, restart" << 2 << 0 << false << 1;
     QTest::newRow("none set, OBS Studio restarted, then a value")
-        << "final -, connect, restart, final right" << 2 << 1 << true << 1;
+        << "final -, connect, restart, final right" << 3 << 1 << true << 1;
     QTest::newRow("not known, OBS Studio restarted, then none set")
         << "unsure -, connect, restart, final -" << 2 << 0 << false << 1;
 }
@@ -399,6 +405,8 @@ void TestObsConnector::ordersOfArrival()
             connector->ConnectToObs();
         if (words.first() == QLatin1String("restart"))
             m_obs->dropConnections();
+        if (words.first() == QLatin1String("obs"))
+            m_obs->setPassword(password);
         if (words.first() == QLatin1String("connect") || words.first() == QLatin1String("restart")) {
             ++asked;
             QTRY_VERIFY(challenged >= asked);

@@ -65,6 +65,8 @@ Q_DECLARE_METATYPE(QJsonObject)
 class TestSlobsButtonPages : public QObject {
     Q_OBJECT
 private slots:
+    void storedNamesBeforeTheList_data();
+    void storedNamesBeforeTheList();
     void initTestCase();
     void firstQuestions_data();
     void firstQuestions();
@@ -427,6 +429,24 @@ void TestSlobsButtonPages::renames()
     QCOMPARE(combo(*pair.page, "ComboSource")->currentIndex(), 0);
     QCOMPARE(sent.size(), 0);
     QVERIFY(c->requests.isEmpty());
+}
+
+void TestSlobsButtonPages::storedNamesBeforeTheList_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("list");
+    for (const int kind : { 1, 4, 5 })
+        for (const char *list : { "never", "later", "without" })
+            QTest::newRow(qPrintable(QStringLiteral("kind %1, list %2").arg(kind).arg(QLatin1String(list))))
+                << kind << list;
+}
+
+void TestSlobsButtonPages::storedNamesBeforeTheList()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, list);
+    StreamViewTest::checkStoredNamesBeforeTheList<SlobsFamily>(
+        kind, list, [](const QString &entry) { return entry.section(QLatin1Char('\n'), 0, 0); });
 }
 
 QTEST_MAIN(TestSlobsButtonPages)

@@ -200,7 +200,9 @@ void TestSlobsButtonReplies::otherSceneIgnored()
     pair.controller()->replySetup({ { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 }, { "SceneName", S2 },
         { "SourceList", list({ I2 }) } });
     QCOMPARE(pair.page->settings(9).source, I1);
-    QCOMPARE(combo(*pair.page, "ComboSource")->count(), 0);
+    // The selector still shows the stored name alone.
+    QCOMPARE(combo(*pair.page, "ComboSource")->count(), 1);
+    QCOMPARE(combo(*pair.page, "ComboSource")->itemText(0), QString("Camera"));
 }
 
 void TestSlobsButtonReplies::errorsChangeNothing_data()
@@ -363,8 +365,9 @@ void TestSlobsButtonReplies::collectionListEvents()
     QCOMPARE(combo(*scene.page, "ComboCollection")->currentIndex(), -1);
     QVERIFY(codes(spy).isEmpty());
     QCOMPARE(message(*scene.page), kWarn);
-    // Only the collection selector is rebuilt.
-    QCOMPARE(combo(*scene.page, "ComboScene")->count(), 0);
+    // Only the collection selector is rebuilt: the scene one still shows the stored name alone.
+    QCOMPARE(combo(*scene.page, "ComboScene")->count(), 1);
+    QCOMPARE(combo(*scene.page, "ComboScene")->itemText(0), QString("Intro"));
     // The other pages' events do not reach the scene page.
     source.controller()->replySetup(
         { { "reply", "ObsCollectionListChanged_SourceSetup" }, { "CollectionList", list({ C1 }, "sc-name") } });

@@ -65,6 +65,8 @@ private slots:
     void envelopeAfterADevicePick();
     void pageFillsWithoutChoosing();
     void pageSelectionTable();
+    void panelBeforeAnyChoice_data();
+    void panelBeforeAnyChoice();
     void pageTimers();
     void pageOffTabPicture();
 };
@@ -251,6 +253,48 @@ void TestSpotifyPlayPause::pageSelectionTable()
     QTest::mouseClick(fresh.findChild<QPushButton *>("pushButtonRefresh"), Qt::LeftButton);
     QTest::qWait(50);
     QVERIFY(!h.taskNames().contains("SpotifyQueryDevices"));
+}
+
+void TestSpotifyPlayPause::panelBeforeAnyChoice_data()
+{
+    QTest::addColumn<QJsonObject>("stored"); // empty: a new button
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("index");
+    QTest::newRow("new button, devices listed")
+        << QJsonObject() << QStringList { "d1", "d2" } << "LAB_SP_SELECT_DEVICE" << -1;
+    QTest::newRow("new button, no device") << QJsonObject() << QStringList() << "LAB_SP_SELECT_DEVICE" << -1;
+    QTest::newRow("stored device listed")
+        << QJsonObject { { "DeviceName", "Name d2" }, { "DeviceId", "d2" } } << QStringList { "d1", "d2" } << "" << 1;
+    QTest::newRow("stored device gone") << QJsonObject { { "DeviceName", "Name d9" }, { "DeviceId", "d9" } }
+                                        << QStringList { "d1", "d2" } << "LAB_INVALID_SELECTION" << -1;
+}
+
+void TestSpotifyPlayPause::panelBeforeAnyChoice()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, warning);
+    QFETCH(int, index);
+    SpotifyHarness h; // signed in, premium
+    WidgetPropertyPluginSpotifyPlayPause page("pp");
+    // What the button gives its page: a new one names no device.
+    QJsonObject shown { { "DeviceName", "" }, { "DeviceId", "" } };
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        shown.insert(it.key(), it.value());
+    page.showWidgetUi(shown, !stored.isEmpty());
+    page.SpotifyStateChanged(1);
+    page.setWarningZeroDevice(true); // the face: no player device yet
+    page.OnDelegateSpotifyResponse(QJsonObject { { "task", "SpotifyQueryDevices" }, { "params", deviceList(listed) } });
+    QStringList names;
+    for (const QString &id : listed)
+        names << "Name " + id;
+    QCOMPARE(page.deviceNames(), names);
+    QCOMPARE(page.warningText(), warning);
+    QCOMPARE(page.currentDeviceIndex(), index);
+    // The face finds the device usable, or not: the page says the same.
+    page.setWarningZeroDevice(true);
+    QCOMPARE(page.warningText(), warning);
 }
 
 void TestSpotifyPlayPause::pageTimers()
