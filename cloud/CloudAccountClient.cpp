@@ -518,8 +518,7 @@ void CloudAccountClient::completeSignOut()
     CommonSettingController::getInstance()->clearAccessTokenInfo();
     emit updateMembershipSettingStatus(0);
     emit stopTokenRefreshTimer();
-    if (m_hub)
-        pushLoginStatus({ { "task", "remote.command.query.logout" } });
+    // The keys heard of the sign-out from the hub, which follows the member record.
     emit accountLoginCheckRequested(true);
 }
 

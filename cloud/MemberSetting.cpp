@@ -15,6 +15,24 @@ MemberSetting *MemberSetting::getInstance()
     return &instance;
 }
 
+MemberSettingNotifier *MemberSetting::notifier()
+{
+    // Never destroyed: the hub may still disconnect from it while statics go at exit.
+    static auto *notifier = new MemberSettingNotifier;
+    return notifier;
+}
+
+bool MemberSetting::isSignedIn() const
+{
+    return !m_tokenInfo.accessToken.isEmpty();
+}
+
+void MemberSetting::tellSignedIn(bool before) const
+{
+    if (isSignedIn() != before)
+        emit notifier()->signedInChanged(isSignedIn());
+}
+
 QString MemberSetting::getUserId() const
 {
     return m_userId;
@@ -45,8 +63,10 @@ AccessTokenInfo MemberSetting::getTokenInfo() const
 
 void MemberSetting::setTokenInfo(const AccessTokenInfo &info)
 {
+    const bool before = isSignedIn();
     m_tokenInfo = info;
     m_userId = info.userId;
+    tellSignedIn(before);
 }
 
 const QList<AccountInfo> &MemberSetting::getAccountList() const
@@ -102,6 +122,8 @@ void MemberSetting::clear()
 {
     m_userId.clear();
     m_profile = Profile();
+    const bool before = isSignedIn();
     m_tokenInfo = AccessTokenInfo();
     m_accountList.clear();
+    tellSignedIn(before);
 }

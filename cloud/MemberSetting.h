@@ -5,7 +5,10 @@
 #include "settings/AccessTokenInfo.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+
+class MemberSettingNotifier;
 
 // The in-memory record of the member signed in to the cloud account service. It is never
 // written to disk (the settings store keeps the durable copy of the tokens) and is used on
@@ -13,6 +16,10 @@
 class MemberSetting {
 public:
     static MemberSetting *getInstance();
+    // Tells who follows the member's sign-in when it begins or ends, whatever brought it.
+    static MemberSettingNotifier *notifier();
+    // Signed in: the record holds an access token.
+    bool isSignedIn() const;
 
     QString getUserId() const;
     void setUserId(const QString &userId);
@@ -42,9 +49,19 @@ public:
 
 private:
     MemberSetting();
+    void tellSignedIn(bool before) const;
 
     QString m_userId;
     Profile m_profile;
     AccessTokenInfo m_tokenInfo;
     QList<AccountInfo> m_accountList;
+};
+
+// Lives on the application thread, as the record does.
+class MemberSettingNotifier : public QObject {
+    Q_OBJECT
+signals:
+    // A kept sign-in loaded (also late, once the keyring answered), a sign-in through the
+    // pages, a sign-out or a refused token: the record gained or lost its access token.
+    void signedInChanged(bool signedIn);
 };

@@ -187,10 +187,17 @@ RemoteCommandController::RemoteCommandController(QObject *parent)
         if (m_spotifyService->workPhase() != SpotifyService::LOGIN_IN_PROGRESS)
             storeSpotifyConfiguration("[Spotify][RCC][TokensDidChange]");
     });
-    connect(m_spotifyService, &SpotifyService::authorizationRevoked, this, [this] {
-        storeSpotifyConfiguration("[Spotify][RCC][AuthorizationRevoked]");
-        notifySpotifyAuthorizationState();
-    });
+    connect(m_spotifyService, &SpotifyService::authorizationRevoked, this,
+        [this] { storeSpotifyConfiguration("[Spotify][RCC][AuthorizationRevoked]"); });
+    // The one place the keys learn the account's state: a sign-in, a stored account loaded
+    // late (the keyring answered after the keys asked), a refresh, a sign-out or a revoked grant.
+    connect(m_spotifyService, &SpotifyService::authorizationDidChange, this,
+        &RemoteCommandController::notifySpotifyAuthorizationState);
+
+    // The cloud-linked keys learn of every sign-in and sign-out, whichever path brought it (a
+    // kept sign-in the keyring gave late, the sign-in page, a sign-out, a refused token).
+    connect(MemberSetting::notifier(), &MemberSettingNotifier::signedInChanged, this,
+        &RemoteCommandController::notifyCloudLoginStatus);
 
     m_listener = new QTcpServer(this);
     if (m_listener->listen(QHostAddress::LocalHost, 0)) {
@@ -524,6 +531,16 @@ void RemoteCommandController::sendObsWebSocketsInfo(int port, const QString &pas
                     { QStringLiteral("passwordFinal"), passwordFinal } } } });
 }
 
+void RemoteCommandController::notifyCloudLoginStatus(bool signedIn)
+{
+    qDebug() << "[RCC][Notify][CloudLoginStatus]" << signedIn;
+    if (signedIn)
+        sendSubjectMessage(kSubjectLoginStatus,
+            QJsonObject { { kTask, kQueryLogin }, { kSuccess, QJsonObject { { "type", "SignIn" } } } });
+    else
+        sendSubjectMessage(kSubjectLoginStatus, QJsonObject { { kTask, kQueryLogout } });
+}
+
 void RemoteCommandController::setMixerParams(const QJsonObject &params, bool notify)
 {
     QMutexLocker locker(&m_mixerParamsLock);
@@ -691,7 +708,6 @@ void RemoteCommandController::logoutSpotify()
         return;
     m_spotifyService->logout();
     storeSpotifyConfiguration("Update spotify configuration to common settings when logout");
-    notifySpotifyAuthorizationState();
 }
 
 void RemoteCommandController::requestSpotifyUserProfile()

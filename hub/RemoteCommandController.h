@@ -55,6 +55,8 @@ public:
     // them (port -1: no entry). Not final: the password is what memory held while the keyring
     // had not answered, and the final one follows; the keys sign in only with a final one.
     void sendObsWebSocketsInfo(int port, const QString &password, bool passwordFinal);
+    // Tells the cloud-linked keys that the member signed in or out (they ask for the token).
+    void notifyCloudLoginStatus(bool signedIn);
 
     // Live registered connections; a closed connection leaves the list at once.
     int clientCount() const;

@@ -20,6 +20,7 @@
 #include <QtDebug>
 
 #include <array>
+#include <utility>
 
 namespace {
 const char kScopes[] = "user-read-private user-read-email user-modify-playback-state user-read-playback-state "
@@ -274,6 +275,8 @@ SpotifyService::~SpotifyService()
         reply->disconnect();
         reply->abort();
     }
+    // Going, not signing out: nobody is told.
+    blockSignals(true);
     resetAccount();
 }
 
@@ -357,9 +360,15 @@ qint64 SpotifyService::elapsed(const Clock &clock) const
     return clock.started < 0 ? std::numeric_limits<qint64>::max() : now() - clock.started;
 }
 
+void SpotifyService::setAuthorized(bool authorized)
+{
+    if (std::exchange(impl->oauthFinished, authorized) != authorized)
+        emit authorizationDidChange(authorized);
+}
+
 void SpotifyService::resetAccount()
 {
-    impl->oauthFinished = false;
+    setAuthorized(false);
     qDebug() << "[SpotifyService][reset][OauthFinished]" << false;
     impl->accessToken.clear();
     impl->refreshToken.clear();
@@ -416,7 +425,7 @@ void SpotifyService::refreshStoredGrant()
     QJsonObject result;
     cmdUpdateTokens(QJsonObject(), result);
     if (result.contains("success"))
-        impl->oauthFinished = true;
+        setAuthorized(true);
     else
         qCritical() << "Failed to update tokens" << logText(result);
 }
@@ -516,7 +525,7 @@ void SpotifyService::login(Completion completion)
 
 void SpotifyService::cmdGetLivecode()
 {
-    impl->oauthFinished = false;
+    setAuthorized(false);
     qDebug() << "[SpotifyService][CommandGetLivecode][OauthFinished]" << false;
 
     const QByteArray verifier = base64Url(randomBytes(32));
@@ -639,12 +648,12 @@ QJsonValue SpotifyService::parseTokens(const QJsonObject &reply)
         const QJsonValue error = reply.value("error");
         return error.isUndefined() || error.isNull() ? QJsonValue(QStringLiteral("error")) : error;
     }
-    impl->oauthFinished = false;
-    if (!reply.contains("access_token"))
-        return QStringLiteral("No access token");
+    // Set once, at the end: a refresh of a signed-in account must not flicker its keys.
     const QString access = reply.value("access_token").toString();
-    if (access.isEmpty())
+    if (access.isEmpty()) {
+        setAuthorized(false);
         return QStringLiteral("No access token");
+    }
     impl->accessToken = access;
     bool complete = true;
     if (reply.contains("refresh_token")) {
@@ -656,10 +665,11 @@ QJsonValue SpotifyService::parseTokens(const QJsonObject &reply)
     }
     emit tokensDidChange();
     if (!complete) {
+        setAuthorized(false);
         qWarning() << "[SpotifyService][ParseTokens] the reply held an empty refresh token";
         return QStringLiteral("Empty refresh token");
     }
-    impl->oauthFinished = true;
+    setAuthorized(true);
     qDebug() << "[SpotifyService][ParseTokens][OauthFinished]" << true;
     return QJsonValue(QJsonValue::Undefined);
 }

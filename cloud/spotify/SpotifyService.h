@@ -155,6 +155,9 @@ signals:
     // The accounts service refused the stored grant: the account was reset as by logout,
     // and the owner stores the empty record.
     void authorizationRevoked();
+    // oauthorized() changed, whichever way: a sign-in, a stored account loaded (late too), a
+    // refresh that failed or worked again, a sign-out, a revoked grant.
+    void authorizationDidChange(bool authorized);
 
 private:
     struct Impl;
@@ -162,6 +165,7 @@ private:
         qint64 started = -1;
     };
 
+    void setAuthorized(bool authorized);
     void resetAccount();
     void refreshStoredGrant();
     void onTokenDidUpdate(bool ok);

@@ -192,6 +192,10 @@ void LinkedAccountPlugin::enterState(State state)
 {
     if (state == m_state)
         return;
+    // Left for a sign-in the hub told of: the tokens come with the account query, and the
+    // refresher would go on asking for nothing.
+    if (m_state == TOKEN_INVALID)
+        m_refresher.stop();
     m_state = state;
     entryAction(state);
     emit stateEntered(state);

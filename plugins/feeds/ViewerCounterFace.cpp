@@ -46,6 +46,8 @@ QHash<QByteArray, BadgeRandom> &badgeRandoms()
 }
 } // namespace
 
+const QString ViewerCounterFace::kNoCount = QStringLiteral("--");
+
 ViewerCounterFace::WebForm ViewerCounterFace::buildWebForm(
     QWidget *face, const QString &objectName, const QString &background, const QString &faceStyle)
 {
@@ -147,7 +149,7 @@ ViewerCounterFace::ViewerCounterFace(const Look &look, QWidget *parent)
     ui.lblPluginFollwerCount->setStyleSheet(kCountStyle);
     ui.lblPluginFollwerCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lblPluginFollwerCount->setWordWrap(false);
-    ui.lblPluginFollwerCount->setText(QStringLiteral("1230"));
+    ui.lblPluginFollwerCount->setText(kNoCount);
     layout->addWidget(ui.lblPluginFollwerCount, 0, Qt::AlignRight);
     ui.widget->raise();
 
@@ -192,6 +194,11 @@ void ViewerCounterFace::updateViewerCount(double value)
         for (qint64 i = 0; i < calls; ++i)
             showAdd();
     }
+}
+
+void ViewerCounterFace::clearViewerCount()
+{
+    ui.lblPluginFollwerCount->setText(kNoCount);
 }
 
 void ViewerCounterFace::startTimer()

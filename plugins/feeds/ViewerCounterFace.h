@@ -50,6 +50,9 @@ public:
     QString caption() const;
     QString countText() const;
     void updateViewerCount(double value);
+    // No count read (yet, or any more): the family's "--", never a number.
+    void clearViewerCount();
+    static const QString kNoCount;
     void startTimer();
     void stopTimer();
 

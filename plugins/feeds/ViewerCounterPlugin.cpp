@@ -28,6 +28,8 @@ const QString kTaskLoginStatus = QStringLiteral("remote.command.query.login.stat
 const QString kTaskLogin = QStringLiteral("remote.command.query.login");
 const QString kTaskLogout = QStringLiteral("remote.command.query.logout");
 const QString kSubjectLoginStatus = QStringLiteral("remote.subject.login.status");
+const QString kTaskTokenUpdated = QStringLiteral("remote.command.update.CDN.access.token");
+const QString kSubjectTokenUpdated = QStringLiteral("remote.subject.cdn.token.updated");
 const QString kKeyTitle = QStringLiteral("title");
 const QString kKeyAccount = QStringLiteral("currentAccountId");
 
@@ -81,7 +83,7 @@ bool ViewerCounterPlugin::init(const QString &id)
     if (!m_face || !m_page)
         return false;
     m_face->lblPluginImageText(m_twin.caption);
-    m_face->updateViewerCount(0);
+    m_face->clearViewerCount();
 
     const char *context = metaObject()->className();
     m_page->lblPluginImageBarKotkey(QCoreApplication::translate(context, "LAB_TITLE_WIDGET"));
@@ -186,12 +188,10 @@ void ViewerCounterPlugin::applyStoredSettings(const QJsonObject &event)
         decide = false; // an empty stored id leaves the current one and the polling alone
 
     if (decide && !m_currentAccountId.isEmpty()) {
-        if (m_signedIn && !m_accessToken.isEmpty()) {
-            getViewrCount();
-            m_pollTimer.start();
-        } else if (m_page) {
+        if (m_signedIn && !m_accessToken.isEmpty())
+            countNow();
+        else if (m_page)
             m_page->noneAccountItem();
-        }
     }
     report(QStringLiteral("ExecuteWidget"), m_twin.executeAction, m_currentAccountId);
 }
@@ -204,6 +204,17 @@ void ViewerCounterPlugin::response(const QJsonObject &frame)
     if (task == kTaskGreeting) {
         m_delegate.queryLoginStatus();
         m_delegate.subscribeSubject(kSubjectLoginStatus);
+        // A renewed token: the one held may no longer be taken (a kept sign-in is renewed
+        // right after it is loaded).
+        m_delegate.subscribeSubject(kSubjectTokenUpdated);
+    } else if (task == kTaskTokenUpdated) {
+        const QString token
+            = frame.value(QStringLiteral("success")).toObject().value(QStringLiteral("access_token")).toString();
+        if (m_signedIn && !token.isEmpty() && token != m_accessToken) {
+            m_accessToken = token;
+            getAccountList();
+            countNow();
+        }
     } else if (task == kTaskSubjectMessage) {
         m_delegate.queryLoginStatus();
     } else if (task == kTaskLoginStatus) {
@@ -231,9 +242,16 @@ void ViewerCounterPlugin::loginStatusAnswer(const QJsonObject &frame)
     if (status.value(QStringLiteral("loginStatus")).toBool()) {
         m_signedIn = true;
         if (status.contains(QStringLiteral("accessToken"))) {
-            m_accessToken = status.value(QStringLiteral("accessToken")).toString();
+            const QString token = status.value(QStringLiteral("accessToken")).toString();
+            // Only a token it did not hold reads at once: an answer to its own question after
+            // an "Invalid Token" must not turn into a tight loop with the service.
+            const bool known = !token.isEmpty() && token == m_accessToken;
+            m_accessToken = token;
             getAccountList();
-            m_pollTimer.start();
+            if (known)
+                m_pollTimer.start();
+            else
+                countNow();
             if (m_face)
                 m_face->startTimer();
         }
@@ -248,7 +266,7 @@ void ViewerCounterPlugin::signedOut()
     m_accessToken.clear();
     m_signedIn = false;
     if (m_face) {
-        m_face->updateViewerCount(0);
+        m_face->clearViewerCount();
         m_face->stopTimer();
     }
     if (m_page)
@@ -272,6 +290,18 @@ void ViewerCounterPlugin::getAccountList()
     get(KdCloudAccount::kPlatformAccountsApi());
 }
 
+void ViewerCounterPlugin::countNow()
+{
+    // The poll timer alone would leave the face without a count for a whole interval after
+    // every start, profile switch and sign-in.
+    if (m_accessToken.isEmpty() || m_currentAccountId.isEmpty() || !m_signedIn) {
+        m_pollTimer.start();
+        return;
+    }
+    getViewrCount();
+    m_pollTimer.start();
+}
+
 bool ViewerCounterPlugin::isViewerRequestRunning() const
 {
     return m_viewerReply && m_viewerReply->isRunning();
@@ -281,7 +311,7 @@ void ViewerCounterPlugin::getViewrCount()
 {
     if (m_accessToken.isEmpty() || m_currentAccountId.isEmpty() || !m_signedIn) {
         if (m_face)
-            m_face->updateViewerCount(0);
+            m_face->clearViewerCount();
         return;
     }
     // A slow service gets no second request before the first one ends (or times out).
@@ -317,8 +347,9 @@ void ViewerCounterPlugin::replyFinished(QNetworkReply *reply)
 void ViewerCounterPlugin::failed(QNetworkReply *reply)
 {
     qCDebug(lcViewer) << "get cdn Account list Error:" << reply->errorString();
+    // Not read: the count shown is not known any more.
     if (m_face)
-        m_face->updateViewerCount(0);
+        m_face->clearViewerCount();
     m_pollTimer.stop();
     m_delegate.updateRefreshCdnAccountToken(m_currentAccountId);
     // Polling resumes after the pause; the thread stays free meanwhile.
@@ -338,8 +369,10 @@ void ViewerCounterPlugin::readBody(const QJsonObject &body)
             counted = true;
             const QString id = account.value(QStringLiteral("id")).toString();
             m_page->addAccountItem(account.value(QStringLiteral("username")).toString(), id);
-            if (isTwitch() && m_currentAccountId.isEmpty())
+            if (isTwitch() && m_currentAccountId.isEmpty()) {
                 setCurrentAccountId(id);
+                countNow();
+            }
         }
         if (!counted)
             m_page->noneAccountItem();

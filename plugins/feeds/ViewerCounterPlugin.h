@@ -84,6 +84,9 @@ private:
     void applyStoredSettings(const QJsonObject &event);
     void loginStatusAnswer(const QJsonObject &frame);
     void signedOut();
+    // The account is known (signed in with a token, an account chosen): its count is read
+    // now, then on the poll timer.
+    void countNow();
     void failed(QNetworkReply *reply);
     void readBody(const QJsonObject &body);
     QNetworkReply *get(const QString &url);

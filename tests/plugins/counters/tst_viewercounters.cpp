@@ -64,6 +64,9 @@ private slots:
     void cleanup();
 
     void signInRoadAndPushes();
+    void firstCountComesWithTheAccount_data();
+    void firstCountComesWithTheAccount();
+    void renewedTokenIsTakenAtOnce();
     void firstAccountTakenByTwitchOnly();
     void replyTable_data();
     void replyTable();
@@ -155,10 +158,11 @@ template <class Plugin> std::unique_ptr<Plugin> TestViewerCounters::make(bool si
 
 template <class Plugin> bool TestViewerCounters::signedIn(Plugin &plugin)
 {
+    // Then the first count the account brought (Twitch takes the first account) is in.
     return QTest::qWaitFor(
         [&] {
             return plugin.accessToken() == m_token && requests("accounts") >= 1
-                && plugin.page()->accountChooser()->count() > 0;
+                && plugin.page()->accountChooser()->count() > 0 && !plugin.isViewerRequestRunning();
         },
         5000);
 }
@@ -194,9 +198,10 @@ void TestViewerCounters::signInRoadAndPushes()
     // A logout push stops polling: later ticks send nothing and the face shows 0.
     QVERIFY(QMetaObject::invokeMethod(plugin.get(), "getViewrCount"));
     QTRY_COMPARE(plugin->face()->countText(), QString("7"));
+    QTRY_VERIFY(!plugin->isViewerRequestRunning());
     m_hub->sendSubjectMessage(kLoginSubject, QJsonObject { { "task", "remote.command.query.logout" } });
     QTRY_VERIFY(!plugin->pollTimer()->isActive());
-    QCOMPARE(plugin->face()->countText(), QString("0"));
+    QCOMPARE(plugin->face()->countText(), QString("--"));
     QVERIFY(!plugin->face()->badgeTimer()->isActive());
     QCOMPARE(comboTexts(plugin->page()->accountChooser()), QStringList { "None" });
     m_cloud.http().clearRequests();
@@ -213,6 +218,91 @@ void TestViewerCounters::signInRoadAndPushes()
     QVERIFY(!plugin->face()->badgeTimer()->isActive());
     QVERIFY(!plugin->isSignedIn());
     QCOMPARE(comboTexts(plugin->page()->accountChooser()), QStringList { "None" });
+}
+
+void TestViewerCounters::firstCountComesWithTheAccount_data()
+{
+    QTest::addColumn<bool>("twitch");
+    QTest::addColumn<bool>("signedInAtStart"); // false: the member signs in after the key asked
+    QTest::addColumn<QString>("stored"); // the account the profile keeps
+    QTest::addColumn<QString>("count");
+    QTest::newRow("YouTube watching now, start") << false << true << "yt-1"
+                                                 << "12";
+    QTest::newRow("Twitch viewers, start") << true << true << "tw-2"
+                                           << "40";
+    QTest::newRow("Twitch viewers, first account, start") << true << true << QString() << "7";
+    QTest::newRow("YouTube watching now, sign-in later") << false << false << "yt-1"
+                                                         << "12";
+}
+
+void TestViewerCounters::firstCountComesWithTheAccount()
+{
+    QFETCH(bool, twitch);
+    QFETCH(bool, signedInAtStart);
+    QFETCH(QString, stored);
+    QFETCH(QString, count);
+    // What the face shows while each read is on its way: never a number it has not read.
+    QStringList shownWhileReading;
+    ViewerCounterPlugin *counter = nullptr;
+    m_cloud.http().overrideRoute("streams", [&](const FakeHttpRequest &r) {
+        if (counter)
+            shownWhileReading << counter->face()->countText();
+        QJsonArray streams;
+        const QList<int> counts = m_cloud.viewCounts.value(r.captures.value(0));
+        for (int viewers : counts)
+            streams.append(QJsonObject { { "view_count", viewers } });
+        return FakeHttpResponse::json(QJsonObject { { "total_results", counts.size() }, { "streams", streams } });
+    });
+    std::unique_ptr<ViewerCounterPlugin> plugin;
+    if (twitch)
+        plugin = make<PluginTwitchViewer>(signedInAtStart);
+    else
+        plugin = make<PluginYoutubeFollower>(signedInAtStart);
+    counter = plugin.get();
+    // Only the first read counts: the interval would time the test out.
+    plugin->pollTimer()->setInterval(3600 * 1000);
+    QCOMPARE(plugin->face()->countText(), QString("--"));
+    // The profile's settings reach the key before the hub's first answer, as at every start
+    // and profile switch.
+    QJsonObject reply;
+    if (!stored.isEmpty())
+        plugin->eventReceived(settingsDelivery(stored), reply);
+    QCOMPARE(plugin->face()->countText(), QString("--"));
+    if (!signedInAtStart) {
+        QTRY_VERIFY(!plugin->isSignedIn() && m_hub->subscribers(kLoginSubject).size() == 1);
+        QCOMPARE(plugin->face()->countText(), QString("--"));
+        AccessTokenInfo info;
+        info.userId = "10234";
+        info.accessToken = m_token;
+        info.refreshToken = "refresh";
+        MemberSetting::getInstance()->setTokenInfo(info);
+        m_hub->sendSubjectMessage(kLoginSubject,
+            QJsonObject { { "task", "remote.command.query.login" },
+                { "success", QJsonObject { { "type", "QueryMemberCdnList" } } } });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(plugin->face()->countText(), count, 10000);
+    QCOMPARE(shownWhileReading.value(0), QString("--"));
+    QVERIFY2(!shownWhileReading.contains("0"), qPrintable(shownWhileReading.join(',')));
+    QVERIFY(plugin->pollTimer()->isActive());
+    counter = nullptr;
+    QTRY_VERIFY(!plugin->isViewerRequestRunning());
+}
+
+void TestViewerCounters::renewedTokenIsTakenAtOnce()
+{
+    auto plugin = make<PluginTwitchViewer>();
+    QVERIFY(signedIn(*plugin));
+    plugin->pollTimer()->setInterval(3600 * 1000);
+    // The application renewed the member's token (the old one may be refused from now on).
+    const QString renewed = m_cloud.issueTokens().first;
+    m_cloud.http().clearRequests();
+    m_hub->sendSubjectMessage(QStringLiteral("remote.subject.cdn.token.updated"),
+        QJsonObject { { "task", "remote.command.update.CDN.access.token" },
+            { "success", QJsonObject { { "access_token", renewed }, { "refresh_token", "refresh-2" } } } });
+    QTRY_COMPARE(plugin->accessToken(), renewed);
+    QTRY_COMPARE(requests("streams"), 1);
+    QCOMPARE(m_cloud.http().requests("streams").last().header("authorization"), "Bearer " + renewed.toLatin1());
+    QTRY_VERIFY(!plugin->isViewerRequestRunning());
 }
 
 void TestViewerCounters::firstAccountTakenByTwitchOnly()
@@ -246,7 +336,7 @@ void TestViewerCounters::firstAccountTakenByTwitchOnly()
     youtube->pollTimer()->start();
     QTest::qWait(150);
     QCOMPARE(requests("streams"), 0);
-    QCOMPARE(youtube->face()->countText(), QString("0"));
+    QCOMPARE(youtube->face()->countText(), QString("--"));
 }
 
 void TestViewerCounters::replyTable_data()
@@ -286,12 +376,13 @@ void TestViewerCounters::replyTable()
         plugin = make<PluginYoutubeFollower>();
     QVERIFY(twitch ? signedIn(static_cast<PluginTwitchViewer &>(*plugin))
                    : signedIn(static_cast<PluginYoutubeFollower &>(*plugin)));
+    const int first = requests("streams"); // Twitch read its first account's already
     QJsonObject reply;
     plugin->eventReceived(settingsDelivery(twitch ? "tw-2" : "yt-1"), reply);
     QVERIFY(plugin->isViewerRequestRunning()); // signed in with an account: asked at once
     plugin->pollTimer()->stop();
     QTRY_VERIFY(!plugin->isViewerRequestRunning());
-    QCOMPARE(requests("streams"), 1);
+    QCOMPARE(requests("streams"), first + 1);
     QTRY_COMPARE(plugin->face()->countText(), QString(twitch ? "40" : "12"));
     plugin->face()->updateViewerCount(3);
 
@@ -302,7 +393,7 @@ void TestViewerCounters::replyTable()
     });
     const int accountsBefore = requests("accounts");
     QVERIFY(QMetaObject::invokeMethod(plugin.get(), "getViewrCount"));
-    QTRY_COMPARE(requests("streams"), 2);
+    QTRY_COMPARE(requests("streams"), first + 2);
     QTRY_VERIFY(!plugin->isViewerRequestRunning());
     // Each query's answer carries the token and fetches the list once: through the hub and
     // back to the service, which may hear of it after the pause a quiet machine needs.
@@ -334,7 +425,8 @@ void TestViewerCounters::failureWaitsOnATimer()
     // The pause is a timer: the thread goes on meanwhile.
     QVERIFY(plugin->retryTimer()->isActive());
     QVERIFY(!plugin->pollTimer()->isActive());
-    QCOMPARE(plugin->face()->countText(), QString("0"));
+    // The count shown before is not known any more; no number stands for it.
+    QCOMPARE(plugin->face()->countText(), QString("--"));
     QTimer::singleShot(0, this, [&] {
         zeroTimerFired = true;
         retryPendingThen = plugin->retryTimer()->isActive();
@@ -353,6 +445,7 @@ void TestViewerCounters::hangingRequestIsAloneAndTimesOut()
     QVERIFY(signedIn(*plugin));
     QTRY_COMPARE(plugin->currentAccountId(), QString("tw-1"));
     plugin->pollTimer()->stop();
+    m_cloud.http().clearRequests();
     plugin->setRequestTimeout(400);
     FakeHttpFault fault;
     fault.hang = true;
