@@ -36,9 +36,12 @@ public:
     // Removing a key that is not stored is Done; a removal counts only once the store no longer
     // holds the key.
     virtual void remove(const QString &key, bool mayPrompt, Reply reply) = 0;
-    // Closes the prompt the call in flight opened, if any (the program is quitting): that call
-    // answers Locked.
-    virtual void dismissPrompt() = 0;
+    // Stops waiting for the prompt the call in flight opened, if any: that call answers Locked
+    // at once, and prompting(false) is told. The prompt itself is left to the keyring, never
+    // closed (gnome-keyring 42.1 aborts when an open unlock prompt is dismissed): the user can
+    // still answer it, and an unlock there says changed(). Until it closes, a call that would
+    // need a prompt answers Locked instead of opening a second one.
+    virtual void leavePrompt() = 0;
 
 signals:
     // A prompt of the keyring opened (true) or closed.

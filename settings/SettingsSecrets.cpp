@@ -835,7 +835,7 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
         // The window it belonged to is going: a prompt left open would outlive OrvelHub. The
         // call it held answers Locked, and what it was for is named as not taken.
         if (store)
-            store->dismissPrompt();
+            store->leavePrompt();
         // The keyring gets a short moment for the user's last word; a prompt now would come
         // after the window has gone.
         QTimer::singleShot(waitMs, SettingsSecrets::notifier(), [] { endFinish(); });

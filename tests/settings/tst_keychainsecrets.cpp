@@ -27,6 +27,12 @@
 #include <cstdio>
 #include <unistd.h>
 
+// GLib's headers name struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <glib.h>
+#pragma pop_macro("signals")
+
 using namespace SecretsFixture;
 
 namespace {
@@ -190,6 +196,16 @@ const char *const kSecretEntries[] = { "TOKEN/accessToken", "TOKEN/refreshToken"
 int g_secretWarnings = 0;
 QtMessageHandler g_previousHandler = nullptr;
 
+// GLib's criticals in this process (libsecret's misuse of GLib shows as one): none is allowed.
+int g_glibCriticals = 0;
+
+void countGlibCriticals(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer)
+{
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR))
+        ++g_glibCriticals;
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
 void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("orvel.secrets"))
@@ -262,7 +278,29 @@ int runChild(const QString &mode, const QString &folder)
         QSocketNotifier quit(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&quit, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
         const int status = QCoreApplication::exec();
+        g_childStore.reset();
+        if (g_glibCriticals > 0)
+            return 16;
         return prompted ? status : 12;
+    }
+    if (mode == QLatin1String("qtkeychain-write")) {
+        auto *job = new QKeychain::WritePasswordJob(QString(KdApp::kProductName));
+        job->setKey("OBSWEBSOCKETS/password");
+        job->setTextData("written-by-qtkeychain");
+        job->setInsecureFallback(false);
+        QSignalSpy done(job, &QKeychain::Job::finished);
+        job->start();
+        return done.wait(30000) && job->error() == QKeychain::NoError ? 0 : 17;
+    }
+    if (mode == QLatin1String("qtkeychain-read")) {
+        auto *job = new QKeychain::ReadPasswordJob(QString(KdApp::kProductName));
+        job->setKey("OBSWEBSOCKETS/password");
+        job->setInsecureFallback(false);
+        QSignalSpy done(job, &QKeychain::Job::finished);
+        job->start();
+        if (!done.wait(30000) || job->error() != QKeychain::NoError)
+            return 18;
+        return job->textData() == QLatin1String("written-by-orvelhub") ? 0 : 19;
     }
     if (mode == QLatin1String("no-glib")) {
         g_previousHandler = qInstallMessageHandler(keepKeyringLines);
@@ -348,6 +386,7 @@ class TestKeychainSecrets : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void secretsSurviveARestartOutsideTheFiles();
     void plainTextIsMovedIntoTheKeyring();
@@ -365,8 +404,8 @@ private slots:
     void itemGoneMeanwhileIsNotAnAbsentKeyring();
     void silentKeyringAnswersNoAnswerThenSaysItLives_data();
     void silentKeyringAnswersNoAnswerThenSaysItLives();
-    void openPromptIsClosedByDismissOrQuit_data();
-    void openPromptIsClosedByDismissOrQuit();
+    void openPromptIsLeftToTheKeyring_data();
+    void openPromptIsLeftToTheKeyring();
     void withoutGLibsEventLoopTheKeyringIsAbsent();
     void keyringStartedAnewIsAskedInASessionOfItsOwn();
 
@@ -386,9 +425,15 @@ void TestKeychainSecrets::initTestCase()
 
 void TestKeychainSecrets::init()
 {
+    g_glibCriticals = 0;
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     useSettingsFolder(folder());
+}
+
+void TestKeychainSecrets::cleanup()
+{
+    QCOMPARE(g_glibCriticals, 0);
 }
 
 int TestKeychainSecrets::child(const QString &mode, const QProcessEnvironment &environment)
@@ -604,31 +649,14 @@ void TestKeychainSecrets::changeWhileStoppedThenQuitIsNeverUndone()
 void TestKeychainSecrets::itemsAreSharedWithQtKeychain()
 {
     // What an earlier version stored through QtKeychain is found, and what is stored now is
-    // found by it.
+    // found by it. QtKeychain runs in a child: its libsecret keeps a connection of its own to the
+    // service, which later daemon restarts here would reach.
     const QString service = QString(KdApp::kProductName);
-    {
-        auto *job = new QKeychain::WritePasswordJob(service);
-        job->setKey("OBSWEBSOCKETS/password");
-        job->setTextData("written-by-qtkeychain");
-        job->setInsecureFallback(false);
-        QSignalSpy done(job, &QKeychain::Job::finished);
-        job->start();
-        QVERIFY(done.wait(30000));
-        QCOMPARE(job->error(), QKeychain::NoError);
-    }
+    QCOMPARE(child("qtkeychain-write"), 0);
     QCOMPARE(keyringValue("OBSWEBSOCKETS/password"), QString("written-by-qtkeychain"));
     KeychainSecretStore keyring { service };
     QCOMPARE(SecretStoreCalls::write(keyring, "OBSWEBSOCKETS/password", "written-by-orvelhub"), SecretStore::Done);
-    {
-        auto *job = new QKeychain::ReadPasswordJob(service);
-        job->setKey("OBSWEBSOCKETS/password");
-        job->setInsecureFallback(false);
-        QSignalSpy done(job, &QKeychain::Job::finished);
-        job->start();
-        QVERIFY(done.wait(30000));
-        QCOMPARE(job->error(), QKeychain::NoError);
-        QCOMPARE(job->textData(), QString("written-by-orvelhub"));
-    }
+    QCOMPARE(child("qtkeychain-read"), 0);
     // One item, not one per writer.
     QCOMPARE(SecretStoreCalls::remove(keyring, "OBSWEBSOCKETS/password"), SecretStore::Done);
     SecretStore::Result result;
@@ -810,30 +838,37 @@ void TestKeychainSecrets::silentKeyringAnswersNoAnswerThenSaysItLives()
     QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
 }
 
-void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit_data()
+void TestKeychainSecrets::openPromptIsLeftToTheKeyring_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("dismissPrompt") << "dismiss";
+    QTest::newRow("leavePrompt") << "leave";
     QTest::newRow("the store is destroyed") << "destroy";
     QTest::newRow("the program quits") << "quit";
 }
 
-void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit()
+void TestKeychainSecrets::openPromptIsLeftToTheKeyring()
 {
+    // Debian 12's gnome-keyring aborts when an open unlock prompt is dismissed, and every
+    // program on the desktop loses the keyring with it: the prompt is the keyring's to close.
     QFETCH(QString, how);
     FakeSystemPrompter prompter;
     QVERIFY(prompter.registered());
     QVERIFY(lockKeyring());
     const auto unlock = qScopeGuard([] { unlockKeyring(); });
+    const pid_t daemon = keyringDaemon();
+    const QString owner = QDBusConnection::sessionBus().interface()->serviceOwner(kSecrets);
+    QVERIFY(daemon > 0);
+    BusCapture capture;
+    QVERIFY2(capture.start(), "dbus-monitor should capture the private session bus");
     if (how == "quit") {
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), { "--child", "prompt-then-quit", folder() });
         QVERIFY(program.waitForStarted());
         QVERIFY(waitFor([&] { return prompter.shown() == 1; }));
-        QVERIFY(program.readAllStandardOutput().contains("prompting"));
+        QVERIFY(waitFor([&] { return program.readAllStandardOutput().contains("prompting"); }));
         program.write("quit\n");
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     } else {
@@ -851,22 +886,29 @@ void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit()
         // The user's answer is not bounded by the call's time.
         QTest::qWait(1000);
         QVERIFY(!answered);
-        if (how == "dismiss") {
-            keyring->dismissPrompt();
-            QVERIFY(waitFor([&] { return answered; }));
+        if (how == "leave") {
+            keyring->leavePrompt();
+            QVERIFY(answered);
             QCOMPARE(result, SecretStore::Locked);
             QCOMPARE(prompting.count(), 2);
             QCOMPARE(prompting.at(1).at(0).toBool(), false);
+            // While the prompt stays on screen, no second one is stacked over it.
+            QCOMPARE(SecretStoreCalls::write(*keyring, "OBSWEBSOCKETS/password", kObsPassword, true),
+                SecretStore::Locked);
+            QCOMPARE(prompter.shown(), 1);
         } else {
             keyring.reset();
         }
     }
-    QVERIFY2(waitFor([&] { return prompter.closed() == 1; }, 10000), "the keyring's prompt is still open");
-    QCOMPARE(prompter.open(), 0);
-    // gnome-keyring before 51 aborts on the Dismiss of an unlock prompt on screen (its prompt
-    // goes with it; D-Bus starts it anew); later ones close the prompt themselves.
-    if (prompter.callerLeft() > 0)
-        qInfo("the keyring daemon left the bus as its prompt was dismissed");
+    QCOMPARE(prompter.open(), 1);
+    // The user still answers it, with the keyring that showed it.
+    QVERIFY(prompter.cancel());
+    QVERIFY2(waitFor([&] { return prompter.closed() == 1; }, 30000), "the keyring's prompt is still open");
+    QCOMPARE(prompter.callerLeft(), 0);
+    QCOMPARE(keyringDaemon(), daemon);
+    QCOMPARE(QDBusConnection::sessionBus().interface()->serviceOwner(kSecrets), owner);
+    QVERIFY(capture.sync());
+    QVERIFY2(!capture.bytes().contains("Dismiss"), "a Dismiss of the keyring's prompt crossed the bus");
 }
 
 void TestKeychainSecrets::withoutGLibsEventLoopTheKeyringIsAbsent()
@@ -900,6 +942,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     app.setApplicationName("OrvelHub");
+    g_log_set_default_handler(countGlibCriticals, nullptr);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--child"))
         return runChild(arguments.at(2), arguments.at(3));
