@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <unistd.h>
 
 // GLib's headers name struct members "signals", which Qt defines as a keyword.
@@ -302,6 +303,25 @@ int runChild(const QString &mode, const QString &folder)
             return 18;
         return job->textData() == QLatin1String("written-by-orvelhub") ? 0 : 19;
     }
+    if (mode == QLatin1String("racer")) {
+        // Another client that keeps creating an item under OrvelHub's exact names and deleting
+        // it again, until its parent writes a line.
+        qDBusRegisterMetaType<Attributes>();
+        qDBusRegisterMetaType<ServiceSecret>();
+        const QString key = folder;
+        for (int round = 0;; ++round) {
+            const QDBusObjectPath item = createItem(ours(key), "racer-" + QByteArray::number(round));
+            if (item.path().isEmpty() || !deleteItem(item))
+                return 20;
+            if (round == 0) {
+                std::printf("racing\n");
+                std::fflush(stdout);
+            }
+            pollfd input { STDIN_FILENO, POLLIN, 0 };
+            if (::poll(&input, 1, 0) > 0)
+                return 0;
+        }
+    }
     if (mode == QLatin1String("no-glib")) {
         g_previousHandler = qInstallMessageHandler(keepKeyringLines);
         KeychainSecretStore keyring { QString(KdApp::kProductName) };
@@ -400,6 +420,8 @@ private slots:
     void keyringLoadedLockedStillHoldsOurs();
     void foreignItemsAreLeftAlone_data();
     void foreignItemsAreLeftAlone();
+    void writeAmidAnotherClientKeepsTheNewestValue_data();
+    void writeAmidAnotherClientKeepsTheNewestValue();
     void itemGoneMeanwhileIsNotAnAbsentKeyring_data();
     void itemGoneMeanwhileIsNotAnAbsentKeyring();
     void silentKeyringAnswersNoAnswerThenSaysItLives_data();
@@ -753,6 +775,60 @@ void TestKeychainSecrets::foreignItemsAreLeftAlone()
         QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::NotFound);
     }
     QVERIFY2(itemExists(other), "another program's item was deleted");
+}
+
+void TestKeychainSecrets::writeAmidAnotherClientKeepsTheNewestValue_data()
+{
+    QTest::addColumn<bool>("racing");
+    // Its item was there before the write, and it deletes it (by its path) after.
+    QTest::newRow("another client deletes its own item after the write") << false;
+    QTest::newRow("another client creates and deletes items all along") << true;
+}
+
+void TestKeychainSecrets::writeAmidAnotherClientKeepsTheNewestValue()
+{
+    QFETCH(bool, racing);
+    const QString key = QStringLiteral("OBSWEBSOCKETS/password");
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QDBusObjectPath &item : itemsWith(ours(key)))
+            deleteItem(item);
+    });
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    QString value;
+    if (!racing) {
+        const QDBusObjectPath theirs = createItem(ours(key), "another client's");
+        QVERIFY(itemExists(theirs));
+        QCOMPARE(SecretStoreCalls::write(keyring, key, "ours"), SecretStore::Done);
+        deleteItem(theirs);
+        QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+        QCOMPARE(value, QString("ours"));
+        return;
+    }
+    QProcess racer;
+    racer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The racer's key comes where a child's folder does.
+    racer.start(QCoreApplication::applicationFilePath(), { "--child", "racer", key });
+    QVERIFY(racer.waitForStarted());
+    const auto stopRacer = qScopeGuard([&] {
+        racer.write("stop\n");
+        if (!racer.waitForFinished(30000))
+            racer.kill();
+    });
+    QVERIFY(waitFor([&] { return racer.readAllStandardOutput().contains("racing"); }));
+    // Every write and read of the user meets the other client's items coming and going.
+    for (int round = 0; round < 30; ++round) {
+        const QString mine = "ours-" + QString::number(round);
+        QCOMPARE(SecretStoreCalls::write(keyring, key, mine), SecretStore::Done);
+        QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+        QVERIFY2(value == mine || value.startsWith("racer-"), qPrintable(value));
+    }
+    QCOMPARE(racer.state(), QProcess::Running);
+    racer.write("stop\n");
+    QVERIFY(racer.waitForFinished(30000));
+    QCOMPARE(racer.exitCode(), 0);
+    QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+    QCOMPARE(value, QString("ours-29"));
+    QCOMPARE(itemsWith(ours(key)).size(), 1);
 }
 
 void TestKeychainSecrets::itemGoneMeanwhileIsNotAnAbsentKeyring_data()
