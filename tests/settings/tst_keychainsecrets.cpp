@@ -25,12 +25,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // GLib's headers name struct members "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
+#include <gio/gio.h>
 #include <glib.h>
 #pragma pop_macro("signals")
 
@@ -153,6 +156,80 @@ pid_t keyringDaemon()
 {
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     return bus ? pid_t(bus->servicePid(kSecrets).value()) : 0;
+}
+
+// Stops the keyring daemon, as a session that has not started it yet.
+bool stopKeyringDaemon()
+{
+    const pid_t daemon = keyringDaemon();
+    if (daemon <= 0 || ::kill(daemon, SIGTERM) != 0)
+        return false;
+    return QTest::qWaitFor(
+        [] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets); }, 30000);
+}
+
+bool reloadBusConfig()
+{
+    return QDBusConnection::sessionBus()
+               .call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                   "org.freedesktop.DBus", "ReloadConfig"))
+               .type()
+        == QDBusMessage::ReplyMessage;
+}
+
+// While it lives, D-Bus starts the keyring with `script` (a shell script) rather than
+// gnome-keyring's own service file; afterwards the private session's own keyring is started
+// again and unlocked for the next test.
+class KeyringStartedBy {
+public:
+    KeyringStartedBy(const QString &folder, const QByteArray &script)
+        : m_file(qEnvironmentVariable("XDG_DATA_HOME") + "/dbus-1/services/org.freedesktop.secrets.service")
+    {
+        const QString program = folder + "/start-keyring.sh";
+        QFile exec(program);
+        m_ready = exec.open(QIODevice::WriteOnly) && exec.write("#!/bin/sh\n" + script) > 0;
+        exec.close();
+        m_ready = m_ready && exec.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(QFileInfo(m_file).path());
+        QFile service(m_file);
+        m_ready = m_ready && service.open(QIODevice::WriteOnly)
+            && service.write("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=" + program.toUtf8() + "\n") > 0;
+        service.close();
+        m_ready = m_ready && reloadBusConfig() && stopKeyringDaemon();
+    }
+    ~KeyringStartedBy()
+    {
+        QFile::remove(m_file);
+        reloadBusConfig();
+        unlockKeyring();
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    QString m_file;
+    bool m_ready = false;
+};
+
+// Until GLib's own connection to the session bus has handed over everything the bus sent it
+// before this call's answer (the store's calls share that connection).
+bool glibBusRoundTrip()
+{
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    bool answered = false;
+    g_dbus_connection_call(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            if (GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr))
+                g_variant_unref(reply);
+            *static_cast<bool *>(data) = true;
+        },
+        &answered);
+    const bool done = QTest::qWaitFor([&] { return answered; }, 30000);
+    g_object_unref(bus);
+    return done;
 }
 
 // What crosses the private session bus while it lives, as the bus's own monitor sees it
@@ -303,6 +380,29 @@ int runChild(const QString &mode, const QString &folder)
             return 18;
         return job->textData() == QLatin1String("written-by-orvelhub") ? 0 : 19;
     }
+    if (mode == QLatin1String("stalled-bus")) {
+        KeychainSecretStore keyring { QString(KdApp::kProductName), 300 };
+        QSignalSpy changed(&keyring, &SecretStore::changed);
+        QString value;
+        const auto say = [](const char *line) {
+            std::printf("%s\n", line);
+            std::fflush(stdout);
+        };
+        if (folder == QLatin1String("during")) {
+            if (SecretStoreCalls::read(keyring, "TOKEN/accessToken", value) != SecretStore::NotFound)
+                return 21;
+            say("connected");
+            char go[8];
+            if (!std::fgets(go, sizeof go, stdin))
+                return 22;
+        }
+        if (SecretStoreCalls::read(keyring, "TOKEN/accessToken", value) != SecretStore::NoAnswer)
+            return 23;
+        say("no answer");
+        if (!waitFor([&] { return changed.count() > 0; }, 30000))
+            return 24;
+        return SecretStoreCalls::read(keyring, "TOKEN/accessToken", value) == SecretStore::NotFound ? 0 : 25;
+    }
     if (mode == QLatin1String("racer")) {
         // Another client that keeps creating an item under OrvelHub's exact names and deleting
         // it again, until its parent writes a line.
@@ -428,6 +528,10 @@ private slots:
     void silentKeyringAnswersNoAnswerThenSaysItLives();
     void openPromptIsLeftToTheKeyring_data();
     void openPromptIsLeftToTheKeyring();
+    void keyringThatStartsSlowlyIsAskedAgainOnceItLives();
+    void keyringThatCannotStartIsAbsent();
+    void stalledBusLeavesTheStoreItsWatch_data();
+    void stalledBusLeavesTheStoreItsWatch();
     void withoutGLibsEventLoopTheKeyringIsAbsent();
     void keyringStartedAnewIsAskedInASessionOfItsOwn();
 
@@ -985,6 +1089,89 @@ void TestKeychainSecrets::openPromptIsLeftToTheKeyring()
     QCOMPARE(QDBusConnection::sessionBus().interface()->serviceOwner(kSecrets), owner);
     QVERIFY(capture.sync());
     QVERIFY2(!capture.bytes().contains("Dismiss"), "a Dismiss of the keyring's prompt crossed the bus");
+}
+
+void TestKeychainSecrets::keyringThatStartsSlowlyIsAskedAgainOnceItLives()
+{
+    // D-Bus starts the daemon on the first call, but it takes its time (a loaded login): its
+    // name has no owner meanwhile, and a probe for life meets an error, which is not life.
+    const QByteArray fifo = m_home->filePath("let-the-keyring-start").toUtf8();
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    KeyringStartedBy starter(m_home->path(),
+        "read go < '" + fifo + "'\nexec gnome-keyring-daemon --start --foreground --components=secrets\n");
+    QVERIFY(starter.ready());
+    KeychainSecretStore keyring { QString(KdApp::kProductName), 300 };
+    QSignalSpy changed(&keyring, &SecretStore::changed);
+    QString value;
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NoAnswer);
+    // The store's probe, sent as the call ran out, has had its answer by now.
+    QVERIFY(glibBusRoundTrip());
+    QCOMPARE(changed.count(), 0);
+    // The daemon starts and takes its name: the store says so, once, and is answered.
+    const int start = ::open(fifo.constData(), O_WRONLY);
+    QVERIFY(start >= 0);
+    QCOMPARE(::write(start, "go\n", 3), ssize_t(3));
+    ::close(start);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 30000);
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestKeychainSecrets::keyringThatCannotStartIsAbsent()
+{
+    // There is no keyring to ask when D-Bus cannot start one: not a keyring that answers with
+    // errors. The log says why, once.
+    KeyringStartedBy starter(m_home->path(), "exit 3\n");
+    QVERIFY(starter.ready());
+    g_keyringLines.clear();
+    g_previousHandler = qInstallMessageHandler(keepKeyringLines);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    KeychainSecretStore keyring { QString(KdApp::kProductName), 5000 };
+    QString value;
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::Absent);
+    QCOMPARE(SecretStoreCalls::write(keyring, "TOKEN/accessToken", "new"), SecretStore::Absent);
+    QCOMPARE(g_keyringLines.filter("could not start").size(), 1);
+}
+
+void TestKeychainSecrets::stalledBusLeavesTheStoreItsWatch_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("stalled before the store's first connection") << "before";
+    QTest::newRow("stalled during a call") << "during";
+}
+
+void TestKeychainSecrets::stalledBusLeavesTheStoreItsWatch()
+{
+    // The session bus itself stops answering for longer than a call waits, then resumes: the
+    // store finds the keyring again by itself. Its calls run in a child, as this program's
+    // own use of the bus would stall with it.
+    QFETCH(QString, when);
+    const pid_t bus = pid_t(QDBusConnection::sessionBus().interface()->servicePid("org.freedesktop.DBus").value());
+    QVERIFY(bus > 0);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto resume = qScopeGuard([&] { ::kill(bus, SIGCONT); });
+    const auto output = [&](const QByteArray &line) {
+        return waitFor([&] {
+            program.waitForReadyRead(100);
+            return program.peek(1 << 16).contains(line);
+        });
+    };
+    if (when == "before")
+        QCOMPARE(::kill(bus, SIGSTOP), 0);
+    program.start(QCoreApplication::applicationFilePath(), { "--child", "stalled-bus", when });
+    QVERIFY(program.waitForStarted());
+    if (when == "during") {
+        QVERIFY(output("connected"));
+        QCOMPARE(::kill(bus, SIGSTOP), 0);
+        program.write("go\n");
+    }
+    QVERIFY(output("no answer"));
+    QCOMPARE(::kill(bus, SIGCONT), 0);
+    resume.dismiss();
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 void TestKeychainSecrets::withoutGLibsEventLoopTheKeyringIsAbsent()
