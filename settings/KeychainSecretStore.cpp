@@ -1018,10 +1018,12 @@ void KeychainSecretStore::unlock(const QList<Object> &objects, std::function<voi
                 fail(error);
                 return;
             }
-            // The service decides what it unlocked, whatever its prompt said.
+            // The service decides what it unlocked, whatever its prompt said: the desktop may have
+            // unlocked it while the prompt was failing or dismissed. Looked at again, without a
+            // second prompt; still locked, the call answers Locked.
             if (count < objects.size()) {
-                qCInfo(lcKeychain) << "the keyring stays locked (its prompt was dismissed)";
-                finish(Locked);
+                qCDebug(lcKeychain) << "the keyring's prompt unlocked nothing; looking again";
+                run();
                 return;
             }
             then();

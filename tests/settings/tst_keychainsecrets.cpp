@@ -161,6 +161,7 @@ pid_t keyringDaemon()
 // Stops the keyring daemon, as a session that has not started it yet.
 bool stopKeyringDaemon()
 {
+    QDBusConnection::sessionBus().interface()->startService(kSecrets);
     const pid_t daemon = keyringDaemon();
     if (daemon <= 0 || ::kill(daemon, SIGTERM) != 0)
         return false;
@@ -185,9 +186,10 @@ public:
     KeyringStartedBy(const QString &folder, const QByteArray &script)
         : m_file(qEnvironmentVariable("XDG_DATA_HOME") + "/dbus-1/services/org.freedesktop.secrets.service")
     {
+        m_ready = stopKeyringDaemon();
         const QString program = folder + "/start-keyring.sh";
         QFile exec(program);
-        m_ready = exec.open(QIODevice::WriteOnly) && exec.write("#!/bin/sh\n" + script) > 0;
+        m_ready = m_ready && exec.open(QIODevice::WriteOnly) && exec.write("#!/bin/sh\n" + script) > 0;
         exec.close();
         m_ready = m_ready && exec.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(QFileInfo(m_file).path());
@@ -195,7 +197,7 @@ public:
         m_ready = m_ready && service.open(QIODevice::WriteOnly)
             && service.write("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=" + program.toUtf8() + "\n") > 0;
         service.close();
-        m_ready = m_ready && reloadBusConfig() && stopKeyringDaemon();
+        m_ready = m_ready && reloadBusConfig();
     }
     ~KeyringStartedBy()
     {
@@ -667,15 +669,14 @@ void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(settingsStore()->init());
-    // Nothing waits for the keyring.
-    QVERIFY(clock.elapsed() < 1000);
+    // Nothing waits for the keyring (a call that did would wait for its 20 s, or D-Bus's 25 s).
+    QVERIFY(clock.elapsed() < 10000);
     int port = 0;
     QString password;
     settingsStore()->getObsWebSocketsInfo(port, password);
     QCOMPARE(password, QString()); // not there yet: its reader is told when it comes
     if (late == "stopped") {
-        QTest::qWait(1500);
-        QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent);
+        QVERIFY(waitFor([] { return SettingsSecrets::keyring() == SettingsSecrets::Keyring::Silent; }));
     } else {
         QVERIFY(waitFor([] { return SettingsSecrets::keyring() == SettingsSecrets::Keyring::Locked; }));
     }
@@ -1100,6 +1101,18 @@ void TestKeychainSecrets::keyringThatStartsSlowlyIsAskedAgainOnceItLives()
     KeyringStartedBy starter(m_home->path(),
         "read go < '" + fifo + "'\nexec gnome-keyring-daemon --start --foreground --components=secrets\n");
     QVERIFY(starter.ready());
+    bool started = false;
+    const auto letItStart = [&] {
+        // The starter waits in its read: a writer is there at once.
+        const int start = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        started = start >= 0 && ::write(start, "go\n", 3) == 3;
+        if (start >= 0)
+            ::close(start);
+    };
+    const auto startAnyway = qScopeGuard([&] {
+        if (!started)
+            letItStart();
+    });
     KeychainSecretStore keyring { QString(KdApp::kProductName), 300 };
     QSignalSpy changed(&keyring, &SecretStore::changed);
     QString value;
@@ -1108,10 +1121,8 @@ void TestKeychainSecrets::keyringThatStartsSlowlyIsAskedAgainOnceItLives()
     QVERIFY(glibBusRoundTrip());
     QCOMPARE(changed.count(), 0);
     // The daemon starts and takes its name: the store says so, once, and is answered.
-    const int start = ::open(fifo.constData(), O_WRONLY);
-    QVERIFY(start >= 0);
-    QCOMPARE(::write(start, "go\n", 3), ssize_t(3));
-    ::close(start);
+    letItStart();
+    QVERIFY(started);
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 30000);
     QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
     QCOMPARE(changed.count(), 1);
