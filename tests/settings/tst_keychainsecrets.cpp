@@ -528,6 +528,7 @@ private slots:
     void itemGoneMeanwhileIsNotAnAbsentKeyring();
     void silentKeyringAnswersNoAnswerThenSaysItLives_data();
     void silentKeyringAnswersNoAnswerThenSaysItLives();
+    void keyringUnlockedWhileItsPromptIsOpenIsUsed();
     void openPromptIsLeftToTheKeyring_data();
     void openPromptIsLeftToTheKeyring();
     void keyringThatStartsSlowlyIsAskedAgainOnceItLives();
@@ -1017,6 +1018,30 @@ void TestKeychainSecrets::silentKeyringAnswersNoAnswerThenSaysItLives()
     QTest::qWait(300);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
+}
+
+void TestKeychainSecrets::keyringUnlockedWhileItsPromptIsOpenIsUsed()
+{
+    // The desktop unlocks the keyring (its own unlock at login, say) while the store's prompt
+    // is open, then the prompt is cancelled: the keyring is open, and the call is carried out.
+    FakeSystemPrompter prompter;
+    QVERIFY(prompter.registered());
+    QVERIFY(lockKeyring());
+    const auto unlock = qScopeGuard([] { unlockKeyring(); });
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    bool answered = false;
+    SecretStore::Result result = SecretStore::Failed;
+    keyring.write("OBSWEBSOCKETS/password", kObsPassword, true, [&](SecretStore::Result r, const QString &) {
+        answered = true;
+        result = r;
+    });
+    QVERIFY(waitFor([&] { return prompter.shown() == 1; }));
+    QVERIFY(unlockKeyring());
+    QVERIFY(prompter.cancel());
+    QVERIFY(waitFor([&] { return answered; }));
+    QCOMPARE(result, SecretStore::Done);
+    QCOMPARE(keyringValue("OBSWEBSOCKETS/password"), kObsPassword);
+    QCOMPARE(SecretStoreCalls::remove(keyring, "OBSWEBSOCKETS/password"), SecretStore::Done);
 }
 
 void TestKeychainSecrets::openPromptIsLeftToTheKeyring_data()
