@@ -307,10 +307,10 @@ GDBusProxyClass *serviceParent()
 
 void orvel_secret_collection_class_init(OrvelSecretCollectionClass *type)
 {
-    G_DBUS_PROXY_CLASS(type)->g_signal = [](GDBusProxy *proxy, const gchar *sender, const gchar *signal,
-                                             GVariant *parameters) {
-        signalOverList<collectionParent>(proxy, sender, signal, parameters, "Items");
-    };
+    G_DBUS_PROXY_CLASS(type)->g_signal
+        = [](GDBusProxy *proxy, const gchar *sender, const gchar *signal, GVariant *parameters) {
+              signalOverList<collectionParent>(proxy, sender, signal, parameters, "Items");
+          };
 }
 
 void orvel_secret_collection_init(OrvelSecretCollection *)
@@ -323,10 +323,10 @@ void orvel_secret_service_class_init(OrvelSecretServiceClass *type)
     SECRET_SERVICE_CLASS(type)->prompt_finish = promptFinish;
     SECRET_SERVICE_CLASS(type)->get_collection_gtype
         = [](SecretService *) -> GType { return orvel_secret_collection_get_type(); };
-    G_DBUS_PROXY_CLASS(type)->g_signal = [](GDBusProxy *proxy, const gchar *sender, const gchar *signal,
-                                             GVariant *parameters) {
-        signalOverList<serviceParent>(proxy, sender, signal, parameters, "Collections");
-    };
+    G_DBUS_PROXY_CLASS(type)->g_signal
+        = [](GDBusProxy *proxy, const gchar *sender, const gchar *signal, GVariant *parameters) {
+              signalOverList<serviceParent>(proxy, sender, signal, parameters, "Collections");
+          };
 }
 
 void orvel_secret_service_init(OrvelSecretService *)
@@ -1035,9 +1035,15 @@ void KeychainSecretStore::fail(GError *error, bool openingService)
 {
     const Error owned(error);
     const Meaning meaning = meaningOf(error, false);
-    // The keyring's own answer, as opposed to the bus's.
-    if (meaning == Meaning::Locked || meaning == Meaning::Vanished || meaning == Meaning::Other)
+    // The keyring's own answer, as opposed to the bus's. Told changed(), a listener may have
+    // ended the store or its call.
+    if (meaning == Meaning::Locked || meaning == Meaning::Vanished || meaning == Meaning::Other) {
+        const QPointer<KeychainSecretStore> self(this);
+        const quint64 generation = m_generation;
         showedLife();
+        if (!self || m_generation != generation)
+            return;
+    }
     if (!m_current)
         return;
     switch (meaning) {

@@ -15,9 +15,9 @@
 // prompts (gcr's prompter protocol on the session bus), for a private bus without a display:
 // it opens every prompt it is asked for and keeps it open, the way a user who has not
 // answered yet does, until the test answers it as the user would (cancel); it records when its
-// caller closes it, or, as gcr's prompter does, closes it itself because the caller left the bus. Owns the prompter's well-known
-// name while it lives; without it the keyring's prompts fail at once (no display), which is
-// what the other tests rely on.
+// caller closes it, or, as gcr's prompter does, closes it itself because the caller left the bus. Owns the prompter's
+// well-known name while it lives; without it the keyring's prompts fail at once (no display), which is what the other
+// tests rely on.
 class FakeSystemPrompter : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.keyring.internal.Prompter")

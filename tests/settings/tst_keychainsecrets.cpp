@@ -172,8 +172,8 @@ bool stopKeyringDaemon()
 bool reloadBusConfig()
 {
     return QDBusConnection::sessionBus()
-               .call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                   "org.freedesktop.DBus", "ReloadConfig"))
+               .call(QDBusMessage::createMethodCall(
+                   "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReloadConfig"))
                .type()
         == QDBusMessage::ReplyMessage;
 }
@@ -1099,8 +1099,8 @@ void TestKeychainSecrets::openPromptIsLeftToTheKeyring()
             QCOMPARE(prompting.count(), 2);
             QCOMPARE(prompting.at(1).at(0).toBool(), false);
             // While the prompt stays on screen, no second one is stacked over it.
-            QCOMPARE(SecretStoreCalls::write(*keyring, "OBSWEBSOCKETS/password", kObsPassword, true),
-                SecretStore::Locked);
+            QCOMPARE(
+                SecretStoreCalls::write(*keyring, "OBSWEBSOCKETS/password", kObsPassword, true), SecretStore::Locked);
             QCOMPARE(prompter.shown(), 1);
         } else {
             keyring.reset();
