@@ -413,8 +413,10 @@ int runChild(const QString &mode, const QString &folder)
         const QString key = folder;
         for (int round = 0;; ++round) {
             const QDBusObjectPath item = createItem(ours(key), "racer-" + QByteArray::number(round));
-            if (item.path().isEmpty() || !deleteItem(item))
+            if (item.path().isEmpty())
                 return 20;
+            // OrvelHub's write may have removed it first, as an older item of its own.
+            deleteItem(item);
             if (round == 0) {
                 std::printf("racing\n");
                 std::fflush(stdout);
