@@ -18,11 +18,14 @@ public:
         // The keyring keeps it locked: its unlock (or create) prompt was dismissed, or the call
         // was not allowed to prompt.
         Locked,
-        Absent, // no keyring to ask
-        // The keyring did not answer within the call's time (a daemon stopped or hung); it says
-        // changed() once it shows life again.
+        Absent, // no keyring to ask (none on the bus, or D-Bus could not start one)
+        // The keyring did not answer within the call's time (a daemon stopped, hung or still
+        // starting), or what the call looked at kept vanishing under it; it says changed() once
+        // it shows life again.
         NoAnswer,
-        Failed, // the keyring answered with an error
+        // The keyring answered with an error; it says changed() at its next sign of life from
+        // outside the store's own calls.
+        Failed,
     };
     Q_ENUM(Result)
     using Reply = std::function<void(Result result, const QString &value)>;
@@ -47,6 +50,7 @@ signals:
     // A prompt of the keyring opened (true) or closed.
     void prompting(bool open);
     // The keyring may answer differently now: it appeared on the bus, one of its collections
-    // was unlocked, locked or created, or, after a call it left unanswered, it showed life.
+    // was unlocked, locked or created, or, after a call it left unanswered or failed, it showed
+    // life (an answer, its owner appearing, one of its signals; an error is not life).
     void changed();
 };
