@@ -42,6 +42,12 @@ void InMemorySecretStore::ask(Call call)
                 call.reply(Locked, QString());
                 return;
             }
+            if (needsUnlock && m_promptLeft) {
+                // Its earlier prompt is still on screen: no second one over it.
+                locker.unlock();
+                call.reply(Locked, QString());
+                return;
+            }
             if (needsUnlock) {
                 openPrompt = !std::exchange(m_promptOpen, true);
                 if (openPrompt)
@@ -176,15 +182,20 @@ void InMemorySecretStore::answerPrompt(bool unlock)
 {
     QList<Call> waiting;
     bool wasOpen = false;
+    bool wasLeft = false;
     {
         QMutexLocker locker(&m_lock);
         wasOpen = std::exchange(m_promptOpen, false);
+        wasLeft = std::exchange(m_promptLeft, false);
         if (unlock)
             m_locked = false;
         waiting.swap(m_waitingForPrompt);
     }
-    if (wasOpen)
+    if (wasOpen && !wasLeft)
         emit prompting(false);
+    // A prompt nobody waits for any more unlocks the store all the same, as the keyring's does.
+    if (wasLeft && unlock)
+        emit changed();
     for (const Call &call : qAsConst(waiting)) {
         if (unlock)
             answer(call);
@@ -193,8 +204,17 @@ void InMemorySecretStore::answerPrompt(bool unlock)
     }
 }
 
-void InMemorySecretStore::dismissPrompt()
+void InMemorySecretStore::leavePrompt()
 {
-    if (isPromptOpen())
-        answerPrompt(false);
+    QList<Call> waiting;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_promptOpen || m_promptLeft)
+            return;
+        m_promptLeft = true;
+        waiting.swap(m_waitingForPrompt);
+    }
+    emit prompting(false);
+    for (const Call &call : qAsConst(waiting))
+        call.reply(Locked, QString());
 }

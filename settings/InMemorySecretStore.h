@@ -19,8 +19,8 @@ public:
     void read(const QString &key, bool mayPrompt, Reply reply) override;
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
-    // Dismissed as the user would.
-    void dismissPrompt() override;
+    // The calls waiting for the prompt answer Locked; the prompt stays open until answerPrompt().
+    void leavePrompt() override;
 
     QHash<QString, QString> entries() const;
     // Every call asked so far.
@@ -45,7 +45,7 @@ public:
     bool isPromptOpen() const;
     int promptsShown() const;
     // The user answers the open prompt: unlocked, or dismissed (every call waiting for it then
-    // answers Locked).
+    // answers Locked). A prompt the store left unlocks it all the same and says it changed.
     void answerPrompt(bool unlock);
 
 private:
@@ -68,6 +68,8 @@ private:
     bool m_ranOut = false;
     bool m_locked = false;
     bool m_promptOpen = false;
+    // Still open, but no call waits for it (leavePrompt).
+    bool m_promptLeft = false;
     int m_prompts = 0;
     QList<Call> m_heldCalls;
     QList<Call> m_waitingForPrompt;

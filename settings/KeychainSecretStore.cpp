@@ -12,6 +12,10 @@
 // GLib's headers name struct members "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
+// The path-level calls (a search's paths, one item at a time) are what lets an item another
+// program deletes meanwhile be skipped rather than fail the whole search; they have kept their
+// form since libsecret 0.18.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
@@ -22,9 +26,9 @@ namespace {
 const char kBusName[] = "org.freedesktop.secrets";
 const char kServicePath[] = "/org/freedesktop/secrets";
 const char kWatchKey[] = "orvel-prompt-watch";
-// A search whose items another program deleted before the next step is made again, this many
-// times in all at most.
-constexpr int kSearches = 3;
+// A step that meets an item (or collection) another program deleted meanwhile looks again, this
+// many times in a call at most.
+constexpr int kLooks = 6;
 // A call whose keyring went away under it (it quit or was restarted) starts over this often.
 constexpr int kRestarts = 2;
 
@@ -114,6 +118,7 @@ GQuark staleSessionQuark()
 
 enum class Meaning {
     Vanished, // the item, collection or prompt asked about is gone (another program deleted it)
+    CannotStart, // D-Bus could not start the service's daemon
     Locked,
     Gone, // nobody owns the service's name (any more)
     NoReply, // the bus says the service did not answer (it went away, or the bus gave up)
@@ -148,6 +153,19 @@ Meaning meaningOf(const GError *error, bool onObject)
             return Meaning::Gone;
         case G_DBUS_ERROR_NO_REPLY:
             return Meaning::NoReply;
+        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+        case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+        case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+        case G_DBUS_ERROR_SPAWN_FAILED:
+        case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+        case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+        case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+        case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+            return Meaning::CannotStart;
         case G_DBUS_ERROR_TIMEOUT:
         case G_DBUS_ERROR_TIMED_OUT:
             return Meaning::Silent;
@@ -183,14 +201,18 @@ void wipe(QByteArray &bytes)
 
 // What the service's prompts tell the store that opened it.
 struct PromptWatch {
-    // Whether the call may show it; one that may not never shows it and takes it as dismissed.
+    // Whether the call may show it; one that may not never shows it and answers as locked.
     std::function<bool(GCancellable *)> allowed;
     std::function<void(GCancellable *)> opened;
     std::function<void(GCancellable *)> closed;
 };
 
-// The Secret Service as libsecret sees it, but telling when a prompt opens and closes: the
-// store says so (prompting) and does not count the user's time against the call's.
+// The Secret Service as libsecret sees it, but telling when a prompt opens and closes (the
+// store says so, prompting, and does not count the user's time against the call's), and never
+// dismissing one: libsecret's own prompt handling sends Prompt.Dismiss when the call's
+// cancellable is cancelled, which makes Debian 12's gnome-keyring abort with the prompt open.
+// So a prompt is performed here without the call's cancellable; a call that ends meanwhile just
+// drops what the prompt brings later.
 struct OrvelSecretService {
     SecretService parent;
 };
@@ -201,54 +223,110 @@ G_DEFINE_TYPE(OrvelSecretService, orvel_secret_service, SECRET_TYPE_SERVICE)
 
 struct PromptCall {
     std::shared_ptr<PromptWatch> watch;
-    GCancellable *cancellable;
-    GAsyncReadyCallback callback;
-    gpointer data;
+    GCancellable *cancellable; // the call's, only to tell which call the prompt was for
+    GTask *task;
 };
 
 void promptDone(GObject *source, GAsyncResult *result, gpointer data)
 {
     const std::unique_ptr<PromptCall> call(static_cast<PromptCall *>(data));
+    GError *error = nullptr;
+    GVariant *value = secret_prompt_perform_finish(SECRET_PROMPT(source), result, &error);
     if (call->watch)
         call->watch->closed(call->cancellable);
     if (call->cancellable)
         g_object_unref(call->cancellable);
-    call->callback(source, result, call->data);
+    if (value)
+        g_task_return_pointer(call->task, value, reinterpret_cast<GDestroyNotify>(g_variant_unref));
+    else if (error)
+        g_task_return_error(call->task, error);
+    else
+        // The service left the bus with its prompt open (libsecret has no answer then, and would
+        // hand its caller neither a result nor an error).
+        g_task_return_new_error(call->task, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER,
+            "The Secret Service left the bus during its prompt");
+    g_object_unref(call->task);
 }
 
 void promptAsync(SecretService *self, SecretPrompt *prompt, const GVariantType *type, GCancellable *cancellable,
     GAsyncReadyCallback callback, gpointer data)
 {
     const auto *watch = static_cast<std::shared_ptr<PromptWatch> *>(g_object_get_data(G_OBJECT(self), kWatchKey));
-    if (watch && !(*watch)->allowed(cancellable)) {
-        GTask *task = g_task_new(self, cancellable, callback, data);
-        g_task_set_source_tag(task, reinterpret_cast<gpointer>(promptAsync));
-        g_task_return_pointer(task, nullptr, nullptr);
+    // No cancellable: nothing of ours ends the prompt.
+    GTask *task = g_task_new(self, nullptr, callback, data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(promptAsync));
+    if (!watch || !(*watch)->allowed(cancellable)) {
+        // Never shown: answered as a locked keyring, which every caller in libsecret passes on.
+        g_task_return_new_error(task, SECRET_ERROR, SECRET_ERROR_IS_LOCKED, "The call may not prompt");
         g_object_unref(task);
         return;
     }
-    auto *call = new PromptCall { watch ? *watch : nullptr,
-        cancellable ? G_CANCELLABLE(g_object_ref(cancellable)) : nullptr, callback, data };
-    if (call->watch)
-        call->watch->opened(cancellable);
-    // Cancelling `cancellable` makes libsecret dismiss the prompt.
-    SECRET_SERVICE_CLASS(orvel_secret_service_parent_class)
-        ->prompt_async(self, prompt, type, cancellable, promptDone, call);
+    auto *call = new PromptCall { *watch, cancellable ? G_CANCELLABLE(g_object_ref(cancellable)) : nullptr, task };
+    call->watch->opened(cancellable);
+    secret_prompt_perform(prompt, nullptr, type, nullptr, promptDone, call);
 }
 
 GVariant *promptFinish(SecretService *self, GAsyncResult *result, GError **error)
 {
-    // A prompt never shown: no result, as a dismissed one has none.
-    if (g_task_is_valid(result, self)
-        && g_task_get_source_tag(G_TASK(result)) == reinterpret_cast<gpointer>(promptAsync))
-        return static_cast<GVariant *>(g_task_propagate_pointer(G_TASK(result), error));
-    return SECRET_SERVICE_CLASS(orvel_secret_service_parent_class)->prompt_finish(self, result, error);
+    g_return_val_if_fail(g_task_is_valid(result, self), nullptr);
+    return static_cast<GVariant *>(g_task_propagate_pointer(G_TASK(result), error));
+}
+
+// libsecret folds the service's and collections' older signals (CollectionCreated, ItemDeleted...)
+// into the proxy's cached list, and unreferences that list even when the proxy holds none: a
+// daemon that starts, or a successor of one that left, signals before the proxy has loaded its
+// properties, and GLib criticals follow. Such a signal is passed on only over a loaded list;
+// the store reads none of these lists anyway.
+template <GDBusProxyClass *(*Parent)()>
+void signalOverList(GDBusProxy *proxy, const gchar *sender, const gchar *signal, GVariant *parameters, const char *list)
+{
+    GVariant *cached = g_dbus_proxy_get_cached_property(proxy, list);
+    if (!cached)
+        return;
+    g_variant_unref(cached);
+    Parent()->g_signal(proxy, sender, signal, parameters);
+}
+
+struct OrvelSecretCollection {
+    SecretCollection parent;
+};
+struct OrvelSecretCollectionClass {
+    SecretCollectionClass parent;
+};
+G_DEFINE_TYPE(OrvelSecretCollection, orvel_secret_collection, SECRET_TYPE_COLLECTION)
+
+GDBusProxyClass *collectionParent()
+{
+    return G_DBUS_PROXY_CLASS(orvel_secret_collection_parent_class);
+}
+
+GDBusProxyClass *serviceParent()
+{
+    return G_DBUS_PROXY_CLASS(orvel_secret_service_parent_class);
+}
+
+void orvel_secret_collection_class_init(OrvelSecretCollectionClass *type)
+{
+    G_DBUS_PROXY_CLASS(type)->g_signal
+        = [](GDBusProxy *proxy, const gchar *sender, const gchar *signal, GVariant *parameters) {
+              signalOverList<collectionParent>(proxy, sender, signal, parameters, "Items");
+          };
+}
+
+void orvel_secret_collection_init(OrvelSecretCollection *)
+{
 }
 
 void orvel_secret_service_class_init(OrvelSecretServiceClass *type)
 {
     SECRET_SERVICE_CLASS(type)->prompt_async = promptAsync;
     SECRET_SERVICE_CLASS(type)->prompt_finish = promptFinish;
+    SECRET_SERVICE_CLASS(type)->get_collection_gtype
+        = [](SecretService *) -> GType { return orvel_secret_collection_get_type(); };
+    G_DBUS_PROXY_CLASS(type)->g_signal
+        = [](GDBusProxy *proxy, const gchar *sender, const gchar *signal, GVariant *parameters) {
+              signalOverList<serviceParent>(proxy, sender, signal, parameters, "Collections");
+          };
 }
 
 void orvel_secret_service_init(OrvelSecretService *)
@@ -263,7 +341,7 @@ struct KeychainSecretStore::Call {
     QString value;
     bool mayPrompt;
     Reply reply;
-    int searches = 0;
+    int looks = 0;
     int restarts = 0;
     // It has had its unlock prompt: another would ask the user a second time.
     bool unlocked = false;
@@ -282,16 +360,22 @@ struct KeychainSecretStore::Pending {
 
 struct KeychainSecretStore::Glib {
     GDBusConnection *bus = nullptr;
+    // Asked for once, by the store rather than by a call, so that a call running out while the
+    // bus is slow to answer leaves the store its watch of the bus.
+    bool busAsked = false;
     SecretService *service = nullptr;
     QString serviceOwner;
-    // The current call's: cancelled when the call ends early.
+    // The current call's: cancelled when the call ends early, unless its prompt is open.
     GCancellable *call = nullptr;
+    // The call whose prompt the store left open (leavePrompt), until the prompt closes.
+    GCancellable *leftPrompt = nullptr;
     GCancellable *ping = nullptr;
     guint serviceSignals = 0;
     guint collectionSignals = 0;
     guint ownerWatch = 0;
     bool toldNoGlib = false;
     bool toldPlain = false;
+    bool toldCannotStart = false;
 
     void dropService()
     {
@@ -299,11 +383,14 @@ struct KeychainSecretStore::Glib {
             g_object_unref(std::exchange(service, nullptr));
         serviceOwner.clear();
     }
-    void endCall()
+    // A call with its prompt open is not cancelled: the prompt was never handed its
+    // cancellable anyway, and what comes back later is dropped.
+    void endCall(bool promptOpen)
     {
         if (!call)
             return;
-        g_cancellable_cancel(call);
+        if (!promptOpen)
+            g_cancellable_cancel(call);
         g_object_unref(std::exchange(call, nullptr));
     }
 };
@@ -329,10 +416,11 @@ KeychainSecretStore::KeychainSecretStore(const QString &service, int callWaitMs)
 
 KeychainSecretStore::~KeychainSecretStore()
 {
+    // Whatever libsecret brings later finds no store; its prompt stays with the keyring.
     m_link->store = nullptr;
-    const bool promptOpen = m_promptOpen;
-    // libsecret dismisses the prompt of a cancelled call.
-    m_glib->endCall();
+    m_glib->endCall(m_promptOpen);
+    if (m_glib->leftPrompt)
+        g_object_unref(m_glib->leftPrompt);
     if (m_glib->ping) {
         g_cancellable_cancel(m_glib->ping);
         g_object_unref(m_glib->ping);
@@ -344,10 +432,7 @@ KeychainSecretStore::~KeychainSecretStore()
             g_dbus_connection_signal_unsubscribe(bus, m_glib->collectionSignals);
         if (m_glib->ownerWatch)
             g_bus_unwatch_name(m_glib->ownerWatch);
-        // A program that quits must not leave the prompt on screen: the Dismiss goes out now,
-        // not whenever GDBus's own thread would have sent it.
-        if (promptOpen)
-            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        // Nothing synchronous on the bus here: a quit must not wait for it.
         g_object_unref(bus);
     }
     m_glib->dropService();
@@ -368,12 +453,15 @@ void KeychainSecretStore::remove(const QString &key, bool mayPrompt, Reply reply
     enqueue(std::make_shared<Call>(Call { Call::Remove, key, QString(), mayPrompt, std::move(reply) }));
 }
 
-void KeychainSecretStore::dismissPrompt()
+void KeychainSecretStore::leavePrompt()
 {
-    if (!m_current || !m_promptOpen)
+    if (!m_current || !m_promptOpen || !m_glib->call)
         return;
-    qCInfo(lcKeychain) << "the keyring's prompt is closed unanswered";
-    // finish() cancels the call, and libsecret dismisses its prompt.
+    qCInfo(lcKeychain) << "OrvelHub stops waiting for the keyring's prompt; the prompt stays with the keyring, "
+                          "whose user may still answer it";
+    if (m_glib->leftPrompt)
+        g_object_unref(m_glib->leftPrompt);
+    m_glib->leftPrompt = G_CANCELLABLE(g_object_ref(m_glib->call));
     finish(Locked);
 }
 
@@ -420,20 +508,26 @@ bool KeychainSecretStore::stopCall()
 {
     m_callTimer.stop();
     ++m_generation;
-    // libsecret dismisses the prompt of a cancelled call.
-    m_glib->endCall();
+    m_waitingForBus = false;
+    m_glib->endCall(m_promptOpen);
     const QPointer<KeychainSecretStore> self(this);
     if (std::exchange(m_promptOpen, false))
         emit prompting(false);
     return bool(self);
 }
 
-void KeychainSecretStore::lookAgainOr(Result last, std::function<void()> again)
+void KeychainSecretStore::lookAgain(std::function<void()> again)
 {
-    if (++m_current->searches < kSearches)
+    if (++m_current->looks < kLooks) {
         again();
-    else
-        finish(last);
+        return;
+    }
+    // Another program keeps changing what the call looks at: it is asked again once the
+    // keyring next shows life (that program's own changes do).
+    qCInfo(lcKeychain) << "the keyring's items for" << m_current->key
+                       << "kept changing under the call (another program writes them); asked again later";
+    m_silent = true;
+    finish(NoAnswer);
 }
 
 void KeychainSecretStore::finish(Result result, const QString &value)
@@ -459,7 +553,7 @@ void KeychainSecretStore::restart()
         return;
     m_glib->dropService();
     m_glib->call = g_cancellable_new();
-    m_current->searches = 0;
+    m_current->looks = 0;
     withService([this] { run(); });
 }
 
@@ -476,7 +570,10 @@ void KeychainSecretStore::done(GObject *, GAsyncResult *result, void *data)
     if (!store || store->m_generation != pending->generation)
         return;
     store->m_callTimer.stop();
-    store->showedLife();
+    // An error may be the bus's rather than the keyring's (no owner, a daemon that could not
+    // start): fail() tells which errors are the keyring's answer.
+    if (!G_IS_TASK(result) || !g_task_had_error(G_TASK(result)))
+        store->showedLife();
     // Told changed(), a listener may have ended the store or its call.
     if (pending->link->store && store->m_generation == pending->generation)
         pending->then(result);
@@ -489,22 +586,10 @@ void KeychainSecretStore::withService(std::function<void()> then)
         return;
     }
     if (!m_glib->bus) {
-        g_bus_get(
-            G_BUS_TYPE_SESSION, m_glib->call, &KeychainSecretStore::done, next([this, then](GAsyncResult *result) {
-                GError *error = nullptr;
-                GDBusConnection *bus = g_bus_get_finish(result, &error);
-                if (!bus) {
-                    qCInfo(lcKeychain) << "no session bus to find a keyring on:" << error->message;
-                    g_error_free(error);
-                    finish(Absent);
-                    return;
-                }
-                // A session bus that goes away ends the keyring's use, not the program.
-                g_dbus_connection_set_exit_on_close(bus, FALSE);
-                m_glib->bus = bus;
-                listen();
-                withService(then);
-            }));
+        // Carried on once the bus connection is made (busReady); the call's time runs meanwhile.
+        m_waitingForBus = true;
+        m_callTimer.start();
+        askForBus();
         return;
     }
     secret_service_open(orvel_secret_service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, m_glib->call,
@@ -547,52 +632,118 @@ void KeychainSecretStore::withService(std::function<void()> then)
         }));
 }
 
+void KeychainSecretStore::askForBus()
+{
+    if (std::exchange(m_glib->busAsked, true))
+        return;
+    g_bus_get(
+        G_BUS_TYPE_SESSION, nullptr,
+        [](GObject *, GAsyncResult *result, gpointer data) {
+            const std::unique_ptr<std::shared_ptr<Link>> link(static_cast<std::shared_ptr<Link> *>(data));
+            GError *error = nullptr;
+            GDBusConnection *bus = g_bus_get_finish(result, &error);
+            KeychainSecretStore *store = (*link)->store;
+            if (!store) {
+                if (bus)
+                    g_object_unref(bus);
+                if (error)
+                    g_error_free(error);
+                return;
+            }
+            store->busReady(bus, error);
+        },
+        new std::shared_ptr<Link>(m_link));
+}
+
+void KeychainSecretStore::busReady(GDBusConnection *bus, GError *error)
+{
+    const Error owned(error);
+    const bool waiting = std::exchange(m_waitingForBus, false);
+    if (!bus) {
+        m_glib->busAsked = false;
+        qCInfo(lcKeychain) << "no session bus to find a keyring on:" << error->message;
+        if (waiting && m_current)
+            finish(Absent);
+        return;
+    }
+    // A session bus that goes away ends the keyring's use, not the program.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    m_glib->bus = bus;
+    listen();
+    // A call that ran out while the bus was silent: the keyring is probed now.
+    if (m_silent)
+        ping();
+    if (waiting && m_current) {
+        m_callTimer.stop();
+        withService([this] { run(); });
+    }
+}
+
 void KeychainSecretStore::run()
 {
     switch (m_current->kind) {
     case Call::Read:
-        search([this](const Items &items) { readFound(items); }, [this] { finish(NotFound); });
+        search([this](const Items &items) { readFound(items); });
         break;
     case Call::Write:
         writeToDefault();
         break;
     case Call::Remove:
-        search([this](const Items &items) { removeFound(items); }, [this] { finish(Failed); });
+        search([this](const Items &items) { removeFound(items); });
         break;
     }
 }
 
-void KeychainSecretStore::search(std::function<void(const Items &)> found, std::function<void()> exhausted)
+void KeychainSecretStore::search(std::function<void(const Items &)> found)
 {
     const Attributes attributes = attributesOf(m_service, m_current->key);
-    secret_service_search(m_glib->service, lookupSchema(), attributes.get(), SECRET_SEARCH_ALL, m_glib->call,
-        &KeychainSecretStore::done, next([this, found, exhausted](GAsyncResult *result) {
+    secret_service_search_for_dbus_paths(m_glib->service, lookupSchema(), attributes.get(), m_glib->call,
+        &KeychainSecretStore::done, next([this, found](GAsyncResult *result) {
             GError *error = nullptr;
-            GList *list = secret_service_search_finish(m_glib->service, result, &error);
-            if (error) {
-                // An item it found was deleted before libsecret read its properties.
-                if (meaningOf(error, false) == Meaning::Vanished) {
-                    qCDebug(lcKeychain) << "an item went while the keyring was searched:" << error->message;
-                    g_error_free(error);
-                    if (++m_current->searches < kSearches)
-                        search(found, exhausted);
-                    else
-                        exhausted();
-                    return;
-                }
+            gchar **unlocked = nullptr;
+            gchar **locked = nullptr;
+            if (!secret_service_search_for_dbus_paths_finish(m_glib->service, result, &unlocked, &locked, &error)) {
                 fail(error);
                 return;
             }
-            // Only OrvelHub's own items, and locked ones that may be (told once unlocked).
-            Items items;
-            const QByteArray server = m_service.toUtf8();
-            for (GList *each = list; each; each = each->next) {
-                Item item(SECRET_ITEM(each->data), g_object_unref);
-                if (ownerOf(item.get(), server) != Owner::Foreign)
-                    items << item;
+            QStringList paths;
+            for (gchar **each = unlocked; each && *each; ++each)
+                paths << QString::fromUtf8(*each);
+            for (gchar **each = locked; each && *each; ++each)
+                paths << QString::fromUtf8(*each);
+            g_strfreev(unlocked);
+            g_strfreev(locked);
+            loadItems(paths, {}, found);
+        }));
+}
+
+void KeychainSecretStore::loadItems(QStringList paths, Items loaded, std::function<void(const Items &)> found)
+{
+    if (paths.isEmpty()) {
+        // Only OrvelHub's own items, and locked ones that may be (told once unlocked).
+        Items items;
+        const QByteArray server = m_service.toUtf8();
+        for (const Item &item : qAsConst(loaded))
+            if (ownerOf(item.get(), server) != Owner::Foreign)
+                items << item;
+        found(items);
+        return;
+    }
+    const QByteArray path = paths.takeFirst().toUtf8();
+    secret_item_new_for_dbus_path(m_glib->service, path.constData(), SECRET_ITEM_NONE, m_glib->call,
+        &KeychainSecretStore::done, next([this, paths, loaded, found](GAsyncResult *result) mutable {
+            GError *error = nullptr;
+            if (SecretItem *item = secret_item_new_for_dbus_path_finish(result, &error)) {
+                loaded << Item(item, g_object_unref);
+            } else if (meaningOf(error, true) == Meaning::Vanished) {
+                // Deleted by another program since the search: not there, so not found.
+                qCDebug(lcKeychain) << "an item went while the keyring was searched:" << error->message;
+                g_error_free(error);
+            } else {
+                fail(error);
+                return;
             }
-            g_list_free(list);
-            found(items);
+            loadItems(paths, loaded, found);
         }));
 }
 
@@ -643,7 +794,7 @@ void KeychainSecretStore::readItem(const Item &item)
                 qCDebug(lcKeychain) << "the item found for" << m_current->key << "went meanwhile";
                 if (error)
                     g_error_free(error);
-                lookAgainOr(NotFound, [this] { run(); });
+                lookAgain([this] { run(); });
                 return;
             }
             gsize length = 0;
@@ -662,11 +813,6 @@ void KeychainSecretStore::writeToDefault()
             SecretCollection *found = secret_collection_for_alias_finish(result, &error);
             if (error) {
                 // The alias names a collection deleted since.
-                if (meaningOf(error, false) == Meaning::Vanished && ++m_current->searches < kSearches) {
-                    g_error_free(error);
-                    writeToDefault();
-                    return;
-                }
                 fail(error);
                 return;
             }
@@ -715,10 +861,11 @@ void KeychainSecretStore::createItem(const Collection &collection)
     QByteArray bytes = m_current->value.toUtf8();
     SecretValue *secret = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
     wipe(bytes);
-    // Replaces an item of ours with the same attributes in that collection; others of ours are
-    // removed once it is stored.
+    // A new item of its own, which no other program holds the path of: one that writes and
+    // deletes items under the same attributes meanwhile never deletes this one. Others of ours
+    // are removed once it is stored.
     secret_item_create(collection.get(), itemSchema(), attributes.get(), m_service.toUtf8().constData(), secret,
-        SECRET_ITEM_CREATE_REPLACE, m_glib->call, &KeychainSecretStore::done,
+        SECRET_ITEM_CREATE_NONE, m_glib->call, &KeychainSecretStore::done,
         next([this, collection](GAsyncResult *result) {
             GError *error = nullptr;
             SecretItem *item = secret_item_create_finish(result, &error);
@@ -746,7 +893,7 @@ void KeychainSecretStore::createItem(const Collection &collection)
                 // The collection was deleted meanwhile, or the new item right after it was
                 // made: written again, from the default collection as it is now.
                 g_error_free(error);
-                lookAgainOr(Failed, [this] { writeToDefault(); });
+                lookAgain([this] { writeToDefault(); });
                 return;
             default:
                 fail(error);
@@ -760,29 +907,26 @@ void KeychainSecretStore::cleanUp(const QString &kept)
 {
     // An item of ours left by an earlier writer (another collection, another type) would be
     // read instead of the new one.
-    search(
-        [this, kept](const Items &items) {
-            Items others;
-            for (const Item &item : items)
-                if (pathOf(item.get()) != kept)
-                    others << item;
-            if (others.isEmpty()) {
-                finish(Done);
-                return;
-            }
-            if (m_hook)
-                m_hook(Step::Others);
-            // One in a locked collection stays: removing it would take a prompt.
-            Items removable;
-            for (const Item &item : others)
-                if (!secret_item_get_locked(item.get()))
-                    removable << item;
-            if (removable.size() < others.size())
-                qCInfo(lcKeychain) << "an older item for" << m_current->key << "stays in a locked keyring";
-            removeEach(removable, [this] { finish(Done); });
-        },
-        // It was stored; what went meanwhile is no longer there to be read.
-        [this] { finish(Done); });
+    search([this, kept](const Items &items) {
+        Items others;
+        for (const Item &item : items)
+            if (pathOf(item.get()) != kept)
+                others << item;
+        if (others.isEmpty()) {
+            finish(Done);
+            return;
+        }
+        if (m_hook)
+            m_hook(Step::Others);
+        // One in a locked collection stays: removing it would take a prompt.
+        Items removable;
+        for (const Item &item : others)
+            if (!secret_item_get_locked(item.get()))
+                removable << item;
+        if (removable.size() < others.size())
+            qCInfo(lcKeychain) << "an older item for" << m_current->key << "stays in a locked keyring";
+        removeEach(removable, [this] { finish(Done); });
+    });
 }
 
 void KeychainSecretStore::removeFound(const Items &items)
@@ -807,14 +951,12 @@ void KeychainSecretStore::removeFound(const Items &items)
     }
     removeEach(items, [this] {
         // Gone once the keyring holds nothing of ours under the key.
-        search(
-            [this](const Items &left) {
-                if (left.isEmpty())
-                    finish(Done);
-                else
-                    lookAgainOr(Failed, [this, left] { removeFound(left); });
-            },
-            [this] { finish(Failed); });
+        search([this](const Items &left) {
+            if (left.isEmpty())
+                finish(Done);
+            else
+                lookAgain([this, left] { removeFound(left); });
+        });
     });
 }
 
@@ -869,17 +1011,19 @@ void KeychainSecretStore::unlock(const QList<Object> &objects, std::function<voi
                 // Its prompt, or what it unlocks, went meanwhile: the call looks again at what
                 // is there now, without a second prompt.
                 g_error_free(error);
-                lookAgainOr(Failed, [this] { run(); });
+                lookAgain([this] { run(); });
                 return;
             }
             if (error) {
                 fail(error);
                 return;
             }
-            // The service decides what it unlocked, whatever its prompt said.
+            // The service decides what it unlocked, whatever its prompt said: the desktop may have
+            // unlocked it while the prompt was failing or dismissed. Looked at again, without a
+            // second prompt; still locked, the call answers Locked.
             if (count < objects.size()) {
-                qCInfo(lcKeychain) << "the keyring stays locked (its prompt was dismissed)";
-                finish(Locked);
+                qCDebug(lcKeychain) << "the keyring's prompt unlocked nothing; looking again";
+                run();
                 return;
             }
             then();
@@ -891,9 +1035,30 @@ void KeychainSecretStore::fail(GError *error, bool openingService)
 {
     const Error owned(error);
     const Meaning meaning = meaningOf(error, false);
+    // The keyring's own answer, as opposed to the bus's. Told changed(), a listener may have
+    // ended the store or its call.
+    if (meaning == Meaning::Locked || meaning == Meaning::Vanished || meaning == Meaning::Other) {
+        const QPointer<KeychainSecretStore> self(this);
+        const quint64 generation = m_generation;
+        showedLife();
+        if (!self || m_generation != generation)
+            return;
+    }
+    if (!m_current)
+        return;
     switch (meaning) {
     case Meaning::Locked:
         finish(Locked);
+        return;
+    case Meaning::CannotStart:
+        // No keyring to ask: D-Bus could not start it (said once until one runs).
+        if (!std::exchange(m_glib->toldCannotStart, true))
+            qCInfo(lcKeychain) << "the session bus could not start the Secret Service:" << error->message;
+        finish(Absent);
+        return;
+    case Meaning::Vanished:
+        // Something another program deleted meanwhile: looked at again as it is now.
+        lookAgain([this] { run(); });
         return;
     case Meaning::Silent:
         noAnswer();
@@ -915,12 +1080,13 @@ void KeychainSecretStore::fail(GError *error, bool openingService)
         } else if (meaning == Meaning::NoReply) {
             noAnswer();
         } else {
+            m_failed = true;
             finish(Failed);
         }
         return;
-    case Meaning::Vanished:
     case Meaning::Other:
         qCInfo(lcKeychain) << "the Secret Service answered with an error:" << error->message;
+        m_failed = true;
         finish(Failed);
         return;
     }
@@ -940,18 +1106,18 @@ void KeychainSecretStore::listen()
             // differently now.
             if (!store || !g_str_has_prefix(signal, "Collection"))
                 return;
-            if (store->m_silent)
-                store->showedLife();
+            if (store->m_silent || store->m_failed)
+                store->showedLife(true);
             else
                 emit store->changed();
         },
         linkData(), freeLink);
-    // An item of any collection changing shows only that the keyring runs.
+    // An item of any collection changing shows that the keyring runs.
     m_glib->collectionSignals = g_dbus_connection_signal_subscribe(
         bus, kBusName, "org.freedesktop.Secret.Collection", nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *, GVariant *, gpointer data) {
             if (KeychainSecretStore *store = (*static_cast<std::shared_ptr<Link> *>(data))->store)
-                store->showedLife();
+                store->showedLife(true);
         },
         linkData(), freeLink);
     m_glib->ownerWatch = g_bus_watch_name_on_connection(
@@ -987,9 +1153,11 @@ void KeychainSecretStore::ownerChanged(const QString &owner)
     const bool stale = m_glib->service && m_glib->serviceOwner != owner;
     if (stale)
         m_glib->dropService();
+    if (!owner.isEmpty())
+        m_glib->toldCannotStart = false;
     const QPointer<KeychainSecretStore> self(this);
-    if (m_silent)
-        showedLife();
+    if ((m_silent || m_failed) && !owner.isEmpty())
+        showedLife(true);
     else
         emit changed();
     if (self && stale && m_current) {
@@ -1004,6 +1172,11 @@ bool KeychainSecretStore::promptAllowed(void *cancellable) const
 {
     if (!m_current || cancellable != m_glib->call)
         return false;
+    if (m_glib->leftPrompt && m_current->mayPrompt) {
+        qCInfo(lcKeychain) << "the keyring's earlier prompt is still open: none is stacked over it for"
+                           << m_current->key;
+        return false;
+    }
     if (!m_current->mayPrompt)
         qCInfo(lcKeychain) << "the keyring wants to ask the user about" << m_current->key
                            << "in a call that may not: taken as dismissed";
@@ -1023,6 +1196,11 @@ void KeychainSecretStore::promptOpened(void *cancellable)
 
 void KeychainSecretStore::promptClosed(void *cancellable)
 {
+    if (cancellable && cancellable == m_glib->leftPrompt) {
+        // Answered by the user, or gone with its keyring; an unlock there says changed().
+        g_object_unref(std::exchange(m_glib->leftPrompt, nullptr));
+        return;
+    }
     if (!m_current || cancellable != m_glib->call || !m_promptOpen)
         return;
     m_promptOpen = false;
@@ -1041,11 +1219,14 @@ void KeychainSecretStore::noAnswer()
     finish(NoAnswer);
 }
 
-void KeychainSecretStore::showedLife()
+void KeychainSecretStore::showedLife(bool outside)
 {
-    if (!std::exchange(m_silent, false))
+    // A call that failed is asked again only at a sign from outside: asking on the answer to
+    // another call of ours could go round for ever.
+    const bool wasFailed = outside && std::exchange(m_failed, false);
+    if (!std::exchange(m_silent, false) && !wasFailed)
         return;
-    qCInfo(lcKeychain) << "the keyring answers again";
+    qCInfo(lcKeychain) << "the keyring shows life again";
     emit changed();
 }
 
@@ -1069,13 +1250,19 @@ void KeychainSecretStore::ping()
             if (GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error))
                 g_variant_unref(reply);
             const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-            if (error)
+            const bool answered = !error;
+            if (error) {
+                // No owner yet (a daemon still being started), or it went: an error is not life.
+                // Its owner appearing, or one of its signals, is.
+                qCDebug(lcKeychain) << "the keyring's probe found no keyring:" << error->message;
                 g_error_free(error);
+            }
             KeychainSecretStore *store = (*link)->store;
             if (!store || cancelled)
                 return;
             store->m_pinging = false;
-            store->showedLife();
+            if (answered)
+                store->showedLife();
         },
         new std::shared_ptr<Link>(m_link));
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -14,6 +15,7 @@ typedef struct _GObject GObject;
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GError GError;
 typedef struct _GDBusProxy GDBusProxy;
+typedef struct _GDBusConnection GDBusConnection;
 typedef struct _SecretItem SecretItem;
 typedef struct _SecretCollection SecretCollection;
 
@@ -31,21 +33,25 @@ typedef struct _SecretCollection SecretCollection;
 // item or collection is unlocked through the service's own prompt only when the call may
 // prompt; a search that finds nothing of ours asks nothing of the user. A call the keyring
 // leaves without an answer for callWaitMs (the time its prompt waits for the user is not
-// counted) answers NoAnswer; the store says changed() once the keyring shows life again.
+// counted) answers NoAnswer; the store says changed() once the keyring shows life again (an
+// answer, its owner appearing on the bus, one of its signals; an error is not life). After a
+// Failed it says changed() at the next such sign from outside its own calls. A daemon D-Bus
+// cannot start is Absent, not Failed. No prompt is ever dismissed: see leavePrompt().
 class KeychainSecretStore : public SecretStore {
     Q_OBJECT
 public:
     static constexpr int kDefaultCallWaitMs = 20 * 1000;
 
     explicit KeychainSecretStore(const QString &service, int callWaitMs = kDefaultCallWaitMs);
-    // Ends the call in flight and closes its prompt; nothing of libsecret reaches the store
-    // afterwards, and the calls not answered yet stay unanswered.
+    // Ends the call in flight, but leaves its prompt, if one is open, to the keyring (never
+    // dismissed); nothing of libsecret reaches the store afterwards, the calls not answered yet
+    // stay unanswered, and nothing waits for the bus.
     ~KeychainSecretStore() override;
 
     void read(const QString &key, bool mayPrompt, Reply reply) override;
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
-    void dismissPrompt() override;
+    void leavePrompt() override;
 
     // For tests: runs when a search of the keyring has answered with items, before the store
     // acts on them (Found: the search of a read or a removal; Others: the search of a write's
@@ -74,8 +80,9 @@ private:
     // false when a listener of prompting() ended the store meanwhile.
     bool stopCall();
     // Something another program deleted meanwhile: `again` looks once more, a bounded number of
-    // times in a call, and then the call ends with `last`.
-    void lookAgainOr(Result last, std::function<void()> again);
+    // times in a call; past that the call answers NoAnswer and is asked again at the next sign
+    // of life.
+    void lookAgain(std::function<void()> again);
     // The data of a libsecret callback (done) that continues the current call with `then`,
     // unless the call ended meanwhile; the call's time runs until it answers.
     void *next(Then then);
@@ -83,8 +90,12 @@ private:
 
     // The steps of a call; each continues the current call or ends it.
     void withService(std::function<void()> then);
+    void askForBus();
+    void busReady(GDBusConnection *bus, GError *error);
     void run();
-    void search(std::function<void(const Items &)> found, std::function<void()> exhausted);
+    // Our items under the current key; one deleted meanwhile is not among them.
+    void search(std::function<void(const Items &)> found);
+    void loadItems(QStringList paths, Items loaded, std::function<void(const Items &)> found);
     void readFound(const Items &items);
     void readItem(const Item &item);
     void writeToDefault();
@@ -103,7 +114,8 @@ private:
     void promptOpened(void *cancellable);
     void promptClosed(void *cancellable);
     void noAnswer();
-    void showedLife();
+    // outside: a sign that is not the answer to a call of ours (an owner appearing, a signal).
+    void showedLife(bool outside = false);
     void ping();
 
     QString m_service;
@@ -117,6 +129,10 @@ private:
     bool m_promptOpen = false;
     // A call went unanswered and the keyring has shown no life since.
     bool m_silent = false;
+    // A call failed and the keyring has given no sign from outside since.
+    bool m_failed = false;
+    // The current call waits for the session bus connection.
+    bool m_waitingForBus = false;
     bool m_pinging = false;
     QString m_owner;
     bool m_ownerKnown = false;

@@ -18,11 +18,14 @@ public:
         // The keyring keeps it locked: its unlock (or create) prompt was dismissed, or the call
         // was not allowed to prompt.
         Locked,
-        Absent, // no keyring to ask
-        // The keyring did not answer within the call's time (a daemon stopped or hung); it says
-        // changed() once it shows life again.
+        Absent, // no keyring to ask (none on the bus, or D-Bus could not start one)
+        // The keyring did not answer within the call's time (a daemon stopped, hung or still
+        // starting), or what the call looked at kept vanishing under it; it says changed() once
+        // it shows life again.
         NoAnswer,
-        Failed, // the keyring answered with an error
+        // The keyring answered with an error; it says changed() at its next sign of life from
+        // outside the store's own calls.
+        Failed,
     };
     Q_ENUM(Result)
     using Reply = std::function<void(Result result, const QString &value)>;
@@ -36,14 +39,18 @@ public:
     // Removing a key that is not stored is Done; a removal counts only once the store no longer
     // holds the key.
     virtual void remove(const QString &key, bool mayPrompt, Reply reply) = 0;
-    // Closes the prompt the call in flight opened, if any (the program is quitting): that call
-    // answers Locked.
-    virtual void dismissPrompt() = 0;
+    // Stops waiting for the prompt the call in flight opened, if any: that call answers Locked
+    // at once, and prompting(false) is told. The prompt itself is left to the keyring, never
+    // closed (gnome-keyring 42.1 aborts when an open unlock prompt is dismissed): the user can
+    // still answer it, and an unlock there says changed(). Until it closes, a call that would
+    // need a prompt answers Locked instead of opening a second one.
+    virtual void leavePrompt() = 0;
 
 signals:
     // A prompt of the keyring opened (true) or closed.
     void prompting(bool open);
     // The keyring may answer differently now: it appeared on the bus, one of its collections
-    // was unlocked, locked or created, or, after a call it left unanswered, it showed life.
+    // was unlocked, locked or created, or, after a call it left unanswered or failed, it showed
+    // life (an answer, its owner appearing, one of its signals; an error is not life).
     void changed();
 };

@@ -922,7 +922,7 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
         // closing it could bring the keyring down (gnome-keyring 42 aborts on it), while one
         // answered after OrvelHub has gone is harmless.
         if (store)
-            store->dismissPrompt();
+            store->leavePrompt();
         // The keyring gets a short moment for the user's last word; a prompt now would come
         // after the window has gone.
         QTimer::singleShot(waitMs, SettingsSecrets::notifier(), [] { endFinish(); });

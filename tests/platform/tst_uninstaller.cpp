@@ -46,7 +46,7 @@ public:
     void read(const QString &, bool, Reply reply) override { reply(Failed, QString()); }
     void write(const QString &, const QString &, bool, Reply reply) override { reply(Failed, QString()); }
     void remove(const QString &, bool, Reply reply) override { reply(Failed, QString()); }
-    void dismissPrompt() override { }
+    void leavePrompt() override { }
 };
 
 QVariant property(const QString &path, const QString &interface, const QString &name)

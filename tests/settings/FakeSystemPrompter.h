@@ -6,6 +6,7 @@
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QObject>
+#include <QPair>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,10 +14,10 @@
 // The desktop's system prompter as gnome-keyring asks it to show its unlock and create
 // prompts (gcr's prompter protocol on the session bus), for a private bus without a display:
 // it opens every prompt it is asked for and keeps it open, the way a user who has not
-// answered yet does, and records when its caller closes it, or, as gcr's prompter does, closes
-// it itself because the caller left the bus. Owns the prompter's well-known
-// name while it lives; without it the keyring's prompts fail at once (no display), which is
-// what the other tests rely on.
+// answered yet does, until the test answers it as the user would (cancel); it records when its
+// caller closes it, or, as gcr's prompter does, closes it itself because the caller left the bus. Owns the prompter's
+// well-known name while it lives; without it the keyring's prompts fail at once (no display), which is what the other
+// tests rely on.
 class FakeSystemPrompter : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.keyring.internal.Prompter")
@@ -70,8 +71,29 @@ public slots:
         m_bus.asyncCall(ready);
     }
 
-    // The prompt is on screen now; its user never answers.
-    void PerformPrompt(const QDBusObjectPath &, const QString &, const QVariantMap &, const QString &) { ++m_shown; }
+    // The prompt is on screen now; its user answers only when the test says so.
+    void PerformPrompt(const QDBusObjectPath &callback, const QString &, const QVariantMap &, const QString &,
+        const QDBusMessage &message)
+    {
+        ++m_shown;
+        m_onScreen = { message.service(), callback.path() };
+    }
+
+public:
+    // The user cancels the prompt on screen, as with its Cancel button: the keyring that asked
+    // for it gets the answer and closes it. False when no prompt is on screen.
+    bool cancel()
+    {
+        if (m_onScreen.first.isEmpty() || !m_open.contains(m_onScreen.first + m_onScreen.second))
+            return false;
+        QDBusMessage answer = QDBusMessage::createMethodCall(m_onScreen.first, m_onScreen.second,
+            QStringLiteral("org.gnome.keyring.internal.Prompter.Callback"), QStringLiteral("PromptReady"));
+        answer << QStringLiteral("no") << QVariantMap() << QString();
+        m_bus.asyncCall(answer);
+        return true;
+    }
+
+public slots:
 
     void StopPrompting(const QDBusObjectPath &callback, const QDBusMessage &message)
     {
@@ -87,6 +109,8 @@ private:
     QDBusServiceWatcher m_callers;
     bool m_registered = false;
     QStringList m_open;
+    // The caller and callback of the prompt last shown.
+    QPair<QString, QString> m_onScreen;
     int m_shown = 0;
     int m_closed = 0;
     int m_callerLeft = 0;

@@ -25,7 +25,17 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// GLib's headers name struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#include <glib.h>
+#pragma pop_macro("signals")
 
 using namespace SecretsFixture;
 
@@ -148,6 +158,82 @@ pid_t keyringDaemon()
     return bus ? pid_t(bus->servicePid(kSecrets).value()) : 0;
 }
 
+// Stops the keyring daemon, as a session that has not started it yet.
+bool stopKeyringDaemon()
+{
+    QDBusConnection::sessionBus().interface()->startService(kSecrets);
+    const pid_t daemon = keyringDaemon();
+    if (daemon <= 0 || ::kill(daemon, SIGTERM) != 0)
+        return false;
+    return QTest::qWaitFor(
+        [] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets); }, 30000);
+}
+
+bool reloadBusConfig()
+{
+    return QDBusConnection::sessionBus()
+               .call(QDBusMessage::createMethodCall(
+                   "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReloadConfig"))
+               .type()
+        == QDBusMessage::ReplyMessage;
+}
+
+// While it lives, D-Bus starts the keyring with `script` (a shell script) rather than
+// gnome-keyring's own service file; afterwards the private session's own keyring is started
+// again and unlocked for the next test.
+class KeyringStartedBy {
+public:
+    KeyringStartedBy(const QString &folder, const QByteArray &script)
+        : m_file(qEnvironmentVariable("XDG_DATA_HOME") + "/dbus-1/services/org.freedesktop.secrets.service")
+    {
+        m_ready = stopKeyringDaemon();
+        const QString program = folder + "/start-keyring.sh";
+        QFile exec(program);
+        m_ready = m_ready && exec.open(QIODevice::WriteOnly) && exec.write("#!/bin/sh\n" + script) > 0;
+        exec.close();
+        m_ready = m_ready && exec.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(QFileInfo(m_file).path());
+        QFile service(m_file);
+        m_ready = m_ready && service.open(QIODevice::WriteOnly)
+            && service.write("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=" + program.toUtf8() + "\n") > 0;
+        service.close();
+        m_ready = m_ready && reloadBusConfig();
+    }
+    ~KeyringStartedBy()
+    {
+        QFile::remove(m_file);
+        reloadBusConfig();
+        unlockKeyring();
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    QString m_file;
+    bool m_ready = false;
+};
+
+// Until GLib's own connection to the session bus has handed over everything the bus sent it
+// before this call's answer (the store's calls share that connection).
+bool glibBusRoundTrip()
+{
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    bool answered = false;
+    g_dbus_connection_call(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            if (GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr))
+                g_variant_unref(reply);
+            *static_cast<bool *>(data) = true;
+        },
+        &answered);
+    const bool done = QTest::qWaitFor([&] { return answered; }, 30000);
+    g_object_unref(bus);
+    return done;
+}
+
 // What crosses the private session bus while it lives, as the bus's own monitor sees it
 // (raw messages, so a secret in the clear shows as its bytes).
 class BusCapture {
@@ -189,6 +275,16 @@ const char *const kSecretEntries[] = { "TOKEN/accessToken", "TOKEN/refreshToken"
 
 int g_secretWarnings = 0;
 QtMessageHandler g_previousHandler = nullptr;
+
+// GLib's criticals in this process (libsecret's misuse of GLib shows as one): none is allowed.
+int g_glibCriticals = 0;
+
+void countGlibCriticals(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer)
+{
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR))
+        ++g_glibCriticals;
+    g_log_default_handler(domain, level, message, nullptr);
+}
 
 void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -262,7 +358,73 @@ int runChild(const QString &mode, const QString &folder)
         QSocketNotifier quit(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&quit, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
         const int status = QCoreApplication::exec();
+        g_childStore.reset();
+        if (g_glibCriticals > 0)
+            return 16;
         return prompted ? status : 12;
+    }
+    if (mode == QLatin1String("qtkeychain-write")) {
+        auto *job = new QKeychain::WritePasswordJob(QString(KdApp::kProductName));
+        job->setKey("OBSWEBSOCKETS/password");
+        job->setTextData("written-by-qtkeychain");
+        job->setInsecureFallback(false);
+        QSignalSpy done(job, &QKeychain::Job::finished);
+        job->start();
+        return done.wait(30000) && job->error() == QKeychain::NoError ? 0 : 17;
+    }
+    if (mode == QLatin1String("qtkeychain-read")) {
+        auto *job = new QKeychain::ReadPasswordJob(QString(KdApp::kProductName));
+        job->setKey("OBSWEBSOCKETS/password");
+        job->setInsecureFallback(false);
+        QSignalSpy done(job, &QKeychain::Job::finished);
+        job->start();
+        if (!done.wait(30000) || job->error() != QKeychain::NoError)
+            return 18;
+        return job->textData() == QLatin1String("written-by-orvelhub") ? 0 : 19;
+    }
+    if (mode == QLatin1String("stalled-bus")) {
+        KeychainSecretStore keyring { QString(KdApp::kProductName), 300 };
+        QSignalSpy changed(&keyring, &SecretStore::changed);
+        QString value;
+        const auto say = [](const char *line) {
+            std::printf("%s\n", line);
+            std::fflush(stdout);
+        };
+        if (folder == QLatin1String("during")) {
+            if (SecretStoreCalls::read(keyring, "TOKEN/accessToken", value) != SecretStore::NotFound)
+                return 21;
+            say("connected");
+            char go[8];
+            if (!std::fgets(go, sizeof go, stdin))
+                return 22;
+        }
+        if (SecretStoreCalls::read(keyring, "TOKEN/accessToken", value) != SecretStore::NoAnswer)
+            return 23;
+        say("no answer");
+        if (!waitFor([&] { return changed.count() > 0; }, 30000))
+            return 24;
+        return SecretStoreCalls::read(keyring, "TOKEN/accessToken", value) == SecretStore::NotFound ? 0 : 25;
+    }
+    if (mode == QLatin1String("racer")) {
+        // Another client that keeps creating an item under OrvelHub's exact names and deleting
+        // it again, until its parent writes a line.
+        qDBusRegisterMetaType<Attributes>();
+        qDBusRegisterMetaType<ServiceSecret>();
+        const QString key = folder;
+        for (int round = 0;; ++round) {
+            const QDBusObjectPath item = createItem(ours(key), "racer-" + QByteArray::number(round));
+            if (item.path().isEmpty())
+                return 20;
+            // OrvelHub's write may have removed it first, as an older item of its own.
+            deleteItem(item);
+            if (round == 0) {
+                std::printf("racing\n");
+                std::fflush(stdout);
+            }
+            pollfd input { STDIN_FILENO, POLLIN, 0 };
+            if (::poll(&input, 1, 0) > 0)
+                return 0;
+        }
     }
     if (mode == QLatin1String("no-glib")) {
         g_previousHandler = qInstallMessageHandler(keepKeyringLines);
@@ -348,6 +510,7 @@ class TestKeychainSecrets : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void secretsSurviveARestartOutsideTheFiles();
     void plainTextIsMovedIntoTheKeyring();
@@ -361,12 +524,19 @@ private slots:
     void keyringLoadedLockedStillHoldsOurs();
     void foreignItemsAreLeftAlone_data();
     void foreignItemsAreLeftAlone();
+    void writeAmidAnotherClientKeepsTheNewestValue_data();
+    void writeAmidAnotherClientKeepsTheNewestValue();
     void itemGoneMeanwhileIsNotAnAbsentKeyring_data();
     void itemGoneMeanwhileIsNotAnAbsentKeyring();
     void silentKeyringAnswersNoAnswerThenSaysItLives_data();
     void silentKeyringAnswersNoAnswerThenSaysItLives();
-    void openPromptIsClosedByDismissOrQuit_data();
-    void openPromptIsClosedByDismissOrQuit();
+    void keyringUnlockedWhileItsPromptIsOpenIsUsed();
+    void openPromptIsLeftToTheKeyring_data();
+    void openPromptIsLeftToTheKeyring();
+    void keyringThatStartsSlowlyIsAskedAgainOnceItLives();
+    void keyringThatCannotStartIsAbsent();
+    void stalledBusLeavesTheStoreItsWatch_data();
+    void stalledBusLeavesTheStoreItsWatch();
     void withoutGLibsEventLoopTheKeyringIsAbsent();
     void keyringStartedAnewIsAskedInASessionOfItsOwn();
 
@@ -386,9 +556,15 @@ void TestKeychainSecrets::initTestCase()
 
 void TestKeychainSecrets::init()
 {
+    g_glibCriticals = 0;
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     useSettingsFolder(folder());
+}
+
+void TestKeychainSecrets::cleanup()
+{
+    QCOMPARE(g_glibCriticals, 0);
 }
 
 int TestKeychainSecrets::child(const QString &mode, const QProcessEnvironment &environment)
@@ -496,15 +672,14 @@ void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(settingsStore()->init());
-    // Nothing waits for the keyring.
-    QVERIFY(clock.elapsed() < 1000);
+    // Nothing waits for the keyring (a call that did would wait for its 20 s, or D-Bus's 25 s).
+    QVERIFY(clock.elapsed() < 10000);
     int port = 0;
     QString password;
     settingsStore()->getObsWebSocketsInfo(port, password);
     QCOMPARE(password, QString()); // not there yet: its reader is told when it comes
     if (late == "stopped") {
-        QTest::qWait(1500);
-        QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent);
+        QVERIFY(waitFor([] { return SettingsSecrets::keyring() == SettingsSecrets::Keyring::Silent; }));
     } else {
         QVERIFY(waitFor([] { return SettingsSecrets::keyring() == SettingsSecrets::Keyring::Locked; }));
     }
@@ -604,31 +779,14 @@ void TestKeychainSecrets::changeWhileStoppedThenQuitIsNeverUndone()
 void TestKeychainSecrets::itemsAreSharedWithQtKeychain()
 {
     // What an earlier version stored through QtKeychain is found, and what is stored now is
-    // found by it.
+    // found by it. QtKeychain runs in a child: its libsecret keeps a connection of its own to the
+    // service, which later daemon restarts here would reach.
     const QString service = QString(KdApp::kProductName);
-    {
-        auto *job = new QKeychain::WritePasswordJob(service);
-        job->setKey("OBSWEBSOCKETS/password");
-        job->setTextData("written-by-qtkeychain");
-        job->setInsecureFallback(false);
-        QSignalSpy done(job, &QKeychain::Job::finished);
-        job->start();
-        QVERIFY(done.wait(30000));
-        QCOMPARE(job->error(), QKeychain::NoError);
-    }
+    QCOMPARE(child("qtkeychain-write"), 0);
     QCOMPARE(keyringValue("OBSWEBSOCKETS/password"), QString("written-by-qtkeychain"));
     KeychainSecretStore keyring { service };
     QCOMPARE(SecretStoreCalls::write(keyring, "OBSWEBSOCKETS/password", "written-by-orvelhub"), SecretStore::Done);
-    {
-        auto *job = new QKeychain::ReadPasswordJob(service);
-        job->setKey("OBSWEBSOCKETS/password");
-        job->setInsecureFallback(false);
-        QSignalSpy done(job, &QKeychain::Job::finished);
-        job->start();
-        QVERIFY(done.wait(30000));
-        QCOMPARE(job->error(), QKeychain::NoError);
-        QCOMPARE(job->textData(), QString("written-by-orvelhub"));
-    }
+    QCOMPARE(child("qtkeychain-read"), 0);
     // One item, not one per writer.
     QCOMPARE(SecretStoreCalls::remove(keyring, "OBSWEBSOCKETS/password"), SecretStore::Done);
     SecretStore::Result result;
@@ -727,6 +885,60 @@ void TestKeychainSecrets::foreignItemsAreLeftAlone()
     QVERIFY2(itemExists(other), "another program's item was deleted");
 }
 
+void TestKeychainSecrets::writeAmidAnotherClientKeepsTheNewestValue_data()
+{
+    QTest::addColumn<bool>("racing");
+    // Its item was there before the write, and it deletes it (by its path) after.
+    QTest::newRow("another client deletes its own item after the write") << false;
+    QTest::newRow("another client creates and deletes items all along") << true;
+}
+
+void TestKeychainSecrets::writeAmidAnotherClientKeepsTheNewestValue()
+{
+    QFETCH(bool, racing);
+    const QString key = QStringLiteral("OBSWEBSOCKETS/password");
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QDBusObjectPath &item : itemsWith(ours(key)))
+            deleteItem(item);
+    });
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    QString value;
+    if (!racing) {
+        const QDBusObjectPath theirs = createItem(ours(key), "another client's");
+        QVERIFY(itemExists(theirs));
+        QCOMPARE(SecretStoreCalls::write(keyring, key, "ours"), SecretStore::Done);
+        deleteItem(theirs);
+        QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+        QCOMPARE(value, QString("ours"));
+        return;
+    }
+    QProcess racer;
+    racer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The racer's key comes where a child's folder does.
+    racer.start(QCoreApplication::applicationFilePath(), { "--child", "racer", key });
+    QVERIFY(racer.waitForStarted());
+    const auto stopRacer = qScopeGuard([&] {
+        racer.write("stop\n");
+        if (!racer.waitForFinished(30000))
+            racer.kill();
+    });
+    QVERIFY(waitFor([&] { return racer.readAllStandardOutput().contains("racing"); }));
+    // Every write and read of the user meets the other client's items coming and going.
+    for (int round = 0; round < 30; ++round) {
+        const QString mine = "ours-" + QString::number(round);
+        QCOMPARE(SecretStoreCalls::write(keyring, key, mine), SecretStore::Done);
+        QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+        QVERIFY2(value == mine || value.startsWith("racer-"), qPrintable(value));
+    }
+    QCOMPARE(racer.state(), QProcess::Running);
+    racer.write("stop\n");
+    QVERIFY(racer.waitForFinished(30000));
+    QCOMPARE(racer.exitCode(), 0);
+    QCOMPARE(SecretStoreCalls::read(keyring, key, value), SecretStore::Done);
+    QCOMPARE(value, QString("ours-29"));
+    QCOMPARE(itemsWith(ours(key)).size(), 1);
+}
+
 void TestKeychainSecrets::itemGoneMeanwhileIsNotAnAbsentKeyring_data()
 {
     QTest::addColumn<QString>("call");
@@ -810,30 +1022,61 @@ void TestKeychainSecrets::silentKeyringAnswersNoAnswerThenSaysItLives()
     QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
 }
 
-void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit_data()
+void TestKeychainSecrets::keyringUnlockedWhileItsPromptIsOpenIsUsed()
+{
+    // The desktop unlocks the keyring (its own unlock at login, say) while the store's prompt
+    // is open, then the prompt is cancelled: the keyring is open, and the call is carried out.
+    FakeSystemPrompter prompter;
+    QVERIFY(prompter.registered());
+    QVERIFY(lockKeyring());
+    const auto unlock = qScopeGuard([] { unlockKeyring(); });
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    bool answered = false;
+    SecretStore::Result result = SecretStore::Failed;
+    keyring.write("OBSWEBSOCKETS/password", kObsPassword, true, [&](SecretStore::Result r, const QString &) {
+        answered = true;
+        result = r;
+    });
+    QVERIFY(waitFor([&] { return prompter.shown() == 1; }));
+    QVERIFY(unlockKeyring());
+    QVERIFY(prompter.cancel());
+    QVERIFY(waitFor([&] { return answered; }));
+    QCOMPARE(result, SecretStore::Done);
+    QCOMPARE(keyringValue("OBSWEBSOCKETS/password"), kObsPassword);
+    QCOMPARE(SecretStoreCalls::remove(keyring, "OBSWEBSOCKETS/password"), SecretStore::Done);
+}
+
+void TestKeychainSecrets::openPromptIsLeftToTheKeyring_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("dismissPrompt") << "dismiss";
+    QTest::newRow("leavePrompt") << "leave";
     QTest::newRow("the store is destroyed") << "destroy";
     QTest::newRow("the program quits") << "quit";
 }
 
-void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit()
+void TestKeychainSecrets::openPromptIsLeftToTheKeyring()
 {
+    // Debian 12's gnome-keyring aborts when an open unlock prompt is dismissed, and every
+    // program on the desktop loses the keyring with it: the prompt is the keyring's to close.
     QFETCH(QString, how);
     FakeSystemPrompter prompter;
     QVERIFY(prompter.registered());
     QVERIFY(lockKeyring());
     const auto unlock = qScopeGuard([] { unlockKeyring(); });
+    const pid_t daemon = keyringDaemon();
+    const QString owner = QDBusConnection::sessionBus().interface()->serviceOwner(kSecrets);
+    QVERIFY(daemon > 0);
+    BusCapture capture;
+    QVERIFY2(capture.start(), "dbus-monitor should capture the private session bus");
     if (how == "quit") {
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), { "--child", "prompt-then-quit", folder() });
         QVERIFY(program.waitForStarted());
         QVERIFY(waitFor([&] { return prompter.shown() == 1; }));
-        QVERIFY(program.readAllStandardOutput().contains("prompting"));
+        QVERIFY(waitFor([&] { return program.readAllStandardOutput().contains("prompting"); }));
         program.write("quit\n");
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     } else {
@@ -851,22 +1094,122 @@ void TestKeychainSecrets::openPromptIsClosedByDismissOrQuit()
         // The user's answer is not bounded by the call's time.
         QTest::qWait(1000);
         QVERIFY(!answered);
-        if (how == "dismiss") {
-            keyring->dismissPrompt();
-            QVERIFY(waitFor([&] { return answered; }));
+        if (how == "leave") {
+            keyring->leavePrompt();
+            QVERIFY(answered);
             QCOMPARE(result, SecretStore::Locked);
             QCOMPARE(prompting.count(), 2);
             QCOMPARE(prompting.at(1).at(0).toBool(), false);
+            // While the prompt stays on screen, no second one is stacked over it.
+            QCOMPARE(
+                SecretStoreCalls::write(*keyring, "OBSWEBSOCKETS/password", kObsPassword, true), SecretStore::Locked);
+            QCOMPARE(prompter.shown(), 1);
         } else {
             keyring.reset();
         }
     }
-    QVERIFY2(waitFor([&] { return prompter.closed() == 1; }, 10000), "the keyring's prompt is still open");
-    QCOMPARE(prompter.open(), 0);
-    // gnome-keyring before 51 aborts on the Dismiss of an unlock prompt on screen (its prompt
-    // goes with it; D-Bus starts it anew); later ones close the prompt themselves.
-    if (prompter.callerLeft() > 0)
-        qInfo("the keyring daemon left the bus as its prompt was dismissed");
+    QCOMPARE(prompter.open(), 1);
+    // The user still answers it, with the keyring that showed it.
+    QVERIFY(prompter.cancel());
+    QVERIFY2(waitFor([&] { return prompter.closed() == 1; }, 30000), "the keyring's prompt is still open");
+    QCOMPARE(prompter.callerLeft(), 0);
+    QCOMPARE(keyringDaemon(), daemon);
+    QCOMPARE(QDBusConnection::sessionBus().interface()->serviceOwner(kSecrets), owner);
+    QVERIFY(capture.sync());
+    QVERIFY2(!capture.bytes().contains("Dismiss"), "a Dismiss of the keyring's prompt crossed the bus");
+}
+
+void TestKeychainSecrets::keyringThatStartsSlowlyIsAskedAgainOnceItLives()
+{
+    // D-Bus starts the daemon on the first call, but it takes its time (a loaded login): its
+    // name has no owner meanwhile, and a probe for life meets an error, which is not life.
+    const QByteArray fifo = m_home->filePath("let-the-keyring-start").toUtf8();
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    KeyringStartedBy starter(m_home->path(),
+        "read go < '" + fifo + "'\nexec gnome-keyring-daemon --start --foreground --components=secrets\n");
+    QVERIFY(starter.ready());
+    bool started = false;
+    const auto letItStart = [&] {
+        // The starter waits in its read: a writer is there at once.
+        const int start = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        started = start >= 0 && ::write(start, "go\n", 3) == 3;
+        if (start >= 0)
+            ::close(start);
+    };
+    const auto startAnyway = qScopeGuard([&] {
+        if (!started)
+            letItStart();
+    });
+    KeychainSecretStore keyring { QString(KdApp::kProductName), 300 };
+    QSignalSpy changed(&keyring, &SecretStore::changed);
+    QString value;
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NoAnswer);
+    // The store's probe, sent as the call ran out, has had its answer by now.
+    QVERIFY(glibBusRoundTrip());
+    QCOMPARE(changed.count(), 0);
+    // The daemon starts and takes its name: the store says so, once, and is answered.
+    letItStart();
+    QVERIFY(started);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 30000);
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::NotFound);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestKeychainSecrets::keyringThatCannotStartIsAbsent()
+{
+    // There is no keyring to ask when D-Bus cannot start one: not a keyring that answers with
+    // errors. The log says why, once.
+    KeyringStartedBy starter(m_home->path(), "exit 3\n");
+    QVERIFY(starter.ready());
+    g_keyringLines.clear();
+    g_previousHandler = qInstallMessageHandler(keepKeyringLines);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    KeychainSecretStore keyring { QString(KdApp::kProductName), 5000 };
+    QString value;
+    QCOMPARE(SecretStoreCalls::read(keyring, "TOKEN/accessToken", value), SecretStore::Absent);
+    QCOMPARE(SecretStoreCalls::write(keyring, "TOKEN/accessToken", "new"), SecretStore::Absent);
+    QCOMPARE(g_keyringLines.filter("could not start").size(), 1);
+}
+
+void TestKeychainSecrets::stalledBusLeavesTheStoreItsWatch_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("stalled before the store's first connection") << "before";
+    QTest::newRow("stalled during a call") << "during";
+}
+
+void TestKeychainSecrets::stalledBusLeavesTheStoreItsWatch()
+{
+    // The session bus itself stops answering for longer than a call waits, then resumes: the
+    // store finds the keyring again by itself. Its calls run in a child, as this program's
+    // own use of the bus would stall with it.
+    QFETCH(QString, when);
+    const pid_t bus = pid_t(QDBusConnection::sessionBus().interface()->servicePid("org.freedesktop.DBus").value());
+    QVERIFY(bus > 0);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto resume = qScopeGuard([&] { ::kill(bus, SIGCONT); });
+    const auto output = [&](const QByteArray &line) {
+        return waitFor([&] {
+            program.waitForReadyRead(100);
+            return program.peek(1 << 16).contains(line);
+        });
+    };
+    if (when == "before")
+        QCOMPARE(::kill(bus, SIGSTOP), 0);
+    program.start(QCoreApplication::applicationFilePath(), { "--child", "stalled-bus", when });
+    QVERIFY(program.waitForStarted());
+    if (when == "during") {
+        QVERIFY(output("connected"));
+        QCOMPARE(::kill(bus, SIGSTOP), 0);
+        program.write("go\n");
+    }
+    QVERIFY(output("no answer"));
+    QCOMPARE(::kill(bus, SIGCONT), 0);
+    resume.dismiss();
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 void TestKeychainSecrets::withoutGLibsEventLoopTheKeyringIsAbsent()
@@ -900,6 +1243,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     app.setApplicationName("OrvelHub");
+    g_log_set_default_handler(countGlibCriticals, nullptr);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--child"))
         return runChild(arguments.at(2), arguments.at(3));

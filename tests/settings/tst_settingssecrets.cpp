@@ -481,7 +481,7 @@ public:
     void read(const QString &, bool, Reply reply) override { ++calls, reply(Failed, QString()); }
     void write(const QString &, const QString &, bool, Reply reply) override { ++calls, reply(Failed, QString()); }
     void remove(const QString &, bool, Reply reply) override { ++calls, reply(Failed, QString()); }
-    void dismissPrompt() override { }
+    void leavePrompt() override { }
 };
 } // namespace
 
