@@ -457,8 +457,9 @@ void KeychainSecretStore::leavePrompt()
 {
     if (!m_current || !m_promptOpen || !m_glib->call)
         return;
-    qCInfo(lcKeychain) << "OrvelHub stops waiting for the keyring's prompt; the prompt stays with the keyring, "
-                          "whose user may still answer it";
+    // The settings' own line tells the user; this one only marks the moment among the store's.
+    qCDebug(lcKeychain) << "OrvelHub stops waiting for the keyring's prompt; the prompt stays with the keyring, "
+                           "whose user may still answer it";
     if (m_glib->leftPrompt)
         g_object_unref(m_glib->leftPrompt);
     m_glib->leftPrompt = G_CANCELLABLE(g_object_ref(m_glib->call));

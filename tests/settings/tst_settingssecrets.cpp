@@ -678,6 +678,7 @@ void TestSettingsSecrets::quitLeavesTheOpenPromptToTheKeyring()
     QCOMPARE(notSaved, QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::ObsPassword });
     QCOMPARE(notKept, QList<SettingsSecrets::Secret>());
     QCOMPARE(m_keyring->promptsShown(), 1);
+    QVERIFY(m_keyring->isPromptOpen());
     QCOMPARE(rawValue(commonFile(), "KEYRING/notSaved"), QVariant(QStringList { "OBSWEBSOCKETS/password" }));
     // The log tells what is so: nobody dismissed the prompt, and nothing runs to ask again.
     QCOMPARE(g_infos.filter("dismissed"), QStringList());
