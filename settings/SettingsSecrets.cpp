@@ -193,6 +193,14 @@ const char *describe(Secret secret)
     return "";
 }
 
+// Whether this run writes its settings folder at all.
+bool filesWritable()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return s.filesWritable;
+}
+
 // The names the settings file keeps under key.
 QStringList namesInFile(const QString &key)
 {
@@ -203,12 +211,8 @@ QStringList namesInFile(const QString &key)
 // Adds (or drops) name in the lists of the settings file; writes only what changes.
 void markInFile(const QString &name, bool stale, bool notSaved)
 {
-    {
-        State &s = state();
-        QMutexLocker locker(&s.lock);
-        if (!s.filesWritable)
-            return;
-    }
+    if (!filesWritable())
+        return;
     SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
     QSettings &settings = settingsFile.settings();
     bool changed = false;
@@ -233,12 +237,8 @@ void markInFile(const QString &name, bool stale, bool notSaved)
 // Sets (or drops) a flag of the settings file; writes only what changes.
 void flagInFile(const QString &key, bool set)
 {
-    {
-        State &s = state();
-        QMutexLocker locker(&s.lock);
-        if (!s.filesWritable)
-            return;
-    }
+    if (!filesWritable())
+        return;
     SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
     QSettings &settings = settingsFile.settings();
     if (settings.value(key).toBool() == set)
@@ -265,12 +265,8 @@ bool noKeyringRuns(Keyring keyring)
 
 void blankInFile(const QString &file, const QString &name, const QString &plain)
 {
-    {
-        State &s = state();
-        QMutexLocker locker(&s.lock);
-        if (!s.filesWritable)
-            return;
-    }
+    if (!filesWritable())
+        return;
     SettingsFile settingsFile(file, SettingsFile::ReadWrite);
     // Changed meanwhile (another text copied in): that one is moved by the next start.
     if (settingsFile.settings().value(name).toString() != plain)

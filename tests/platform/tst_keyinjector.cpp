@@ -1,6 +1,6 @@
 #include "platform/RecordingKeyInjector.h"
-#include "platform/XTestMediaKeyPoster.h"
 #include "platform/XTestKeyInjector.h"
+#include "platform/XTestMediaKeyPoster.h"
 #include "plugins/System/HotkeyChord.h"
 #include "plugins/System/WidgetPluginInputHotkey.h"
 
@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 using Chord = KeyInjector::Chord;
@@ -44,14 +44,8 @@ struct Received {
 // Switches the X server's layout; restores the US layout when it goes.
 class Layout {
 public:
-    explicit Layout(const QString &name)
-    {
-        m_ok = set(name);
-    }
-    ~Layout()
-    {
-        set(QStringLiteral("us"));
-    }
+    explicit Layout(const QString &name) { m_ok = set(name); }
+    ~Layout() { set(QStringLiteral("us")); }
     bool ok() const { return m_ok; }
 
 private:
@@ -61,6 +55,19 @@ private:
     }
     bool m_ok = false;
 };
+
+// Starts an X server of the test's own on a display number no other server holds; its
+// display name (":N"), or empty when it did not start.
+QByteArray startOwnServer(QProcess &server)
+{
+    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp" });
+    if (!server.waitForStarted())
+        return {};
+    QByteArray number;
+    while (!number.endsWith('\n') && server.waitForReadyRead(60000))
+        number += server.readAllStandardOutput();
+    return number.endsWith('\n') ? ":" + number.trimmed() : QByteArray();
+}
 
 // A focused window on the test's X display that reads the key events sent to it.
 class KeyWindow {
@@ -197,13 +204,14 @@ void TestKeyInjector::hotkeyChords_data()
     QTest::newRow("a bare digit is the main key, once") << "5" << true << chord({}, XK_5);
     QTest::newRow("Shift+1") << "Shift+1" << true << chord({ XK_Shift_L }, XK_1);
     QTest::newRow("Alt+PgUp") << "Alt+PgUp" << true << chord({ XK_Alt_L }, XK_Prior);
-    QTest::newRow("Ctrl+< is the less-than sign, not the comma") << "Ctrl+<" << true << chord({ XK_Control_L }, XK_less);
+    QTest::newRow("Ctrl+< is the less-than sign, not the comma")
+        << "Ctrl+<" << true << chord({ XK_Control_L }, XK_less);
     QTest::newRow("a symbol is itself") << "/" << true << chord({}, XK_slash);
     QTest::newRow("Ctrl+Ü is the key bearing ü") << "Ctrl+Ü" << true << chord({ XK_Control_L }, XK_udiaeresis);
     QTest::newRow("Ctrl+#") << "Ctrl+#" << true << chord({ XK_Control_L }, XK_numbersign);
     QTest::newRow("F13") << "F13" << true << chord({}, XK_F13);
-    QTest::newRow("a letter beyond Latin-1 is its Unicode keysym") << "Ctrl+Ж" << true
-                                                                  << chord({ XK_Control_L }, 0x1000436);
+    QTest::newRow("a letter beyond Latin-1 is its Unicode keysym")
+        << "Ctrl+Ж" << true << chord({ XK_Control_L }, 0x1000436);
     QTest::newRow("empty sends nothing") << "" << false << Chord();
     QTest::newRow("six parts send nothing") << "Ctrl+Alt+Shift+Meta+Ctrl+K" << false << Chord();
     QTest::newRow("unassigned text sends nothing") << "Click to assign" << false << Chord();
@@ -259,13 +267,11 @@ void TestKeyInjector::endsQuietlyAfterItsServer()
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         QSKIP("Xvfb is not installed");
     QProcess server;
-    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp" });
-    QVERIFY(server.waitForStarted());
-    QByteArray number;
-    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).endsWith('\n'), 60000);
+    const QByteArray other = startOwnServer(server);
+    QVERIFY(!other.isEmpty());
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), ":" + QString::fromLatin1(number.trimmed()));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(other));
     env.insert(QStringLiteral("ORVEL_SERVER_GONE_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -313,11 +319,8 @@ void TestKeyInjector::keysGoToTheDisplayQtOpened()
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         QSKIP("Xvfb is not installed");
     QProcess server;
-    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp" });
-    QVERIFY(server.waitForStarted());
-    QByteArray number;
-    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).endsWith('\n'), 60000);
-    const QByteArray other = ":" + number.trimmed();
+    const QByteArray other = startOwnServer(server);
+    QVERIFY(!other.isEmpty());
     const auto close = [](Display *display) { XCloseDisplay(display); };
     // Closed before the other server ends.
     std::unique_ptr<Display, decltype(close)> shownOn(XOpenDisplay(nullptr), close);
@@ -357,29 +360,48 @@ void TestKeyInjector::xtestReachesAFocusedWindow_data()
     QTest::addColumn<unsigned int>("state"); // the modifier mask the key arrives with
     QTest::addColumn<KeySym>("key"); // the keysym the receiving program reads
     const unsigned ctrl = ControlMask;
-    QTest::newRow("us: Ctrl+Shift+S") << "us" << "Ctrl+Shift+S" << unsigned(ControlMask | ShiftMask) << KeySym(XK_S);
-    QTest::newRow("us: F5") << "us" << "F5" << 0u << KeySym(XK_F5);
-    QTest::newRow("us: Super+Left") << "us" << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
-    QTest::newRow("us: Ctrl+Super+D") << "us" << "Ctrl+Meta+D" << unsigned(ControlMask | Mod4Mask) << KeySym(XK_d);
-    QTest::newRow("us: F13, on no key of the layout") << "us" << "F13" << 0u << KeySym(XK_F13);
-    QTest::newRow("us: Ctrl+F24") << "us" << "Ctrl+F24" << ctrl << KeySym(XK_F24);
-    QTest::newRow("us: Ctrl+<") << "us" << "Ctrl+<" << ctrl << KeySym(XK_less);
-    QTest::newRow("us: Ctrl+5NUMPAD with NumLock off") << "us" << "Ctrl+5NUMPAD" << ctrl << KeySym(XK_KP_5);
-    QTest::newRow("us: Ctrl+# adds Shift") << "us" << "Ctrl+#" << unsigned(ControlMask | ShiftMask)
-                                            << KeySym(XK_numbersign);
-    QTest::newRow("us: Shift+1 as recorded") << "us" << "Shift+1" << unsigned(ShiftMask) << KeySym(XK_exclam);
-    QTest::newRow("de: / is Shift+7") << "de" << "/" << unsigned(ShiftMask) << KeySym(XK_slash);
-    QTest::newRow("de: Ctrl+Ü") << "de" << "Ctrl+Ü" << ctrl << KeySym(XK_udiaeresis);
-    QTest::newRow("de: Ctrl+#") << "de" << "Ctrl+#" << ctrl << KeySym(XK_numbersign);
-    QTest::newRow("de: Ctrl+Z is the key bearing z") << "de" << "Ctrl+Z" << ctrl << KeySym(XK_z);
-    QTest::newRow("de: Super+Left") << "de" << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
-    QTest::newRow("de: F13") << "de" << "F13" << 0u << KeySym(XK_F13);
-    QTest::newRow("de: Ctrl+5NUMPAD with NumLock off") << "de" << "Ctrl+5NUMPAD" << ctrl << KeySym(XK_KP_5);
-    QTest::newRow("de: ^ is the dead key") << "de" << "^" << 0u << KeySym(XK_dead_circumflex);
-    QTest::newRow("de: Shift+` is Shift and the dead acute key") << "de" << "Shift+`" << unsigned(ShiftMask)
-                                                                 << KeySym(XK_dead_grave);
-    QTest::newRow("fr: Shift+¨ is Shift and the dead circumflex key") << "fr" << "Shift+¨" << unsigned(ShiftMask)
-                                                                      << KeySym(XK_dead_diaeresis);
+    QTest::newRow("us: Ctrl+Shift+S") << "us"
+                                      << "Ctrl+Shift+S" << unsigned(ControlMask | ShiftMask) << KeySym(XK_S);
+    QTest::newRow("us: F5") << "us"
+                            << "F5" << 0u << KeySym(XK_F5);
+    QTest::newRow("us: Super+Left") << "us"
+                                    << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
+    QTest::newRow("us: Ctrl+Super+D") << "us"
+                                      << "Ctrl+Meta+D" << unsigned(ControlMask | Mod4Mask) << KeySym(XK_d);
+    QTest::newRow("us: F13, on no key of the layout") << "us"
+                                                      << "F13" << 0u << KeySym(XK_F13);
+    QTest::newRow("us: Ctrl+F24") << "us"
+                                  << "Ctrl+F24" << ctrl << KeySym(XK_F24);
+    QTest::newRow("us: Ctrl+<") << "us"
+                                << "Ctrl+<" << ctrl << KeySym(XK_less);
+    QTest::newRow("us: Ctrl+5NUMPAD with NumLock off") << "us"
+                                                       << "Ctrl+5NUMPAD" << ctrl << KeySym(XK_KP_5);
+    QTest::newRow("us: Ctrl+# adds Shift") << "us"
+                                           << "Ctrl+#" << unsigned(ControlMask | ShiftMask) << KeySym(XK_numbersign);
+    QTest::newRow("us: Shift+1 as recorded") << "us"
+                                             << "Shift+1" << unsigned(ShiftMask) << KeySym(XK_exclam);
+    QTest::newRow("de: / is Shift+7") << "de"
+                                      << "/" << unsigned(ShiftMask) << KeySym(XK_slash);
+    QTest::newRow("de: Ctrl+Ü") << "de"
+                                << "Ctrl+Ü" << ctrl << KeySym(XK_udiaeresis);
+    QTest::newRow("de: Ctrl+#") << "de"
+                                << "Ctrl+#" << ctrl << KeySym(XK_numbersign);
+    QTest::newRow("de: Ctrl+Z is the key bearing z") << "de"
+                                                     << "Ctrl+Z" << ctrl << KeySym(XK_z);
+    QTest::newRow("de: Super+Left") << "de"
+                                    << "Meta+Left" << unsigned(Mod4Mask) << KeySym(XK_Left);
+    QTest::newRow("de: F13") << "de"
+                             << "F13" << 0u << KeySym(XK_F13);
+    QTest::newRow("de: Ctrl+5NUMPAD with NumLock off") << "de"
+                                                       << "Ctrl+5NUMPAD" << ctrl << KeySym(XK_KP_5);
+    QTest::newRow("de: ^ is the dead key") << "de"
+                                           << "^" << 0u << KeySym(XK_dead_circumflex);
+    QTest::newRow("de: Shift+` is Shift and the dead acute key")
+        << "de"
+        << "Shift+`" << unsigned(ShiftMask) << KeySym(XK_dead_grave);
+    QTest::newRow("fr: Shift+¨ is Shift and the dead circumflex key")
+        << "fr"
+        << "Shift+¨" << unsigned(ShiftMask) << KeySym(XK_dead_diaeresis);
 }
 
 // A recorded chord reaches a program of the desktop as what was recorded, on the layout in
