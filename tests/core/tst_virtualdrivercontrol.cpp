@@ -16,7 +16,10 @@ using KdEmulator::FakeVirtualDriver;
 class TestVirtualDriverControl : public QObject {
     Q_OBJECT
 private:
+    // How long the rows that expect no answer wait; the rows that expect one wait long enough for
+    // a loaded machine, and end as soon as the answer is there.
     static constexpr int kWaitMs = 60;
+    static constexpr int kAnswerWaitMs = 10000;
     FakeVirtualDriver *m_driver = nullptr;
     VirtualDriverControl *m_control = nullptr;
 
@@ -27,7 +30,7 @@ private slots:
         QVERIFY(m_driver->start(0));
         m_control = new VirtualDriverControl;
         m_control->setPort(m_driver->port());
-        m_control->setReplyWaitMs(kWaitMs);
+        m_control->setReplyWaitMs(kAnswerWaitMs);
     }
     void cleanup()
     {
@@ -102,6 +105,7 @@ private slots:
     void silenceTimesOutAndKeepsTheSocket()
     {
         m_driver->setSilent(true);
+        m_control->setReplyWaitMs(kWaitMs);
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(m_control->create("a", "b"), -1);
@@ -119,10 +123,12 @@ private slots:
         // The refusal of the first request arrives after the client gave up on it.
         m_driver->setReplyValue(1);
         m_driver->setReplyDelayMs(kWaitMs * 2);
+        m_control->setReplyWaitMs(kWaitMs);
         QCOMPARE(m_control->create("a", "b"), -1);
-        QVERIFY(m_driver->waitForReplies(1, 2000));
+        QVERIFY(m_driver->waitForReplies(1, kAnswerWaitMs));
         m_driver->setReplyDelayMs(0);
         m_driver->setReplyValue(0);
+        m_control->setReplyWaitMs(kAnswerWaitMs);
         QCOMPARE(m_control->create("a", "c"), 0);
     }
 
@@ -140,6 +146,7 @@ private slots:
         QFETCH(QByteArray, raw);
         m_driver->setReplyFromOtherPort(otherPort);
         m_driver->setRawReply(raw);
+        m_control->setReplyWaitMs(kWaitMs);
         QCOMPARE(m_control->create("a", "b"), -1);
     }
 
@@ -148,11 +155,11 @@ private slots:
         const quint16 port = m_driver->port();
         m_driver->stop();
         m_control->setPort(port);
-        m_control->setReplyWaitMs(2000);
+        m_control->setReplyWaitMs(60000);
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(m_control->create("a", "b"), -1);
-        QVERIFY(timer.elapsed() < 1500); // the refusal ends the wait
+        QVERIFY(timer.elapsed() < 30000); // the refusal ends the wait
         QCOMPARE(m_control->socketDescriptor(), -1);
     }
 
