@@ -28,6 +28,7 @@ struct PulseAudioSystem::Unit {
 
     // Touched only on the server's loop thread, or under the loop's lock.
     pa_stream *stream = nullptr;
+    bool startedLate = false; // the server had not answered when startUnit returned
     quint32 channels = 0;
     std::vector<float> captured; // interleaved, not yet handed out
     size_t readOffset = 0;
@@ -946,6 +947,14 @@ void writeCallback(pa_stream *stream, size_t bytes, void *data)
     }
 }
 
+void stateCallback(pa_stream *stream, void *data)
+{
+    auto *unit = static_cast<PulseAudioSystem::Unit *>(data);
+    if (unit->startedLate && pa_stream_get_state(stream) == PA_STREAM_FAILED)
+        qWarning() << "[PulseAudioSystem] the sound server refused a stream late:"
+                   << pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+}
+
 void readCallback(pa_stream *stream, size_t, void *data)
 {
     auto *unit = static_cast<PulseAudioSystem::Unit *>(data);
@@ -1040,7 +1049,9 @@ int PulseAudioSystem::startUnit(AudioUnitID id)
     pa_threaded_mainloop_lock(m_loop);
     pa_stream *stream = pa_stream_new(m_context, unit->input ? "OrvelHub capture" : "OrvelHub playback", &spec, &map);
     int rc = -1;
+    unit->startedLate = false;
     if (stream) {
+        pa_stream_set_state_callback(stream, stateCallback, unit.get());
         if (unit->input) {
             pa_stream_set_read_callback(stream, readCallback, unit.get());
             rc = pa_stream_connect_record(stream, endpoint.constData(), &attributes, flags);
@@ -1065,6 +1076,19 @@ int PulseAudioSystem::startUnit(AudioUnitID id)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (rc == 0 && state == PA_STREAM_CREATING) {
+        // A server that has not answered yet (a loaded machine) has not refused: the stream
+        // plays once it does, rather than never. A refusal then is logged.
+        pa_threaded_mainloop_lock(m_loop);
+        state = pa_stream_get_state(stream);
+        unit->startedLate = state == PA_STREAM_CREATING;
+        pa_threaded_mainloop_unlock(m_loop);
+        if (unit->startedLate) {
+            qInfo() << "[PulseAudioSystem] the sound server has not answered yet: streaming"
+                    << (unit->input ? "from" : "to") << endpoint << "starts when it does";
+            return 0;
+        }
+    }
     if (state != PA_STREAM_READY) {
         qWarning() << "[PulseAudioSystem] cannot stream" << (unit->input ? "from" : "to") << endpoint;
         stopStream(*unit);
@@ -1080,6 +1104,7 @@ void PulseAudioSystem::stopStream(Unit &unit)
     // Under the loop's lock no callback of the stream runs; after this none will.
     pa_threaded_mainloop_lock(m_loop);
     if (unit.stream) {
+        pa_stream_set_state_callback(unit.stream, nullptr, nullptr);
         pa_stream_set_read_callback(unit.stream, nullptr, nullptr);
         pa_stream_set_write_callback(unit.stream, nullptr, nullptr);
         pa_stream_disconnect(unit.stream);

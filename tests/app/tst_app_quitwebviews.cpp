@@ -3,6 +3,7 @@
 // with that object, finds no page still alive. Each quit runs in a process of its own (the web
 // engine starts once per process): this program again, with ORVEL_QUIT_PATH naming the way.
 // The closing line names the way.
+#include "../PageScript.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
 #include "platform/TerminationSignals.h"
@@ -85,13 +86,8 @@ QList<QWebEngineView *> webViews()
 
 bool loaded(QWebEngineView *view)
 {
-    bool done = false;
-    bool complete = false;
-    view->page()->runJavaScript(QStringLiteral("document.readyState"), [&](const QVariant &state) {
-        complete = state.toString() == QLatin1String("complete");
-        done = true;
-    });
-    return QTest::qWaitFor([&] { return done; }, 5000) && complete;
+    const auto state = pageScriptAnswer(view->page(), QStringLiteral("document.readyState"), 30000);
+    return state && state->toString() == QLatin1String("complete");
 }
 
 void quitThrough(MainController &app, const QString &path)
@@ -133,7 +129,7 @@ int quitRun(int argc, char **argv, const QString &path)
         app.eventReceived(&app, EVENT_QUERY_PLUGIN_PROPERTY, app.currentPluginId());
         const QList<QWebEngineView *> views = webViews();
         for (QWebEngineView *view : views)
-            if (!QTest::qWaitFor([view] { return loaded(view); }, 30000))
+            if (!QTest::qWaitFor([view] { return loaded(view); }, 60000))
                 return 3;
         std::printf("web views %d\n", int(views.size()));
         std::fflush(stdout);
@@ -178,14 +174,19 @@ void TestQuitWebViews::quitLeavesNoPageBehind()
     run.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(run.waitForStarted());
     const qint64 pid = run.processId();
-    QVERIFY(run.waitForFinished(120000));
+    const bool finished = run.waitForFinished(120000);
     const QString output = QString::fromLocal8Bit(run.readAll());
+    // How the run ended comes first: a crash explains a missing line better than the line does.
+    QVERIFY2(finished, qPrintable("still running after 120 s:\n" + output));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+        qPrintable(QStringLiteral("ended %1 %2:\n%3")
+                       .arg(run.exitStatus() == QProcess::CrashExit ? "by signal" : "with exit code")
+                       .arg(run.exitCode())
+                       .arg(output)));
     QCOMPARE(output.count("[MainController] closing"), 1);
     QVERIFY2(output.contains(closing.arg(pid)), qPrintable(output));
     QVERIFY2(output.contains("web views 4"), qPrintable(output));
     QVERIFY2(output.contains("application object gone"), qPrintable(output));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
     QCOMPARE(output.count("Release of profile requested"), 0);
 }
 

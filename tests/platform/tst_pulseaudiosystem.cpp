@@ -14,6 +14,7 @@
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 using namespace KdSdk;
@@ -201,6 +202,7 @@ private slots:
     void keepsOneRateAndSettles();
     void removedDeviceIsReported();
     void playbackStallsLoseNothing();
+    void streamStartsWhenTheServerAnswersLate();
     void unitRefusesWhatItCannotStream_data();
     void unitRefusesWhatItCannotStream();
     void noServerIsUnavailable();
@@ -443,6 +445,65 @@ void TestPulseAudioSystem::playbackStallsLoseNothing()
             gaps << QStringLiteral("%1 after %2").arg(got.frames[i]).arg(got.frames[i - 1]);
     }
     QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QStringLiteral(", "))));
+}
+
+// The server stopped for longer than a stream's start waits for it, as a loaded machine
+// holds it: the stream is kept and plays once the server answers, instead of never.
+void TestPulseAudioSystem::streamStartsWhenTheServerAnswersLate()
+{
+    QFile pidFile(PulseFixture::folder() + QStringLiteral("/runtime/pulse/pid"));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t daemon = pid_t(pidFile.readAll().trimmed().toInt());
+    QVERIFY(daemon > 0);
+    PulseClient client(QStringLiteral("test"));
+    const qint64 module = client.loadModule(
+        QStringLiteral("module-null-sink"), QStringLiteral("sink_name=orvel_test_late rate=48000 channels=2"));
+    QVERIFY2(module >= 0, qPrintable(client.lastError()));
+    struct Unload {
+        PulseClient &client;
+        quint32 module;
+        ~Unload() { client.unloadModule(module); }
+    } unload { client, quint32(module) };
+    const QString sink = QStringLiteral("orvel_test_late");
+    PulseAudioSystem late(300);
+    QVERIFY(late.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(late.findDevice(sink) != kAudioObjectUnknown, 5000);
+    auto render = [](void *, quint32 *, const AudioTimeStamp *, quint32, quint32 frames, AudioBufferList *data) {
+        for (quint32 f = 0; f < frames; ++f) {
+            static_cast<float *>(data->mBuffers[0].mData)[f] = float(kSteadyA) / 32767.0f;
+            static_cast<float *>(data->mBuffers[1].mData)[f] = float(kSteadyB) / 32767.0f;
+        }
+        return 0;
+    };
+    AudioUnitID unit = 0;
+    QCOMPARE(late.newUnit(unit), 0);
+    QCOMPARE(late.setUnitEnableIO(unit, kScopeInput, 1, false), 0);
+    QCOMPARE(late.setUnitEnableIO(unit, kScopeOutput, 0, true), 0);
+    QCOMPARE(late.setUnitDevice(unit, late.findDevice(sink)), 0);
+    QCOMPARE(late.initializeUnit(unit), 0);
+    AudioStreamBasicDescription format;
+    format.mFormatFlags = kFormatIsFloat | kFormatIsNonInterleaved;
+    format.mBitsPerChannel = 32;
+    format.mBytesPerFrame = 4;
+    format.mChannelsPerFrame = 2;
+    format.mSampleRate = 48000;
+    QCOMPARE(late.setUnitFormat(unit, kScopeInput, 0, format), 0);
+    QCOMPARE(late.setUnitRenderCallback(unit, render, nullptr), 0);
+
+    // Stopped across the whole of the start's wait: the stream is answered only after it.
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume { daemon };
+    QCOMPARE(::kill(daemon, SIGSTOP), 0);
+    const int started = late.startUnit(unit);
+    QCOMPARE(::kill(daemon, SIGCONT), 0);
+    QCOMPARE(started, 0);
+    const Received got = record(sink + QStringLiteral(".monitor"), 2, 0, 24000, [] {});
+    QCOMPARE(late.stopUnit(unit), 0);
+    QCOMPARE(late.disposeUnit(unit), 0);
+    QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
+    QVERIFY2(got.steady >= 24000, qPrintable(QString::number(got.steady)));
 }
 
 void TestPulseAudioSystem::unitRefusesWhatItCannotStream_data()

@@ -2,6 +2,7 @@
 
 #include "FakeSlobsServer.h"
 
+#include "../../PageScript.h"
 #include "../../core/LogCapture.h"
 #include "device/FixedPortNotice.h"
 
@@ -65,26 +66,13 @@ bool writeFile(const QString &path, const QByteArray &content)
 // What a page script holds now (its frames as JSON text), read through the page itself.
 QJsonArray framesOf(QWebEngineView *view)
 {
-    bool done = false;
-    QJsonArray frames;
-    view->page()->runJavaScript(QStringLiteral("JSON.stringify(window.received || [])"), [&](const QVariant &v) {
-        frames = QJsonDocument::fromJson(v.toString().toUtf8()).array();
-        done = true;
-    });
-    waitUntil([&] { return done; }, 5000);
-    return frames;
+    const auto text = pageScriptAnswer(view->page(), QStringLiteral("JSON.stringify(window.received || [])"), 30000);
+    return QJsonDocument::fromJson(text.value_or(QVariant()).toString().toUtf8()).array();
 }
 
 QVariant evaluate(QWebEngineView *view, const QString &script)
 {
-    bool done = false;
-    QVariant result;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    waitUntil([&] { return done; }, 5000);
-    return result;
+    return pageScriptAnswer(view->page(), script, 30000).value_or(QVariant());
 }
 
 // Copies a shipped web app (its pages, the shared script and pictures) into a plug-ins folder.

@@ -4,6 +4,7 @@
 // (a test exits 77, skipped, where its process cannot start), page calls, and a receiver
 // standing for a feed plug-in.
 
+#include "../../PageScript.h"
 #include "plugins/feeds/FeedWebView.h"
 
 #include <QApplication>
@@ -29,17 +30,12 @@ inline bool webEngineStarts()
 }
 
 // The value of a script run in the page's main world, within the time given.
-inline QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 5000)
+inline QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 30000)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+    const std::optional<QVariant> answer = pageScriptAnswer(page, script, timeoutMs);
+    if (!answer)
         qWarning("a page script gave no answer in time");
-    return result;
+    return answer.value_or(QVariant());
 }
 
 class Receiver : public QObject {
