@@ -312,17 +312,19 @@ void TestMixerButtons::mixSwitchAnswers()
     QVERIFY(face->isMasked());
     QVERIFY(page->isHintVisible());
     QTRY_VERIFY(f.forwardedTasks().contains(query));
-    QTRY_COMPARE(face->isMasked(), !valid);
-    QCOMPARE(face->title(), title);
+    // The face starts masked as "Creator": wait for the answer's whole state, not a part of it
+    // the face had before the answer came.
+    QTRY_VERIFY2(face->title() == title && face->isMasked() == !valid,
+        qPrintable(QString("title %1, masked %2").arg(face->title()).arg(face->isMasked())));
     QCOMPARE(page->isHintVisible(), !valid);
     // Answers without "success" poll; answers with it do not.
     const int before = f.forwardedTasks().count(query);
-    QTest::qWait(350);
-    const int later = f.forwardedTasks().count(query) - before;
-    if (answer.contains("success"))
-        QCOMPARE(later, 0);
-    else
-        QVERIFY(later >= 1);
+    if (answer.contains("success")) {
+        QTest::qWait(350);
+        QCOMPARE(f.forwardedTasks().count(query), before);
+    } else {
+        QTRY_VERIFY(f.forwardedTasks().count(query) > before);
+    }
 }
 
 void TestMixerButtons::mixSwitchInvalidIgnoresKeys()
