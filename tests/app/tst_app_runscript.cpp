@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,15 +113,24 @@ public:
     bool xvfbStarted() const { return QFile::exists(m_dir.path() + "/path/Xvfb.started"); }
     bool buildStarted() const { return QFile::exists(m_dir.path() + "/build.started"); }
     bool held() const { return QFile::exists(m_dir.path() + "/held"); }
-    // Lets the held step go on; nothing to do once its holder has ended.
+    // Lets the held step go on; nothing to do once its holder has ended. The holder may end
+    // (by the signal just sent) between the open and the write: the write then raises SIGPIPE,
+    // which must not end the test, so it is blocked for the write and taken back if raised.
     void release() const
     {
         const int fd = ::open(QFile::encodeName(m_dir.path() + "/release").constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            const ssize_t written = ::write(fd, "\n", 1);
-            Q_UNUSED(written);
-            ::close(fd);
+        if (fd < 0)
+            return;
+        sigset_t pipe, before;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
+        if (::write(fd, "\n", 1) < 0 && errno == EPIPE) {
+            const timespec now {};
+            ::sigtimedwait(&pipe, nullptr, &now);
         }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        ::close(fd);
     }
     QStringList tmpLeft() const
     {

@@ -334,8 +334,18 @@ void TestSoundBoard::stopButtonStopsEveryPlayingPlayer()
     RecordingSoundPlayer *b = makePlayer(f, "b", { { "filePath", m_clip }, { "playMode", 3 } });
     RecordingSoundPlayer *c = makePlayer(f, "c", { { "filePath", m_clip } });
     QVERIFY(a && b && c);
+    PluginSoundBoardStop *stop = nullptr;
+    f.host.registerPluginClass(PluginSoundBoardStop::kCategory, [&stop](const QString &) -> std::unique_ptr<KDPlugin> {
+        auto made = std::make_unique<PluginSoundBoardStop>();
+        stop = made.get();
+        return made;
+    });
     QVERIFY(f.create(PluginSoundBoardStop::kCategory, "s"));
-    QTRY_COMPARE(f.hub.clientCount(), 4); // the stop button's own connection is open
+    QVERIFY(stop);
+    // The button's own side of its connection: the hub counts it before the button has read
+    // the hub's answer, and a press sent before that is lost.
+    QTRY_VERIFY(stop->hubClient().isConnected());
+    QTRY_COMPARE(f.hub.clientCount(), 4);
     f.event("a", kTriggered);
     f.event("b", kTriggered);
     QVERIFY(a->isPlaying() && b->isPlaying() && !c->isPlaying());
