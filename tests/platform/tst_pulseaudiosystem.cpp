@@ -1,4 +1,3 @@
-#include "../TestTime.h"
 #include "PulseFixture.h"
 
 #include "AudioMixer.h"
@@ -8,14 +7,17 @@
 #include "platform/PulseClient.h"
 #include "platform/PulseVirtualDriver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 using namespace KdSdk;
 
@@ -103,14 +105,40 @@ private:
     std::atomic<bool> m_stop { false };
 };
 
+// The fixture's daemon, for tests that hold it as a loaded machine would.
+pid_t daemonPid()
+{
+    QFile pidFile(PulseFixture::folder() + QStringLiteral("/runtime/pulse/pid"));
+    return pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
+}
+
+// How long the threads of this process and of the server were ready to run but waited for a
+// core: the stalls a busy machine gives the streams, whatever else runs there.
+qint64 waitedNs()
+{
+    qint64 sum = 0;
+    for (const pid_t pid : { ::getpid(), daemonPid() }) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+            if (stat.open(QIODevice::ReadOnly))
+                sum += stat.readAll().split(' ').value(1).toLongLong();
+        }
+    }
+    return sum;
+}
+
 struct Received {
     QVector<qint64> frames; // decoded, silence left out
+    qint64 waitedNs = 0; // the scheduler's delays of this process and the server meanwhile
     int steady = 0; // frames at the steady levels, within 3 %
     QString error;
 };
 
 // Records two channels of a source until `wanted` numbered frames arrived or the wait ran out.
-Received record(const QString &source, int channels, int first, int wanted, const std::function<void()> &whileOpen)
+// onFrames, if given, hears the count of frames received after each read.
+Received record(const QString &source, int channels, int first, int wanted, const std::function<void()> &whileOpen,
+    const std::function<void(int)> &onFrames = {})
 {
     Received received;
     pa_sample_spec spec { PA_SAMPLE_S16LE, 48000, quint8(channels) };
@@ -121,6 +149,7 @@ Received record(const QString &source, int channels, int first, int wanted, cons
         return received;
     }
     whileOpen();
+    const qint64 waitedBefore = waitedNs();
     std::vector<qint16> chunk(size_t(480 * channels));
     QElapsedTimer timer;
     timer.start();
@@ -135,17 +164,22 @@ Received record(const QString &source, int channels, int first, int wanted, cons
             if (frame >= 0)
                 received.frames.append(frame);
         }
+        if (onFrames)
+            onFrames(received.frames.size());
     }
+    received.waitedNs = waitedNs() - waitedBefore;
     pa_simple_free(stream);
     return received;
 }
 
 // In order and whole: never backwards, a sample repeated only by the mixer's own drift
-// correction (one per 200 ms). A busy machine can stall the streams and lose a stretch,
-// so losses are bounded here (more loosely on a loaded machine) and counted exactly by the
-// benchmark.
-QString orderProblem(const QVector<qint64> &frames, int wanted)
+// correction (one per 200 ms). A stall of the streams longer than the mixer's buffers loses
+// audio: the mixer plays on from the newest rather than late. So the loss allowed is what
+// the streams' threads waited for a core (or were held, heldMs), and a ring's worth for the
+// server's uneven bursts; on a calm machine that is a ring.
+QString orderProblem(const Received &got, int wanted, int heldMs = 0)
 {
+    const QVector<qint64> &frames = got.frames;
     if (frames.size() < wanted)
         return QStringLiteral("only %1 of %2 frames arrived").arg(frames.size()).arg(wanted);
     int repeated = 0;
@@ -159,24 +193,41 @@ QString orderProblem(const QVector<qint64> &frames, int wanted)
     }
     if (repeated > frames.size() / 9600 + 2)
         return QStringLiteral("%1 repeated samples in %2 frames").arg(repeated).arg(frames.size());
-    // The bound widens with the machine's load (a stall there is the scheduler's, not ours).
-    if (lost > qint64(frames.size() / 4 * qMin(testTimeScale(), 3.0)))
-        return QStringLiteral("%1 samples lost in %2 frames").arg(lost).arg(frames.size());
+    const qint64 stalledMs = got.waitedNs / 1000000 + heldMs;
+    if (lost > stalledMs * 48 + qint64(AudioMixer::kFrameSize) * AudioMixer::kRingBlocks)
+        return QStringLiteral("%1 samples lost in %2 frames, the streams stalled %3 ms")
+            .arg(lost)
+            .arg(frames.size())
+            .arg(stalledMs);
     return QString();
 }
 
-QString routeProblem(
-    const QString &sink, int sinkChannels, int playOn, const QString &source, int sourceChannels, int recordOn)
+// stallMs: the server is held that long once a quarter of the frames arrived.
+QString routeProblem(const QString &sink, int sinkChannels, int playOn, const QString &source, int sourceChannels,
+    int recordOn, int stallMs)
 {
     std::unique_ptr<Player> player;
     const int wanted = 48000;
-    const Received got = record(source, sourceChannels, recordOn, wanted,
-        [&] { player = std::make_unique<Player>(sink, sinkChannels, playOn); });
+    const pid_t daemon = stallMs > 0 ? daemonPid() : 0;
+    if (stallMs > 0 && daemon <= 0)
+        return QStringLiteral("the fixture's daemon has no pid file");
+    bool stalled = false;
+    const Received got = record(
+        source, sourceChannels, recordOn, wanted,
+        [&] { player = std::make_unique<Player>(sink, sinkChannels, playOn); },
+        [&](int frames) {
+            if (stallMs <= 0 || stalled || frames < wanted / 4)
+                return;
+            stalled = true;
+            ::kill(daemon, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+            ::kill(daemon, SIGCONT);
+        });
     if (!got.error.isEmpty())
         return got.error;
     if (!player->ok())
         return QStringLiteral("cannot play into ") + sink;
-    return orderProblem(got.frames, wanted);
+    return orderProblem(got, wanted, stallMs);
 }
 
 double rateOf(PulseAudioSystem &system, AudioObjectID device, AudioScope scope)
@@ -282,11 +333,16 @@ void TestPulseAudioSystem::routesThroughTheMixer_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("sourceChannels");
     QTest::addColumn<int>("recordOn");
+    QTest::addColumn<int>("stallMs");
     const QString console = QLatin1String(kConsoleSink);
     const QString consoleMonitor = console + QStringLiteral(".monitor");
-    QTest::newRow("console 0-1 -> Creator Mix") << console << 6 << 0 << virtualName(0) << 2 << 0;
-    QTest::newRow("console 4-5 -> Chat Mic") << console << 6 << 4 << virtualName(2) << 2 << 0;
-    QTest::newRow("Game -> console 2-3") << virtualName(4) << 2 << 0 << consoleMonitor << 6 << 2;
+    QTest::newRow("console 0-1 -> Creator Mix") << console << 6 << 0 << virtualName(0) << 2 << 0 << 0;
+    QTest::newRow("console 4-5 -> Chat Mic") << console << 6 << 4 << virtualName(2) << 2 << 0 << 0;
+    QTest::newRow("Game -> console 2-3") << virtualName(4) << 2 << 0 << consoleMonitor << 6 << 2 << 0;
+    // A stall longer than the mixer's buffers, as a busy machine makes: heard as a gap of
+    // silence, the audio after it whole and in order.
+    QTest::newRow("Game -> console 2-3, the server held 0.6 s")
+        << virtualName(4) << 2 << 0 << consoleMonitor << 6 << 2 << 600;
 }
 
 void TestPulseAudioSystem::routesThroughTheMixer()
@@ -297,9 +353,10 @@ void TestPulseAudioSystem::routesThroughTheMixer()
     QFETCH(QString, source);
     QFETCH(int, sourceChannels);
     QFETCH(int, recordOn);
+    QFETCH(int, stallMs);
     AudioMixer mixer;
     QCOMPARE(mixer.create(kVendor, kProduct, QString(), false), 0);
-    const QString problem = routeProblem(sink, sinkChannels, playOn, source, sourceChannels, recordOn);
+    const QString problem = routeProblem(sink, sinkChannels, playOn, source, sourceChannels, recordOn, stallMs);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -451,9 +508,7 @@ void TestPulseAudioSystem::playbackStallsLoseNothing()
 // holds it: the stream is kept and plays once the server answers, instead of never.
 void TestPulseAudioSystem::streamStartsWhenTheServerAnswersLate()
 {
-    QFile pidFile(PulseFixture::folder() + QStringLiteral("/runtime/pulse/pid"));
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const pid_t daemon = pid_t(pidFile.readAll().trimmed().toInt());
+    const pid_t daemon = daemonPid();
     QVERIFY(daemon > 0);
     PulseClient client(QStringLiteral("test"));
     const qint64 module = client.loadModule(
