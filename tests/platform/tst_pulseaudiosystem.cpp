@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -104,6 +105,49 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop { false };
 };
+
+// A null sink of the test's own at 48 kHz stereo, unloaded at the end of the scope.
+struct NullSink {
+    explicit NullSink(const QString &name, const QString &more = QString())
+        : module(client.loadModule(QStringLiteral("module-null-sink"),
+            QStringLiteral("sink_name=%1 rate=48000 channels=2 %2").arg(name, more).trimmed()))
+    {
+    }
+    ~NullSink()
+    {
+        if (module >= 0)
+            client.unloadModule(quint32(module));
+    }
+    PulseClient client { QStringLiteral("test") };
+    const qint64 module;
+};
+
+// An output unit that plays what render gives, as 48 kHz float stereo, on device: 0, or the
+// first failing step's answer.
+int openStereoOutput(
+    PulseAudioSystem &system, AudioObjectID device, AudioRenderCallback render, void *context, AudioUnitID &unit)
+{
+    AudioStreamBasicDescription format;
+    format.mFormatFlags = kFormatIsFloat | kFormatIsNonInterleaved;
+    format.mBitsPerChannel = 32;
+    format.mBytesPerFrame = 4;
+    format.mChannelsPerFrame = 2;
+    format.mSampleRate = 48000;
+    const std::function<int()> steps[] = {
+        [&] { return system.newUnit(unit); },
+        [&] { return system.setUnitEnableIO(unit, kScopeInput, 1, false); },
+        [&] { return system.setUnitEnableIO(unit, kScopeOutput, 0, true); },
+        [&] { return system.setUnitDevice(unit, device); },
+        [&] { return system.initializeUnit(unit); },
+        [&] { return system.setUnitFormat(unit, kScopeInput, 0, format); },
+        [&] { return system.setUnitRenderCallback(unit, render, context); },
+    };
+    for (const auto &step : steps) {
+        if (const int result = step())
+            return result;
+    }
+    return 0;
+}
 
 // The fixture's daemon, for tests that hold it as a loaded machine would.
 pid_t daemonPid()
@@ -462,31 +506,12 @@ void TestPulseAudioSystem::playbackStallsLoseNothing()
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
         return 0;
     };
-    PulseClient client(QStringLiteral("test"));
-    const qint64 module = client.loadModule(QStringLiteral("module-null-sink"),
-        QStringLiteral("sink_name=orvel_test_stalls rate=48000 channels=2 norewinds=1"));
-    QVERIFY2(module >= 0, qPrintable(client.lastError()));
-    struct Unload {
-        PulseClient &client;
-        quint32 module;
-        ~Unload() { client.unloadModule(module); }
-    } unload { client, quint32(module) };
     const QString sink = QStringLiteral("orvel_test_stalls");
+    NullSink nullSink(sink, QStringLiteral("norewinds=1"));
+    QVERIFY2(nullSink.module >= 0, qPrintable(nullSink.client.lastError()));
     QTRY_VERIFY_WITH_TIMEOUT(m_system.findDevice(sink) != kAudioObjectUnknown, 5000);
     AudioUnitID unit = 0;
-    QCOMPARE(m_system.newUnit(unit), 0);
-    QCOMPARE(m_system.setUnitEnableIO(unit, kScopeInput, 1, false), 0);
-    QCOMPARE(m_system.setUnitEnableIO(unit, kScopeOutput, 0, true), 0);
-    QCOMPARE(m_system.setUnitDevice(unit, m_system.findDevice(sink)), 0);
-    QCOMPARE(m_system.initializeUnit(unit), 0);
-    AudioStreamBasicDescription format;
-    format.mFormatFlags = kFormatIsFloat | kFormatIsNonInterleaved;
-    format.mBitsPerChannel = 32;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = 2;
-    format.mSampleRate = 48000;
-    QCOMPARE(m_system.setUnitFormat(unit, kScopeInput, 0, format), 0);
-    QCOMPARE(m_system.setUnitRenderCallback(unit, render, &feed), 0);
+    QCOMPARE(openStereoOutput(m_system, m_system.findDevice(sink), render, &feed, unit), 0);
     int started = -1;
     const int wanted = 2 * 48000;
     const Received got
@@ -510,16 +535,9 @@ void TestPulseAudioSystem::streamStartsWhenTheServerAnswersLate()
 {
     const pid_t daemon = daemonPid();
     QVERIFY(daemon > 0);
-    PulseClient client(QStringLiteral("test"));
-    const qint64 module = client.loadModule(
-        QStringLiteral("module-null-sink"), QStringLiteral("sink_name=orvel_test_late rate=48000 channels=2"));
-    QVERIFY2(module >= 0, qPrintable(client.lastError()));
-    struct Unload {
-        PulseClient &client;
-        quint32 module;
-        ~Unload() { client.unloadModule(module); }
-    } unload { client, quint32(module) };
     const QString sink = QStringLiteral("orvel_test_late");
+    NullSink nullSink(sink);
+    QVERIFY2(nullSink.module >= 0, qPrintable(nullSink.client.lastError()));
     PulseAudioSystem late(300);
     QVERIFY(late.connect());
     QTRY_VERIFY_WITH_TIMEOUT(late.findDevice(sink) != kAudioObjectUnknown, 5000);
@@ -531,19 +549,7 @@ void TestPulseAudioSystem::streamStartsWhenTheServerAnswersLate()
         return 0;
     };
     AudioUnitID unit = 0;
-    QCOMPARE(late.newUnit(unit), 0);
-    QCOMPARE(late.setUnitEnableIO(unit, kScopeInput, 1, false), 0);
-    QCOMPARE(late.setUnitEnableIO(unit, kScopeOutput, 0, true), 0);
-    QCOMPARE(late.setUnitDevice(unit, late.findDevice(sink)), 0);
-    QCOMPARE(late.initializeUnit(unit), 0);
-    AudioStreamBasicDescription format;
-    format.mFormatFlags = kFormatIsFloat | kFormatIsNonInterleaved;
-    format.mBitsPerChannel = 32;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = 2;
-    format.mSampleRate = 48000;
-    QCOMPARE(late.setUnitFormat(unit, kScopeInput, 0, format), 0);
-    QCOMPARE(late.setUnitRenderCallback(unit, render, nullptr), 0);
+    QCOMPARE(openStereoOutput(late, late.findDevice(sink), render, nullptr, unit), 0);
 
     // Stopped across the whole of the start's wait: the stream is answered only after it.
     struct Resume {
