@@ -34,6 +34,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <memory>
@@ -685,9 +686,18 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     QCOMPARE(labelText(window), QString("LAB_UNINSTALL_DONE"));
     QVERIFY(window.findChild<QPushButton *>("btnRightMessage")->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(console.state() == QProcess::NotRunning, scaledMs(60000));
-    // Nothing came back after OrvelHub's end.
-    for (const char *folder : { "/config", "/data", "/state", "/cache" })
-        QVERIFY2(filesBelow(home + folder).isEmpty(), qPrintable(filesBelow(home + folder).join('\n')));
+    // Nothing came back after OrvelHub's end (the libraries' own caches, made on a machine whose font
+    // cache was not built, are theirs, not OrvelHub's).
+    for (const char *folder : { "/config", "/data", "/state", "/cache" }) {
+        QStringList left = filesBelow(home + folder);
+        for (const char *theirs : { "/fontconfig", "/mesa_shader_cache" }) {
+            const QString below = home + folder + theirs;
+            left.erase(std::remove_if(left.begin(), left.end(),
+                           [&below](const QString &path) { return path == below || path.startsWith(below + '/'); }),
+                left.end());
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+    }
     QCOMPARE(ok->text(), QString("LAB_CLOSE"));
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(m_exits, QList<int> { 0 });
