@@ -184,8 +184,8 @@ Meaning meaningOf(const GError *error, bool onObject)
 
 bool glibRunsTheLoop()
 {
-    const QAbstractEventDispatcher *dispatcher
-        = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    QCoreApplication *app = QCoreApplication::instance();
+    const QAbstractEventDispatcher *dispatcher = app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
     return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
 
@@ -451,6 +451,11 @@ void KeychainSecretStore::write(const QString &key, const QString &value, bool m
 void KeychainSecretStore::remove(const QString &key, bool mayPrompt, Reply reply)
 {
     enqueue(std::make_shared<Call>(Call { Call::Remove, key, QString(), mayPrompt, std::move(reply) }));
+}
+
+bool KeychainSecretStore::reachable() const
+{
+    return glibRunsTheLoop();
 }
 
 void KeychainSecretStore::leavePrompt()

@@ -52,6 +52,8 @@ public:
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
     void leavePrompt() override;
+    // Only through GLib's event loop (not with QT_NO_GLIB).
+    bool reachable() const override;
 
     // For tests: runs when a search of the keyring has answered with items, before the store
     // acts on them (Found: the search of a read or a removal; Others: the search of a write's

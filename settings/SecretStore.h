@@ -45,6 +45,9 @@ public:
     // still answer it, and an unlock there says changed(). Until it closes, a call that would
     // need a prompt answers Locked instead of opening a second one.
     virtual void leavePrompt() = 0;
+    // Whether this run can hear the store's answers at all: false when a keyring that may well
+    // run is out of this run's reach (its Absent is then no word on the keyring).
+    virtual bool reachable() const { return true; }
 
 signals:
     // A prompt of the keyring opened (true) or closed.

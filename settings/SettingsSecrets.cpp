@@ -6,7 +6,6 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMap>
@@ -201,13 +200,6 @@ bool filesWritable()
     return s.filesWritable;
 }
 
-// The names the settings file keeps under key.
-QStringList namesInFile(const QString &key)
-{
-    SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadOnly);
-    return settingsFile.settings().value(key).toStringList();
-}
-
 // Adds (or drops) name in the lists of the settings file; writes only what changes.
 void markInFile(const QString &name, bool stale, bool notSaved)
 {
@@ -248,14 +240,6 @@ void flagInFile(const QString &key, bool set)
     else
         settings.remove(key);
     settingsFile.sync();
-}
-
-// Qt runs GLib's event loop, through which the keyring's answers arrive.
-bool glibRunsTheLoop()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    const QAbstractEventDispatcher *dispatcher = app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
-    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
 
 bool noKeyringRuns(Keyring keyring)
@@ -536,10 +520,9 @@ void answered(
             notKept = unsavedValues(s);
             break;
         case SecretStore::Absent:
-            // The keyring store hears the keyring through GLib's event loop only: without it a
-            // keyring that runs is out of this run's reach, and none starting would change that.
-            s.keyring = dynamic_cast<KeychainSecretStore *>(asked.get()) && !glibRunsTheLoop() ? Keyring::OutOfReach
-                                                                                               : Keyring::Absent;
+            // A store this run cannot hear: a keyring that runs is out of reach, and none starting
+            // would change that.
+            s.keyring = asked->reachable() ? Keyring::Absent : Keyring::OutOfReach;
             s.paused = true;
             if (!std::exchange(s.warned, true)) {
                 tellOutOfReach = s.keyring == Keyring::OutOfReach;
@@ -788,12 +771,16 @@ void SettingsSecrets::load()
         return;
     }
     const std::shared_ptr<SecretStore> store = currentStore();
-    const QStringList stale = namesInFile(kPendingRemovals);
-    const QStringList notSaved = namesInFile(kNotSaved);
-    const bool noKeyring = SettingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadOnly)
-                               .settings()
-                               .value(kNoKeyring)
-                               .toBool();
+    // What the last run left waiting, named in the settings file.
+    QStringList stale, notSaved;
+    bool noKeyring = false;
+    {
+        SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadOnly);
+        const QSettings &marks = settingsFile.settings();
+        stale = marks.value(kPendingRemovals).toStringList();
+        notSaved = marks.value(kNotSaved).toStringList();
+        noKeyring = marks.value(kNoKeyring).toBool();
+    }
     const SettingsPathProvider paths = SettingsPathProvider::current();
     QMap<QString, QVariant> inFiles;
     QMap<QString, QString> files;
