@@ -294,6 +294,17 @@ private slots:
             QVERIFY(second.notifyOwner());
             QCOMPARE(first.takeNotification(), SingleInstanceGuard::QuitRequest);
             QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
+            // The uninstaller cancelled: its quit, not yet taken, is taken back; one the owner
+            // took is not, nor a show written after it.
+            QVERIFY(!second.withdrawQuitRequest());
+            QVERIFY(second.askOwnerToQuit());
+            QVERIFY(second.withdrawQuitRequest());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
+            QVERIFY(second.askOwnerToQuit());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::QuitRequest);
+            QVERIFY(second.notifyOwner());
+            QVERIFY(!second.withdrawQuitRequest());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::ShowRequest);
             // Another key is another program.
             SingleInstanceGuard other("com.quorvex.Other");
             QVERIFY(other.isOwner());
