@@ -690,7 +690,10 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     auto *ok = window.findChild<QPushButton *>("btnLeftMessage");
     QTest::mouseClick(ok, Qt::LeftButton);
     if (cancel) {
-        QCOMPARE(labelText(window), QString("LAB_UNINSTALL_WAITING"));
+        // Asked (a process stopped in its own brief look at the request byte cannot be, and
+        // the window says to quit it by hand: nothing waits to be taken back then).
+        QVERIFY2(labelText(window) == "LAB_UNINSTALL_WAITING" || labelText(window) == "LAB_UNINSTALL_QUIT_ORVELHUB",
+            qPrintable(labelText(window)));
         QTest::mouseClick(window.findChild<QPushButton *>("btnRightMessage"), Qt::LeftButton);
         QCOMPARE(m_exits, QList<int> { 0 });
         QCOMPARE(::kill(pid_t(orvelHub), SIGCONT), 0);
