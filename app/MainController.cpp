@@ -90,6 +90,10 @@ MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
         m_notificationTimer = new QTimer(this);
         connect(m_notificationTimer, &QTimer::timeout, this, &MainController::checkForNotifycation);
         m_notificationTimer->start(kNotificationPollMs);
+    } else if (!m_running) {
+        // Runs on, but not unnoticed: a second start of this user would run beside this one.
+        qInfo().noquote() << "[MainController] running without the single-instance guard:" << m_instanceGuard->problem()
+                          << "- another OrvelHub of this user would not be noticed";
     }
 
     m_tokenRefreshTimer.setInterval(kTokenRefreshIntervalMs);

@@ -5,10 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,24 +29,135 @@ QString fileNameOf(const QString &key)
     return name;
 }
 
-bool writeByte(const QString &path, char byte, bool create)
+// How long a party waits for another to finish its look at the byte: a read and a write,
+// unless that process was stopped in between.
+constexpr int kByteLockTries = 100;
+constexpr useconds_t kByteLockPauseUs = 5000;
+
+// Changes the byte under an exclusive lock of its file, so that nothing another party writes
+// between the read and the write is lost. `briefly`: wait a little for the lock, else try
+// once. False when there is no file or the lock could not be had; `seen` gets the byte read.
+bool changeByte(const QString &path, bool briefly, const std::function<char(char)> &change, char *seen = nullptr)
 {
-    const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    const bool written = ::pwrite(fd, &byte, 1, 0) == 1;
+    int tries = briefly ? kByteLockTries : 1;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || --tries <= 0) {
+            ::close(fd);
+            return false;
+        }
+        ::usleep(kByteLockPauseUs);
+    }
+    char byte = 0;
+    if (::pread(fd, &byte, 1, 0) != 1)
+        byte = 0;
+    if (seen)
+        *seen = byte;
+    const char next = change(byte);
+    const bool written = next == byte || ::pwrite(fd, &next, 1, 0) == 1;
+    ::close(fd); // and with it the lock
+    return written;
+}
+
+// The owner's fresh byte: "0", whatever an earlier owner left.
+bool resetByte(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    for (int tries = kByteLockTries; ::flock(fd, LOCK_EX | LOCK_NB) != 0 && tries > 0; --tries)
+        ::usleep(kByteLockPauseUs);
+    const char byte = '0';
+    const bool written = ::fchmod(fd, 0600) == 0 && ::pwrite(fd, &byte, 1, 0) == 1 && ::ftruncate(fd, 1) == 0;
     ::close(fd);
     return written;
 }
 
-// A folder itself (no link) of this user that nobody else may enter.
-bool isPrivateFolder(const QString &path)
+QString modeText(mode_t mode)
+{
+    return QString::number(mode & 07777, 8).rightJustified(4, QLatin1Char('0'));
+}
+
+// Why the folder is not one this user alone may change (empty: it is): it must be a folder of
+// this user (not a link), mode 0700.
+QString whyNotPrivate(const QString &path)
 {
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISDIR(info.st_mode))
+        return S_ISLNK(info.st_mode) ? QStringLiteral("a link, not a folder") : QStringLiteral("not a folder");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (uid %1)").arg(info.st_uid);
+    if ((info.st_mode & 0777) != 0700)
+        return QStringLiteral("others may use it (mode %1)").arg(modeText(info.st_mode));
+    return QString();
+}
+
+// Why another user could rename the folder away or put another in its place (empty: nobody
+// can): one of the folders it lies in is another user's, or open to others without the
+// sticky bit that keeps them from what is not theirs.
+QString whyOpenAbove(const QString &path)
+{
+    QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return QStringLiteral("its parent folder cannot be read");
+    for (;;) {
+        struct stat info = {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+            return folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        const bool trustedOwner = info.st_uid == 0 || info.st_uid == ::geteuid();
+        const bool openToOthers = info.st_mode & (S_IWGRP | S_IWOTH);
+        if (!trustedOwner || (openToOthers && !(info.st_mode & S_ISVTX)))
+            return folder
+                + QStringLiteral(" may be changed by other users (uid %1, mode %2)")
+                      .arg(info.st_uid)
+                      .arg(modeText(info.st_mode));
+        if (folder == QLatin1String("/"))
+            return QString();
+        folder = QFileInfo(folder).path();
+    }
+}
+
+// A folder of the guard's own, made when missing; empty (and the log says why) when it is not
+// this user's private folder or other users could change what it lies in.
+QString ownFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0)
+        ::chmod(native.constData(), 0700); // whatever the umask took away
+    QString why = whyNotPrivate(path);
+    if (why.isEmpty())
+        why = whyOpenAbove(path);
+    if (why.isEmpty())
+        return path;
+    qInfo().noquote() << "[SingleInstanceGuard] not a private folder of this user:" << path << "-" << why;
+    return QString();
+}
+
+// The user's home as the password database has it, whatever this session's $HOME says.
+QString accountHome()
+{
+    struct passwd entry = {};
+    struct passwd *found = nullptr;
+    QByteArray buffer(16384, '\0');
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
+        return QFile::decodeName(found->pw_dir);
+    return QDir::homePath();
+}
+
+// A home folder may be shared by several machines: each has its own guard.
+QString hostPart()
+{
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    }
+    return host.isEmpty() || host.startsWith(QLatin1Char('.')) ? QStringLiteral("localhost") : host;
 }
 
 } // namespace
@@ -49,37 +165,45 @@ bool isPrivateFolder(const QString &path)
 QString SingleInstanceGuard::folderPath()
 {
     const QString base = qEnvironmentVariable("ORVEL_INSTANCE_BASE");
-    if (QDir::isAbsolutePath(base))
-        return folderPathIn(QString(), base);
-    return folderPathIn(QStringLiteral("/run/user"), QStringLiteral("/tmp"));
+    if (QDir::isAbsolutePath(base)) {
+        const QString folder
+            = ownFolder(QDir::cleanPath(base + QStringLiteral("/orvelhub-") + QString::number(::geteuid())));
+        if (!folder.isEmpty())
+            return folder;
+        // Another user's folder there must not switch the guard off: the run's home has one.
+        qInfo().noquote() << "[SingleInstanceGuard] the guard lies in the home folder instead";
+        return folderPathIn(QString(), QDir::homePath());
+    }
+    return folderPathIn(QStringLiteral("/run/user"), accountHome());
 }
 
-QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QString &sharedRoot)
+QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QString &home)
 {
     const QString uid = QString::number(::geteuid());
     // Present while the user has any session, whichever session started this copy.
     if (!runtimeRoot.isEmpty()) {
         const QString runtime = QDir::cleanPath(runtimeRoot + QLatin1Char('/') + uid);
-        if (isPrivateFolder(runtime))
+        if (whyNotPrivate(runtime).isEmpty())
             return runtime;
     }
-    // No login manager's folder: one in the shared folder, which another user may have
-    // made first, so only a private folder of this user counts.
-    const QString folder = QDir::cleanPath(sharedRoot + QStringLiteral("/orvelhub-") + uid);
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) == 0)
-        ::chmod(path.constData(), 0700); // whatever the umask took away
-    if (isPrivateFolder(folder))
-        return folder;
-    qWarning() << "[SingleInstanceGuard] not a private folder of this user:" << folder;
-    return QString();
+    // No login manager's folder: one in the user's home, which no other user may make first
+    // (a shared folder such as /tmp lets anybody take the name).
+    if (!QDir::isAbsolutePath(home)) {
+        qInfo() << "[SingleInstanceGuard] no home folder for the guard";
+        return QString();
+    }
+    const QString cache = QDir::cleanPath(home + QStringLiteral("/.cache"));
+    const QByteArray native = QFile::encodeName(cache);
+    if (::mkdir(native.constData(), 0700) == 0)
+        ::chmod(native.constData(), 0700);
+    return ownFolder(cache + QStringLiteral("/orvelhub-") + hostPart());
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key)
 {
     const QString folder = folderPath();
     if (folder.isEmpty()) {
-        qDebug() << "Unable to create single instance.";
+        m_problem = QStringLiteral("no private folder of this user for its lock");
         return;
     }
     const QString name = fileNameOf(key);
@@ -91,14 +215,18 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &key)
     if (!lock->tryLock(0)) {
         m_otherRunning = lock->error() == QLockFile::LockFailedError;
         if (!m_otherRunning)
-            qDebug() << "Unable to create single instance." << m_lockPath;
+            m_problem = QStringLiteral("its lock %1 cannot be taken (%2)")
+                            .arg(m_lockPath,
+                                lock->error() == QLockFile::PermissionError ? QStringLiteral("no permission")
+                                                                            : QStringLiteral("error"));
         else if (!lock->getLockInfo(&m_ownerPid, nullptr, nullptr))
             m_ownerPid = 0;
         return;
     }
     m_lock = std::move(lock);
-    if (!writeByte(m_notificationPath, '0', true))
-        qDebug() << "Unable to create single instance." << m_notificationPath;
+    if (!resetByte(m_notificationPath))
+        qInfo().noquote() << "[SingleInstanceGuard] requests cannot reach this copy:" << m_notificationPath
+                          << QString::fromLocal8Bit(std::strerror(errno));
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -106,34 +234,36 @@ SingleInstanceGuard::~SingleInstanceGuard()
     release();
 }
 
-namespace {
-
-char readByte(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray first = file.read(1);
-    return first.isEmpty() ? 0 : first.at(0);
-}
-
-} // namespace
-
 bool SingleInstanceGuard::notifyOwner()
 {
     if (!m_otherRunning)
         return false;
-    // Showing a window that is about to close would not help anybody.
-    if (readByte(m_notificationPath) == '2')
-        return true;
-    return writeByte(m_notificationPath, '1', false);
+    // Showing a window that is about to close would not help anybody, and a pending quit stays.
+    return changeByte(m_notificationPath, true, [](char byte) { return byte == '2' ? byte : '1'; });
 }
 
 bool SingleInstanceGuard::askOwnerToQuit()
 {
     if (!m_otherRunning)
         return false;
-    return writeByte(m_notificationPath, '2', false);
+    m_askedToQuit = changeByte(m_notificationPath, true, [](char) { return '2'; });
+    return m_askedToQuit;
+}
+
+bool SingleInstanceGuard::withdrawQuitRequest()
+{
+    if (!m_askedToQuit)
+        return false;
+    m_askedToQuit = false;
+    // Another owner since has a byte of its own, which this request never reached.
+    qint64 pid = 0;
+    if (!QLockFile(m_lockPath).getLockInfo(&pid, nullptr, nullptr) || pid != m_ownerPid)
+        return false;
+    char seen = 0;
+    // Only the quit itself: a show written after the owner took it is the second copy's.
+    const bool changed = changeByte(
+        m_notificationPath, true, [](char byte) { return byte == '2' ? '0' : byte; }, &seen);
+    return changed && seen == '2';
 }
 
 bool SingleInstanceGuard::ownerRuns() const
@@ -155,11 +285,14 @@ SingleInstanceGuard::Request SingleInstanceGuard::takeNotification()
 {
     if (!m_lock)
         return NoRequest;
-    const char byte = readByte(m_notificationPath);
-    if (byte != '1' && byte != '2')
+    char seen = 0;
+    // Busy (a writer is at it): the next look takes it.
+    if (!changeByte(
+            m_notificationPath, false, [](char byte) { return byte == '1' || byte == '2' ? '0' : byte; }, &seen))
         return NoRequest;
-    writeByte(m_notificationPath, '0', false);
-    return byte == '2' ? QuitRequest : ShowRequest;
+    if (seen == '2')
+        return QuitRequest;
+    return seen == '1' ? ShowRequest : NoRequest;
 }
 
 void SingleInstanceGuard::release()

@@ -40,6 +40,8 @@ UninstallWindow::UninstallWindow(QWidget *parent)
 
 UninstallWindow::~UninstallWindow()
 {
+    // Ended some other way than by its buttons (the window manager, the last window closed).
+    withdrawQuitRequest();
     delete ui;
 }
 
@@ -77,6 +79,8 @@ void UninstallWindow::on_btnLeftMessage_clicked()
     if (m_removing)
         return;
     m_removing = true;
+    // OK again where no guard can be held: the user's word that no OrvelHub runs.
+    m_removeWithoutGuard = m_askedWithoutGuard;
     lookForOrvelHub();
 }
 
@@ -104,8 +108,19 @@ void UninstallWindow::lookForOrvelHub()
         return;
     }
     m_quitPoll->stop();
-    if (!m_guard->isOwner())
-        qWarning() << "OrvelHub's single-instance guard cannot be used: a running OrvelHub cannot be looked for";
+    if (!m_guard->isOwner()) {
+        // A running OrvelHub cannot be seen, asked to quit or kept from starting: what it saves
+        // would come back after the removal. Nothing goes without the user's word.
+        if (!m_removeWithoutGuard) {
+            qInfo().noquote() << "OrvelHub's single-instance guard cannot be held:" << m_guard->problem()
+                              << "- whether OrvelHub runs cannot be told; the removal waits for the user's OK";
+            m_askedWithoutGuard = true;
+            m_removing = false;
+            showMessage(QCoreApplication::translate("UninstallWindow", "LAB_UNINSTALL_NO_GUARD"), true);
+            return;
+        }
+        qInfo() << "Removing without OrvelHub's single-instance guard, on the user's word that it does not run";
+    }
     // From here the guard is this program's until the removal is over.
     QPointer<UninstallWindow> self(this);
     removeSecrets(SettingsSecrets::entryNames(), [self](bool removed) {
@@ -203,15 +218,24 @@ void UninstallWindow::showFailure(bool secretsLeft, int scriptStatus, const QByt
     refit();
 }
 
+void UninstallWindow::withdrawQuitRequest()
+{
+    m_quitPoll->stop();
+    // An OrvelHub that has not taken the request yet (stopped, busy) would quit later, for a
+    // removal that is not coming.
+    if (m_guard && m_guard->withdrawQuitRequest())
+        qInfo() << "Cancelled: the request to OrvelHub (pid" << m_askedPid << ") to quit is taken back";
+}
+
 void UninstallWindow::on_btnRightMessage_clicked()
 {
     // While it waits for OrvelHub to quit: nothing has been removed.
-    m_quitPoll->stop();
+    withdrawQuitRequest();
     UninstallerProgram::exitProgram(m_failed ? 1 : 0);
 }
 
 void UninstallWindow::on_btnCloseMessage_clicked()
 {
-    m_quitPoll->stop();
+    withdrawQuitRequest();
     UninstallerProgram::exitProgram(m_failed ? 1 : 0);
 }

@@ -17,9 +17,12 @@ class SingleInstanceGuard;
 // quit and waits until its process has ended, so that nothing it saves on its way out comes
 // back after the removal; one that has not quit after a while is named plainly as what the
 // removal waits for. Then the guard is held (an OrvelHub started meanwhile ends at once), the
-// keyring entries are removed and the removal script runs. The window then says that it is
+// keyring entries are removed and the removal script runs. Where no guard can be held (no
+// private folder for it), a running OrvelHub cannot be seen: the window says so and removes
+// only after a second OK, the user's word that OrvelHub does not run. The window then says that it is
 // done, or what could not be removed, and its one button ends the program. Cancel and close
-// end the program without removing anything. It opens centred on the screen.
+// end the program without removing anything, and take back a quit OrvelHub has not taken
+// yet. It opens centred on the screen.
 class UninstallWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -46,6 +49,8 @@ private:
     void checkOrvelHubEnded();
     // Says plainly that OrvelHub must quit once it had its time to do so by itself.
     void tellToQuitWhenLate();
+    // Cancelled: takes back the quit asked of OrvelHub while it has not taken it.
+    void withdrawQuitRequest();
     void showMessage(const QString &text, bool okEnabled);
     // Fits the frame to the message, keeping the window's centre.
     void refit();
@@ -66,6 +71,10 @@ private:
     QElapsedTimer m_askedToQuit;
     qint64 m_askedPid = 0;
     bool m_toldToQuit = false;
+    // No guard could be held: the window asked the user to quit OrvelHub and OK again; the
+    // user did.
+    bool m_askedWithoutGuard = false;
+    bool m_removeWithoutGuard = false;
     bool m_failed = false;
     bool m_done = false;
     bool m_removing = false;

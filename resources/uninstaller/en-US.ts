@@ -63,6 +63,10 @@
         <translation>The removal of OrvelHub's files did not run to its end; they may still be there.</translation>
     </message>
     <message>
+        <source>LAB_UNINSTALL_NO_GUARD</source>
+        <translation>The uninstaller cannot tell whether OrvelHub is running: its single-instance lock cannot be used. Quit OrvelHub if it runs, then click OK to remove. Cancel removes nothing.</translation>
+    </message>
+    <message>
         <source>LAB_UNINSTALL_QUIT_ORVELHUB</source>
         <translation>OrvelHub is still running. Quit it (Quit ORVEL in its tray menu, or close its window): the removal starts as soon as it has quit.</translation>
     </message>

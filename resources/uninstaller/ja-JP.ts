@@ -63,6 +63,10 @@
         <translation>OrvelHub のファイルの削除が最後まで実行されませんでした。ファイルが残っている可能性があります。</translation>
     </message>
     <message>
+        <source>LAB_UNINSTALL_NO_GUARD</source>
+        <translation>OrvelHub が実行中かどうかをアンインストーラーで確認できません（多重起動を防ぐロックを使用できません）。OrvelHub が実行中の場合は終了してから、「OK」をクリックして削除してください。「キャンセル」では何も削除されません。</translation>
+    </message>
+    <message>
         <source>LAB_UNINSTALL_QUIT_ORVELHUB</source>
         <translation>OrvelHub がまだ実行中です。OrvelHub を終了してください（トレイメニューの「ORVEL を終了」、またはウィンドウを閉じる）。終了するとすぐに削除を開始します。</translation>
     </message>

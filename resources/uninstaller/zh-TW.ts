@@ -63,6 +63,10 @@
         <translation>OrvelHub 檔案的刪除未能執行完成，檔案可能仍然存在。</translation>
     </message>
     <message>
+        <source>LAB_UNINSTALL_NO_GUARD</source>
+        <translation>解除安裝程式無法判斷 OrvelHub 是否正在執行：無法使用其單一執行個體鎖定。若 OrvelHub 正在執行，請先結束它，再按「確定」開始移除。按「取消」則不會移除任何項目。</translation>
+    </message>
+    <message>
         <source>LAB_UNINSTALL_QUIT_ORVELHUB</source>
         <translation>OrvelHub 仍在執行。請結束 OrvelHub（系統匣選單中的「結束 ORVEL」，或關閉其視窗），結束後會立即開始移除。</translation>
     </message>

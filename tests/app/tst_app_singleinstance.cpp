@@ -4,9 +4,11 @@
 // leaves no guard behind; SIGTERM ends a run cleanly, also while the program's libraries are
 // still loading or the start-up waits (for the start-up dialog's answer, or for a keyring that
 // never answers); a run from the build tree registers no login item; the closing line names
-// the signal and its sender; a signal the parent ignores (nohup) stays ignored; a start that
-// aborts because no window can open says why on the terminal; a start removes the temporary
-// folders of runs that were killed, and only theirs.
+// the signal and its sender; a signal the parent ignores (nohup) stays ignored; another user
+// who takes the guard's folder name first does not switch the guard off, and a run that has
+// no guard at all says so; a start that aborts because no window can open says why on the
+// terminal; a start removes the temporary folders of runs that were killed, and only theirs.
+#include "../GuardFolders.h"
 #include "../HeldKeyring.h"
 #include "../PrivateBus.h"
 #include "../TestTime.h"
@@ -194,6 +196,63 @@ private slots:
         QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
         QCOMPARE(first.state(), QProcess::Running);
         terminate(first, run);
+    }
+
+    // The guard's folder name in a shared base (as /tmp was) taken first by another user must
+    // not switch the guard off: the second start still ends and the first shows its window.
+    void guardFolderTakenByAnotherUserStillGuards_data()
+    {
+        QTest::addColumn<QString>("taken"); // as makeGuardFolder makes it
+        QTest::newRow("another user's folder") << "others";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a folder open to others") << "open";
+    }
+    void guardFolderTakenByAnotherUserStillGuards()
+    {
+        QFETCH(QString, taken);
+        if (taken == "others" && ::geteuid() != 0)
+            QSKIP("only root can hand a folder to another user");
+        QTemporaryDir shared;
+        QTemporaryDir home;
+        QVERIFY(takeGuardFolderIn(shared.path(), taken, shared.filePath("elsewhere")));
+        Run run(home);
+        run.setEnvironment("ORVEL_INSTANCE_BASE", shared.path());
+        QProcess first;
+        run.start(first);
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+
+        QProcess second;
+        run.start(second);
+        const bool ended = second.waitForFinished(scaledMs(60000));
+        QVERIFY2(ended, qPrintable("the second copy runs beside the first:\n" + second.readAll()));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
+        QCOMPARE(first.state(), QProcess::Running);
+        // Said at the log's default filter.
+        QVERIFY2(run.log().contains("not a private folder of this user"), qPrintable(run.log()));
+        terminate(first, run);
+    }
+
+    // No private folder at all for the guard: the run goes on, and its log says what that means.
+    void runWithoutAGuardSaysSo()
+    {
+        QTemporaryDir shared;
+        QTemporaryDir home;
+        QVERIFY(takeGuardFolderIn(shared.path(), "link", shared.filePath("elsewhere")));
+        // Nor in the home: its cache folder is a file.
+        QFile cache(home.filePath(".cache"));
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.close();
+        Run run(home);
+        run.setEnvironment("ORVEL_INSTANCE_BASE", shared.path());
+        QProcess process;
+        run.start(process);
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+        QVERIFY2(run.log().contains("running without the single-instance guard"), qPrintable(run.log()));
+        terminate(process, run);
     }
 
     void anotherUsersRunIsNoSecondCopy()

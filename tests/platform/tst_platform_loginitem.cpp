@@ -5,14 +5,19 @@
 #include "platform/LoginItems.h"
 #include "platform/SingleInstanceGuard.h"
 
+#include "../GuardFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 class TestLoginItem : public QObject {
@@ -76,13 +81,15 @@ private slots:
         QTest::newRow("switched off, other spelling") << head + "Hidden=True\nX-GNOME-Autostart-enabled=true\n"
                                                       << false;
         QTest::newRow("as we wrote it, with extra keys of the user")
-            << head + "Terminal=false\nX-GNOME-Autostart-enabled=true\nX-GNOME-Autostart-Delay=10\n" << false;
-        QTest::newRow("an earlier version's entry, hidden from the settings")
-            << head + "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n" << true;
-        QTest::newRow("a launcher that moved") << QString("[Desktop Entry]\nType=Application\nExec=/gone/helper\n")
-                                               << true;
+            << head + "Terminal=false\nX-GNOME-Autostart-enabled=true\nX-GNOME-Autostart-Delay=10\n"
+            << false;
+        QTest::newRow("an earlier version's entry, hidden from the settings") << head
+                + "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n" << true;
+        QTest::newRow("a launcher that moved")
+            << QString("[Desktop Entry]\nType=Application\nExec=/gone/helper\n") << true;
         QTest::newRow("switched off in another group only")
-            << head + "NoDisplay=true\n[Desktop Action x]\nHidden=true\n" << true;
+            << head + "NoDisplay=true\n[Desktop Action x]\nHidden=true\n"
+            << true;
     }
     void usersChoiceInTheEntryIsKept()
     {
@@ -155,46 +162,101 @@ private slots:
     void guardFolderIsTheUsersOwn_data()
     {
         // How each candidate folder is found: "none", "private" (the user's, 0700), "open"
-        // (the user's, 0777), "link" (a link to a private folder), "others" (another user's).
+        // (the user's, 0777), "link" (a link to a private folder), "others" (another user's);
+        // for the home's, "cache of others": its .cache folder is another user's.
         QTest::addColumn<QString>("runtime"); // <runtime root>/<uid>
-        QTest::addColumn<QString>("shared"); // <shared root>/orvelhub-<uid>
-        QTest::addColumn<QString>("expected"); // "runtime", "shared" or "" (no guard)
-        QTest::newRow("the user's runtime folder") << "private" << "none" << "runtime";
-        QTest::newRow("no runtime folder: a private one in the shared folder") << "none" << "none" << "shared";
-        QTest::newRow("the private shared folder again") << "none" << "private" << "shared";
-        QTest::newRow("runtime folder open to others: passed over") << "open" << "none" << "shared";
-        QTest::newRow("runtime folder as a link: passed over") << "link" << "none" << "shared";
-        QTest::newRow("another user's runtime folder: passed over") << "others" << "none" << "shared";
-        QTest::newRow("shared folder open to others: refused") << "none" << "open" << "";
-        QTest::newRow("shared folder as a link: refused") << "none" << "link" << "";
-        QTest::newRow("another user's shared folder: refused") << "none" << "others" << "";
+        QTest::addColumn<QString>("home"); // <home>/.cache/orvelhub-<host>
+        QTest::addColumn<QString>("expected"); // "runtime", "home" or "" (no guard)
+        QTest::newRow("the user's runtime folder") << "private"
+                                                   << "none"
+                                                   << "runtime";
+        QTest::newRow("no runtime folder: a private one in the home") << "none"
+                                                                      << "none"
+                                                                      << "home";
+        QTest::newRow("the private home folder again") << "none"
+                                                       << "private"
+                                                       << "home";
+        QTest::newRow("runtime folder open to others: passed over") << "open"
+                                                                    << "none"
+                                                                    << "home";
+        QTest::newRow("runtime folder as a link: passed over") << "link"
+                                                               << "none"
+                                                               << "home";
+        QTest::newRow("another user's runtime folder: passed over") << "others"
+                                                                    << "none"
+                                                                    << "home";
+        QTest::newRow("home folder open to others: refused") << "none"
+                                                             << "open"
+                                                             << "";
+        QTest::newRow("home folder as a link: refused") << "none"
+                                                        << "link"
+                                                        << "";
+        QTest::newRow("another user's home folder: refused") << "none"
+                                                             << "others"
+                                                             << "";
+        QTest::newRow("in another user's cache folder: refused") << "none"
+                                                                 << "cache of others"
+                                                                 << "";
     }
     void guardFolderIsTheUsersOwn()
     {
         QFETCH(QString, runtime);
-        QFETCH(QString, shared);
+        QFETCH(QString, home);
         QFETCH(QString, expected);
-        if ((runtime == "others" || shared == "others") && ::geteuid() != 0)
+        if ((runtime == "others" || home.contains("others")) && ::geteuid() != 0)
             QSKIP("only root can hand a folder to another user");
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath("run")) && QDir().mkpath(dir.filePath("tmp")));
+        QVERIFY(QDir().mkpath(dir.filePath("run")) && QDir().mkpath(dir.filePath("home")));
         const QString uid = QString::number(::geteuid());
         const QString runtimeFolder = dir.filePath("run/" + uid);
-        const QString sharedFolder = dir.filePath("tmp/orvelhub-" + uid);
-        QVERIFY(makeFolder(runtimeFolder, runtime, dir.filePath("elsewhere-run")));
-        QVERIFY(makeFolder(sharedFolder, shared, dir.filePath("elsewhere-tmp")));
+        const QString homeFolder = dir.filePath("home/.cache/orvelhub-" + hostPart());
+        QVERIFY(makeGuardFolder(runtimeFolder, runtime, dir.filePath("elsewhere-run")));
+        if (home == "cache of others")
+            QVERIFY(makeGuardFolder(dir.filePath("home/.cache"), "others", QString()));
+        else
+            QVERIFY(QDir().mkpath(dir.filePath("home/.cache"))
+                && makeGuardFolder(homeFolder, home, dir.filePath("elsewhere-home")));
         // Whatever the session's environment says.
         const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
-        // A refusal says why.
+        // A refusal says why, at the log's default filter.
         if (expected.isEmpty())
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a private folder of this user"));
-        const QString folder = SingleInstanceGuard::folderPathIn(dir.filePath("run"), dir.filePath("tmp"));
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("not a private folder of this user"));
+        const QString folder = SingleInstanceGuard::folderPathIn(dir.filePath("run"), dir.filePath("home"));
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
-        const QString wanted = expected == "runtime" ? runtimeFolder : expected == "shared" ? sharedFolder : QString();
+        const QString wanted = expected == "runtime" ? runtimeFolder : expected == "home" ? homeFolder : QString();
         QCOMPARE(folder, wanted);
         if (!folder.isEmpty())
             QCOMPARE(QFile::permissions(folder) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    }
+
+    // The users' case: the base folder is shared (as /tmp is) and the guard's folder name in it
+    // was taken first. That must not switch the guard off: the run's home holds it instead.
+    void takenBaseLeavesTheGuardInTheHome_data()
+    {
+        QTest::addColumn<QString>("taken"); // as makeGuardFolder makes it
+        QTest::newRow("another user's folder") << "others";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a folder open to others") << "open";
+    }
+    void takenBaseLeavesTheGuardInTheHome()
+    {
+        QFETCH(QString, taken);
+        if (taken == "others" && ::geteuid() != 0)
+            QSKIP("only root can hand a folder to another user");
+        QTemporaryDir shared;
+        QTemporaryDir home;
+        QVERIFY(takeGuardFolderIn(shared.path(), taken, home.filePath("elsewhere")));
+        const QByteArray savedBase = qgetenv("ORVEL_INSTANCE_BASE");
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(shared.path()));
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("not a private folder of this user"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("in the home folder instead"));
+        const QString folder = SingleInstanceGuard::folderPath();
+        qputenv("ORVEL_INSTANCE_BASE", savedBase);
+        qputenv("HOME", savedHome);
+        QCOMPARE(folder, home.filePath(".cache/orvelhub-" + hostPart()));
     }
 
     void guardKeepsOneCopyAndPassesTheRequest()
@@ -216,11 +278,33 @@ private slots:
             QCOMPARE(first.takeNotification(), SingleInstanceGuard::ShowRequest);
             // Taken once: the byte is back to "nothing asked".
             QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
+            // Whoever is at the byte holds its file's lock: the owner looks again later rather
+            // than lose what is written between its read and its write.
+            QVERIFY(second.notifyOwner());
+            const QString notification
+                = dir.filePath("orvelhub-" + QString::number(::geteuid()) + "/com.quorvex.ORVEL.notify");
+            const int held = ::open(QFile::encodeName(notification).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            QCOMPARE(::flock(held, LOCK_EX), 0);
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
+            ::close(held);
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::ShowRequest);
             // The uninstaller's quit, which a second copy's start does not turn into a show.
             QVERIFY(second.askOwnerToQuit());
             QVERIFY(second.notifyOwner());
             QCOMPARE(first.takeNotification(), SingleInstanceGuard::QuitRequest);
             QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
+            // The uninstaller cancelled: its quit, not yet taken, is taken back; one the owner
+            // took is not, nor a show written after it.
+            QVERIFY(!second.withdrawQuitRequest());
+            QVERIFY(second.askOwnerToQuit());
+            QVERIFY(second.withdrawQuitRequest());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::NoRequest);
+            QVERIFY(second.askOwnerToQuit());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::QuitRequest);
+            QVERIFY(second.notifyOwner());
+            QVERIFY(!second.withdrawQuitRequest());
+            QCOMPARE(first.takeNotification(), SingleInstanceGuard::ShowRequest);
             // Another key is another program.
             SingleInstanceGuard other("com.quorvex.Other");
             QVERIFY(other.isOwner());
@@ -237,23 +321,11 @@ private slots:
     }
 
 private:
-    // Makes path in the given way (see guardFolderIsTheUsersOwn_data); elsewhere is the
-    // private folder a link points to.
-    static bool makeFolder(const QString &path, const QString &how, const QString &elsewhere)
+    // The host's part of the name of the guard's folder in a home.
+    static QString hostPart()
     {
-        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-        if (how == "none")
-            return true;
-        if (how == "link")
-            return QDir().mkpath(elsewhere) && QFile::setPermissions(elsewhere, own) && QFile::link(elsewhere, path);
-        if (!QDir().mkpath(path))
-            return false;
-        if (how == "open")
-            return QFile::setPermissions(path, own | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                    | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        if (!QFile::setPermissions(path, own))
-            return false;
-        return how == "private" || ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+        const QString host = QSysInfo::machineHostName();
+        return host.isEmpty() ? QStringLiteral("localhost") : host;
     }
 
     QString entryPath() const { return m_dir.filePath("config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop"); }

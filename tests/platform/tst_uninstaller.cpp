@@ -1,5 +1,6 @@
 #include "../core/LogCapture.h"
 
+#include "../GuardFolders.h"
 #include "../SecretStoreCalls.h"
 #include "../TestTime.h"
 #include "ByPushButton.h"
@@ -150,6 +151,8 @@ private slots:
     void ourScriptRemovesOnlyItsOwnItems();
     void runningOrvelHubQuitsFirst_data();
     void runningOrvelHubQuitsFirst();
+    void withoutAGuardRemovesOnlyOnTheUsersWord_data();
+    void withoutAGuardRemovesOnlyOnTheUsersWord();
 
     void buttonTilesFollowTheText();
     void disabledLookWinsOverPressed();
@@ -584,10 +587,19 @@ void TestUninstaller::ourScriptRemovesOnlyItsOwnItems()
 void TestUninstaller::runningOrvelHubQuitsFirst_data()
 {
     QTest::addColumn<bool>("answers");
-    QTest::newRow("OrvelHub quits when asked") << true;
+    // "own": a folder of the test's; else how the guard's folder in a shared base was taken
+    // first (as makeGuardFolder makes it).
+    QTest::addColumn<QString>("guardBase");
+    QTest::addColumn<bool>("cancel"); // Cancel while OrvelHub has not taken the request
+    QTest::newRow("OrvelHub quits when asked") << true << "own" << false;
     // Stopped, it cannot take the request: the window says it must quit, and the removal waits
     // for the user to end it.
-    QTest::newRow("OrvelHub does not answer until the user quits it") << false;
+    QTest::newRow("OrvelHub does not answer until the user quits it") << false << "own" << false;
+    // Another user made the guard's folder in the shared base first: both still find the guard.
+    QTest::newRow("the guard's folder in the base is another user's") << true << "others" << false;
+    QTest::newRow("the guard's folder in the base is a link") << true << "link" << false;
+    // Nothing is removed, and the quit asked of it is taken back: it runs on once resumed.
+    QTest::newRow("Cancel before a stopped OrvelHub took the request") << false << "own" << true;
 }
 
 // A real OrvelHub on the emulated console, and the uninstaller in this process looking at the
@@ -599,17 +611,27 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     QSKIP("needs OrvelHub and the emulated console");
 #else
     QFETCH(bool, answers);
+    QFETCH(QString, guardBase);
+    QFETCH(bool, cancel);
+    if (guardBase == "others" && ::geteuid() != 0)
+        QSKIP("only root can hand a folder to another user");
     QTemporaryDir homeDir;
     QVERIFY(homeDir.isValid());
     const QString home = homeDir.path();
     QVERIFY(QDir(home).mkpath("tmp") && QDir(home).mkpath("runtime"));
     QVERIFY(QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTemporaryDir sharedBase;
+    if (guardBase != "own")
+        QVERIFY(takeGuardFolderIn(sharedBase.path(), guardBase, sharedBase.filePath("elsewhere")));
+    // This process looks at the same guard as OrvelHub: the same base, and the same home.
     QHash<QByteArray, QByteArray> shared { { "XDG_CONFIG_HOME", "/config" }, { "XDG_DATA_HOME", "/data" },
-        { "XDG_STATE_HOME", "/state" }, { "XDG_CACHE_HOME", "/cache" }, { "ORVEL_INSTANCE_BASE", "" } };
+        { "XDG_STATE_HOME", "/state" }, { "XDG_CACHE_HOME", "/cache" }, { "ORVEL_INSTANCE_BASE", "" }, { "HOME", "" } };
     QHash<QByteArray, QByteArray> saved;
     for (auto it = shared.begin(); it != shared.end(); ++it) {
         saved.insert(it.key(), qgetenv(it.key()));
         it.value().prepend(QFile::encodeName(home));
+        if (it.key() == "ORVEL_INSTANCE_BASE" && guardBase != "own")
+            it.value() = QFile::encodeName(sharedBase.path());
         qputenv(it.key(), it.value());
     }
     const auto restore = qScopeGuard([&saved] {
@@ -662,11 +684,38 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     QVERIFY(installed.open(QIODevice::ReadOnly));
     QVERIFY(!writeScript(QString::fromUtf8(installed.readAll()), QFile::ReadOwner | QFile::WriteOwner).isEmpty());
     UninstallWindow window;
-    if (!answers)
+    if (!answers && !cancel)
         window.setQuitWaitMs(0);
     window.show();
     auto *ok = window.findChild<QPushButton *>("btnLeftMessage");
     QTest::mouseClick(ok, Qt::LeftButton);
+    if (cancel) {
+        // Asked (a process stopped in its own brief look at the request byte cannot be, and
+        // the window says to quit it by hand: nothing waits to be taken back then).
+        QVERIFY2(labelText(window) == "LAB_UNINSTALL_WAITING" || labelText(window) == "LAB_UNINSTALL_QUIT_ORVELHUB",
+            qPrintable(labelText(window)));
+        QTest::mouseClick(window.findChild<QPushButton *>("btnRightMessage"), Qt::LeftButton);
+        QCOMPARE(m_exits, QList<int> { 0 });
+        QCOMPARE(::kill(pid_t(orvelHub), SIGCONT), 0);
+        // A second start's "show" reaches it once it looks at its requests again (a quit still
+        // asked would keep it from being written, and end the run instead).
+        {
+            SingleInstanceGuard second(QString::fromLatin1(SingleInstanceGuard::kOrvelHubKey));
+            QVERIFY(second.otherInstanceRunning());
+            QVERIFY(second.notifyOwner());
+        }
+        const auto showing = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("another copy was started: showing");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(showing() || !processRuns(orvelHub), scaledMs(60000));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray told = file.readAll();
+        QVERIFY2(processRuns(orvelHub) && !told.contains("the uninstaller asked to quit"), told.constData());
+        QVERIFY(QFileInfo(settings).isDir());
+        return;
+    }
     const auto ended = [&] {
         return !m_exits.isEmpty() || labelText(window) == "LAB_UNINSTALL_DONE"
             || labelText(window).startsWith("LAB_UNINSTALL_FAILED");
@@ -702,6 +751,55 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(m_exits, QList<int> { 0 });
 #endif
+}
+
+void TestUninstaller::withoutAGuardRemovesOnlyOnTheUsersWord_data()
+{
+    QTest::addColumn<QString>("button"); // the second click, after the window said it
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("OK again: the user's word that OrvelHub does not run") << "btnLeftMessage" << true;
+    QTest::newRow("Cancel") << "btnRightMessage" << false;
+}
+
+// No private folder for the guard (the base's taken, the home's cache a file): a running
+// OrvelHub could not be seen, so nothing is removed before the user says so.
+void TestUninstaller::withoutAGuardRemovesOnlyOnTheUsersWord()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, removed);
+    const QString mark = m_dir->filePath("marker");
+    QVERIFY(!writeScript(": > \"" + mark + "\"\n", QFile::ReadOwner | QFile::WriteOwner).isEmpty());
+    QTemporaryDir shared;
+    QTemporaryDir home;
+    QVERIFY(takeGuardFolderIn(shared.path(), "link", shared.filePath("elsewhere")));
+    QFile cache(home.filePath(".cache"));
+    QVERIFY(cache.open(QIODevice::WriteOnly));
+    cache.close();
+    const QByteArray savedBase = qgetenv("ORVEL_INSTANCE_BASE");
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("ORVEL_INSTANCE_BASE", savedBase);
+        qputenv("HOME", savedHome);
+    });
+    qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(shared.path()));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    UninstallWindow window;
+    const QSize asked = window.size();
+    auto *ok = window.findChild<QPushButton *>("btnLeftMessage");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY2(!QFile::exists(mark), "removed without a guard and without the user's word");
+    QCOMPARE(labelText(window), QString("LAB_UNINSTALL_NO_GUARD"));
+    QVERIFY(ok->isEnabled());
+    QVERIFY(!window.findChild<QPushButton *>("btnRightMessage")->isHidden());
+    QVERIFY(window.height() >= asked.height());
+    QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(QFile::exists(mark), removed);
+    if (!removed) {
+        QCOMPARE(m_exits, QList<int> { 0 });
+        return;
+    }
+    QCOMPARE(labelText(window), QString("LAB_UNINSTALL_DONE"));
+    QCOMPARE(m_exits, QList<int>());
 }
 
 void TestUninstaller::buttonTilesFollowTheText()

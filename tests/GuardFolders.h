@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Folders as a single-instance guard may find them where other users can reach: the name the
+// guard would use made first, by another user or so that others can use it.
+
+// Makes `path` the given way: "none" leaves it missing; "private" a folder of this user, 0700;
+// "open" one others may write to; "link" a link to `elsewhere`, a private folder; "others" a
+// private folder of another user (nobody's: only root can make one, so the caller skips
+// otherwise).
+inline bool makeGuardFolder(const QString &path, const QString &how, const QString &elsewhere)
+{
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (how == "none")
+        return true;
+    if (how == "link")
+        return QDir().mkpath(elsewhere) && QFile::setPermissions(elsewhere, own) && QFile::link(elsewhere, path);
+    if (!QDir().mkpath(path))
+        return false;
+    if (how == "open")
+        return QFile::setPermissions(path,
+            own | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                | QFile::ExeOther);
+    if (!QFile::setPermissions(path, own))
+        return false;
+    return how == "private" || ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
+// `base` becomes a folder every user may write to, as /tmp is (sticky, mode 1777), in which
+// this user's guard folder <base>/orvelhub-<uid> was made first the given way.
+inline bool takeGuardFolderIn(const QString &base, const QString &how, const QString &elsewhere)
+{
+    return ::chmod(QFile::encodeName(base).constData(), 01777) == 0
+        && makeGuardFolder(base + "/orvelhub-" + QString::number(::geteuid()), how, elsewhere);
+}
