@@ -128,16 +128,23 @@ void put(QSettings &settings, const QSettings::SettingsMap &values, bool exact)
     }
 }
 
-// Why a new file cannot be made beside the path, or the file itself opened for writing, as the
-// writer does; 0 when both can.
+// Why a file with bytes in it cannot be made beside the path (as the writer and QSettings' lock
+// file do), or the file itself opened for writing; 0 when both can. An empty file can be made on
+// a full disk: the bytes are what needs room.
 int writeProblem(const QString &path)
 {
     QByteArray probe = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.orvel-write-XXXXXX";
     const int made = ::mkostemp(probe.data(), O_CLOEXEC);
     if (made < 0)
         return errno;
+    // More than QSettings' lock file holds (its pid, program and host).
+    const QByteArray bytes(512, '\n');
+    const bool written = ::write(made, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    const int writeError = errno;
     ::close(made);
     ::unlink(probe.constData());
+    if (!written)
+        return writeError ? writeError : EIO;
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), F_OK) != 0)
         return 0;

@@ -843,12 +843,16 @@ void TestCommonSettings::failedWriteIsToldAndWrittenLater_data()
     QTest::addColumn<bool>("atSync");
     QTest::addColumn<bool>("byTimer");
     QTest::addColumn<QString>("cause");
-    // 0: the kernel's own limit on a file's size, a real write that stops part way.
-    QTest::newRow("file may not grow, written by the timer") << 0 << false << true << "File too large";
-    QTest::newRow("disk full part way, written by the timer") << ENOSPC << false << true << "No space left on device";
+    QTest::addColumn<int>("limit");
+    // 0: the kernel's own limit on a file's size, a real write that stops part way (the file's
+    // bytes past half of it, or the lock file QSettings writes before it).
+    QTest::newRow("file may not grow, written by the timer") << 0 << false << true << "File too large" << 2;
+    QTest::newRow("lock file may not be written, written by the timer") << 0 << false << true << "File too large" << 8;
+    QTest::newRow("disk full part way, written by the timer")
+        << ENOSPC << false << true << "No space left on device" << 0;
     QTest::newRow("disk full at the sync, written by the next change")
-        << ENOSPC << true << false << "No space left on device";
-    QTest::newRow("I/O error at the sync, written by the timer") << EIO << true << true << "Input/output error";
+        << ENOSPC << true << false << "No space left on device" << 0;
+    QTest::newRow("I/O error at the sync, written by the timer") << EIO << true << true << "Input/output error" << 0;
 }
 
 void TestCommonSettings::failedWriteIsToldAndWrittenLater()
@@ -857,6 +861,7 @@ void TestCommonSettings::failedWriteIsToldAndWrittenLater()
     QFETCH(bool, atSync);
     QFETCH(bool, byTimer);
     QFETCH(QString, cause);
+    QFETCH(int, limit);
     QVERIFY(store()->init());
     const QByteArray before = readBytes(settingsFile());
     const QString folder = SettingsPathProvider::current().settingsDirPath();
@@ -866,8 +871,8 @@ void TestCommonSettings::failedWriteIsToldAndWrittenLater()
     QSignalSpy failed(SettingsFile::notifier(), &SettingsFileNotifier::writeFailed);
     QSignalSpy written(SettingsFile::notifier(), &SettingsFileNotifier::writtenAgain);
     LogCapture log(LogCapture::Everything);
-    FileSizeLimit limit(error ? RLIM_INFINITY : rlim_t(before.size() / 2));
-    QVERIFY(limit.isSet());
+    FileSizeLimit sizeLimit(error ? RLIM_INFINITY : limit == 2 ? rlim_t(before.size() / 2) : rlim_t(limit));
+    QVERIFY(sizeLimit.isSet());
     if (error)
         PlistSettingsFormat::setWriteFaults([error, atSync](const QString &) {
             return PlistSettingsFormat::WriteFault { error, atSync };
@@ -891,7 +896,7 @@ void TestCommonSettings::failedWriteIsToldAndWrittenLater()
 
     // Once the file can be written again what was set is, with nothing else changed, and the
     // log says so.
-    limit.lift();
+    sizeLimit.lift();
     PlistSettingsFormat::setWriteFaults(nullptr);
     QVariantMap expected = onDisk(settingsFile());
     expected.insert("AUDIO/micGain", 30);
