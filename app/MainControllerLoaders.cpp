@@ -13,6 +13,7 @@
 #include "settings/SettingsSecrets.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QFont>
 #include <QJsonDocument>
 #include <QLibraryInfo>
@@ -92,6 +93,11 @@ void MainController::watchSettingsFiles()
     connect(
         files, &SettingsFileNotifier::writeFailed, this,
         [this](const QString &path, int errorCode) {
+            // A run told at its start that it saves nothing in its settings folder is not told
+            // again of each file there that could not be written (the log names them).
+            if (m_runSettings != CommonSettingController::RunSettings::Saved
+                && QFileInfo(path).absolutePath() == QFileInfo(getSettingsDirPath()).absoluteFilePath())
+                return;
             m_settingsFileNotices << [path, errorCode](UiController *ui) { ui->showSettingsNotSaved(path, errorCode); };
             tellSettingsFiles();
         },
