@@ -749,7 +749,8 @@ void UiController::showSettingsNotSaved(const QString &path, int errorCode)
     if (!m_notSavedNotice) {
         m_notSavedItems.clear();
         m_notSavedErrors.clear();
-        m_notSavedNotice = newNotice(tr("LAB_SETTINGS_NOT_SAVED"), QString());
+        // Over the settings window when the change was made there: seen at once.
+        m_notSavedNotice = newNotice(tr("LAB_SETTINGS_NOT_SAVED"), QString(), dialogOwner());
     }
     const QString cause = causeText(errorCode);
     const QString item = QStringLiteral("\u2022 ") + QDir::toNativeSeparators(path)
@@ -784,7 +785,8 @@ QDialog *UiController::showSettingsFileRemade(const QString &path, const QString
     if (!runValuesKept && QFileInfo(path).fileName() == QLatin1String("CommonSetting.plist"))
         said << tr("LAB_SETTINGS_SIGN_IN_AGAIN");
     DialogSuggestMessage *dialog = newNotice(tr("LAB_SETTINGS_FILE_DAMAGED"),
-        sentences(said) + QLatin1Char('\n') + tr("LAB_SETTINGS_KEPT_AS").arg(QDir::toNativeSeparators(aside)));
+        sentences(said) + QLatin1Char('\n') + tr("LAB_SETTINGS_KEPT_AS").arg(QDir::toNativeSeparators(aside)),
+        dialogOwner());
     showNotice(dialog);
     return dialog;
 }
@@ -901,9 +903,11 @@ QString UiController::storeProblemsTitle(const QList<CommonSettingController::St
     return tr("LAB_SETTINGS_NOT_USABLE");
 }
 
-DialogSuggestMessage *UiController::newNotice(const QString &title, const QString &text)
+DialogSuggestMessage *UiController::newNotice(const QString &title, const QString &text, QWidget *owner)
 {
-    auto *dialog = new DialogSuggestMessage(m_widgetMixer ? m_widgetMixer->window() : nullptr, title, text);
+    if (!owner)
+        owner = m_widgetMixer ? m_widgetMixer->window() : nullptr;
+    auto *dialog = new DialogSuggestMessage(owner, title, text);
     dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog;
