@@ -233,12 +233,15 @@ bool SettingsFile::sync()
     // QSettings' status stays an error once one happened: what the writer did tells.
     const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
     int error = 0;
-    if (record.made && !record.done)
+    if (record.made && !record.done) {
         error = record.error;
-    else if (record.made && stampOf(m_path) == before) // written, but it did not take the file's place
-        error = writeProblem(m_path) ? writeProblem(m_path) : EIO;
-    else if (!record.made) // nothing to write, or the new file could not even be made
+    } else if (record.made && stampOf(m_path) == before) { // written, but it did not take the file's place
         error = writeProblem(m_path);
+        if (!error)
+            error = EIO;
+    } else if (!record.made) { // nothing to write, or the new file could not even be made
+        error = writeProblem(m_path);
+    }
     keepPrivate(m_path, kPrivateFile);
 
     const QSettings::SettingsMap content = contentOf(m_path);
