@@ -18,6 +18,7 @@
 #include "profiles/KdProfileController.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
+#include "settings/SettingsFile.h"
 #include "ui/MainWindow.h"
 #include "ui/WidgetTrayIcon.h"
 
@@ -291,6 +292,13 @@ void MainController::closeEverything()
     // parent gives. What it did not take is named for the next start.
     const int left = std::max(0, kSecretsAtQuitMs - int(closing.elapsed()));
     SettingsSecrets::finish(left, [self = QPointer<MainController>(this)](const auto &) {
+        // A last try for what a failed write left in memory; what still cannot be written is
+        // lost with the run, and the log (and the terminal) says so.
+        if (!SettingsFile::writeUnsaved())
+            for (const QString &path : SettingsFile::unsavedFiles())
+                qInfo().noquote() << "[Settings]" << path
+                                  << "could not be saved (" + qt_error_string(SettingsFile::unsavedError(path))
+                        + ") - what was set since its last write is lost with this run";
         if (self)
             self->quit();
     });
@@ -570,6 +578,7 @@ void MainController::initMainUi()
     }
     if (!m_storeProblems.isEmpty())
         QMetaObject::invokeMethod(this, &MainController::tellStoreProblems, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MainController::tellSettingsFiles, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &MainController::tellSecretsNotSaved, Qt::QueuedConnection);
 }
 

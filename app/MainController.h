@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CloudAccountClient;
@@ -436,6 +437,10 @@ private:
     // Tells the user once per run which settings or data folders (or files) could not be read
     // or written, once both the store's answer and the window are there.
     void tellStoreProblems();
+    // What became of the settings files (a failed write, a damaged file made anew), told once
+    // the windows are there.
+    void watchSettingsFiles();
+    void tellSettingsFiles();
     // Tells the user which secrets the last run set and could not save before it ended.
     void tellSecretsNotSaved();
     void closeEverything();
@@ -471,6 +476,7 @@ private:
     QList<CommonSettingController::StoreProblem> m_storeProblems;
     CommonSettingController::RunSettings m_runSettings = CommonSettingController::RunSettings::Saved;
     bool m_storeProblemsTold = false;
+    QList<std::function<void(UiController *)>> m_settingsFileNotices;
     CommonSettingController *m_settingController = nullptr;
     RemoteCommandController *m_remoteCommandController = nullptr;
     KdProfileController *m_profileController = nullptr;

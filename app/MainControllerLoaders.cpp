@@ -8,9 +8,12 @@
 #include "profiles/KdProfileController.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileNotifier.h"
 #include "settings/SettingsSecrets.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QFont>
 #include <QJsonDocument>
 #include <QLibraryInfo>
@@ -64,6 +67,8 @@ void MainController::initCommonSettingProfile()
     if (m_settingController)
         return;
     m_settingController = CommonSettingController::getInstance();
+    // Before init(): a damaged settings file is made anew there.
+    watchSettingsFiles();
     // The secrets start loading once the readers listen; nothing waits for the keyring.
     if (!m_settingController->init(CommonSettingController::Secrets::LoadLater)) {
         qCritical("[%s] CommonSettingController init failed !!!", Q_FUNC_INFO);
@@ -80,6 +85,39 @@ void MainController::initCommonSettingProfile()
         QMetaObject::invokeMethod(this, &MainController::tellStoreProblems, Qt::QueuedConnection);
     if (m_profileController)
         createProfileWorker();
+}
+
+void MainController::watchSettingsFiles()
+{
+    SettingsFileNotifier *files = SettingsFile::notifier();
+    connect(
+        files, &SettingsFileNotifier::writeFailed, this,
+        [this](const QString &path, int errorCode) {
+            // A run told at its start that it saves nothing in its settings folder is not told
+            // again of each file there that could not be written (the log names them).
+            if (m_runSettings != CommonSettingController::RunSettings::Saved
+                && QFileInfo(path).absolutePath() == QFileInfo(getSettingsDirPath()).absoluteFilePath())
+                return;
+            m_settingsFileNotices << [path, errorCode](UiController *ui) { ui->showSettingsNotSaved(path, errorCode); };
+            tellSettingsFiles();
+        },
+        Qt::QueuedConnection);
+    connect(
+        files, &SettingsFileNotifier::damagedFileKeptAside, this,
+        [this](const QString &path, const QString &aside, bool runValuesKept) {
+            m_settingsFileNotices << [path, aside, runValuesKept](
+                                         UiController *ui) { ui->showSettingsFileRemade(path, aside, runValuesKept); };
+            tellSettingsFiles();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainController::tellSettingsFiles()
+{
+    if (!m_uiController)
+        return;
+    for (const auto &tell : std::exchange(m_settingsFileNotices, {}))
+        tell(m_uiController);
 }
 
 void MainController::createProfileWorker()

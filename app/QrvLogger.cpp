@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -43,6 +44,8 @@ struct LogState {
     QString levels;
     bool holding = false;
     QList<HeldLine> held;
+    // The file stopped taking lines (a full disk): said once on the terminal.
+    bool fileStuck = false;
 };
 
 LogState &state()
@@ -85,7 +88,8 @@ const char *levelName(QtMsgType type)
 }
 
 // The whole line at once, so that lines of other threads (and processes) never cut into it.
-void writeAll(int fd, const QByteArray &bytes)
+// False, with errno set, when the file took less.
+bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -93,11 +97,15 @@ void writeAll(int fd, const QByteArray &bytes)
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
         data += written;
         left -= written;
     }
+    return true;
 }
 
 // "[hh:mm:ss zzz] " of now, from the C library alone: Qt's locale data may be gone at exit.
@@ -121,8 +129,13 @@ void tell(QtMsgType type, const QByteArray &time, const QByteArray &text, const 
         return;
     if (!fileOnly)
         fprintf(stderr, "%s %s: %s%s\n", time.constData(), levelName(type), text.constData(), where);
-    if (s.fd >= 0)
-        writeAll(s.fd, time + '[' + levelName(type) + "] " + text + '\n');
+    if (s.fd >= 0 && !writeAll(s.fd, time + '[' + levelName(type) + "] " + text + '\n') && !s.fileStuck) {
+        // The terminal is then the only place the run's lines reach (a full disk also keeps the
+        // settings from being saved: their notice says so).
+        s.fileStuck = true;
+        fprintf(stderr, "%s Info: the log file cannot grow (%s): the lines after this one reach the terminal only\n",
+            time.constData(), std::strerror(errno));
+    }
 }
 
 // Caller holds the lock.
@@ -205,6 +218,7 @@ bool QrvLogger::openLogger(const QString &path, const QString &levels)
         return false;
     }
     s.fd = fd;
+    s.fileStuck = false;
     s.holding = false; // the filter line comes first, then what was held
     qInstallMessageHandler(qrvMessageOutput);
     // Says how to see more when only the info lines are kept.

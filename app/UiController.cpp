@@ -25,10 +25,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -98,6 +100,7 @@ UiController::~UiController()
     delete m_widgetAppSetting.data();
     delete m_firmwareNotice.data();
     delete m_secretNotice.data();
+    delete m_notSavedNotice.data();
     if (m_connectionDialog)
         m_connectionDialog->deleteLater();
 }
@@ -695,6 +698,99 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
     return dialog;
 }
 
+QString UiController::causeText(int errorCode)
+{
+    switch (errorCode) {
+    case 0:
+        return QString();
+    case EROFS:
+        return tr("LAB_CAUSE_READ_ONLY");
+    case ENOSPC:
+    case EDQUOT:
+        return tr("LAB_CAUSE_NO_SPACE");
+    case EACCES:
+    case EPERM:
+        return tr("LAB_CAUSE_PERMISSION");
+    case EIO:
+        return tr("LAB_CAUSE_IO");
+    default:
+        return tr("LAB_CAUSE_OTHER").arg(qt_error_string(errorCode));
+    }
+}
+
+namespace {
+// Sentences of scripts without spaces between words follow each other without one.
+QString sentences(const QStringList &parts)
+{
+    QString said;
+    for (const QString &sentence : parts) {
+        if (sentence.isEmpty())
+            continue;
+        if (!said.isEmpty() && said.back().unicode() < 0x2E80)
+            said += QLatin1Char(' ');
+        said += sentence;
+    }
+    return said;
+}
+
+bool permissionError(int errorCode)
+{
+    return errorCode == EACCES || errorCode == EPERM;
+}
+
+bool spaceError(int errorCode)
+{
+    return errorCode == ENOSPC || errorCode == EDQUOT;
+}
+} // namespace
+
+void UiController::showSettingsNotSaved(const QString &path, int errorCode)
+{
+    if (!m_notSavedNotice) {
+        m_notSavedItems.clear();
+        m_notSavedErrors.clear();
+        // Over the settings window when the change was made there: seen at once.
+        m_notSavedNotice = newNotice(tr("LAB_SETTINGS_NOT_SAVED"), QString(), dialogOwner());
+    }
+    const QString cause = causeText(errorCode);
+    const QString item = QStringLiteral("\u2022 ") + QDir::toNativeSeparators(path)
+        + (cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cause));
+    if (!m_notSavedItems.contains(item))
+        m_notSavedItems << item;
+    if (!m_notSavedErrors.contains(errorCode))
+        m_notSavedErrors << errorCode;
+    // What to do, one sentence a cause; all say the change waits in memory, and only until
+    // OrvelHub quits.
+    QStringList advice;
+    for (const int error : qAsConst(m_notSavedErrors)) {
+        const QString said = spaceError(error) ? tr("LAB_SAVE_FREE_SPACE")
+            : error == EROFS                   ? tr("LAB_SAVE_MAKE_WRITABLE")
+            : permissionError(error)           ? tr("LAB_SAVE_GIVE_BACK")
+                                               : tr("LAB_SAVE_CHECK_DISK");
+        if (!advice.contains(said))
+            advice << said;
+    }
+    advice << tr("LAB_SAVE_KEPT_UNTIL_QUIT");
+    m_notSavedNotice->setText(
+        tr("LAB_SAVE_FAILED").arg(m_notSavedItems.join(QLatin1Char('\n'))) + QLatin1Char('\n') + sentences(advice));
+    showNotice(m_notSavedNotice);
+}
+
+QDialog *UiController::showSettingsFileRemade(const QString &path, const QString &aside, bool runValuesKept)
+{
+    QStringList said { (runValuesKept ? tr("LAB_SETTINGS_REMADE_FROM_RUN") : tr("LAB_SETTINGS_REMADE_DEFAULTS"))
+                           .arg(QDir::toNativeSeparators(path)) };
+    // The settings file holds the sign-in and the connections: the keyring's passwords stay,
+    // but what leads to them is back to its default.
+    if (!runValuesKept && QFileInfo(path).fileName() == QLatin1String("CommonSetting.plist"))
+        said << tr("LAB_SETTINGS_SIGN_IN_AGAIN");
+    DialogSuggestMessage *dialog = newNotice(tr("LAB_SETTINGS_FILE_DAMAGED"),
+        sentences(said) + QLatin1Char('\n') + tr("LAB_SETTINGS_KEPT_AS").arg(QDir::toNativeSeparators(aside)),
+        dialogOwner());
+    showNotice(dialog);
+    return dialog;
+}
+
 QDialog *UiController::showStoreProblemsMessage(
     const QList<CommonSettingController::StoreProblem> &problems, CommonSettingController::RunSettings run)
 {
@@ -726,7 +822,9 @@ QDialog *UiController::showStoreProblemsMessage(
         for (const Problem &problem : problems) {
             if (problem.cause != cause)
                 continue;
-            lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(problem.path);
+            const QString why = causeText(problem.error);
+            lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(problem.path)
+                    + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
             dataFolder = dataFolder || !problem.holdsSettings;
         }
         if (lines.isEmpty())
@@ -745,22 +843,27 @@ QDialog *UiController::showStoreProblemsMessage(
     const auto any = [&problems](std::function<bool(const Problem &)> test) {
         return std::any_of(problems.cbegin(), problems.cend(), test);
     };
-    if (any([](const Problem &p) { return p.cause == Problem::NotReadable || p.cause == Problem::NotWritable; }))
+    // What to do follows the cause the system gave: an owner to give back only when the
+    // rights were refused.
+    const auto unusable
+        = [](const Problem &p) { return p.cause == Problem::NotReadable || p.cause == Problem::NotWritable; };
+    if (any([&](const Problem &p) { return unusable(p) && permissionError(p.error); }))
         outcome << tr("LAB_STORE_GIVE_BACK");
+    if (any([&](const Problem &p) { return unusable(p) && p.error == EROFS; }))
+        outcome << tr("LAB_STORE_READ_ONLY");
+    if (any([&](const Problem &p) { return unusable(p) && spaceError(p.error); }))
+        outcome << tr("LAB_STORE_NO_SPACE");
+    if (any([&](const Problem &p) {
+            return unusable(p) && p.error && !permissionError(p.error) && p.error != EROFS && !spaceError(p.error);
+        }))
+        outcome << tr("LAB_STORE_CHECK_DISK");
     if (any([](const Problem &p) { return p.cause == Problem::CannotBeMade; }))
         outcome << tr("LAB_STORE_LET_MAKE");
     if (any([](const Problem &p) { return p.cause == Problem::InTheWay; }))
         outcome << tr("LAB_STORE_MOVE_AWAY");
     if (!closedFolders.isEmpty())
         outcome << tr("LAB_STORE_LET_ENTER");
-    // Sentences of scripts without spaces between words follow each other without one.
-    QString said;
-    for (const QString &sentence : qAsConst(outcome)) {
-        if (!said.isEmpty() && said.back().unicode() < 0x2E80)
-            said += QLatin1Char(' ');
-        said += sentence;
-    }
-    paragraphs << said;
+    paragraphs << sentences(outcome);
     DialogSuggestMessage *dialog = newNotice(storeProblemsTitle(problems), paragraphs.join(QLatin1Char('\n')));
     showNotice(dialog);
     return dialog;
@@ -800,9 +903,11 @@ QString UiController::storeProblemsTitle(const QList<CommonSettingController::St
     return tr("LAB_SETTINGS_NOT_USABLE");
 }
 
-DialogSuggestMessage *UiController::newNotice(const QString &title, const QString &text)
+DialogSuggestMessage *UiController::newNotice(const QString &title, const QString &text, QWidget *owner)
 {
-    auto *dialog = new DialogSuggestMessage(m_widgetMixer ? m_widgetMixer->window() : nullptr, title, text);
+    if (!owner)
+        owner = m_widgetMixer ? m_widgetMixer->window() : nullptr;
+    auto *dialog = new DialogSuggestMessage(owner, title, text);
     dialog->setWideText();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog;

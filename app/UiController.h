@@ -85,6 +85,13 @@ public:
     QDialog *showStoreProblemsMessage(
         const QList<CommonSettingController::StoreProblem> &problems, CommonSettingController::RunSettings run);
     static constexpr int kTutorialWaitMs = 250;
+    // Tells the user that a settings file could not be written (errorCode: the system's error
+    // number), why, and that what they changed is kept while OrvelHub runs and saved as soon as
+    // it can be. Files that fail while the notice is open join it.
+    void showSettingsNotSaved(const QString &path, int errorCode);
+    // Tells the user that a settings file could not be read and was made anew, with what
+    // (the defaults, or the settings the run uses), and where the damaged file is kept.
+    QDialog *showSettingsFileRemade(const QString &path, const QString &aside, bool runValuesKept);
     // Tells the user, without holding anything up, that the console keeps its firmware: no
     // firmware image came with this build. One notice at a time.
     void showFirmwareUnavailableMessage();
@@ -222,7 +229,11 @@ private:
     // What the user knows the secret as, for a notice's list.
     static QString secretItem(SettingsSecrets::Secret secret);
     // A notice of the queue: wide text, over the main window, deleted once closed.
-    DialogSuggestMessage *newNotice(const QString &title, const QString &text);
+    // Over the main window, or over `owner` (the settings window, where the change was made).
+    DialogSuggestMessage *newNotice(const QString &title, const QString &text, QWidget *owner = nullptr);
+    // What keeps a file from being read or written, in the user's words, from the system's
+    // error number; empty for none.
+    static QString causeText(int errorCode);
     static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
@@ -244,6 +255,9 @@ private:
     QPointer<QDialog> m_firmwareNotice;
     QPointer<DialogSuggestMessage> m_secretNotice;
     QStringList m_secretNoticeItems;
+    QPointer<DialogSuggestMessage> m_notSavedNotice;
+    QStringList m_notSavedItems;
+    QList<int> m_notSavedErrors;
     QList<SettingsSecrets::Secret> m_secretsTold;
     QPointer<QDialog> m_tutorial;
     QPointer<QDialog> m_openNotice;

@@ -383,6 +383,12 @@ CommonSettingController *CommonSettingController::getInstance()
     static CommonSettingController *const instance = [] {
         static CommonSettingController store;
         m_pInstance = &store;
+        // A settings file found damaged while the run uses it starts again from what a first
+        // start writes, for the same user (the keyring's items stay), under what the run holds.
+        SettingsFile::setRemake([](const QString &path, QSettings &settings) {
+            if (path == commonFile())
+                writeCreationValues(settings, false);
+        });
         return m_pInstance;
     }();
     return instance;
@@ -390,6 +396,8 @@ CommonSettingController *CommonSettingController::getInstance()
 
 bool CommonSettingController::init(Secrets secrets)
 {
+    // A start: what the files held before is not what this run read.
+    SettingsFile::forgetLastRead();
     const QList<StoreProblem> problems = storeProblems();
     bool settingsKept = false;
     for (const StoreProblem &problem : problems) {
@@ -452,13 +460,15 @@ QList<CommonSettingController::StoreProblem> CommonSettingController::storeProbl
 {
     const SettingsPathProvider where = paths();
     QList<StoreProblem> problems;
-    const auto add = [&problems](const QString &path, const QString &reason, SettingsFile::Kind kind, bool settings) {
-        const StoreProblem::Cause cause = causeOf(path, kind);
-        problems.append({ path, reason, cause, settings,
-            cause == StoreProblem::Unreachable ? SettingsFile::closedFolderAbove(path) : QString() });
-    };
+    int error = 0;
+    const auto add
+        = [&problems, &error](const QString &path, const QString &reason, SettingsFile::Kind kind, bool settings) {
+              const StoreProblem::Cause cause = causeOf(path, kind);
+              problems.append({ path, reason, cause, settings,
+                  cause == StoreProblem::Unreachable ? SettingsFile::closedFolderAbove(path) : QString(), error });
+          };
     const QString folder = where.settingsDirPath();
-    if (const QString reason = SettingsFile::accessProblem(folder, SettingsFile::Folder); !reason.isEmpty()) {
+    if (const QString reason = SettingsFile::accessProblem(folder, SettingsFile::Folder, &error); !reason.isEmpty()) {
         add(folder, reason, SettingsFile::Folder, true);
     } else if (QFileInfo(folder).isDir()) {
         // Each store file (settings, profiles, configuration) and the key images.
@@ -466,12 +476,12 @@ QList<CommonSettingController::StoreProblem> CommonSettingController::storeProbl
             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &entry : entries) {
             const auto kind = entry.fileName() == QLatin1String("icon") ? SettingsFile::Folder : SettingsFile::File;
-            if (const QString reason = SettingsFile::accessProblem(entry.filePath(), kind); !reason.isEmpty())
+            if (const QString reason = SettingsFile::accessProblem(entry.filePath(), kind, &error); !reason.isEmpty())
                 add(entry.filePath(), reason, kind, true);
         }
     }
     for (const QString &data : where.dataDirPaths())
-        if (const QString reason = SettingsFile::accessProblem(data, SettingsFile::Folder); !reason.isEmpty())
+        if (const QString reason = SettingsFile::accessProblem(data, SettingsFile::Folder, &error); !reason.isEmpty())
             add(data, reason, SettingsFile::Folder, false);
     return problems;
 }

@@ -67,12 +67,13 @@ public:
         };
         StoreProblem() = default;
         StoreProblem(const QString &path, const QString &reason, Cause cause, bool holdsSettings,
-            const QString &closedFolder = QString())
+            const QString &closedFolder = QString(), int error = 0)
             : path(path)
             , reason(reason)
             , cause(cause)
             , holdsSettings(holdsSettings)
             , closedFolder(closedFolder)
+            , error(error)
         {
         }
         QString path;
@@ -82,6 +83,9 @@ public:
         bool holdsSettings = false;
         // Unreachable: the folder above that may not be entered.
         QString closedFolder;
+        // The system's error number behind the reason (a read-only file system, no space,
+        // permission denied...); 0 when the reason is none (something in the way).
+        int error = 0;
     };
     // Looked at on each call.
     QList<StoreProblem> storeProblems() const;

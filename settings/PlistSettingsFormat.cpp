@@ -2,17 +2,23 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDateTime>
+#include <QtCore/QFileDevice>
 #include <QtCore/QIODevice>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
 #include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
 
 #include <plist/plist.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -445,8 +451,41 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
     return true;
 }
 
+namespace {
+thread_local PlistSettingsFormat::WriteRecord t_lastWrite;
+
+QMutex &faultsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+PlistSettingsFormat::WriteFaults &faults()
+{
+    static PlistSettingsFormat::WriteFaults injected;
+    return injected;
+}
+
+bool writeFailed(int error)
+{
+    t_lastWrite.done = false;
+    t_lastWrite.error = error ? error : EIO;
+    return false;
+}
+} // namespace
+
 bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap &map)
 {
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (file)
+        t_lastWrite = { true, false, 0, file->fileName() };
+    WriteFault fault;
+    if (file) {
+        QMutexLocker locker(&faultsLock());
+        if (faults())
+            fault = faults()(file->fileName());
+    }
+
     PlistPtr root(plist_new_dict());
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         plist_dict_set_item(root.get(), toPlistKey(it.key()).toUtf8().constData(), toNode(it.value()));
@@ -454,10 +493,38 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
     uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);
     if (!xml)
-        return false;
-    const bool ok = device.write(xml, length) == qint64(length);
-    std::free(xml);
-    return ok;
+        return writeFailed(ENOMEM);
+    const std::unique_ptr<char, decltype(&std::free)> bytes(xml, &std::free);
+    if (fault.error && !fault.atSync) {
+        device.write(xml, length / 2);
+        return writeFailed(fault.error);
+    }
+    errno = 0;
+    if (device.write(xml, length) != qint64(length))
+        return writeFailed(errno);
+    if (!file)
+        return true;
+    // Every byte on the disk before the file takes the old one's place: a disk that fills up
+    // or fails only now says so here, and the old file stays.
+    if (!file->flush())
+        return writeFailed(errno);
+    if (fault.error)
+        return writeFailed(fault.error);
+    if (file->handle() >= 0 && ::fsync(file->handle()) != 0 && errno != EINVAL)
+        return writeFailed(errno);
+    t_lastWrite.done = true;
+    return true;
+}
+
+PlistSettingsFormat::WriteRecord PlistSettingsFormat::takeWriteRecord()
+{
+    return std::exchange(t_lastWrite, WriteRecord());
+}
+
+void PlistSettingsFormat::setWriteFaults(WriteFaults injected)
+{
+    QMutexLocker locker(&faultsLock());
+    faults() = std::move(injected);
 }
 
 QSettings::Format PlistSettingsFormat::format()

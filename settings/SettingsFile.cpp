@@ -1,8 +1,10 @@
 #include "settings/SettingsFile.h"
 
 #include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsFileNotifier.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -46,23 +49,170 @@ void keepPrivate(const QString &path, QFileDevice::Permissions wanted)
     if (now != kept && !QFile::setPermissions(path, kept))
         qCWarning(lcSettingsFile) << "cannot make" << path << "private";
 }
+
+// What identifies one version of a file: a rewrite puts a new file (inode) in its place.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modifiedNs = 0;
+    bool operator==(const Stamp &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
+    }
+};
+
+Stamp stampOf(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { info.st_dev, info.st_ino, info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+}
+
+// What memory holds of one file beyond the disk: what a failed write left to be written, and
+// what the run last read or wrote of it.
+struct KeptFile {
+    QSettings::SettingsMap unsaved;
+    bool hasUnsaved = false;
+    int error = 0;
+    QSettings::SettingsMap lastRead;
+    bool hasLastRead = false;
+    Stamp stamp;
+};
+
+struct Kept {
+    QMutex lock;
+    QHash<QString, KeptFile> files; // by clean absolute path
+    SettingsFile::Remake remake;
+};
+
+Kept &kept()
+{
+    static Kept state;
+    return state;
+}
+
+QString keyOf(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QSettings::SettingsMap contentOf(QSettings &settings)
+{
+    QSettings::SettingsMap content;
+    for (const QString &key : settings.allKeys())
+        content.insert(key, settings.value(key));
+    return content;
+}
+
+// What the process's QSettings holds of the file now, changes not yet written included (all
+// openings of one file share them).
+QSettings::SettingsMap contentOf(const QString &path)
+{
+    QSettings view(path, PlistSettingsFormat::format());
+    return contentOf(view);
+}
+
+// Puts the values in, each only when it differs; `exact` also removes what is not among them.
+void put(QSettings &settings, const QSettings::SettingsMap &values, bool exact)
+{
+    if (exact)
+        for (const QString &key : settings.allKeys())
+            if (!values.contains(key))
+                settings.remove(key);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariant now = settings.value(it.key());
+        if (!now.isValid() || now.userType() != it.value().userType() || now != it.value())
+            settings.setValue(it.key(), it.value());
+    }
+}
+
+// Why a file with bytes in it cannot be made beside the path (as the writer and QSettings' lock
+// file do), or the file itself opened for writing; 0 when both can. An empty file can be made on
+// a full disk: the bytes are what needs room.
+int writeProblem(const QString &path)
+{
+    QByteArray probe = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.orvel-write-XXXXXX";
+    const int made = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (made < 0)
+        return errno;
+    // More than QSettings' lock file holds (its pid, program and host).
+    const QByteArray bytes(512, '\n');
+    const bool written = ::write(made, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    const int writeError = errno;
+    ::close(made);
+    ::unlink(probe.constData());
+    if (!written)
+        return writeError ? writeError : EIO;
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), F_OK) != 0)
+        return 0;
+    const int file = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (file < 0)
+        return errno;
+    ::close(file);
+    return 0;
+}
 } // namespace
 
 SettingsFile::SettingsFile(const QString &path, Access access)
     : m_path(path)
 {
-    if (access == ReadWrite)
-        prepareForWriting();
+    const QString aside = access == ReadWrite ? prepareForWriting() : QString();
     m_settings = std::make_unique<QSettings>(m_path, PlistSettingsFormat::format());
+    takeUpKept(aside);
 }
 
-SettingsFile::~SettingsFile() = default;
+SettingsFile::~SettingsFile()
+{
+    if (m_mustWrite)
+        sync();
+}
 
-void SettingsFile::prepareForWriting()
+void SettingsFile::takeUpKept(const QString &aside)
+{
+    KeptFile file;
+    Remake remake;
+    {
+        QMutexLocker locker(&kept().lock);
+        file = kept().files.value(keyOf(m_path));
+        remake = kept().remake;
+    }
+    if (!aside.isEmpty()) {
+        // Whole again: the file's defaults, then what the run holds of it; never a file of the
+        // one change at hand that a later start would take for all the user's settings.
+        if (remake)
+            remake(m_path, *m_settings);
+        if (file.hasLastRead)
+            put(*m_settings, file.lastRead, false);
+        m_mustWrite = true;
+    }
+    if (file.hasUnsaved) {
+        put(*m_settings, file.unsaved, true);
+        m_mustWrite = true;
+        return;
+    }
+    if (!aside.isEmpty())
+        return;
+    // What the run reads of the file, for a remake should it be damaged while the run goes on.
+    const Stamp now = stampOf(m_path);
+    if (now.size <= 0 || (file.hasLastRead && file.stamp == now) || m_settings->status() != QSettings::NoError)
+        return;
+    const QSettings::SettingsMap content = contentOf(*m_settings);
+    QMutexLocker locker(&kept().lock);
+    KeptFile &entry = kept().files[keyOf(m_path)];
+    entry.lastRead = content;
+    entry.hasLastRead = true;
+    entry.stamp = now;
+}
+
+QString SettingsFile::prepareForWriting()
 {
     ensurePrivateFolder(QFileInfo(m_path).absolutePath());
+    QString aside;
     if (isDamaged(m_path))
-        keepDamagedAside(m_path);
+        aside = keepDamagedAside(m_path);
     // Created owner-only before QSettings writes it; QSettings' atomic rewrites keep the
     // mode of the file they replace.
     const QByteArray name = QFile::encodeName(m_path);
@@ -71,14 +221,124 @@ void SettingsFile::prepareForWriting()
         ::close(fd);
     else
         keepPrivate(m_path, kPrivateFile);
+    return aside;
 }
 
-void SettingsFile::sync()
+bool SettingsFile::sync()
 {
+    m_mustWrite = false;
+    const Stamp before = stampOf(m_path);
+    PlistSettingsFormat::takeWriteRecord();
     m_settings->sync();
-    if (m_settings->status() == QSettings::AccessError)
-        qCWarning(lcSettingsFile) << "cannot write" << m_path;
+    // QSettings' status stays an error once one happened: what the writer did tells.
+    const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
+    int error = 0;
+    if (record.made && !record.done) {
+        error = record.error;
+    } else if (record.made && stampOf(m_path) == before) { // written, but it did not take the file's place
+        error = writeProblem(m_path);
+        if (!error)
+            error = EIO;
+    } else if (!record.made) { // nothing to write, or the new file could not even be made
+        error = writeProblem(m_path);
+    }
     keepPrivate(m_path, kPrivateFile);
+
+    const QSettings::SettingsMap content = contentOf(m_path);
+    const Stamp now = stampOf(m_path);
+    bool told = false;
+    {
+        QMutexLocker locker(&kept().lock);
+        KeptFile &entry = kept().files[keyOf(m_path)];
+        told = entry.hasUnsaved;
+        if (error) {
+            entry.unsaved = content;
+            entry.hasUnsaved = true;
+            entry.error = error;
+        } else {
+            entry.unsaved.clear();
+            entry.hasUnsaved = false;
+            entry.error = 0;
+            entry.lastRead = content;
+            entry.hasLastRead = true;
+            entry.stamp = now;
+        }
+    }
+    if (error) {
+        if (!told) {
+            // At the default filter, so also on the terminal: the log file may be on that disk.
+            qCInfo(lcSettingsFile).noquote() << "[Settings]" << m_path
+                                             << "could not be written (" + qt_error_string(error)
+                    + ") - what was set is kept in memory and written as soon as the file can be";
+            emit notifier()->writeFailed(m_path, error);
+        }
+        notifier()->retrySoon();
+        return false;
+    }
+    if (told) {
+        qCInfo(lcSettingsFile).noquote() << "[Settings]" << m_path
+                                         << "written: what was kept in memory since its write failed is saved";
+        emit notifier()->writtenAgain(m_path);
+    }
+    return true;
+}
+
+SettingsFileNotifier *SettingsFile::notifier()
+{
+    static QPointer<SettingsFileNotifier> notifier;
+    static QMutex made;
+    QMutexLocker locker(&made);
+    if (!notifier) {
+        notifier = new SettingsFileNotifier;
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            notifier->moveToThread(app->thread());
+            // Gone with the application, whose thread it answers on.
+            QObject::connect(app, &QObject::destroyed, notifier, &QObject::deleteLater);
+        }
+    }
+    return notifier;
+}
+
+QStringList SettingsFile::unsavedFiles()
+{
+    QMutexLocker locker(&kept().lock);
+    QStringList files;
+    for (auto it = kept().files.cbegin(); it != kept().files.cend(); ++it)
+        if (it->hasUnsaved)
+            files << it.key();
+    files.sort();
+    return files;
+}
+
+int SettingsFile::unsavedError(const QString &path)
+{
+    QMutexLocker locker(&kept().lock);
+    return kept().files.value(keyOf(path)).error;
+}
+
+bool SettingsFile::writeUnsaved()
+{
+    for (const QString &path : unsavedFiles()) {
+        SettingsFile file(path, ReadWrite);
+        file.sync();
+    }
+    return unsavedFiles().isEmpty();
+}
+
+void SettingsFile::setRemake(Remake remake)
+{
+    QMutexLocker locker(&kept().lock);
+    kept().remake = std::move(remake);
+}
+
+void SettingsFile::forgetLastRead()
+{
+    QMutexLocker locker(&kept().lock);
+    for (KeptFile &entry : kept().files) {
+        entry.lastRead.clear();
+        entry.hasLastRead = false;
+        entry.stamp = Stamp();
+    }
 }
 
 bool SettingsFile::ensurePrivateFolder(const QString &path)
@@ -91,12 +351,16 @@ bool SettingsFile::ensurePrivateFolder(const QString &path)
     return true;
 }
 
-QString SettingsFile::accessProblem(const QString &path, Kind kind)
+QString SettingsFile::accessProblem(const QString &path, Kind kind, int *errorCode)
 {
+    int ignored = 0;
+    int &told = errorCode ? *errorCode : ignored;
+    told = 0;
     const QByteArray name = QFile::encodeName(path);
     struct stat info { };
     if (::lstat(name.constData(), &info) != 0) {
         const int error = errno;
+        told = error == ENOENT ? 0 : error;
         if (error == EACCES) {
             // Whether it is there cannot be known: the folder that keeps it out of reach is named.
             const QString closed = closedFolderAbove(path);
@@ -110,7 +374,7 @@ QString SettingsFile::accessProblem(const QString &path, Kind kind)
         QString parent = QFileInfo(path).absolutePath();
         while (parent != QLatin1String("/") && !QFileInfo::exists(parent) && !QFileInfo(parent).isSymLink())
             parent = QFileInfo(parent).absolutePath();
-        const QString problem = accessProblem(parent, Folder);
+        const QString problem = accessProblem(parent, Folder, &told);
         if (problem.isEmpty())
             return QString();
         // Said of that folder in the log's words for an entry ("can be read but not written").
@@ -125,14 +389,18 @@ QString SettingsFile::accessProblem(const QString &path, Kind kind)
     }
     // Each reason goes on the log's "<path> <what is wrong>:" as a clause of its own.
     // A link counts as what it leads to; one that leads nowhere is no folder and no file.
-    if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0)
-        return QStringLiteral("it is a link that leads nowhere (%1)").arg(qt_error_string(errno));
+    if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0) {
+        told = errno;
+        return QStringLiteral("it is a link that leads nowhere (%1)").arg(qt_error_string(told));
+    }
     if (kind == Folder && !S_ISDIR(info.st_mode))
         return QStringLiteral("it is not a folder");
     if (kind == File && !S_ISREG(info.st_mode))
         return QStringLiteral("it is not a regular file");
-    if (::access(name.constData(), kind == Folder ? R_OK | W_OK | X_OK : R_OK | W_OK) != 0)
-        return qt_error_string(errno);
+    if (::access(name.constData(), kind == Folder ? R_OK | W_OK | X_OK : R_OK | W_OK) != 0) {
+        told = errno;
+        return qt_error_string(told);
+    }
     return QString();
 }
 
@@ -183,8 +451,16 @@ QString SettingsFile::keepDamagedAside(const QString &path)
     }
     // A rename keeps the old mode; the copy holds the same settings as the store file.
     keepPrivate(target, kPrivateFile);
-    qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read; kept as" << target
-                              << "and started again from defaults";
+    bool runValues = false;
+    {
+        QMutexLocker locker(&kept().lock);
+        runValues = kept().files.value(keyOf(path)).hasLastRead;
+    }
+    // At the default filter: every setting it held may be back to its default.
+    qCInfo(lcSettingsFile) << "settings file" << path << "cannot be read; kept as" << target
+                           << (runValues ? "and made anew with the settings this run uses"
+                                         : "and made anew from defaults");
+    emit notifier()->damagedFileKeptAside(path, target, runValues);
     return target;
 }
 

@@ -2,13 +2,24 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
+
+class SettingsFileNotifier;
 
 // One short-lived access to a property-list store file. Opening for writing makes the
 // folder private (no access for group and others) and the file private, and first moves a
 // damaged file aside, so that a write never replaces settings that could not be read. It
 // never adds the owner's own rights back: a folder its user cannot read is told, not forced.
+//
+// A write goes to a new file beside the old one, which takes the old one's place only once
+// every byte is on the disk: a write that fails (a full disk, a read-only file system, an I/O
+// error) leaves the old file whole. What the file should then hold is kept in memory: every
+// opening of the file reads it, and the next write, or the notifier's timer, puts it on disk.
+// A damaged file found while the run uses it is made anew whole: the file's defaults (see
+// setRemake), then what the run last read or wrote of it, then the change at hand.
 class SettingsFile {
 public:
     enum Access { ReadOnly, ReadWrite };
@@ -19,8 +30,23 @@ public:
     SettingsFile &operator=(const SettingsFile &) = delete;
 
     QSettings &settings() { return *m_settings; }
-    // Writes the changes to disk now.
-    void sync();
+    // Writes the changes to disk now; false when they could not be (kept in memory, told).
+    bool sync();
+
+    // Tells what became of the files; lives on the application thread.
+    static SettingsFileNotifier *notifier();
+    // The files whose last write failed, and why (the system's error number; 0 when saved).
+    static QStringList unsavedFiles();
+    static int unsavedError(const QString &path);
+    // Tries to write them now; true when none is left unsaved.
+    static bool writeUnsaved();
+
+    // What a damaged file is made anew from before what the run holds of it; called with the
+    // new, empty file at its root.
+    using Remake = std::function<void(const QString &path, QSettings &settings)>;
+    static void setRemake(Remake remake);
+    // A run starts: what an earlier one read of the files is not this run's.
+    static void forgetLastRead();
 
     // Creates the folder (and its parents) when missing and keeps it owner-only.
     static bool ensurePrivateFolder(const QString &path);
@@ -28,7 +54,8 @@ public:
     // Why a folder or file of the store that is there (or a path that leads to it) cannot be
     // read and written as that kind, in words for the log; empty when it can, or when it is
     // missing and can be made. Looked at as this process's user: root reads any mode.
-    static QString accessProblem(const QString &path, Kind kind);
+    // `error`, when given, gets the system's error number behind it (0 for none).
+    static QString accessProblem(const QString &path, Kind kind, int *error = nullptr);
     // The first folder on the way to the path that this user may not enter (no search
     // right), so that nothing below it can be reached; empty when there is none.
     static QString closedFolderAbove(const QString &path);
@@ -49,8 +76,12 @@ public:
     static QList<int> arrayEntries(QSettings &settings, const QString &array, bool &consistent);
 
 private:
-    void prepareForWriting();
+    // The path a damaged file was kept as, when one was.
+    QString prepareForWriting();
+    void takeUpKept(const QString &aside);
 
     QString m_path;
     std::unique_ptr<QSettings> m_settings;
+    // Holds what memory kept of the file that is not on disk yet: written when it closes.
+    bool m_mustWrite = false;
 };

@@ -3558,6 +3558,84 @@ Gain</translation>
         <source>LAB_STORE_LET_ENTER</source>
         <translation>Let your user open that folder again (its owner can give the right back) and restart OrvelHub.</translation>
     </message>
+    <message>
+        <source>LAB_CAUSE_READ_ONLY</source>
+        <translation>read-only file system</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_NO_SPACE</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_PERMISSION</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_IO</source>
+        <translation>input/output error: the disk may be failing</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_OTHER</source>
+        <translation>system error: %1</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_FAILED</source>
+        <translation>OrvelHub could not save what you changed to:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_FREE_SPACE</source>
+        <translation>Free some space on that disk: OrvelHub saves your changes as soon as it can.</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_MAKE_WRITABLE</source>
+        <translation>Its file system is mounted read-only: once it can be written, OrvelHub saves your changes.</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_GIVE_BACK</source>
+        <translation>If a start with sudo gave it to another user, give it back to your user: OrvelHub then saves your changes.</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_CHECK_DISK</source>
+        <translation>Check that disk: OrvelHub keeps trying to save your changes.</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_KEPT_UNTIL_QUIT</source>
+        <translation>Until then they are kept only while OrvelHub runs: if it quits first, they are lost.</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_FILE_DAMAGED</source>
+        <translation>Settings file damaged</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_REMADE_DEFAULTS</source>
+        <translation>OrvelHub could not read %1 and made it anew: the settings it held are back to their defaults.</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_REMADE_FROM_RUN</source>
+        <translation>OrvelHub found %1 damaged and made it anew with the settings in use now; anything else it held is back to its default.</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_SIGN_IN_AGAIN</source>
+        <translation>Sign in again and set up your connections (such as OBS Studio) again; the passwords in the keyring are kept.</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_KEPT_AS</source>
+        <translation>The damaged file is kept as:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_READ_ONLY</source>
+        <translation>Its file system is mounted read-only: make it writable and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NO_SPACE</source>
+        <translation>Free some space on that disk and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_CHECK_DISK</source>
+        <translation>Check that disk and restart OrvelHub.</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

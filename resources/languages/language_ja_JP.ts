@@ -3552,6 +3552,84 @@
         <source>LAB_STORE_LET_ENTER</source>
         <translation>そのフォルダーを自分のユーザーで開けるように権限を戻し（所有者が戻せます）、OrvelHub を再起動してください。</translation>
     </message>
+    <message>
+        <source>LAB_CAUSE_READ_ONLY</source>
+        <translation>読み取り専用のファイルシステム</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_NO_SPACE</source>
+        <translation>ディスクの空き容量がありません</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_PERMISSION</source>
+        <translation>アクセス権がありません</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_IO</source>
+        <translation>入出力エラー: ディスクが故障している可能性があります</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_OTHER</source>
+        <translation>システムエラー: %1</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_FAILED</source>
+        <translation>OrvelHub は変更内容を次のファイルに保存できませんでした:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_FREE_SPACE</source>
+        <translation>ディスクの空き容量を増やしてください。保存できるようになり次第、OrvelHub が変更内容を保存します。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_MAKE_WRITABLE</source>
+        <translation>ファイルシステムが読み取り専用でマウントされています。書き込めるようになり次第、OrvelHub が変更内容を保存します。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_GIVE_BACK</source>
+        <translation>sudo での起動などで別のユーザーの所有になった場合は、自分のユーザーに戻してください。その後 OrvelHub が変更内容を保存します。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_CHECK_DISK</source>
+        <translation>ディスクを確認してください。OrvelHub は変更内容の保存を試み続けます。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_KEPT_UNTIL_QUIT</source>
+        <translation>それまでは OrvelHub の実行中だけ保持されます。先に終了すると変更内容は失われます。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_FILE_DAMAGED</source>
+        <translation>設定ファイルが破損しています</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_REMADE_DEFAULTS</source>
+        <translation>OrvelHub は %1 を読み込めなかったため、新しく作成しました。そこに保存されていた設定は初期値に戻っています。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_REMADE_FROM_RUN</source>
+        <translation>OrvelHub は %1 の破損を検出し、現在使用中の設定で新しく作成しました。それ以外の内容は初期値に戻っています。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_SIGN_IN_AGAIN</source>
+        <translation>もう一度サインインし、接続（OBS Studio など）を設定し直してください。キーリングのパスワードは残っています。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_KEPT_AS</source>
+        <translation>破損したファイルは次の名前で保管されています:
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_READ_ONLY</source>
+        <translation>ファイルシステムが読み取り専用でマウントされています。書き込めるようにして、OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NO_SPACE</source>
+        <translation>ディスクの空き容量を増やして、OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_CHECK_DISK</source>
+        <translation>ディスクを確認して、OrvelHub を再起動してください。</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

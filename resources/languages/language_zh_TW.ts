@@ -3553,6 +3553,84 @@ USB 線</translation>
         <source>LAB_STORE_LET_ENTER</source>
         <translation>請讓您的使用者重新取得開啟該資料夾的權限（其擁有者可以恢復權限），再重新啟動 OrvelHub。</translation>
     </message>
+    <message>
+        <source>LAB_CAUSE_READ_ONLY</source>
+        <translation>唯讀的檔案系統</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_NO_SPACE</source>
+        <translation>磁碟空間已滿</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_PERMISSION</source>
+        <translation>沒有存取權限</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_IO</source>
+        <translation>輸入/輸出錯誤：磁碟可能故障</translation>
+    </message>
+    <message>
+        <source>LAB_CAUSE_OTHER</source>
+        <translation>系統錯誤：%1</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_FAILED</source>
+        <translation>OrvelHub 無法將您的變更儲存至下列檔案：
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_FREE_SPACE</source>
+        <translation>請釋出該磁碟的空間：一旦可以儲存，OrvelHub 就會儲存您的變更。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_MAKE_WRITABLE</source>
+        <translation>該檔案系統以唯讀方式掛載：一旦可以寫入，OrvelHub 就會儲存您的變更。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_GIVE_BACK</source>
+        <translation>若因以 sudo 啟動等原因變成其他使用者所有，請將擁有者改回您的使用者，之後 OrvelHub 就會儲存您的變更。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_CHECK_DISK</source>
+        <translation>請檢查該磁碟：OrvelHub 會持續嘗試儲存您的變更。</translation>
+    </message>
+    <message>
+        <source>LAB_SAVE_KEPT_UNTIL_QUIT</source>
+        <translation>在此之前，變更只會在 OrvelHub 執行期間保留：若先結束 OrvelHub，變更將會遺失。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_FILE_DAMAGED</source>
+        <translation>設定檔已損毀</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_REMADE_DEFAULTS</source>
+        <translation>OrvelHub 無法讀取 %1，已重新建立：其中的設定已恢復為預設值。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_REMADE_FROM_RUN</source>
+        <translation>OrvelHub 發現 %1 已損毀，已用目前使用中的設定重新建立；其他內容已恢復為預設值。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_SIGN_IN_AGAIN</source>
+        <translation>請重新登入，並重新設定連線（例如 OBS Studio）；金鑰圈中的密碼仍會保留。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_KEPT_AS</source>
+        <translation>損毀的檔案已保留為：
+%1</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_READ_ONLY</source>
+        <translation>該檔案系統以唯讀方式掛載：請使其可寫入，再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NO_SPACE</source>
+        <translation>請釋出該磁碟的空間，再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_CHECK_DISK</source>
+        <translation>請檢查該磁碟，再重新啟動 OrvelHub。</translation>
+    </message>
 </context>
 <context>
     <name>StreamButtonView</name>

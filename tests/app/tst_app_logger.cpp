@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,8 +15,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -281,6 +284,35 @@ private slots:
     // A fatal error ends the run: its line reaches the terminal and the log whatever the filter,
     // and a run that ends so before its log opens prints what it held as Qt itself would (the
     // platform plug-in's reason why no window can open).
+    // A log file that cannot grow (its disk full: here the kernel's limit on a file's size, which
+    // stops a write the same way) says so once on the terminal, where the lines go on.
+    void logFileThatCannotGrowIsToldOnTheTerminal()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("QuorvexORVELApp.log");
+        QVERIFY(QrvLogger::openLogger(path, QString()));
+        // Larger than what the terminal's capture gets, which the limit also holds.
+        for (int i = 0; i < 40; ++i)
+            qInfo("filler line %d of the log before its disk fills up .......................", i);
+        StderrCapture capture(dir.filePath("stderr"));
+        rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full { rlim_t(QFileInfo(path).size()), before.rlim_max };
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        qInfo("first-after");
+        qInfo("second-after");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+        const QString err = QString::fromUtf8(capture.take());
+        QrvLogger::closeLogger();
+
+        QCOMPARE(err.count("the log file cannot grow (File too large)"), 1);
+        QVERIFY2(
+            err.indexOf("cannot grow") > err.indexOf("first-after") && err.contains("second-after"), qPrintable(err));
+        QVERIFY(!fileLines(path).join('\n').contains("first-after"));
+    }
+
     void fatalLineIsAlwaysTold_data()
     {
         QTest::addColumn<QByteArray>("levels"); // "held": the log does not open

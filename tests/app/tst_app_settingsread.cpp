@@ -19,6 +19,9 @@
 #include "device/DeviceEventCode.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
+#include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileNotifier.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogTutorial.h"
@@ -36,6 +39,8 @@
 #include <cstdio>
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +49,7 @@ namespace {
 const char *const kHomeVariable = "ORVEL_SETTINGSREAD_HOME";
 const char *const kCaseVariable = "ORVEL_SETTINGSREAD_CASE";
 const char *const kDropVariable = "ORVEL_SETTINGSREAD_UNPRIVILEGED";
+const char *const kDamagedVariable = "ORVEL_SETTINGSREAD_DAMAGED";
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -97,7 +103,30 @@ struct Fixture {
     const char *logWhy;
     // The settings folder, below the home folder.
     const char *settingsFolder = "settings";
+    // Whether the settings folder is a file system of the start's own (mounted before it
+    // starts, in a mount namespace of its own), which make() fills then makes read-only.
+    bool ownFileSystem = false;
 };
+
+// Why the start may not mount a file system of its own here; it skips the row then.
+const char *const kNoMount = "no file system of its own may be mounted here";
+
+// Before anything starts a thread, so that all of the run's threads see it: a mount namespace
+// of the run's own (gone with it) and a small empty file system at the path.
+bool mountOwnFileSystem(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return QDir().mkpath(path) && ::unshare(CLONE_NEWNS) == 0
+        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("tmpfs", name.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") == 0;
+}
+
+bool makeReadOnly(const QString &path)
+{
+    return ::mount(nullptr, QFile::encodeName(path).constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+               nullptr)
+        == 0;
+}
 
 const QList<Fixture> &fixtures()
 {
@@ -147,6 +176,10 @@ const QList<Fixture> &fixtures()
             "closed/settings", false, true, false, "%home/closed", "create it yourself", "Settings folder out of reach",
             "cannot be reached:", "the folder above it, %home/closed, cannot be entered (Permission denied)",
             "closed/settings" },
+        { "a settings folder on a read-only file system",
+            [](const QString &home) { return storeSettings(home + "/settings") && makeReadOnly(home + "/settings"); },
+            "settings", false, false, true, "read-only", "sudo", "Settings not saved",
+            "can be read but not written:", "Read-only file system", "settings", true },
     };
     return table;
 }
@@ -308,6 +341,125 @@ void OneStart::toldAndKept()
     QCOMPARE(snapshot(unusable), before);
 }
 
+// A start whose settings file is damaged, then the same file damaged while it runs, then a
+// write of it that fails (a full disk): each is told in a notice of its own.
+class DamagedStart : public QObject {
+    Q_OBJECT
+public:
+    explicit DamagedStart(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void damageAndFailedWritesAreTold();
+
+private:
+    MainController *m_app;
+};
+
+bool damage(const QString &path)
+{
+    QFile file(path);
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    bytes.chop(bytes.size() / 2);
+    return !bytes.isEmpty() && writeFile(path, bytes);
+}
+
+// The settings file's keys as they are on disk, read without QSettings.
+QStringList keysOnDisk(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QSettings::SettingsMap map;
+    PlistSettingsFormat::read(file, map);
+    return map.keys();
+}
+
+// The shown notice whose texts hold all the parts, its texts then; else none.
+QStringList noticeSaying(const QStringList &parts)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QDialog *>(window) || !window->isVisible())
+            continue;
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            texts << label->text();
+        const QString all = texts.join(QLatin1Char('\n'));
+        if (std::all_of(parts.cbegin(), parts.cend(), [&all](const QString &part) { return all.contains(part); }))
+            return texts;
+    }
+    return {};
+}
+
+void DamagedStart::damageAndFailedWritesAreTold()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    QVERIFY(storeSettings(home + "/settings"));
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
+    const QString file = home + "/settings/CommonSetting.plist";
+    const int keys = keysOnDisk(file).size();
+    QVERIFY(keys > 70);
+    QVERIFY(damage(file));
+    const auto asides = [&home] {
+        return QDir(home + "/settings")
+            .entryList({ QStringLiteral("CommonSetting.plist.damaged-*") }, QDir::Files, QDir::Name);
+    };
+
+    for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_LANGUAGE, EVENT_INIT_MAIN_UI })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    // At the start: back to the defaults, the kept copy named, and what the user meets next.
+    QCOMPARE(asides().size(), 1);
+    const QString first = home + "/settings/" + asides().first();
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ first }).isEmpty(), scaledMs(5000));
+    QStringList notice = noticeSaying({ first });
+    QCOMPARE(notice.first(), QStringLiteral("Settings file damaged"));
+    QVERIFY2(notice.join('\n').contains("back to their defaults") && notice.join('\n').contains("Sign in again")
+            && notice.join('\n').contains(file),
+        qPrintable(notice.join('\n')));
+    // A whole new file (the start itself stores its language there).
+    const QStringList started = keysOnDisk(file);
+    QVERIFY2(started.size() >= keys, qPrintable(started.join(' ')));
+    QVERIFY(closeDialogsInFront());
+
+    // While it runs: made anew whole with what the run uses, the new kept copy named.
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    settings->setScreenBrightness(66);
+    QVERIFY(damage(file));
+    settings->setMicGain(31);
+    QTRY_COMPARE(asides().size(), 2);
+    const QString second = home + "/settings/" + asides().last();
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ second }).isEmpty(), scaledMs(5000));
+    notice = noticeSaying({ second });
+    QCOMPARE(notice.first(), QStringLiteral("Settings file damaged"));
+    QVERIFY2(notice.join('\n').contains("settings in use now"), qPrintable(notice.join('\n')));
+    QCOMPARE(keysOnDisk(file), started);
+    QCOMPARE(settings->getScreenBrightness(), 66);
+    QVERIFY(closeDialogsInFront());
+
+    // A write on a full disk: told at once with its cause, and saved once there is room.
+    SettingsFile::notifier()->setRetryIntervalMs(20);
+    PlistSettingsFormat::setWriteFaults([](const QString &) { return PlistSettingsFormat::WriteFault { ENOSPC }; });
+    settings->setScreenBrightness(44);
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ "Settings not saved", file }).isEmpty(), scaledMs(5000));
+    notice = noticeSaying({ "Settings not saved", file });
+    QVERIFY2(notice.join('\n').contains("no space left on the disk") && notice.join('\n').contains("Free some space")
+            && !notice.join('\n').contains("sudo"),
+        qPrintable(notice.join('\n')));
+    PlistSettingsFormat::setWriteFaults(nullptr);
+    QTRY_VERIFY(SettingsFile::unsavedFiles().isEmpty());
+    QSettings::SettingsMap onDisk;
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(PlistSettingsFormat::read(written, onDisk));
+    QCOMPARE(onDisk.value("SCREEN/brightness").toInt(), 44);
+    QCOMPARE(onDisk.keys(), started);
+}
+
 } // namespace
 
 class TestSettingsRead : public QObject {
@@ -315,6 +467,7 @@ class TestSettingsRead : public QObject {
 private slots:
     void unusableStoreIsToldAndKept_data();
     void unusableStoreIsToldAndKept();
+    void damagedAndFailedWritesAreTold();
 };
 
 void TestSettingsRead::unusableStoreIsToldAndKept_data()
@@ -349,6 +502,8 @@ void TestSettingsRead::unusableStoreIsToldAndKept()
     if (asAnother)
         env.insert(kDropVariable, QStringLiteral("1"));
     const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
+    if (failure.contains(kNoMount))
+        QSKIP(kNoMount);
     // A mode-000 folder would stop the temporary folder's removal.
     for (const QString &folder :
         { home.path(), home.filePath("settings"), home.filePath("data"), home.filePath("closed") })
@@ -356,16 +511,47 @@ void TestSettingsRead::unusableStoreIsToldAndKept()
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
+void TestSettingsRead::damagedAndFailedWritesAreTold()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    for (const char *folder : { "user", "run" })
+        QVERIFY(QDir(home.path()).mkdir(folder));
+    QVERIFY(chmodTo(home.filePath("run"), 0700));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHomeVariable, home.path());
+    env.insert(kDamagedVariable, QStringLiteral("1"));
+    env.insert("HOME", home.filePath("user"));
+    env.insert("ORVEL_INSTANCE_BASE", home.filePath("user"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
+        env.remove(name);
+    const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
+    QVERIFY2(failure.isEmpty(), failure.constData());
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString key = QStringLiteral("tst_app_settingsread-%1").arg(QCoreApplication::applicationPid());
+    if (qEnvironmentVariableIsSet(kDamagedVariable)) {
+        MainController app(argc, argv, key);
+        DamagedStart start(&app);
+        char *own[] = { argv[0] };
+        return QTest::qExec(&start, 1, own);
+    }
     if (qEnvironmentVariableIsSet(kHomeVariable)) {
         // Root reads and writes any mode: the rows that need the rights to stop their user
         // start as one whom they stop, before anything is made.
         if (qEnvironmentVariableIsSet(kDropVariable)
             && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivileged) != 0 || ::setuid(kUnprivileged) != 0)) {
             fprintf(stderr, "cannot start as user %u\n", unsigned(kUnprivileged));
+            return 1;
+        }
+        const Fixture &fixture = fixtures().at(qEnvironmentVariableIntValue(kCaseVariable));
+        if (fixture.ownFileSystem
+            && !mountOwnFileSystem(qEnvironmentVariable(kHomeVariable) + "/" + fixture.settingsFolder)) {
+            fprintf(stderr, "%s\n", kNoMount);
             return 1;
         }
         MainController app(argc, argv, key);

@@ -1,12 +1,16 @@
+#include "../core/LogCapture.h"
 #include "DeepPlist.h"
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "device/KdStrings.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileNotifier.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +26,9 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -55,6 +63,55 @@ int modeOf(const QString &path)
 {
     struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// What the file holds on disk, read without QSettings: its cache of a file (shared by the whole
+// process) would write what it still holds.
+QVariantMap onDisk(const QString &path)
+{
+    QByteArray bytes = readBytes(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (bytes.isEmpty() || !PlistSettingsFormat::read(buffer, map))
+        return {};
+    return map;
+}
+
+// While it lives no file of this process may grow past `bytes`: a write past it fails part
+// way (EFBIG), as one on a full disk does, whoever the user is.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        // The kernel's default for a write past the limit ends the process.
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { std::min(bytes, m_before.rlim_max), m_before.rlim_max };
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (!m_set)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+        m_set = false;
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before {};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+bool anyLineHas(const QStringList &lines, const QStringList &parts)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [&parts](const QString &line) {
+        return std::all_of(parts.cbegin(), parts.cend(), [&line](const QString &part) { return line.contains(part); });
+    });
 }
 
 // A key straight from a store file, bypassing the store.
@@ -113,6 +170,8 @@ private slots:
     void damagedFileKeptAsideOnInit_data();
     void damagedFileKeptAsideOnInit();
     void damagedFileKeptAsideOnFirstWrite();
+    void failedWriteIsToldAndWrittenLater_data();
+    void failedWriteIsToldAndWrittenLater();
     void writeOnWorkerSeenOnMainThread();
     void standardLocationsAreAbsolute();
     void fileDialogFallsBackToHome();
@@ -728,9 +787,11 @@ void TestCommonSettings::damagedFileKeptAsideOnInit()
     QCOMPARE(store()->getPowerSaving(), 0);
     QCOMPARE(readBytes(settingsFile()), bytes);
 
-    QTest::ignoreMessage(QtWarningMsg,
+    QSignalSpy keptAside(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
+    // At the log's default filter: every setting is back to its default.
+    QTest::ignoreMessage(QtInfoMsg,
         QRegularExpression("cannot be read; kept as .*CommonSetting\\.plist\\.damaged-"
-                           "\\d{8}-\\d{6}"));
+                           "\\d{8}-\\d{6}.* and made anew from defaults"));
     QVERIFY(store()->init());
     const QStringList aside
         = QDir(SettingsPathProvider::current().settingsDirPath()).entryList({ "CommonSetting.plist.damaged-*" });
@@ -739,24 +800,117 @@ void TestCommonSettings::damagedFileKeptAsideOnInit()
     QCOMPARE(modeOf(QDir(SettingsPathProvider::current().settingsDirPath()).filePath(aside[0])), 0600);
     QCOMPARE(store()->getPowerSaving(), 1200);
     QCOMPARE(store()->getScreenBrightness(), 50);
+    // Told once, naming the kept copy; nothing of this run was in the file.
+    QCOMPARE(keptAside.size(), 1);
+    QCOMPARE(keptAside.first(),
+        QVariantList(
+            { settingsFile(), QDir(SettingsPathProvider::current().settingsDirPath()).filePath(aside[0]), false }));
 }
 
 void TestCommonSettings::damagedFileKeptAsideOnFirstWrite()
 {
     QVERIFY(store()->init());
+    store()->setScreenBrightness(70);
+    QVariantMap expected = onDisk(settingsFile());
+    QCOMPARE(expected.size(), 76);
     QByteArray bytes = readBytes(settingsFile());
     bytes.chop(bytes.size() / 2);
     writeBytes(settingsFile(), bytes);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read; kept as"));
+    QSignalSpy keptAside(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
+    LogCapture log(LogCapture::Everything);
     store()->setMicGain(30);
     const QString folder = SettingsPathProvider::current().settingsDirPath();
     const QStringList aside = QDir(folder).entryList({ "CommonSetting.plist.damaged-*" });
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readBytes(QDir(folder).filePath(aside[0])), bytes);
-    // The new file holds only what was written since.
+    // Made anew whole: every setting the run uses, then the change; never a file of one key that
+    // a later start would take for the user's settings.
+    expected.insert("AUDIO/micGain", 30);
+    QCOMPARE(onDisk(settingsFile()), expected);
     QCOMPARE(store()->getMicGain(), 30);
-    QCOMPARE(QSettings(settingsFile(), PlistSettingsFormat::format()).allKeys(), QStringList { "AUDIO/micGain" });
+    QCOMPARE(store()->getScreenBrightness(), 70);
     QCOMPARE(modeOf(settingsFile()), 0600);
+    // Told at the log's default filter, naming the kept copy.
+    QVERIFY2(anyLineHas(log.lines(QtInfoMsg), { settingsFile(), QDir(folder).filePath(aside[0]) }),
+        qPrintable(log.lines().join('\n')));
+    QCOMPARE(keptAside.size(), 1);
+    QCOMPARE(keptAside.first(), QVariantList({ settingsFile(), QDir(folder).filePath(aside[0]), true }));
+}
+
+void TestCommonSettings::failedWriteIsToldAndWrittenLater_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("atSync");
+    QTest::addColumn<bool>("byTimer");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("limit");
+    // 0: the kernel's own limit on a file's size, a real write that stops part way (the file's
+    // bytes past half of it, or the lock file QSettings writes before it).
+    QTest::newRow("file may not grow, written by the timer") << 0 << false << true << "File too large" << 2;
+    QTest::newRow("lock file may not be written, written by the timer") << 0 << false << true << "File too large" << 8;
+    QTest::newRow("disk full part way, written by the timer")
+        << ENOSPC << false << true << "No space left on device" << 0;
+    QTest::newRow("disk full at the sync, written by the next change")
+        << ENOSPC << true << false << "No space left on device" << 0;
+    QTest::newRow("I/O error at the sync, written by the timer") << EIO << true << true << "Input/output error" << 0;
+}
+
+void TestCommonSettings::failedWriteIsToldAndWrittenLater()
+{
+    QFETCH(int, error);
+    QFETCH(bool, atSync);
+    QFETCH(bool, byTimer);
+    QFETCH(QString, cause);
+    QFETCH(int, limit);
+    QVERIFY(store()->init());
+    const QByteArray before = readBytes(settingsFile());
+    const QString folder = SettingsPathProvider::current().settingsDirPath();
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    SettingsFile::notifier()->setRetryIntervalMs(byTimer ? 20 : 3600 * 1000);
+    const auto defaultInterval = qScopeGuard([] { SettingsFile::notifier()->setRetryIntervalMs(0); });
+    QSignalSpy failed(SettingsFile::notifier(), &SettingsFileNotifier::writeFailed);
+    QSignalSpy written(SettingsFile::notifier(), &SettingsFileNotifier::writtenAgain);
+    LogCapture log(LogCapture::Everything);
+    FileSizeLimit sizeLimit(error ? RLIM_INFINITY : limit == 2 ? rlim_t(before.size() / 2) : rlim_t(limit));
+    QVERIFY(sizeLimit.isSet());
+    if (error)
+        PlistSettingsFormat::setWriteFaults([error, atSync](const QString &) {
+            return PlistSettingsFormat::WriteFault { error, atSync };
+        });
+    const auto noFaults = qScopeGuard([] { PlistSettingsFormat::setWriteFaults(nullptr); });
+    store()->setMicGain(30);
+    store()->setScreenBrightness(70);
+    // The file on disk is the one before, whole; nothing half written is left beside it.
+    QCOMPARE(readBytes(settingsFile()), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
+    // Told once, at once, with the cause; at the log's default filter too.
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(0).toString(), settingsFile());
+    QCOMPARE(failed.first().at(1).toInt(), error ? error : EFBIG);
+    QVERIFY2(anyLineHas(log.lines(QtInfoMsg), { settingsFile(), cause }), qPrintable(log.lines().join('\n')));
+    QCOMPARE(SettingsFile::unsavedFiles(), QStringList { settingsFile() });
+    // The run goes on with what was set.
+    QCOMPARE(store()->getMicGain(), 30);
+    QCOMPARE(store()->getScreenBrightness(), 70);
+    QCOMPARE(readBytes(settingsFile()), before);
+
+    // Once the file can be written again what was set is, with nothing else changed, and the
+    // log says so.
+    sizeLimit.lift();
+    PlistSettingsFormat::setWriteFaults(nullptr);
+    QVariantMap expected = onDisk(settingsFile());
+    expected.insert("AUDIO/micGain", 30);
+    expected.insert("SCREEN/brightness", 70);
+    if (!byTimer) {
+        store()->setPowerSaving(600);
+        expected.insert("SCREEN/powerSaving", 600);
+    }
+    QTRY_COMPARE(onDisk(settingsFile()), expected);
+    QTRY_COMPARE(written.size(), 1);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(SettingsFile::unsavedFiles().isEmpty());
+    QVERIFY2(anyLineHas(log.lines(QtInfoMsg), { settingsFile(), "written" }), qPrintable(log.lines().join('\n')));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void TestCommonSettings::writeOnWorkerSeenOnMainThread()

@@ -45,6 +45,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -386,6 +387,15 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             { { { config + "/KdHotkeyProfiles.plist", {}, Problem::NotReadable, true },
                   { config + "/KdMixerProfiles.plist", {}, Problem::InTheWay, true } },
                 Run::StoredNotSaved },
+            // Each with the cause the system gave, and its advice.
+            { { { config, {}, Problem::NotWritable, true, {}, EROFS },
+                  { data, {}, Problem::NotReadable, false, {}, EACCES } },
+                Run::StoredNotSaved },
+            { { { config, {}, Problem::NotWritable, true, {}, ENOSPC },
+                  { data, {}, Problem::NotWritable, false, {}, EIO } },
+                Run::StoredNotSaved },
+            { { { config + "/CommonSetting.plist", {}, Problem::NotReadable, true, {}, ENAMETOOLONG } },
+                Run::NewUserNotSaved },
         };
         for (const auto &problems : cases) {
             QDialog *notice = controller.showStoreProblemsMessage(problems.first, problems.second);
@@ -393,6 +403,29 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             clipped << clippedTextsIn(notice);
             notice->close();
         }
+        // A settings file made anew after damage, at the start and during a run, and writes that
+        // fail, each cause joining the notice.
+        const QString common = config + "/CommonSetting.plist";
+        for (const bool runValuesKept : { false, true }) {
+            QDialog *notice
+                = controller.showSettingsFileRemade(common, common + ".damaged-20261216-180102", runValuesKept);
+            QCoreApplication::processEvents();
+            shown << rawKeysIn(notice);
+            clipped << clippedTextsIn(notice);
+            notice->close();
+            QCoreApplication::processEvents();
+        }
+        for (const int error : { ENOSPC, EROFS, EACCES, EIO, EFBIG }) {
+            controller.showSettingsNotSaved(error == EIO ? config + "/KdMixerProfiles.plist" : common, error);
+            QCoreApplication::processEvents();
+        }
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<QDialog *>(top); notice && notice->isVisible()) {
+                shown << rawKeysIn(notice);
+                clipped << clippedTextsIn(notice);
+                notice->close();
+            }
+        QCoreApplication::processEvents();
         // The notices of secrets not saved, with a keyring that did not take them or none at all,
         // during the run and at the next start.
         using Secret = SettingsSecrets::Secret;
@@ -544,6 +577,11 @@ void TestMainWindow::everyDialogIsNamedByItsTitle()
                 controller.showStoreProblemsMessage(
                     { { QStringLiteral("/home/someone/.config/Quorvex Orvel"), {}, Problem::NotWritable, true } },
                     CommonSettingController::RunSettings::StoredNotSaved);
+            },
+            [&] { controller.showSettingsNotSaved(QStringLiteral("/home/someone/CommonSetting.plist"), ENOSPC); },
+            [&] {
+                controller.showSettingsFileRemade(QStringLiteral("/home/someone/CommonSetting.plist"),
+                    QStringLiteral("/home/someone/CommonSetting.plist.damaged-20261216-180102"), false);
             },
         };
         for (const auto &show : notices) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// Tells, on the application thread, what became of the store's files (see SettingsFile), and
+// writes again, on a timer, what a failed write left in memory until it is on disk.
+class SettingsFileNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit SettingsFileNotifier(QObject *parent = nullptr);
+
+    // From any thread: a file waits to be written; the timer tries until none waits.
+    void retrySoon();
+    void setRetryIntervalMs(int ms);
+
+signals:
+    // A write of the file failed (errorCode: the system's error number), the first of its
+    // files since they were last all saved: what was set is kept in memory.
+    void writeFailed(const QString &path, int errorCode);
+    // What was kept in memory since a failed write is on disk now.
+    void writtenAgain(const QString &path);
+    // The file could not be read, was kept as `aside` and is made anew: with what this run
+    // used of it (runValuesKept), else with the defaults.
+    void damagedFileKeptAside(const QString &path, const QString &aside, bool runValuesKept);
+
+private:
+    void retry();
+
+    QTimer *m_timer;
+};
