@@ -34,6 +34,7 @@ QByteArray &noted()
     return *kName;
 }
 bool g_fromArgument = false;
+bool g_x11 = true;
 
 // What the fault handler needs, set before it is installed: no allocation inside it.
 std::atomic<xcb_connection_t *> g_guarded { nullptr };
@@ -74,6 +75,12 @@ void guardedGlStart()
 
 void DisplayLoss::noteArguments(int argc, char **argv)
 {
+    // The X display matters only when Qt is to use it (its default here).
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platform = argv[i + 1];
+    g_x11 = platform.isEmpty() || platform.startsWith("xcb");
     // Qt takes "-display <name>" (or "--display") over $DISPLAY.
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) {
@@ -124,7 +131,7 @@ QByteArray DisplayLoss::unreachableLine()
 
 bool DisplayLoss::isPlatformPluginFatal(const QByteArray &text)
 {
-    return text.contains("no Qt platform plugin could be initialized");
+    return g_x11 && text.contains("no Qt platform plugin could be initialized");
 }
 
 bool DisplayLoss::isConnectionBroken(const QByteArray &text)

@@ -19,7 +19,8 @@ public:
     static bool reachable();
     // The one line a start without a reachable display ends with.
     static QByteArray unreachableLine();
-    // Whether a fatal message is Qt's "no platform plugin could be initialized".
+    // Whether a fatal message is Qt's "no platform plugin could be initialized", on X11 (the
+    // platform Qt was asked for, its default here).
     static bool isPlatformPluginFatal(const QByteArray &text);
     // Whether a message is Qt's word that its X connection broke (it calls exit(1) right after).
     static bool isConnectionBroken(const QByteArray &text);
