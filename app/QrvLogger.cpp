@@ -1,6 +1,7 @@
 #include "app/QrvLogger.h"
 
 #include "device/LogRedactor.h"
+#include "platform/DisplayLoss.h"
 #include "platform/LogFolder.h"
 #include "settings/CommonSettingController.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QList>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,8 @@ struct LogState {
     // The file stopped taking lines (a full disk): said once on the terminal.
     bool fileStuck = false;
 };
+
+std::atomic<QrvLogger::DisplayLostEnd> g_displayLostEnd { nullptr };
 
 LogState &state()
 {
@@ -264,11 +268,11 @@ QString QrvLogger::levels()
     return s.levels;
 }
 
-void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QByteArray time = timeStamp();
-    const QByteArray text = LogRedactor::redact(message).toUtf8();
+namespace {
 
+// Caller holds no lock.
+void logLine(QtMsgType type, const QMessageLogContext &context, const QByteArray &time, const QByteArray &text)
+{
     const bool fileOnly = context.category && qstrcmp(context.category, kProgramOutputCategory) == 0;
 
     LogState &s = state();
@@ -277,6 +281,16 @@ void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &conte
         if (s.held.size() < kHeldLines)
             s.held.append({ type, time, text, fileOnly, QByteArray(context.category ? context.category : "default") });
         return;
+    }
+    if (type == QtFatalMsg && DisplayLoss::isPlatformPluginFatal(text) && !DisplayLoss::reachable()) {
+        // No display to show anything on: one plain line says which and how to get one. Qt's
+        // lines before it (the plug-in it could not load) and its abort would only mislead.
+        s.held.clear();
+        fprintf(stderr, "%s\n", DisplayLoss::unreachableLine().constData());
+        fflush(stderr);
+        if (s.fd >= 0)
+            writeAll(s.fd, time + "[Fatal] " + DisplayLoss::unreachableLine() + '\n');
+        ::_exit(1);
     }
     if (type == QtFatalMsg && s.holding) {
         tellHeldAsQtWould(context.category ? context.category : "default", text);
@@ -291,4 +305,23 @@ void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &conte
         return;
     }
     tell(type, time, text, "", fileOnly);
+}
+
+} // namespace
+
+void QrvLogger::setDisplayLostEnd(DisplayLostEnd end)
+{
+    g_displayLostEnd.store(end);
+}
+
+void QrvLogger::qrvMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray time = timeStamp();
+    const QByteArray text = LogRedactor::redact(message).toUtf8();
+    logLine(type, context, time, text);
+    // Qt ends the process right after this warning: the run ends here, in order, instead.
+    if (type == QtWarningMsg && DisplayLoss::isConnectionBroken(text)) {
+        if (const DisplayLostEnd end = g_displayLostEnd.load())
+            end();
+    }
 }

@@ -11,6 +11,8 @@
 // (previousLogPath), and only their owner may read them. What started programs print
 // (lcProgramOutput) goes to the file only. Safe from any thread, and until the process ends:
 // lines raised while static objects are destroyed at exit are still masked and told.
+// A start whose display cannot be reached ends with status 1 and one line that names the display
+// (Qt's fatal "no platform plugin" would abort with advice that does not fit).
 class QrvLogger {
 public:
     // From the start of the program: lines are held until the log opens (or closes unopened),
@@ -25,6 +27,12 @@ public:
 
     // "QuorvexORVELApp.previous.log" beside "QuorvexORVELApp.log".
     static QString previousLogPath(const QString &path);
+
+    // What ends the run when Qt says its X connection broke: it runs once, on the thread Qt
+    // told it on, after that line is written and outside the log's lock, and does not return
+    // (Qt's own answer, exit(1) right after, would destroy what running threads use).
+    using DisplayLostEnd = void (*)();
+    static void setDisplayLostEnd(DisplayLostEnd end);
 
     static bool isOpen();
     static QString levels();

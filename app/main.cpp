@@ -1,8 +1,10 @@
 #include "app/EmulatedConsoleAudio.h"
+#include "app/LostDisplayEnd.h"
 #include "app/MainController.h"
 #include "app/QrvLogger.h"
 #include "app/RunFolder.h"
 #include "app/WorkspaceHelper.h"
+#include "platform/DisplayLoss.h"
 #include "platform/LoginItems.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/TerminationSignals.h"
@@ -24,6 +26,11 @@ constexpr int kHeapSettledMs = 30000;
 int main(int argc, char **argv)
 {
     QrvLogger::holdUntilOpen();
+    // The display may be missing now or end at any moment: a status-1 end with a line, never a
+    // core or an exit under running threads.
+    DisplayLoss::noteArguments(argc, argv);
+    LostDisplayEnd::install();
+    DisplayLoss::guardGlStart();
     // From here on a termination signal waits for the application object and ends the run
     // in order, wherever the start-up is.
     TerminationSignals::catchEarly();
@@ -34,6 +41,7 @@ int main(int argc, char **argv)
     MainController::storeFirstLaunchVersion(CommonSettingController::getInstance());
 
     WebPluginScheme::registerScheme();
+    DisplayLoss::pauseAt("application");
     int result = 0;
     {
         MainController app(argc, argv, QString::fromLatin1(SingleInstanceGuard::kOrvelHubKey));

@@ -7,7 +7,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string.h>
+#include <thread>
 
 // GLib's headers name struct members "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -333,6 +337,52 @@ void orvel_secret_service_init(OrvelSecretService *)
 {
 }
 
+// One key's value written at once, nothing prompting: every item of ours for it in an open
+// collection takes it (whichever a later read finds holds it), else a new item in the default
+// collection, when that one is open.
+bool storeNow(
+    SecretService *service, const QString &server, const QString &key, const QString &value, GCancellable *cancellable)
+{
+    GError *error = nullptr;
+    const Attributes attributes = attributesOf(server, key);
+    GList *found
+        = secret_service_search_sync(service, lookupSchema(), attributes.get(), SECRET_SEARCH_ALL, cancellable, &error);
+    if (error) {
+        qCInfo(lcKeychain) << "the keyring was not searched for" << key << "at the end:" << error->message;
+        g_error_free(error);
+        return false;
+    }
+    QByteArray bytes = value.toUtf8();
+    SecretValue *secret = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
+    wipe(bytes);
+    const QByteArray serverName = server.toUtf8();
+    bool stored = false;
+    bool failed = false;
+    for (GList *each = found; each; each = each->next) {
+        SecretItem *item = static_cast<SecretItem *>(each->data);
+        if (secret_item_get_locked(item) || ownerOf(item, serverName) != Owner::Ours)
+            continue;
+        if (secret_item_set_secret_sync(item, secret, cancellable, &error)) {
+            stored = true;
+        } else {
+            failed = true;
+            g_clear_error(&error);
+        }
+    }
+    g_list_free_full(found, g_object_unref);
+    if (!stored && !failed) {
+        const Attributes created = attributesOf(server, key, "plaintext");
+        stored = secret_service_store_sync(service, itemSchema(), created.get(), SECRET_COLLECTION_DEFAULT,
+            serverName.constData(), secret, cancellable, &error);
+        if (error) {
+            qCInfo(lcKeychain) << "the keyring did not take" << key << "at the end:" << error->message;
+            g_error_free(error);
+        }
+    }
+    secret_value_unref(secret);
+    return stored && !failed;
+}
+
 } // namespace
 
 struct KeychainSecretStore::Call {
@@ -456,6 +506,51 @@ void KeychainSecretStore::remove(const QString &key, bool mayPrompt, Reply reply
 bool KeychainSecretStore::reachable() const
 {
     return glibRunsTheLoop();
+}
+
+QStringList KeychainSecretStore::writeNow(const QList<QPair<QString, QString>> &words, int waitMs)
+{
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        QStringList taken;
+        GCancellable *cancellable = g_cancellable_new();
+        ~Shared() { g_object_unref(cancellable); }
+    };
+    const auto shared = std::make_shared<Shared>();
+    const QString server = m_service;
+    // Left behind when the keyring is slow: the process ends right after.
+    std::thread([shared, words, server] {
+        GMainContext *context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        GError *error = nullptr;
+        SecretService *service = secret_service_open_sync(
+            SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, shared->cancellable, &error);
+        if (service) {
+            for (const auto &[key, value] : words) {
+                if (g_cancellable_is_cancelled(shared->cancellable))
+                    break;
+                if (storeNow(service, server, key, value, shared->cancellable)) {
+                    std::lock_guard<std::mutex> locker(shared->lock);
+                    shared->taken << key;
+                }
+            }
+            g_object_unref(service);
+        } else if (error) {
+            qCInfo(lcKeychain) << "no keyring to take what waits at the end:" << error->message;
+            g_error_free(error);
+        }
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+        std::lock_guard<std::mutex> locker(shared->lock);
+        shared->done = true;
+        shared->finished.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> locker(shared->lock);
+    if (!shared->finished.wait_for(locker, std::chrono::milliseconds(waitMs), [&shared] { return shared->done; }))
+        g_cancellable_cancel(shared->cancellable);
+    return shared->taken;
 }
 
 void KeychainSecretStore::leavePrompt()

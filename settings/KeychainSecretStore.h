@@ -54,6 +54,10 @@ public:
     void leavePrompt() override;
     // Only through GLib's event loop (not with QT_NO_GLIB).
     bool reachable() const override;
+    // On a thread of its own with a GLib context of its own, so only libsecret's answers to it
+    // run: each key's items of ours in an open collection take the value, else a new item in the
+    // default collection does (a locked one is left as it is: nobody is there to unlock it).
+    QStringList writeNow(const QList<QPair<QString, QString>> &words, int waitMs) override;
 
     // For tests: runs when a search of the keyring has answered with items, before the store
     // acts on them (Found: the search of a read or a removal; Others: the search of a write's

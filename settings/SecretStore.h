@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -45,6 +48,16 @@ public:
     // still answer it, and an unlock there says changed(). Until it closes, a call that would
     // need a prompt answers Locked instead of opening a second one.
     virtual void leavePrompt() = 0;
+    // For an end that cannot wait for the event loop (the display ended: Qt ends the process right
+    // after): stores each (key, value) before returning, blocking for waitMs at most and running
+    // nothing of the application's meanwhile; never prompts. The keys the store took; none when it
+    // cannot write this way.
+    virtual QStringList writeNow(const QList<QPair<QString, QString>> &words, int waitMs)
+    {
+        Q_UNUSED(words)
+        Q_UNUSED(waitMs)
+        return {};
+    }
     // Whether this run can hear the store's answers at all: false when a keyring that may well
     // run is out of this run's reach (its Absent is then no word on the keyring).
     virtual bool reachable() const { return true; }

@@ -914,6 +914,44 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
     });
 }
 
+void SettingsSecrets::saveBeforeExit(int waitMs)
+{
+    std::shared_ptr<SecretStore> store;
+    QList<QPair<QString, QString>> words;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        store = s.store;
+        for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+            if (it->unsaved && !it->value.isEmpty())
+                words << qMakePair(it.key(), it->value);
+    }
+    if (!store || words.isEmpty())
+        return;
+    const QStringList taken = store->writeNow(words, waitMs);
+    QStringList left;
+    for (const auto &word : qAsConst(words)) {
+        if (!taken.contains(word.first)) {
+            left << word.first;
+            continue;
+        }
+        {
+            State &s = state();
+            QMutexLocker locker(&s.lock);
+            Entry &entry = s.entries[word.first];
+            // A newer word set meanwhile still waits.
+            if (entry.value == word.second)
+                entry.unsaved = false;
+        }
+        markInFile(word.first, false, false);
+    }
+    if (left.isEmpty())
+        qCInfo(lcSecrets).noquote() << "The keyring took what waited for it before the end";
+    else
+        qCInfo(lcSecrets).noquote() << "The keyring had not taken" << left.join(QStringLiteral(", "))
+                                    << "at the end: the next start asks for it again";
+}
+
 QList<SettingsSecrets::Secret> SettingsSecrets::takeNotSavedLastRun(bool *noKeyring)
 {
     ensureLoaded();

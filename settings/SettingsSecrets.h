@@ -88,6 +88,11 @@ public:
     // Before quitting: `done` runs on the application thread once the keyring has taken every
     // secret set, or after waitMs; what it has not taken stays named in the settings file.
     static void finish(int waitMs, std::function<void(const QList<Secret> &notSaved)> done);
+    // For an end that cannot wait for the event loop (the display ended, and Qt ends the process
+    // right after): the words the keyring has not taken yet, set or on their way to it, are
+    // handed to the store's blocking write, for waitMs at most; what it takes is no longer named
+    // in the settings file, what it does not stays named. Nothing else runs meanwhile.
+    static void saveBeforeExit(int waitMs);
     // The secrets a run set and could not save before it ended, named by that run; told once
     // (the names are dropped from the file then).
     // noKeyring, when given, tells whether no keyring ran at all when that run ended (rather than

@@ -7,14 +7,20 @@
 namespace KdSdk {
 
 namespace {
-// The single instance and the lock that guards it and every public operation.
-QMutex mManagerMutex;
+// The single instance and the lock that guards it and every public operation. Made once and
+// never destroyed: a process that ends with exit() (Qt's answer to a lost display) runs the
+// static destructors while the console's opening thread may still hold it.
+QMutex &managerMutex()
+{
+    static QMutex *const kMutex = new QMutex;
+    return *kMutex;
+}
 KdDeviceManager *pDeviceManager = nullptr;
 } // namespace
 
 KdDeviceManager *KdDeviceManager::getInstance()
 {
-    QMutexLocker lock(&mManagerMutex);
+    QMutexLocker lock(&managerMutex());
     if (!pDeviceManager)
         pDeviceManager = new KdDeviceManager;
     return pDeviceManager;
@@ -33,7 +39,7 @@ KdDeviceManager::KdDeviceManager()
 // Deleting the instance (tests do) lets the next getInstance() build a fresh one.
 KdDeviceManager::~KdDeviceManager()
 {
-    QMutexLocker lock(&mManagerMutex);
+    QMutexLocker lock(&managerMutex());
     delete d;
     d = nullptr;
     if (pDeviceManager == this)
@@ -42,19 +48,19 @@ KdDeviceManager::~KdDeviceManager()
 
 int KdDeviceManager::getDeviceList(QMap<QString, QString> &devices)
 {
-    QMutexLocker lock(&mManagerMutex);
+    QMutexLocker lock(&managerMutex());
     return d->getDeviceList(devices);
 }
 
 int KdDeviceManager::openDevice(QString &deviceId, KdSdk::KdCore *core, bool flag)
 {
-    QMutexLocker lock(&mManagerMutex);
+    QMutexLocker lock(&managerMutex());
     return d->openDevice(deviceId, core, flag);
 }
 
 void KdDeviceManager::closeDevice(KdSdk::KdCore *core)
 {
-    QMutexLocker lock(&mManagerMutex);
+    QMutexLocker lock(&managerMutex());
     d->closeDevice(core);
 }
 

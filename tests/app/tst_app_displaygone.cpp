@@ -1,9 +1,12 @@
-// The X server ends under a starting OrvelHub (a session that ends while it starts): OrvelHub
-// ends as Qt ends a run whose display went away, with status 1, by no signal. The server is
-// ended at moments of the start that its own lines mark, from the first window to the console
-// in use, on an X server of the test's own; OrvelHub runs with the emulated console as the
-// README runs it.
+// The X server ends under a starting OrvelHub (a session that ends while it starts), or there is
+// none at the start: OrvelHub ends with status 1, by no signal, and one line says why. The server
+// is ended at moments of the start that its own lines mark, from the first window to the console
+// in use, and at moments before any window where the run stops itself until continued
+// (ORVEL_PAUSE_AT): before Qt connects to the display, and as the web engine makes its shared GL
+// context. Each runs on an X server of the test's own; OrvelHub runs with the emulated console as
+// the README runs it.
 #include "../TestTime.h"
+#include "platform/DisplayLoss.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,9 +16,46 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+const char *const kFaultVariable = "ORVEL_DISPLAYGONE_FAULT";
+
+// The guarded GL start's stand-in: a driver that reads a reply its server never sent.
+void faultingWork()
+{
+    volatile int *reply = nullptr;
+    *reply = 1;
+}
+
+// A run of this program that faults inside the guard: on a connection whose server ended
+// ("ended": one whose peer closed during its set-up), or on one that works ("alive": the display
+// in DISPLAY).
+int faultInsideTheGuard(const QByteArray &connectionKind)
+{
+    xcb_connection_t *connection = nullptr;
+    if (connectionKind == "ended") {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+            return 3;
+        ::close(ends[1]);
+        connection = xcb_connect_to_fd(ends[0], nullptr);
+    } else {
+        connection = xcb_connect(nullptr, nullptr);
+    }
+    const bool failed = xcb_connection_has_error(connection);
+    if (failed != (connectionKind == "ended"))
+        return 4;
+    DisplayLoss::runGuarded(connection, faultingWork);
+    return 5;
+}
 
 // Reads the merged output of `process` until it holds `text` or the process ended; the
 // output read so far.
@@ -41,6 +81,116 @@ QByteArray lastLines(const QByteArray &output)
     return tail;
 }
 
+// A folder of the test's own with what a run keeps there, at the default level filter unless
+// levels names another.
+void prepareHome(const QTemporaryDir &home, const QByteArray &levels)
+{
+    const QString settings = home.filePath("config/Quorvex Orvel");
+    QDir().mkpath(settings);
+    QFile plist(settings + "/ORVEL_Configuration.plist");
+    if (!levels.isEmpty() && plist.open(QIODevice::WriteOnly))
+        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>ORVEL Configuration.LogLevels</key><string>"
+            + levels + "</string></dict></plist>\n");
+    QDir().mkpath(home.filePath("runtime"));
+    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment runEnvironment(const QTemporaryDir &home, const QString &display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    env.insert("ORVEL_INSTANCE_BASE", home.path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_LOGGING_RULES");
+    env.remove("ORVEL_PAUSE_AT");
+    return env;
+}
+
+// An X server that picks a display number no other holds; its display once it accepts clients.
+QString startServer(QProcess &server)
+{
+    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" });
+    if (!server.waitForStarted())
+        return QString();
+    QByteArray number;
+    QElapsedTimer waited;
+    waited.start();
+    while (!number.endsWith('\n') && waited.elapsed() < scaledMs(30000)) {
+        server.waitForReadyRead(500);
+        number += server.readAllStandardOutput();
+    }
+    return number.endsWith('\n') ? ":" + QString::fromLatin1(number.trimmed()) : QString();
+}
+
+// A display number held by a lock file of the test's own (as an X server's lock names it, with a
+// live pid), on which no server listens: no other server takes it while the test runs.
+class HeldDisplayNumber {
+public:
+    HeldDisplayNumber()
+    {
+        for (int number = 400; number < 600 && m_number < 0; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                continue;
+            const QByteArray lock = QStringLiteral("/tmp/.X%1-lock").arg(number).toLatin1();
+            const int fd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+            if (fd < 0)
+                continue;
+            const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10, ' ') + '\n';
+            const bool written = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
+            ::close(fd);
+            m_lock = lock;
+            if (written)
+                m_number = number;
+        }
+    }
+    ~HeldDisplayNumber()
+    {
+        if (!m_lock.isEmpty())
+            ::unlink(m_lock.constData());
+    }
+    QString display() const { return m_number < 0 ? QString() : ":" + QString::number(m_number); }
+
+private:
+    int m_number = -1;
+    QByteArray m_lock;
+};
+
+// The pid a run stopped itself with at `moment` ("paused at <moment>: <pid>"), once it has.
+qint64 pausedPid(QProcess &process, QByteArray &output, const QByteArray &moment)
+{
+    const QByteArray marker = "paused at " + moment + ": ";
+    if (!waitForText(process, output, marker, scaledMs(90000)))
+        return 0;
+    const int at = output.indexOf(marker) + marker.size();
+    QByteArray pid;
+    for (int i = at; i < output.size() && output.at(i) >= '0' && output.at(i) <= '9'; ++i)
+        pid += output.at(i);
+    // Stopped, not only about to be.
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < scaledMs(30000)) {
+        QFile file(stat);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = file.readAll();
+        const int close = text.lastIndexOf(')');
+        if (close > 0 && text.mid(close + 2, 1) == "T")
+            return pid.toLongLong();
+        QTest::qWait(20);
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestDisplayGone : public QObject {
@@ -56,63 +206,134 @@ private slots:
         QCOMPARE(::setrlimit(RLIMIT_CORE, &none), 0);
     }
 
+    // The GL start's guard: a fault there on a connection whose server ended is the display's end
+    // (status 1 and the line); on a working connection it stays a fault (a signal).
+    void glStartGuard_data()
+    {
+        QTest::addColumn<QByteArray>("connection");
+        QTest::addColumn<bool>("endsWithStatusOne");
+        QTest::newRow("server ended") << QByteArray("ended") << true;
+        QTest::newRow("server alive") << QByteArray("alive") << false;
+    }
+
+    void glStartGuard()
+    {
+        QFETCH(QByteArray, connection);
+        QFETCH(bool, endsWithStatusOne);
+        QProcess server;
+        const QString display = startServer(server);
+        QVERIFY(!display.isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kFaultVariable, QString::fromLatin1(connection));
+        env.insert("DISPLAY", display);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(run.waitForFinished(scaledMs(60000)));
+        const QByteArray output = run.readAll();
+        const QByteArray said = "status " + QByteArray::number(run.exitCode()) + ": " + output;
+        if (endsWithStatusOne) {
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 1, said.constData());
+            QVERIFY2(output.contains("ended (its X server is gone): OrvelHub quits"), said.constData());
+        } else {
+            QVERIFY2(run.exitStatus() == QProcess::CrashExit, said.constData());
+        }
+    }
+
+    // No display at the start: a wrong DISPLAY, or a session that ends just before Qt opens its
+    // display. One line names the display and how to get one; no abort, no core.
+    void noDisplayAtTheStart_data()
+    {
+        QTest::addColumn<bool>("serverEndsAtStart"); // else no server ever ran on the display
+        QTest::newRow("no server on the display") << false;
+        QTest::newRow("server ends before Qt connects") << true;
+    }
+
+    void noDisplayAtTheStart()
+    {
+        QFETCH(bool, serverEndsAtStart);
+        QTemporaryDir home;
+        prepareHome(home, QByteArray());
+        const HeldDisplayNumber held;
+        QProcess server;
+        QString display = held.display();
+        if (serverEndsAtStart)
+            display = startServer(server);
+        QVERIFY(!display.isEmpty());
+        QProcessEnvironment env = runEnvironment(home, display);
+        if (serverEndsAtStart)
+            env.insert("ORVEL_PAUSE_AT", "application");
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral(ORVELHUB_PATH), QStringList());
+        QVERIFY(run.waitForStarted());
+        QByteArray output;
+        if (serverEndsAtStart) {
+            const qint64 pid = pausedPid(run, output, "application");
+            QVERIFY2(pid > 0, lastLines(output).constData());
+            server.kill();
+            QVERIFY(server.waitForFinished(scaledMs(30000)));
+            QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        }
+        QVERIFY(run.waitForFinished(scaledMs(60000)));
+        output += run.readAll();
+        const QByteArray said
+            = "status " + QByteArray::number(run.exitCode()) + ", the run's last lines:\n" + lastLines(output);
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 1, said.constData());
+        QVERIFY2(output.contains("\"" + display.toLatin1() + "\""), said.constData());
+        QVERIFY2(output.contains("./scripts/run.sh"), said.constData());
+        QVERIFY2(!output.contains("Reinstalling"), said.constData());
+    }
+
     void endsWithStatusOne_data()
     {
         QTest::addColumn<QByteArray>("moment"); // the line after which the server ends
-        QTest::newRow("main window up") << QByteArray("[MAIN] started");
-        QTest::newRow("audio stand-in ready") << QByteArray("Virtual device is ready");
-        QTest::newRow("console in use") << QByteArray("[Customer Service Information][Firmware Version]");
+        QTest::addColumn<bool>("paused"); // the run stopped itself there until continued
+        QTest::addColumn<bool>("logOpen"); // the log had opened at that moment
+        QTest::newRow("web engine's GL start") << QByteArray("gl-start") << true << false;
+        QTest::newRow("main window up") << QByteArray("[MAIN] started") << false << true;
+        QTest::newRow("audio stand-in ready") << QByteArray("Virtual device is ready") << false << true;
+        QTest::newRow("console in use") << QByteArray("[Customer Service Information][Firmware Version]") << false
+                                        << true;
     }
 
     void endsWithStatusOne()
     {
         QFETCH(QByteArray, moment);
+        QFETCH(bool, paused);
+        QFETCH(bool, logOpen);
         QTemporaryDir home;
         // Debug lines mark the moments; warnings tell the lost display.
-        const QString settings = home.filePath("config/Quorvex Orvel");
-        QVERIFY(QDir().mkpath(settings));
-        QFile plist(settings + "/ORVEL_Configuration.plist");
-        QVERIFY(plist.open(QIODevice::WriteOnly));
-        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                    "<key>ORVEL Configuration.LogLevels</key><string>debug,warning</string></dict></plist>\n");
-        plist.close();
-        QVERIFY(QDir().mkpath(home.filePath("runtime")));
-        QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-        // The server picks a display number no other holds and tells it once it accepts clients.
+        prepareHome(home, "debug,warning");
         QProcess server;
-        server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" });
-        QVERIFY(server.waitForStarted());
-        QByteArray number;
-        QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).endsWith('\n'), scaledMs(30000));
-        const QString display = ":" + QString::fromLatin1(number.trimmed());
+        const QString display = startServer(server);
+        QVERIFY(!display.isEmpty());
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("XDG_STATE_HOME", home.filePath("state"));
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-        env.insert("ORVEL_INSTANCE_BASE", home.path());
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_LOGGING_RULES");
+        QProcessEnvironment env = runEnvironment(home, display);
+        if (paused)
+            env.insert("ORVEL_PAUSE_AT", QString::fromLatin1(moment));
         QProcess console;
         console.setProcessEnvironment(env);
         console.setProcessChannelMode(QProcess::MergedChannels);
         console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--", QStringLiteral(ORVELHUB_PATH) });
         QVERIFY(console.waitForStarted());
         QByteArray output;
-        const bool reached = waitForText(console, output, moment, scaledMs(90000));
+        qint64 pid = 0;
+        bool reached = false;
+        if (paused)
+            reached = (pid = pausedPid(console, output, moment)) > 0;
+        else
+            reached = waitForText(console, output, moment, scaledMs(90000));
         if (!reached && console.state() != QProcess::Running && console.exitCode() == 2)
             QSKIP("umockdev cannot run here");
         QVERIFY2(reached, lastLines(output).constData());
 
         server.terminate();
         QVERIFY(server.waitForFinished(scaledMs(30000)));
+        if (pid > 0)
+            QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
         QVERIFY2(console.waitForFinished(scaledMs(60000)), lastLines(output).constData());
         output += console.readAll();
         // The console's status is the program's: 128 + the signal when one ended it.
@@ -120,12 +341,28 @@ private slots:
             = "status " + QByteArray::number(console.exitCode()) + ", the run's last lines:\n" + lastLines(output);
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QVERIFY2(!output.contains("orvel-console: the program ended by") && console.exitCode() == 1, said.constData());
-        // The log says why.
+        // Nothing the console's threads use is destroyed under them.
+        QVERIFY2(!output.contains("destroying locked mutex"), said.constData());
+        // One line on the terminal says why, at the default filter too (an info line).
+        const QByteArray quits = "ended (its X server is gone)";
+        QVERIFY2(output.contains(quits) && output.contains("OrvelHub quits"), said.constData());
+        if (!logOpen)
+            return;
+        // The log says so too.
         QFile log(home.filePath("state/OrvelHub/QuorvexORVELApp.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY2(log.readAll().contains("The X11 connection broke"), said.constData());
+        const QByteArray logged = log.readAll();
+        QVERIFY2(logged.contains("The X11 connection broke"), said.constData());
+        QVERIFY2(logged.contains(quits), said.constData());
     }
 };
 
-QTEST_GUILESS_MAIN(TestDisplayGone)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kFaultVariable))
+        return faultInsideTheGuard(qgetenv(kFaultVariable));
+    QCoreApplication app(argc, argv);
+    TestDisplayGone test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_displaygone.moc"

@@ -8,19 +8,25 @@
 // key sign in at its first attempt and Streamlabs OBS (fake, with that token) sees the web app authorise. The new run
 // is this program again, started with ORVEL_SECRETSRESTART_HOME naming the first run's folder, and checks all this
 // itself.
+// A run whose display ends right after a token refresh (Qt ends such a run at once) still leaves
+// the new tokens in the keyring for the next start: that run is this program again, started with
+// ORVEL_SECRETSRESTART_LOSTDISPLAY naming its folder.
 #include "../TestTime.h"
 #include "FakeObsStudio.h"
 #include "FakeSlobsServer.h"
 #include "NewRun.h"
 #include "PluginRow.h"
 #include "app/EventCode.h"
+#include "app/LostDisplayEnd.h"
 #include "app/MainController.h"
+#include "app/QrvLogger.h"
 #include "app/UiController.h"
 #include "hub/RemoteCommandController.h"
 #include "pluginhost/PluginV2Controller.h"
 #include "pluginhost/WebPluginScheme.h"
 #include "plugins/OBS/PluginOBSScenes.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
+#include "settings/CommonSettingController.h"
 #include "settings/KeychainSecretStore.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
@@ -46,6 +52,8 @@ const char *const kHomeVariable = "ORVEL_SECRETSRESTART_HOME";
 const char *const kWaitVariable = "ORVEL_SECRETSRESTART_WAIT_MS";
 const char *const kObsPortVariable = "ORVEL_SECRETSRESTART_OBS_PORT";
 const char *const kSlobsPortVariable = "ORVEL_SECRETSRESTART_SLOBS_PORT";
+const char *const kLostDisplayVariable = "ORVEL_SECRETSRESTART_LOSTDISPLAY";
+const char *const kTokensVariable = "ORVEL_SECRETSRESTART_TOKENS";
 const QString kObsPassword = QStringLiteral("obs-password-in-the-keyring");
 const QString kSlobsToken = QStringLiteral("slobs-token-in-the-keyring");
 const QString kSlobsScene = QStringLiteral("com.quorvex.slobs.webapp.scene");
@@ -88,6 +96,38 @@ void watchLines(QtMsgType type, const QMessageLogContext &context, const QString
     // Debug lines are on for this only.
     if (type != QtDebugMsg && g_previousHandler)
         g_previousHandler(type, context, text);
+}
+
+// The run whose display ends: it stores the tokens the variable names ("access refresh", after
+// "old-access old-refresh" when the keyring holds those first, as after an earlier sign-in),
+// then Qt tells it that its X connection broke before the event loop ever runs again, and ends
+// it as Qt does.
+int loseTheDisplayAfterARefresh(const QString &home)
+{
+    usePaths(home);
+    QrvLogger::openLogger(home + "/run.log", QString());
+    LostDisplayEnd::install();
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    const QStringList tokens = qEnvironmentVariable(kTokensVariable).split(' ');
+    AccessTokenInfo info;
+    info.userId = QStringLiteral("1001");
+    info.email = QStringLiteral("member@example.com");
+    if (tokens.size() == 4) {
+        info.accessToken = tokens.at(0);
+        info.refreshToken = tokens.at(1);
+        settings->setAccessTokenInfo(info);
+        bool saved = false;
+        SettingsSecrets::finish(scaledMs(20000), [&saved](const QList<SettingsSecrets::Secret> &) { saved = true; });
+        while (!saved)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    info.accessToken = tokens.value(tokens.size() - 2);
+    info.refreshToken = tokens.value(tokens.size() - 1);
+    // The refresh's answer: the new tokens go to the keyring.
+    settings->setAccessTokenInfo(info);
+    // As Qt's X connection says it, then ends the process.
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    ::exit(1);
 }
 
 // The new run.
@@ -206,6 +246,8 @@ private slots:
     void initTestCase();
     void restartSignsInWithTheStoredSecrets_data();
     void restartSignsInWithTheStoredSecrets();
+    void lostDisplayKeepsTheRefreshedTokens_data();
+    void lostDisplayKeepsTheRefreshedTokens();
 
 private:
     MainController *m_app;
@@ -272,11 +314,60 @@ void TestSecretsRestart::restartSignsInWithTheStoredSecrets()
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
+void TestSecretsRestart::lostDisplayKeepsTheRefreshedTokens_data()
+{
+    QTest::addColumn<QString>("tokens");
+    QTest::newRow("first sign-in") << QStringLiteral("first-access-token first-refresh-token");
+    QTest::newRow("refresh over stored tokens")
+        << QStringLiteral("older-access-token older-refresh-token newer-access-token newer-refresh-token");
+}
+
+void TestSecretsRestart::lostDisplayKeepsTheRefreshedTokens()
+{
+    QFETCH(QString, tokens);
+    const QStringList keys { QStringLiteral("TOKEN/accessToken"), QStringLiteral("TOKEN/refreshToken") };
+    KeychainSecretStore keyring(QStringLiteral("OrvelHub"));
+    // Nothing of an earlier row's.
+    for (const QString &key : keys) {
+        bool removed = false;
+        keyring.remove(key, false, [&removed](SecretStore::Result, const QString &) { removed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(removed, scaledMs(20000));
+    }
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kLostDisplayVariable, home.path());
+    env.insert(kTokensVariable, tokens);
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForFinished(scaledMs(60000)));
+    const QByteArray output = run.readAll();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 1, output.right(2000).constData());
+
+    // The next start reads the new tokens.
+    const QStringList words = tokens.split(' ');
+    for (int i = 0; i < keys.size(); ++i) {
+        bool read = false;
+        QString value;
+        keyring.read(keys.at(i), false, [&](SecretStore::Result result, const QString &found) {
+            read = true;
+            value = result == SecretStore::Done ? found : QStringLiteral("(none: %1)").arg(int(result));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(read, scaledMs(20000));
+        QCOMPARE(value, words.at(words.size() - 2 + i));
+    }
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     WebPluginScheme::registerScheme();
     const QString key = QStringLiteral("tst_app_secretsrestart-%1").arg(QCoreApplication::applicationPid());
+    if (qEnvironmentVariableIsSet(kLostDisplayVariable)) {
+        MainController app(argc, argv, key + QStringLiteral("-lost"));
+        return loseTheDisplayAfterARefresh(qEnvironmentVariable(kLostDisplayVariable));
+    }
     if (qEnvironmentVariableIsSet(kHomeVariable)) {
         MainController app(argc, argv, key);
         RestartedRun run(&app);

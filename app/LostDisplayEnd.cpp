@@ -1,0 +1,45 @@
+#include "app/LostDisplayEnd.h"
+
+#include "app/QrvLogger.h"
+#include "platform/DisplayLoss.h"
+#include "settings/SettingsSecrets.h"
+
+#include <QDebug>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+std::atomic<bool> g_ending { false };
+
+// On a thread of its own: Qt hands a message raised inside the message handler (where end() is
+// called) to its default handler, which would leave these lines out of the log.
+void endInOrder()
+{
+    qInfo().noquote() << "[MAIN] The display" << ('"' + DisplayLoss::displayName() + '"')
+                      << "ended (its X server is gone): OrvelHub quits";
+    // A refresh's tokens handed to the keyring a moment ago are taken before the end.
+    SettingsSecrets::saveBeforeExit(LostDisplayEnd::kSecretsWaitMs);
+    QrvLogger::closeLogger();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(1);
+}
+} // namespace
+
+void LostDisplayEnd::install()
+{
+    QrvLogger::setDisplayLostEnd(&LostDisplayEnd::end);
+}
+
+void LostDisplayEnd::end()
+{
+    // The first thread told starts the end; it and any other thread told later stay out of its
+    // way (and off the dead display) until the process is gone.
+    if (!g_ending.exchange(true))
+        std::thread(endInOrder).detach();
+    for (;;)
+        ::pause();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+
+typedef struct xcb_connection_t xcb_connection_t;
+
+// The X display OrvelHub shows its windows on may be missing at the start (a wrong DISPLAY, a
+// session already gone) or end at any moment of the run. Qt's own answers are an abort with a
+// core (no platform plugin), a crash inside the GL driver (the web engine's GL start on a dead
+// connection) and exit(1) with threads still running. What is here turns each into a status-1
+// end with a plain line.
+class DisplayLoss {
+public:
+    // Notes the display the run asks for: -display's value, else $DISPLAY. Before the
+    // application object.
+    static void noteArguments(int argc, char **argv);
+    static QByteArray displayName();
+    // Whether an X server answers on that display (a connection of its own, closed again).
+    static bool reachable();
+    // The one line a start without a reachable display ends with.
+    static QByteArray unreachableLine();
+    // Whether a fatal message is Qt's "no platform plugin could be initialized", on X11 (the
+    // platform Qt was asked for, its default here).
+    static bool isPlatformPluginFatal(const QByteArray &text);
+    // Whether a message is Qt's word that its X connection broke (it calls exit(1) right after).
+    static bool isConnectionBroken(const QByteArray &text);
+
+    // Runs the web engine's GL start (its shared OpenGL context) before Qt does, with Qt's X
+    // connection known: a fault inside the GL driver while that connection has failed (the
+    // server ended) ends the run with status 1 and a line instead of a crash; any other fault
+    // stays what it is. To be called before the application object: it runs as the first of
+    // Qt's start-up routines.
+    static void guardGlStart();
+    // What guardGlStart does around the GL start: runs `work`; a segmentation or bus fault inside
+    // it while `connection` has failed writes the line and ends the process with status 1.
+    static void runGuarded(xcb_connection_t *connection, void (*work)());
+
+    // For tests only: when ORVEL_PAUSE_AT names `moment`, the process says so on standard error
+    // ("paused at <moment>: <pid>") and stops itself (SIGSTOP) until continued, so a test can end
+    // the display at that moment every time.
+    static void pauseAt(const char *moment);
+};
