@@ -1,6 +1,7 @@
 #include "settings/SettingsSecrets.h"
 
 #include "device/KdStrings.h"
+#include "device/LogRedactor.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/KeychainSecretStore.h"
 #include "settings/SettingsFile.h"
@@ -153,6 +154,7 @@ void takePlainText(Entry &entry, const QString &text)
     entry.stale = false;
     entry.staleHeld = false;
     entry.wantRead = false;
+    LogRedactor::addSecret(text);
 }
 
 // The user's words the keyring has not taken at their first asking.
@@ -431,6 +433,9 @@ void answered(
     Keyring before;
     Keyring now;
     bool warnAbsent = false;
+    // Whatever becomes of it, it is in memory now.
+    if (result == SecretStore::Done)
+        LogRedactor::addSecret(value);
     bool warnRefusing = false;
     bool tellLocked = false;
     bool tellPromptLeft = false;
@@ -1054,6 +1059,7 @@ void SettingsSecrets::writeCreated(QSettings &settings, const QString &key)
             bool stale = false;
             {
                 State &s = state();
+    LogRedactor::addSecret(value);
                 QMutexLocker locker(&s.lock);
                 stale = s.entries.value(name).stale;
             }
