@@ -50,7 +50,8 @@ public:
     virtual bool reachable() const { return true; }
     // How long the keyring has left unanswered what it was sent, in ms: counted from the later of
     // the first message still waiting for its answer and the keyring's last word; -1 while nothing
-    // sent waits (nothing sent yet, all answered, or only its prompt open). Any thread.
+    // sent waits (nothing sent yet, all answered, or only its prompt open). Any thread. A store
+    // that counts nothing is never taken for silent: its own time-out answers NoAnswer.
     virtual qint64 unansweredMs() const { return -1; }
 
 signals:
