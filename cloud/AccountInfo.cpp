@@ -6,6 +6,11 @@ bool AccountInfo::operator==(const AccountInfo &other) const
         && loginAccount == other.loginAccount;
 }
 
+QString AccountInfo::logName() const
+{
+    return type == STREAMLABS_OBS ? QStringLiteral("Streamlabs OBS") : username;
+}
+
 void AccountInfo::registerMetaType()
 {
     qRegisterMetaType<AccountInfo>("AccountInfo");

@@ -26,6 +26,8 @@ struct AccountInfo {
     bool loginAccount = false; // the account the member signs in with
 
     bool operator==(const AccountInfo &other) const;
+    // The name a log line may give the account: the Streamlabs entry's user name is its token.
+    QString logName() const;
     bool operator!=(const AccountInfo &other) const { return !(*this == other); }
 
     // Makes "AccountInfo" known by name, for queued signals and QVariant look-ups.

@@ -1,5 +1,7 @@
 #include "cloud/MemberSetting.h"
 
+#include "device/LogRedactor.h"
+
 #include <QtDebug>
 
 MemberSetting::MemberSetting()
@@ -64,6 +66,8 @@ AccessTokenInfo MemberSetting::getTokenInfo() const
 void MemberSetting::setTokenInfo(const AccessTokenInfo &info)
 {
     const bool before = isSignedIn();
+    LogRedactor::addSecret(info.accessToken);
+    LogRedactor::addSecret(info.refreshToken);
     m_tokenInfo = info;
     m_userId = info.userId;
     tellSignedIn(before);
@@ -81,6 +85,9 @@ void MemberSetting::clearAccountList()
 
 void MemberSetting::addAccount(const AccountInfo &account)
 {
+    // The Streamlabs entry keeps its token as its user name.
+    if (account.type == AccountInfo::STREAMLABS_OBS)
+        LogRedactor::addSecret(account.username);
     qDebug() << "Add account" << account.id << int(account.type);
     m_accountList.append(account);
 }
@@ -110,7 +117,7 @@ int MemberSetting::getAccountCount(AccountInfo::TYPE type) const
 {
     int count = 0;
     for (const AccountInfo &entry : m_accountList) {
-        qDebug() << entry.id << int(entry.type) << entry.email << entry.username
+        qDebug() << entry.id << int(entry.type) << entry.email << entry.logName()
                  << (entry.loginAccount ? "true" : "false");
         if (entry.type == type)
             ++count;

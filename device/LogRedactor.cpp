@@ -1,15 +1,22 @@
 #include "device/LogRedactor.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QMutex>
-#include <QSet>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
-constexpr int kShortestSecret = 8;
+// OBS WebSocket's own shortest password; every token is far longer. A shorter value would mask
+// ordinary words and numbers all over the log.
+constexpr int kShortestSecret = 6;
 
 struct SecretRegistry {
     QMutex lock;
-    QSet<QString> secrets;
+    // Longest first: a secret that holds another is masked whole.
+    QStringList secrets;
 };
 
 // Made once and never destroyed: the log handler masks lines raised while the process ends,
@@ -47,9 +54,42 @@ void LogRedactor::addSecret(const QString &secret)
 {
     if (secret.size() < kShortestSecret)
         return;
+    // As lines carry it: raw, quoted by qDebug() (which escapes quotes, backslashes and
+    // unprintable characters), inside JSON text, and percent-encoded in a query or a form.
+    QStringList forms { secret };
+    QString quoted;
+    QDebug(&quoted).nospace() << secret;
+    forms << quoted.mid(1, quoted.size() - 2);
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray { secret }).toJson(QJsonDocument::Compact));
+    forms << json.mid(2, json.size() - 4);
+    forms << QString::fromLatin1(QUrl::toPercentEncoding(secret));
     SecretRegistry &r = registry();
     QMutexLocker locker(&r.lock);
-    r.secrets.insert(secret);
+    bool added = false;
+    for (const QString &form : qAsConst(forms))
+        if (form.size() >= kShortestSecret && !r.secrets.contains(form)) {
+            r.secrets.append(form);
+            added = true;
+        }
+    if (added)
+        std::stable_sort(
+            r.secrets.begin(), r.secrets.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+}
+
+void LogRedactor::learnSecrets(const QJsonValue &message)
+{
+    if (message.isArray()) {
+        for (const QJsonValue &item : message.toArray())
+            learnSecrets(item);
+        return;
+    }
+    const QJsonObject object = message.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it.value().isString() && isSecretKey(it.key()))
+            addSecret(it.value().toString());
+        else if (it.value().isObject() || it.value().isArray())
+            learnSecrets(it.value());
+    }
 }
 
 bool LogRedactor::isSecretKey(const QString &key)

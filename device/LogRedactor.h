@@ -13,9 +13,14 @@ class LogRedactor {
 public:
     static constexpr QLatin1String kMask { "<redacted>" };
 
-    // Registers a secret known only at run time. Short values are ignored: masking them
-    // would garble ordinary text without protecting anything.
+    // Registers a secret as soon as it is in memory (read, typed, or given by a peer), in every
+    // form a line may carry it. Values under six characters (OBS WebSocket's shortest password;
+    // every token is far longer) are ignored: masking them would garble ordinary text.
     static void addSecret(const QString &secret);
+
+    // Registers every text held under a secret-looking key of a peer's message, at any depth:
+    // a token the message brings is masked in every later line, not only in this message's.
+    static void learnSecrets(const QJsonValue &message);
 
     // True for key names that hold credentials ("accessToken", "refresh token", "password"...).
     static bool isSecretKey(const QString &key);

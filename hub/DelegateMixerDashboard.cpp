@@ -1,6 +1,7 @@
 #include "hub/DelegateMixerDashboard.h"
 
 #include "device/KdOrvelAttr.h"
+#include "device/LogRedactor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +32,7 @@ void DelegateMixerDashboard::onConnected()
 void DelegateMixerDashboard::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    LogRedactor::learnSecrets(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
     QJsonObject frame = document.object();
     if (!document.isObject()) {
         qInfo() << "[DelegateMixerDashboard]Error";

@@ -28,10 +28,14 @@ void InMemorySecretStore::ask(Call call)
 {
     bool openPrompt = false;
     bool parked = false;
+    // It has the call at once: there is no bus between.
+    emit sent();
     {
         QMutexLocker locker(&m_lock);
         ++m_calls;
         if (m_held) {
+            if (m_heldCalls.isEmpty())
+                m_heldSince.start();
             m_heldCalls << call;
             return;
         }
@@ -217,4 +221,10 @@ void InMemorySecretStore::leavePrompt()
     emit prompting(false);
     for (const Call &call : qAsConst(waiting))
         call.reply(Locked, QString());
+}
+
+qint64 InMemorySecretStore::unansweredMs() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_held && !m_heldCalls.isEmpty() ? m_heldSince.elapsed() : -1;
 }

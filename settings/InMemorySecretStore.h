@@ -2,6 +2,7 @@
 
 #include "settings/SecretStore.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -21,6 +22,9 @@ public:
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
     // The calls waiting for the prompt answer Locked; the prompt stays open until answerPrompt().
     void leavePrompt() override;
+    // Since the first held call was asked (a held store is a keyring that got the call and says
+    // nothing); -1 when none is held.
+    qint64 unansweredMs() const override;
 
     QHash<QString, QString> entries() const;
     // Every call asked so far.
@@ -72,5 +76,6 @@ private:
     bool m_promptLeft = false;
     int m_prompts = 0;
     QList<Call> m_heldCalls;
+    QElapsedTimer m_heldSince;
     QList<Call> m_waitingForPrompt;
 };

@@ -2,7 +2,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 
@@ -402,6 +405,51 @@ struct KeychainSecretStore::Link {
     KeychainSecretStore *store = nullptr;
 };
 
+// The Secret Service's messages as the bus's worker thread sends them and reads their answers:
+// when each call still waiting for its answer was sent, and when the service last said anything.
+struct KeychainSecretStore::Wire {
+    std::shared_ptr<Link> link;
+    QMutex lock;
+    QElapsedTimer clock;
+    QHash<quint32, qint64> waiting; // serial: when it was sent
+    qint64 lastWord = -1;
+};
+
+GDBusMessage *KeychainSecretStore::watchWire(GDBusConnection *, GDBusMessage *message, int incoming, void *data)
+{
+    const std::shared_ptr<Wire> &wire = *static_cast<std::shared_ptr<Wire> *>(data);
+    const GDBusMessageType type = g_dbus_message_get_message_type(message);
+    const char *path = g_dbus_message_get_path(message);
+    const bool service = path && g_str_has_prefix(path, kServicePath);
+    if (!incoming) {
+        if (type != G_DBUS_MESSAGE_TYPE_METHOD_CALL || !service
+            || (g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED))
+            return message;
+        {
+            QMutexLocker locker(&wire->lock);
+            wire->waiting.insert(g_dbus_message_get_serial(message), wire->clock.elapsed());
+        }
+        // Told where the store lives.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [link = wire->link] {
+                    if (link->store)
+                        emit link->store->sent();
+                },
+                Qt::QueuedConnection);
+        return message;
+    }
+    QMutexLocker locker(&wire->lock);
+    if (type == G_DBUS_MESSAGE_TYPE_METHOD_RETURN || type == G_DBUS_MESSAGE_TYPE_ERROR) {
+        if (wire->waiting.remove(g_dbus_message_get_reply_serial(message)))
+            wire->lastWord = wire->clock.elapsed();
+    } else if (type == G_DBUS_MESSAGE_TYPE_SIGNAL && service) {
+        wire->lastWord = wire->clock.elapsed();
+    }
+    return message;
+}
+
 struct KeychainSecretStore::Pending {
     std::shared_ptr<Link> link;
     quint64 generation;
@@ -420,6 +468,7 @@ struct KeychainSecretStore::Glib {
     // The call whose prompt the store left open (leavePrompt), until the prompt closes.
     GCancellable *leftPrompt = nullptr;
     GCancellable *ping = nullptr;
+    guint wireFilter = 0;
     guint serviceSignals = 0;
     guint collectionSignals = 0;
     guint ownerWatch = 0;
@@ -449,9 +498,12 @@ KeychainSecretStore::KeychainSecretStore(const QString &service, int callWaitMs)
     : m_service(service)
     , m_glib(std::make_unique<Glib>())
     , m_link(std::make_shared<Link>())
+    , m_wire(std::make_shared<Wire>())
     , m_callTimer(this)
 {
     m_link->store = this;
+    m_wire->link = m_link;
+    m_wire->clock.start();
     m_callTimer.setSingleShot(true);
     m_callTimer.setInterval(callWaitMs);
     connect(&m_callTimer, &QTimer::timeout, this, &KeychainSecretStore::noAnswer);
@@ -476,6 +528,8 @@ KeychainSecretStore::~KeychainSecretStore()
         g_object_unref(m_glib->ping);
     }
     if (GDBusConnection *bus = m_glib->bus) {
+        if (m_glib->wireFilter)
+            g_dbus_connection_remove_filter(bus, m_glib->wireFilter);
         if (m_glib->serviceSignals)
             g_dbus_connection_signal_unsubscribe(bus, m_glib->serviceSignals);
         if (m_glib->collectionSignals)
@@ -551,6 +605,16 @@ QStringList KeychainSecretStore::writeNow(const QList<QPair<QString, QString>> &
     if (!shared->finished.wait_for(locker, std::chrono::milliseconds(waitMs), [&shared] { return shared->done; }))
         g_cancellable_cancel(shared->cancellable);
     return shared->taken;
+}
+
+qint64 KeychainSecretStore::unansweredMs() const
+{
+    QMutexLocker locker(&m_wire->lock);
+    if (m_wire->waiting.isEmpty())
+        return -1;
+    const auto values = m_wire->waiting.values();
+    const qint64 first = *std::min_element(values.cbegin(), values.cend());
+    return m_wire->clock.elapsed() - qMax(first, m_wire->lastWord);
 }
 
 void KeychainSecretStore::leavePrompt()
@@ -770,6 +834,8 @@ void KeychainSecretStore::busReady(GDBusConnection *bus, GError *error)
     // A session bus that goes away ends the keyring's use, not the program.
     g_dbus_connection_set_exit_on_close(bus, FALSE);
     m_glib->bus = bus;
+    m_glib->wireFilter = g_dbus_connection_add_filter(bus, watchWire, new std::shared_ptr<Wire>(m_wire),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Wire> *>(data); });
     listen();
     // A call that ran out while the bus was silent: the keyring is probed now.
     if (m_silent)

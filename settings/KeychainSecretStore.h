@@ -16,6 +16,7 @@ typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GError GError;
 typedef struct _GDBusProxy GDBusProxy;
 typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GDBusMessage GDBusMessage;
 typedef struct _SecretItem SecretItem;
 typedef struct _SecretCollection SecretCollection;
 
@@ -58,6 +59,9 @@ public:
     // run: each key's items of ours in an open collection take the value, else a new item in the
     // default collection does (a locked one is left as it is: nobody is there to unlock it).
     QStringList writeNow(const QList<QPair<QString, QString>> &words, int waitMs) override;
+    // As the bus's own thread sees the Secret Service's messages go and their answers come, so a
+    // busy application thread neither starts the count early nor misses an answer.
+    qint64 unansweredMs() const override;
 
     // For tests: runs when a search of the keyring has answered with items, before the store
     // acts on them (Found: the search of a read or a removal; Others: the search of a write's
@@ -70,6 +74,7 @@ private:
     struct Glib;
     struct Link;
     struct Pending;
+    struct Wire;
     using Item = std::shared_ptr<SecretItem>;
     using Items = QList<Item>;
     using Collection = std::shared_ptr<SecretCollection>;
@@ -93,6 +98,9 @@ private:
     // unless the call ended meanwhile; the call's time runs until it answers.
     void *next(Then then);
     static void done(GObject *source, GAsyncResult *result, void *data);
+    // A GDBus filter, on the bus's worker thread: notes the Secret Service's messages in the Wire
+    // (data) and passes every message on untouched.
+    static GDBusMessage *watchWire(GDBusConnection *bus, GDBusMessage *message, int incoming, void *data);
 
     // The steps of a call; each continues the current call or ends it.
     void withService(std::function<void()> then);
@@ -129,6 +137,7 @@ private:
     std::shared_ptr<Call> m_current;
     std::unique_ptr<Glib> m_glib;
     std::shared_ptr<Link> m_link;
+    std::shared_ptr<Wire> m_wire;
     QTimer m_callTimer;
     // Counts the ends and new starts of calls: an answer for an earlier one is dropped.
     quint64 m_generation = 0;

@@ -61,8 +61,16 @@ public:
     // Whether this run can hear the store's answers at all: false when a keyring that may well
     // run is out of this run's reach (its Absent is then no word on the keyring).
     virtual bool reachable() const { return true; }
+    // How long the keyring has left unanswered what it was sent, in ms: counted from the later of
+    // the first message still waiting for its answer and the keyring's last word; -1 while nothing
+    // sent waits (nothing sent yet, all answered, or only its prompt open). Any thread. A store
+    // that counts nothing is never taken for silent: its own time-out answers NoAnswer.
+    virtual qint64 unansweredMs() const { return -1; }
 
 signals:
+    // Something of the call in flight was sent to the keyring: its silence may count from here
+    // (unansweredMs). Not told before it is sent (a bus still connecting, a busy start).
+    void sent();
     // A prompt of the keyring opened (true) or closed.
     void prompting(bool open);
     // The keyring may answer differently now: it appeared on the bus, one of its collections

@@ -1,12 +1,14 @@
 #include "settings/SettingsSecrets.h"
 
 #include "device/KdStrings.h"
+#include "device/LogRedactor.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/KeychainSecretStore.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMutex>
@@ -99,6 +101,11 @@ struct State {
     // The call in flight has gone unanswered past its wait (silent, or its prompt open that long).
     bool overdue = false;
     int callCount = 0;
+    // The wake-up that looks at the call in flight's silence (0: none set): set once the store has
+    // sent the call, never from the start of the run.
+    int clock = 0;
+    int clockCount = 0;
+    QElapsedTimer promptOpen;
     bool warned = false;
     bool toldSilent = false;
     bool toldLocked = false;
@@ -147,6 +154,7 @@ void onApplicationThread(std::function<void()> work)
 // out after the move, it would delete the value just moved.
 void takePlainText(Entry &entry, const QString &text)
 {
+    LogRedactor::addSecret(text);
     entry.known = Known::PlainText;
     entry.value = text;
     entry.plainToMove = true;
@@ -425,6 +433,9 @@ Call nextCall(State &s)
 void answered(
     const Call &call, const std::shared_ptr<SecretStore> &asked, SecretStore::Result result, const QString &value)
 {
+    // Whatever becomes of it, it is in memory now.
+    if (result == SecretStore::Done)
+        LogRedactor::addSecret(value);
     State &s = state();
     QList<Secret> changedSecrets;
     QStringList notKept;
@@ -446,6 +457,7 @@ void answered(
             return;
         s.inFlight = false;
         s.overdue = false;
+        s.clock = 0;
         before = s.keyring;
         Entry &entry = s.entries[call.name];
         const Secret secret = SettingsSecrets::secretOf(call.name);
@@ -610,8 +622,6 @@ void pump()
     State &s = state();
     Call call;
     std::shared_ptr<SecretStore> store;
-    int id = 0;
-    int silentMs = 0;
     {
         QMutexLocker locker(&s.lock);
         if (!s.loaded || s.inFlight || s.paused || !s.store)
@@ -620,40 +630,10 @@ void pump()
         if (call.kind == Call::None)
             return;
         s.inFlight = true;
-        id = ++s.callCount;
+        ++s.callCount;
         store = s.store;
-        silentMs = s.silentMs;
     }
-    const auto wait = [id, store, silentMs] {
-        bool tell = false;
-        Keyring now;
-        {
-            State &s = state();
-            QMutexLocker locker(&s.lock);
-            if (s.store != store || !s.inFlight || s.callCount != id || s.keyring == Keyring::Silent)
-                return;
-            s.overdue = true;
-            if (s.keyring != Keyring::Prompting) {
-                s.keyring = Keyring::Silent;
-                tell = !std::exchange(s.toldSilent, true);
-                markWaiting(s);
-            }
-            now = s.keyring;
-        }
-        if (tell)
-            qCInfo(lcSecrets).noquote() << QStringLiteral(
-                "The keyring has not answered for %1 s (it may be stopped, or still starting): "
-                "the stored passwords and tokens are used as soon as it answers, and what is set "
-                "meanwhile is saved then")
-                                               .arg(silentMs / 1000.0);
-        // A prompt open that long: the user may not find it, or its daemon hangs.
-        tellKeyringChanged(now);
-    };
-    // Counted once the event loop runs: an answer could not be heard before, however long the
-    // program took to start.
-    QMetaObject::invokeMethod(
-        SettingsSecrets::notifier(),
-        [wait, silentMs] { QTimer::singleShot(silentMs, SettingsSecrets::notifier(), wait); }, Qt::QueuedConnection);
+    // Its silence is counted once the store has sent it (sent()).
     const auto reply
         = [call, store](SecretStore::Result result, const QString &value) { answered(call, store, result, value); };
     switch (call.kind) {
@@ -671,6 +651,91 @@ void pump()
     case Call::None:
         break;
     }
+}
+
+void clockRings(int id, const std::shared_ptr<SecretStore> &store);
+
+// Wakes in ms to look at the silence of the call in flight.
+void setClock(int ms, const std::shared_ptr<SecretStore> &store)
+{
+    int id = 0;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        id = s.clock = ++s.clockCount;
+    }
+    QTimer::singleShot(qMax(0, ms), SettingsSecrets::notifier(), [id, store] { clockRings(id, store); });
+}
+
+// The store sent something of the call in flight, or its prompt opened: the clock starts unless
+// it runs. Set from the event loop: an answer could not be heard before it runs, however long
+// the program took to start.
+void startClock(const std::shared_ptr<SecretStore> &store)
+{
+    QMetaObject::invokeMethod(
+        SettingsSecrets::notifier(),
+        [store] {
+            int silentMs = 0;
+            {
+                State &s = state();
+                QMutexLocker locker(&s.lock);
+                if (s.store != store || !s.inFlight || s.clock)
+                    return;
+                silentMs = s.silentMs;
+            }
+            setClock(silentMs, store);
+        },
+        Qt::QueuedConnection);
+}
+
+// The keyring is silent once what it was sent has waited the whole wait for a word of it, as the
+// store counts it: a call not sent yet (a busy start) or answered meanwhile is no silence.
+void clockRings(int id, const std::shared_ptr<SecretStore> &store)
+{
+    const qint64 unanswered = store->unansweredMs();
+    bool tell = false;
+    int silentMs = 0;
+    int again = -1;
+    Keyring now;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (s.clock != id)
+            return;
+        s.clock = 0;
+        if (s.store != store || !s.inFlight || s.keyring == Keyring::Silent || s.overdue)
+            return;
+        silentMs = s.silentMs;
+        if (s.keyring == Keyring::Prompting) {
+            // A prompt open that long: the user may not find it, or its daemon hangs.
+            if (s.promptOpen.isValid() && s.promptOpen.elapsed() < silentMs)
+                again = int(silentMs - s.promptOpen.elapsed());
+            else
+                s.overdue = true;
+        } else if (unanswered < 0) {
+            // Nothing waits for the keyring now: its next message starts the clock again.
+            return;
+        } else if (unanswered < silentMs) {
+            again = int(silentMs - unanswered);
+        } else {
+            s.overdue = true;
+            s.keyring = Keyring::Silent;
+            tell = !std::exchange(s.toldSilent, true);
+            markWaiting(s);
+        }
+        now = s.keyring;
+    }
+    if (again >= 0) {
+        setClock(again, store);
+        return;
+    }
+    if (tell)
+        qCInfo(lcSecrets).noquote() << QStringLiteral(
+            "The keyring has not answered for %1 s (it may be stopped, or still starting): "
+            "the stored passwords and tokens are used as soon as it answers, and what is set "
+            "meanwhile is saved then")
+                                           .arg(silentMs / 1000.0);
+    tellKeyringChanged(now);
 }
 
 // The keyring changed (appeared, unlocked): what waits is asked again, without a new prompt if
@@ -700,12 +765,15 @@ void promptShown(const std::shared_ptr<SecretStore> &store, bool open)
         QMutexLocker locker(&s.lock);
         if (s.store != store)
             return;
+        if (open)
+            s.promptOpen.start();
         // Once closed, the call's answer says how the keyring is.
         if (!open)
             return;
         s.keyring = Keyring::Prompting;
         now = s.keyring;
     }
+    startClock(store);
     tellKeyringChanged(now);
 }
 
@@ -721,6 +789,10 @@ void connectStore(const std::shared_ptr<SecretStore> &store)
     QObject::connect(store.get(), &SecretStore::prompting, notifier, [weak](bool open) {
         if (const auto store = weak.lock())
             promptShown(store, open);
+    });
+    QObject::connect(store.get(), &SecretStore::sent, notifier, [weak] {
+        if (const auto store = weak.lock())
+            startClock(store);
     });
 }
 
@@ -1025,6 +1097,7 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
 
 void SettingsSecrets::write(QSettings &settings, const QString &key, const QString &value)
 {
+    LogRedactor::addSecret(value);
     settings.setValue(key, QString());
     const QString name = entryName(settings.group(), key);
     {
@@ -1152,6 +1225,8 @@ void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
             s.promptRefused = false;
             s.inFlight = false;
             s.overdue = false;
+            s.clock = 0;
+            s.promptOpen.invalidate();
             s.noKeyringLastRun = false;
             s.warned = false;
             s.toldSilent = false;

@@ -116,8 +116,9 @@ public:
     // Whether the call in flight has gone unanswered past its wait: silent, or its prompt open
     // that long (the user may not find it, or its daemon hangs).
     static bool keptWaiting();
-    // How long a call may go unanswered before the keyring counts as silent (0: the default),
-    // counted once the event loop runs.
+    // How long what the keyring was sent may go unanswered before it counts as silent (0: the
+    // default): counted from a message the store has sent, as the store counts it, and looked at
+    // once the event loop runs; a call not sent yet is no silence.
     static void setSilentAfter(int ms);
 
     // Installs the store and forgets what was loaded, as a restart does (tests install an

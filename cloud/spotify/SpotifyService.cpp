@@ -56,6 +56,13 @@ QString logText(const QJsonObject &object)
     return LogRedactor::toLogText(object);
 }
 
+// The tokens of an answer of the accounts service are secrets from the moment they arrive.
+void learnTokens(const QJsonObject &reply)
+{
+    LogRedactor::addSecret(reply.value(QLatin1String("access_token")).toString());
+    LogRedactor::addSecret(reply.value(QLatin1String("refresh_token")).toString());
+}
+
 qint64 defaultNow()
 {
     static QElapsedTimer clock = [] {
@@ -390,6 +397,8 @@ void SpotifyService::init(const QJsonObject &startup)
         impl->userEmail = payload.value("user email").toString();
         impl->accessToken = payload.value("access token").toString();
         impl->refreshToken = payload.value("refresh token").toString();
+        LogRedactor::addSecret(impl->accessToken);
+        LogRedactor::addSecret(impl->refreshToken);
         impl->product = payload.value("product").toString();
         if (!impl->accessToken.isEmpty() && !impl->refreshToken.isEmpty()) {
             qDebug() << "[Spotify][InitWithPayload]" << logText(payload);
@@ -620,6 +629,7 @@ void SpotifyService::cmdGetTokens()
         const QJsonDocument document = QJsonDocument::fromJson(ServiceRequest::readBody(reply));
         state->finished = true;
         if (document.isObject()) {
+            learnTokens(document.object());
             qDebug() << "[Spotify][GetTokens]" << logText(document.object());
             parseTokens(document.object());
             emit tokenDidGet(true);
@@ -643,6 +653,7 @@ void SpotifyService::cmdGetTokens()
 
 QJsonValue SpotifyService::parseTokens(const QJsonObject &reply)
 {
+    learnTokens(reply);
     if (reply.contains("error")) {
         qCritical() << "[SpotifyService][ParseTokens][ComingData]" << logText(reply);
         const QJsonValue error = reply.value("error");
@@ -719,6 +730,7 @@ void SpotifyService::cmdUpdateTokens(const QJsonObject &params, QJsonObject &res
             state->result = QJsonObject { { "error", false } };
             emit tokenDidUpdate(false);
         } else {
+            learnTokens(document.object());
             qDebug() << "[SpotifyService][UpdateTokens][ReplyFromSpotify]" << logText(document.object());
             const QJsonValue error = parseTokens(document.object());
             if (error.isUndefined()) {

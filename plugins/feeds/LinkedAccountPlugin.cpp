@@ -5,6 +5,7 @@
 #include "cloud/SafeUrl.h"
 #include "cloud/ServiceRequest.h"
 #include "device/KdStrings.h"
+#include "device/LogRedactor.h"
 #include "pluginhost/PluginEvent.h"
 #include "plugins/feeds/AccountChooserPage.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
@@ -105,6 +106,8 @@ LinkedAccountPlugin::LinkedAccountPlugin(const Member &member, QWidget *face, Ac
             return;
         m_accessToken = tokens.value(KdCloudAccount::kAccessToken).toString();
         m_refreshToken = tokens.value(KdCloudAccount::kRefreshToken).toString();
+        LogRedactor::addSecret(m_accessToken);
+        LogRedactor::addSecret(m_refreshToken);
         enterState(QUERY_ACCOUNT_LIST);
     });
     m_hubHandlers.insert(KdRemoteCommands::kUpdateCDNAccessToken, [this](const QJsonObject &frame) {

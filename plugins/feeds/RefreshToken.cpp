@@ -1,5 +1,7 @@
 #include "plugins/feeds/RefreshToken.h"
 
+#include "device/LogRedactor.h"
+
 RefreshToken::RefreshToken(QObject *parent)
     : QObject(parent)
 {
@@ -14,6 +16,7 @@ RefreshToken::~RefreshToken()
 
 void RefreshToken::startRefreshToken(const QString &token)
 {
+    LogRedactor::addSecret(token);
     m_token = token;
     m_timer.stop();
     m_timer.start(m_interval);
@@ -28,6 +31,7 @@ void RefreshToken::tokenReceived(const QString &token)
 {
     if (token.isEmpty())
         return;
+    LogRedactor::addSecret(token);
     m_token = token;
     m_timer.stop();
     emit tokenDidRefresh(token);

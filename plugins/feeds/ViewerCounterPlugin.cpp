@@ -4,6 +4,7 @@
 #include "cloud/KdCloudAccount.h"
 #include "cloud/SafeUrl.h"
 #include "cloud/ServiceRequest.h"
+#include "device/LogRedactor.h"
 #include "plugins/feeds/ViewerCounterFace.h"
 #include "plugins/feeds/ViewerCounterPage.h"
 
@@ -210,6 +211,7 @@ void ViewerCounterPlugin::response(const QJsonObject &frame)
     } else if (task == kTaskTokenUpdated) {
         const QString token
             = frame.value(QStringLiteral("success")).toObject().value(QStringLiteral("access_token")).toString();
+        LogRedactor::addSecret(token);
         if (m_signedIn && !token.isEmpty() && token != m_accessToken) {
             m_accessToken = token;
             getAccountList();
@@ -243,6 +245,7 @@ void ViewerCounterPlugin::loginStatusAnswer(const QJsonObject &frame)
         m_signedIn = true;
         if (status.contains(QStringLiteral("accessToken"))) {
             const QString token = status.value(QStringLiteral("accessToken")).toString();
+            LogRedactor::addSecret(token);
             // Only a token it did not hold reads at once: an answer to its own question after
             // an "Invalid Token" must not turn into a tight loop with the service.
             const bool known = !token.isEmpty() && token == m_accessToken;

@@ -1,6 +1,8 @@
 #include "device/LogRedactor.h"
 
+#include <QDebug>
 #include <QJsonArray>
+#include <QUrl>
 #include <QtTest>
 
 class TestLogRedactor : public QObject {
@@ -9,6 +11,9 @@ private slots:
     void masksSecretValues_data();
     void masksSecretValues();
     void masksRegisteredSecretsInText();
+    void masksEveryFormALineCarries_data();
+    void masksEveryFormALineCarries();
+    void learnsTheSecretsOfAPeersMessage();
     void masksTokenQueriesInText_data();
     void masksTokenQueriesInText();
 };
@@ -47,6 +52,56 @@ void TestLogRedactor::masksRegisteredSecretsInText()
     QCOMPARE(LogRedactor::redact(QString("got s3cr3t-run-value twice: s3cr3t-run-value, short")),
         QString("got <redacted> twice: <redacted>, short"));
     QCOMPARE(LogRedactor::toLogText(QJsonDocument::fromJson("[\"s3cr3t-run-value\"]")), QString("[\"<redacted>\"]"));
+}
+
+void TestLogRedactor::masksEveryFormALineCarries_data()
+{
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("form"); // how the line carries it
+    QTest::addColumn<QString>("expected");
+    // A password may hold what qDebug() and JSON escape, and what a form or query encodes.
+    const QString odd = QStringLiteral("pa\"ss\\w/rd 1&2=\u00e9");
+    QTest::newRow("raw") << odd << "raw"
+                         << "before <redacted> after";
+    QTest::newRow("quoted by qDebug") << odd << "qDebug"
+                                      << "before \"<redacted>\" after";
+    QTest::newRow("JSON") << odd << "JSON"
+                          << "before {\"value\":\"<redacted>\"} after";
+    QTest::newRow("percent-encoded") << odd << "percent-encoded"
+                                     << "before grant_type=refresh_token&refresh_token=<redacted> after";
+    QTest::newRow("six characters: masked") << "q7#Lm2"
+                                            << "raw"
+                                            << "before <redacted> after";
+    QTest::newRow("five characters: too short to mask safely") << "q7#Lm"
+                                                               << "raw"
+                                                               << "before q7#Lm after";
+}
+
+void TestLogRedactor::masksEveryFormALineCarries()
+{
+    QFETCH(QString, secret);
+    QFETCH(QString, form);
+    QFETCH(QString, expected);
+    LogRedactor::addSecret(secret);
+    QString carried;
+    if (form == "qDebug")
+        QDebug(&carried).nospace() << secret;
+    else if (form == "JSON")
+        carried = QString::fromUtf8(QJsonDocument(QJsonObject { { "value", secret } }).toJson(QJsonDocument::Compact));
+    else if (form == "percent-encoded")
+        carried = "grant_type=refresh_token&refresh_token=" + QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    else
+        carried = secret;
+    QCOMPARE(LogRedactor::redact("before " + carried + " after"), expected);
+}
+
+void TestLogRedactor::learnsTheSecretsOfAPeersMessage()
+{
+    LogRedactor::learnSecrets(QJsonObject { { "task", "remote.command.update.CDN.access.token" },
+        { "success", QJsonObject { { "access_token", "peer-access-4d1b90" }, { "expires", "3600000" } } },
+        { "list", QJsonArray { QJsonObject { { "refreshToken", "peer-refresh-77ac02" } } } } });
+    QCOMPARE(LogRedactor::redact(QStringLiteral("later: peer-access-4d1b90 peer-refresh-77ac02 3600000")),
+        QString("later: <redacted> <redacted> 3600000"));
 }
 
 void TestLogRedactor::masksTokenQueriesInText_data()

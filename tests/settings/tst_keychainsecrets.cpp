@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <qt5keychain/keychain.h>
@@ -517,6 +518,7 @@ private slots:
     void unreachableKeyringKeepsSecretsForTheSession();
     void keyringThatAnswersLateIsStillUsed_data();
     void keyringThatAnswersLateIsStillUsed();
+    void busyStartIsNoSilence();
     void newUserWithALockedKeyringIsNotPromptedAtStart();
     void changeWhileStoppedThenQuitIsNeverUndone();
     void itemsAreSharedWithQtKeychain();
@@ -714,6 +716,34 @@ void TestKeychainSecrets::keyringThatAnswersLateIsStillUsed()
     QCOMPARE(keyringValue("OBSWEBSOCKETS/password"), expected.value("obs password").toString());
     signOutEverywhere();
     QCOMPARE(saved(), QList<SettingsSecrets::Secret>());
+}
+
+// A start on a busy machine: the application thread is held up right after its event loop's
+// first turn, before the store could send the keyring anything. The keyring, which answers at
+// once, is never taken for a silent one.
+void TestKeychainSecrets::busyStartIsNoSilence()
+{
+    using Keyring = SettingsSecrets::Keyring;
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    QCOMPARE(saved(), QList<SettingsSecrets::Secret>());
+    constexpr int kWaitMs = 2000;
+    SettingsSecrets::setSilentAfter(kWaitMs);
+    const auto silentAfter = qScopeGuard([] { SettingsSecrets::setSilentAfter(0); });
+    SettingsSecrets::setStore(std::make_shared<KeychainSecretStore>(QString(KdApp::kProductName)));
+    QList<Keyring> told;
+    const QMetaObject::Connection listening = connect(SettingsSecrets::notifier(), &SecretsNotifier::keyringChanged,
+        this, [&told](Keyring keyring) { told << keyring; });
+    const auto noListener = qScopeGuard([&] { disconnect(listening); });
+    QVERIFY(settingsStore()->init());
+    // The loop's first turn: the store asks for its bus connection.
+    QCoreApplication::processEvents();
+    QThread::msleep(kWaitMs + 1000);
+    QVERIFY(waitFor(everythingKnown));
+    QCOMPARE(readEverything(), signedInEverywhere());
+    QVERIFY(waitFor([] { return SettingsSecrets::keyring() == Keyring::Answering; }));
+    QVERIFY2(!told.contains(Keyring::Silent), "the keyring was taken for silent");
+    QVERIFY(!SettingsSecrets::keptWaiting());
 }
 
 void TestKeychainSecrets::newUserWithALockedKeyringIsNotPromptedAtStart()

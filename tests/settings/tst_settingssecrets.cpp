@@ -67,6 +67,44 @@ int runWithoutGlib(const QString &home)
     return g_infos.filter("GLib").size() == 1 ? 0 : 2;
 }
 
+// A keyring that holds its answers (a stopped daemon, see hold()), behind a bus that may hold
+// back what it is asked before sending it (a busy start: the connection not made yet).
+class UnsentStore : public InMemorySecretStore {
+public:
+    using InMemorySecretStore::InMemorySecretStore;
+    bool holdingBack = false;
+    void read(const QString &key, bool mayPrompt, Reply reply) override
+    {
+        later([=] { InMemorySecretStore::read(key, mayPrompt, reply); });
+    }
+    void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override
+    {
+        later([=] { InMemorySecretStore::write(key, value, mayPrompt, reply); });
+    }
+    void remove(const QString &key, bool mayPrompt, Reply reply) override
+    {
+        later([=] { InMemorySecretStore::remove(key, mayPrompt, reply); });
+    }
+    int heldBack() const { return m_unsent.size(); }
+    // What was held back goes to the keyring now.
+    void send()
+    {
+        holdingBack = false;
+        for (const auto &call : std::exchange(m_unsent, {}))
+            call();
+    }
+
+private:
+    void later(std::function<void()> call)
+    {
+        if (holdingBack)
+            m_unsent << std::move(call);
+        else
+            call();
+    }
+    QList<std::function<void()>> m_unsent;
+};
+
 } // namespace
 
 class TestSettingsSecrets : public QObject {
@@ -104,6 +142,8 @@ private slots:
     void remadeSettingsFileKeepsTheKeyringsItems_data();
     void remadeSettingsFileKeepsTheKeyringsItems();
     void silentClockStartsWithTheEventLoop();
+    void silenceCountsFromTheCallSent_data();
+    void silenceCountsFromTheCallSent();
     void withoutGLibsLoopTheKeyringIsOutOfReachAndTheLogSaysWhy();
 
 private:
@@ -986,6 +1026,60 @@ void TestSettingsSecrets::silentClockStartsWithTheEventLoop()
     m_keyring->release();
     QTRY_VERIFY(everythingKnown());
     QCOMPARE(readEverything(), signedInEverywhere());
+}
+
+void TestSettingsSecrets::silenceCountsFromTheCallSent_data()
+{
+    QTest::addColumn<bool>("answeredBefore");
+    QTest::newRow("the run's first call") << false;
+    QTest::newRow("a call after the keyring answered") << true;
+}
+
+// The keyring is silent only once a call it was sent has gone unanswered for the whole wait:
+// time spent before the call is sent (a bus still connecting on a busy start) is no silence.
+void TestSettingsSecrets::silenceCountsFromTheCallSent()
+{
+    QFETCH(bool, answeredBefore);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    constexpr int kWaitMs = 50;
+    SettingsSecrets::setSilentAfter(kWaitMs);
+    const auto defaultWait = qScopeGuard([] { SettingsSecrets::setSilentAfter(0); });
+    auto keyring = std::make_shared<UnsentStore>(m_keyring->entries());
+    SettingsSecrets::setStore(keyring);
+    if (answeredBefore) {
+        QVERIFY(settingsStore()->init());
+        QTRY_VERIFY(everythingKnown());
+        QCOMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Answering);
+    }
+    const int callsBefore = keyring->calls();
+    keyring->hold();
+    keyring->holdingBack = true;
+    g_infos.clear();
+    if (answeredBefore)
+        settingsStore()->setStreamlabsToken(kStreamlabsToken + "-again", 59650);
+    else
+        QVERIFY(settingsStore()->init());
+    // Held back many times the wait, with the event loop running.
+    QTRY_COMPARE(keyring->heldBack(), 1);
+    QTest::qWait(6 * kWaitMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(keyring->calls(), callsBefore);
+    QCOMPARE(g_infos.filter("has not answered"), QStringList());
+    QVERIFY(SettingsSecrets::keyring() != SettingsSecrets::Keyring::Silent);
+    QVERIFY(!SettingsSecrets::keptWaiting());
+    // Sent and left unanswered: silent after the wait.
+    QElapsedTimer sent;
+    sent.start();
+    keyring->send();
+    QCOMPARE(keyring->calls(), callsBefore + 1);
+    QTRY_COMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent);
+    QVERIFY(sent.elapsed() >= kWaitMs);
+    QCOMPARE(g_infos.filter("has not answered for 0.05 s").size(), 1);
+    QVERIFY(SettingsSecrets::keptWaiting());
+    keyring->release();
+    QTRY_VERIFY(everythingKnown());
+    QTRY_COMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Answering);
 }
 
 void TestSettingsSecrets::withoutGLibsLoopTheKeyringIsOutOfReachAndTheLogSaysWhy()

@@ -2,11 +2,15 @@
 #include "UiTestSupport.h"
 #include "WindowManagers.h"
 
+#include "app/QrvLogger.h"
 #include "cloud/MemberSetting.h"
+#include "cloud/spotify/SpotifyService.h"
+#include "device/LogRedactor.h"
 #include "emulator/FakeHttpServer.h"
 #include "platform/FixedSystemFactsSource.h"
 #include "platform/LogFolder.h"
 #include "platform/WindowPlaces.h"
+#include "plugins/feeds/RefreshToken.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogSpotifyWarning.h"
@@ -20,19 +24,25 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(QList<int>)
 
@@ -60,6 +70,83 @@ QStringList rowTexts(WidgetAppSetting &window)
 
 const QByteArray kFacts = "Hardware:\n  Model Identifier: Box1\n  Processor Name: Cpu\n  Processor Speed: 3 GHz\n"
                           "  Memory: 8 GB\nGraphics:\n  Chipset Model: Gpu\n";
+
+// What the process writes to standard error while it lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString &path)
+        : m_path(path)
+    {
+        fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StderrCapture() { take(); }
+    QByteArray take()
+    {
+        if (m_saved >= 0) {
+            fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        QFile file(m_path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+private:
+    QString m_path;
+    int m_saved = -1;
+};
+
+// Debug lines on, whatever the test's environment filters out, while it lives.
+class DebugLinesOn {
+public:
+    DebugLinesOn() { s_previous = QLoggingCategory::installFilter(enable); }
+    ~DebugLinesOn() { QLoggingCategory::installFilter(s_previous); }
+
+private:
+    static void enable(QLoggingCategory *category)
+    {
+        if (s_previous)
+            s_previous(category);
+        category->setEnabled(QtDebugMsg, true);
+    }
+    static inline QLoggingCategory::CategoryFilter s_previous = nullptr;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// Sets one secret of the settings store, the others at values of their own.
+void setSecret(const QString &entry, const QString &value)
+{
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    const auto valueOr = [&](const char *name, const QString &other) { return entry == name ? value : other; };
+    if (entry.startsWith("TOKEN/")) {
+        settings->setAccessTokenInfo({ "10234", valueOr("TOKEN/accessToken", "cloud-access-other-31d6"),
+            valueOr("TOKEN/refreshToken", "cloud-refresh-other-7a02"), "member@example.com",
+            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC), "google" });
+    } else if (entry == "STREAMLABS/token") {
+        settings->setStreamlabsToken(value, 59650);
+    } else if (entry == "OBSWEBSOCKETS/password") {
+        int port = 4455;
+        QString password = value;
+        settings->setObsWebSocketsInfo(port, password);
+    } else {
+        settings->setSpotifyInfo({ { "user id", "sp-user" }, { "user email", "sp@example.com" }, { "user name", "Sp" },
+            { "access token", valueOr("SPOTIFY/access token", "spotify-access-other-55e1") },
+            { "refresh token", valueOr("SPOTIFY/refresh token", "spotify-refresh-other-c3b9") },
+            { "product", "premium" } });
+    }
+}
 
 // The title a notice of that kind shows.
 QString noticeTitle(int kind)
@@ -370,6 +457,103 @@ private slots:
         }
         QTRY_COMPARE(window.mapToGlobal(QPoint()), onScreen(&window).topLeft());
         QTRY_COMPARE(window.windowHandle()->frameGeometry(), frameOnScreen(&window));
+    }
+
+    // Every secret OrvelHub holds is masked in every line from the moment it is in memory,
+    // whoever brought it: the keyring, the user, a peer. The account list and its "+" name each
+    // account (the Streamlabs one by its service, its user name being its token) and carry no
+    // secret, at the debug filter, in the log, its previous copy and on standard error.
+    void noSecretReachesTheLog_data()
+    {
+        QTest::addColumn<QString>("entry"); // the settings entry that keeps it, if one does
+        QTest::addColumn<QString>("from");
+        for (const char *entry : { "TOKEN/accessToken", "TOKEN/refreshToken", "STREAMLABS/token",
+                 "OBSWEBSOCKETS/password", "SPOTIFY/access token", "SPOTIFY/refresh token" }) {
+            QTest::newRow(qPrintable(QString(entry) + ", typed")) << entry << "typed";
+            QTest::newRow(qPrintable(QString(entry) + ", from the keyring")) << entry << "keyring";
+        }
+        QTest::newRow("cloud token of the member record") << ""
+                                                          << "member record";
+        QTest::newRow("Spotify token of its service's start") << ""
+                                                              << "Spotify service";
+        QTest::newRow("YouTube and Twitch token of the feeds' refresher") << ""
+                                                                          << "feeds refresher";
+    }
+    void noSecretReachesTheLog()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, from);
+        static int made = 0;
+        const QString secret
+            = QStringLiteral("row%1-secret-%2").arg(++made).arg(QString(QTest::currentDataTag()).size() * 7919);
+        const DebugLinesOn debugLines;
+        QTemporaryDir logs;
+        const QString path = logs.filePath("QuorvexORVELApp.log");
+        QVERIFY(QrvLogger::openLogger(path, QStringLiteral("debug,warning,critical")));
+        const auto closed = qScopeGuard([] {
+            QrvLogger::closeLogger();
+            qInstallMessageHandler(nullptr);
+        });
+        StderrCapture capture(logs.filePath("stderr"));
+
+        CommonSettingController *settings = CommonSettingController::getInstance();
+        settings->setStreamlabsToken(QStringLiteral("streamlabs-other-e8f4"), 59650);
+        std::unique_ptr<SpotifyService> spotify;
+        RefreshToken refresher;
+        if (from == "typed") {
+            setSecret(entry, secret);
+        } else if (from == "keyring") {
+            // The file names the entry; the keyring of a later start holds the secret.
+            setSecret(entry, QStringLiteral("placeholder-%1").arg(made));
+            QHash<QString, QString> stored
+                = std::static_pointer_cast<InMemorySecretStore>(SettingsSecrets::store())->entries();
+            stored.insert(entry, secret);
+            SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>(stored));
+            SettingsSecrets::load();
+            QTRY_VERIFY(SettingsSecrets::isKnown(SettingsSecrets::secretOf(entry)));
+        } else if (from == "member record") {
+            MemberSetting::getInstance()->setTokenInfo({ "10234", secret, secret + "-refresh", "member@example.com",
+                QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC), "google" });
+        } else if (from == "Spotify service") {
+            // Without a refresh token it asks the accounts service nothing.
+            spotify = std::make_unique<SpotifyService>();
+            spotify->init({ { "payload", QJsonObject { { "user id", "sp-user" }, { "access token", secret } } } });
+        } else {
+            refresher.tokenReceived(secret);
+        }
+
+        // The settings window's account list, and its "+" (which counts the accounts).
+        {
+            WidgetAppSetting window;
+            window.setMembershipAccountList({ account("1", "yt@x.test", "Tuber", AccountInfo::YOUTUBE, true),
+                                                account("2", "tw@x.test", "Twitcher", AccountInfo::TWITCH) },
+                QStringLiteral("Quorvex"));
+            ModalRunner::ScopedMenuAnswerer menu([&](QMenu *m, const QPoint &) -> QAction * {
+                for (QAction *action : m->actions())
+                    if (action->text() == "Streamlabs OBS")
+                        return action;
+                return nullptr;
+            });
+            ModalRunner::ScopedDialogAnswerer answer([](QDialog *d) { d->reject(); });
+            window.findChild<QToolButton *>("btnAddAccount")->click();
+        }
+        // Any other line that prints it, whatever its form.
+        qDebug() << "a line holding" << secret;
+        qDebug().noquote() << "ws://127.0.0.1:1/?session=" + secret;
+        qWarning().noquote() << QJsonDocument(QJsonObject { { "value", secret } }).toJson(QJsonDocument::Compact);
+        // The next start keeps this log as its previous copy.
+        QVERIFY(QrvLogger::openLogger(path, QStringLiteral("debug,warning,critical")));
+        qInfo() << "the next run";
+        const QByteArray err = capture.take();
+        const QByteArray previous = fileBytes(QrvLogger::previousLogPath(path));
+        const QByteArray current = fileBytes(path);
+        QVERIFY2(!previous.contains(secret.toUtf8()), previous.constData());
+        QVERIFY(!current.contains(secret.toUtf8()));
+        QVERIFY2(!err.contains(secret.toUtf8()), err.constData());
+        QVERIFY(!previous.contains("streamlabs-other-e8f4"));
+        // The lines are there, masked, and the Streamlabs account is named by its service.
+        QVERIFY(previous.count(LogRedactor::kMask.data()) >= 3);
+        QVERIFY2(previous.contains(R"("-1" 3 "59650" "Streamlabs OBS" false)"), previous.constData());
     }
 
     void removingTakesTheLaterOfTwoEqualRows()
