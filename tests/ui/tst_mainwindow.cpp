@@ -465,6 +465,11 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             page->show();
             shown << rawKeysIn(page.get());
             clipped << clippedTextsIn(page.get());
+            // What it looks like, when ORVEL_SCREENSHOTS names a folder.
+            if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty())
+                page->grab().save(QStringLiteral("%1/%2-%3-%4.png")
+                                      .arg(folder, QLatin1String(QTest::currentDataTag()), page->objectName())
+                                      .arg(state));
         }
     }
     QCoreApplication::removeTranslator(&recorder);
