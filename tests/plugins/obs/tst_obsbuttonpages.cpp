@@ -107,6 +107,8 @@ private slots:
     void dispatch_data();
     void dispatch();
     void fillRules();
+    void nothingChosenIsNoWrongChoice_data();
+    void nothingChosenIsNoWrongChoice();
     void chains();
     void combined();
     void silentAndListChanged();
@@ -682,6 +684,72 @@ void TestObsButtonPages::fillRules()
     pair.page->settings(6).scene = "Kept";
     c->replySetup({ { "reply", "GetSceneList" }, { "error", "not ready" } });
     QCOMPARE(pair.page->settings(6).scene, QString("Kept"));
+}
+
+void TestObsButtonPages::nothingChosenIsNoWrongChoice_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("taken"); // the collection the page takes
+    const QJsonArray collections = names({ "Main", "Other" }, "sc-name");
+    QTest::newRow("scene page, collections")
+        << 1 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", collections } } << "Main";
+    QTest::newRow("scene page, scenes") << 1
+                                        << QJsonObject { { "reply", "GetSceneList" },
+                                               { "SceneList", names({ "Intro", "Outro" }) } }
+                                        << "";
+    QTest::newRow("scene page, both lists")
+        << 1
+        << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+               { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) } }
+        << "Main";
+    QTest::newRow("scene page, a collection without scenes")
+        << 1
+        << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "" },
+               { "CollectionList", names({ "Main" }) }, { "SceneList", QJsonArray() } }
+        << "Main";
+    QTest::newRow("source page, collections")
+        << 4 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", collections } } << "Main";
+    QTest::newRow("source page, three lists")
+        << 4
+        << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+               { "SourceName", "Logo" }, { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) },
+               { "SourceList", names({ "Logo" }) } }
+        << "Main";
+    QTest::newRow("audio page, collections")
+        << 5 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", collections } } << "Main";
+    QTest::newRow("audio page, two lists")
+        << 5
+        << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionName", "Main" }, { "AudioName", "Mic" },
+               { "CollectionList", names({ "Main" }) }, { "AudioList", names({ "Mic" }) } }
+        << "Main";
+}
+
+// A page with nothing chosen yet (a new key) that learns OBS Studio's lists takes their first
+// entries and says nothing is wrong, whether or not its opening was just announced: only a
+// chosen name the lists lack is a wrong choice.
+void TestObsButtonPages::nothingChosenIsNoWrongChoice()
+{
+    QFETCH(int, kind);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, taken);
+    FakeFamily family;
+    // Made while OBS Studio was away: no opening announced yet.
+    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } }, false);
+    pair.controller()->announceOnFirstReconnect = false;
+    pair.makePage(kind, QJsonObject { { "Unrelated", "" } });
+    QVERIFY(!pair.page->isCreated());
+    QLabel *message = pair.page->propertyInspectorWidget()->findChildren<QLabel *>("labelMessage").first();
+    pair.controller()->replySetup(reply);
+    QCOMPARE(pair.page->settings(kind + 5).collection, taken);
+    QCOMPARE(message->text(), QString());
+    QVERIFY(pair.page->messageNumber() != 5);
+    // A chosen name the next list lacks is still told.
+    if (kind == 1 && reply.value("reply").toString() == "GetSceneCollectionList") {
+        pair.controller()->replySetup(
+            { { "reply", "GetSceneCollectionList" }, { "CollectionList", names({ "Other" }, "sc-name") } });
+        QCOMPARE(pair.page->messageNumber(), 5);
+    }
 }
 
 void TestObsButtonPages::chains()
