@@ -54,6 +54,8 @@ private slots:
     void refill_data();
     void refill();
     void sceneListOnScenePage();
+    void nothingChosenIsNoWrongChoice_data();
+    void nothingChosenIsNoWrongChoice();
     void scene2ListsAlwaysReports();
     void sceneListChangeIsSilent();
     void otherSceneIgnored();
@@ -98,8 +100,8 @@ void TestSlobsButtonReplies::refill_data()
     QTest::newRow("no match") << QStringList { I1, I2 } << entry("Gone", "g") << -1 << entry("Gone", "g")
                               << QList<int>() << true;
     QTest::newRow("empty list") << QStringList() << I1 << -1 << I1 << QList<int>() << true;
-    // Only a page without a source takes the first entry.
-    QTest::newRow("nothing stored") << QStringList { I1, I2 } << QString() << 0 << I1 << QList<int>({ 18 }) << true;
+    // Only a page without a source takes the first entry; nothing chosen is no wrong choice.
+    QTest::newRow("nothing stored") << QStringList { I1, I2 } << QString() << 0 << I1 << QList<int>({ 18 }) << false;
 }
 
 void TestSlobsButtonReplies::refill()
@@ -148,6 +150,53 @@ void TestSlobsButtonReplies::sceneListOnScenePage()
     QCOMPARE(msg->text(), kWarn);
 }
 
+void TestSlobsButtonReplies::nothingChosenIsNoWrongChoice_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("taken"); // the collection the page takes
+    QTest::newRow("scene page, collections")
+        << 1 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", list({ C1, C2 }, "sc-name") } }
+        << C1;
+    QTest::newRow("scene page, scenes") << 1
+                                        << QJsonObject { { "reply", "GetSceneList" }, { "SceneList", list({ S1 }) } }
+                                        << "";
+    QTest::newRow("scene page, both lists")
+        << 1
+        << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionList", list({ C1 }) },
+               { "SceneList", list({ S1 }) }, { "CollectionName", C1 }, { "SceneName", S1 } }
+        << C1;
+    QTest::newRow("source page, three lists")
+        << 4
+        << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionList", list({ C1 }) },
+               { "SceneList", list({ S1 }) }, { "SourceList", list({ I1 }) }, { "CollectionName", C1 },
+               { "SceneName", S1 }, { "SourceName", I1 } }
+        << C1;
+    QTest::newRow("audio page, two lists")
+        << 5
+        << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionList", list({ C1 }) },
+               { "AudioList", list({ I1 }) }, { "CollectionName", C1 }, { "AudioName", I1 } }
+        << C1;
+}
+
+// A page with nothing chosen yet (a new key) that learns Streamlabs' lists takes their first
+// entries and says nothing is wrong, whether or not its opening was just announced.
+void TestSlobsButtonReplies::nothingChosenIsNoWrongChoice()
+{
+    QFETCH(int, kind);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, taken);
+    FakeFamily family;
+    // Made while Streamlabs OBS was away: no opening announced yet.
+    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } }, false);
+    pair.controller()->announceOnFirstReconnect = false;
+    pair.makePage(kind, QJsonObject { { "Unrelated", "" } });
+    QVERIFY(!pair.page->isCreated());
+    pair.controller()->replySetup(reply);
+    QCOMPARE(pair.page->settings(kind + 5).collection, taken);
+    QCOMPARE(message(*pair.page), QString());
+}
+
 void TestSlobsButtonReplies::scene2ListsAlwaysReports()
 {
     FakeFamily family;
@@ -168,7 +217,12 @@ void TestSlobsButtonReplies::scene2ListsAlwaysReports()
     QVERIFY(codes(spy).isEmpty());
     QCOMPARE(pair.page->settings(6).scene, S1);
     QCOMPARE(combo(*pair.page, "ComboScene")->currentText(), QString("Intro"));
-    QCOMPARE(pair.controller()->withMember("UpdateWidgetButton").last().value("payload").toObject().value("SceneName")
+    QCOMPARE(pair.controller()
+                 ->withMember("UpdateWidgetButton")
+                 .last()
+                 .value("payload")
+                 .toObject()
+                 .value("SceneName")
                  .toString(),
         S1);
     // A page without a scene yet takes the controller's.
@@ -248,8 +302,9 @@ void TestSlobsButtonReplies::unreadableListsAreTold_data()
     QTest::addColumn<QJsonObject>("reply");
     const QJsonArray none;
     QTest::newRow("scene 2 lists") << 1
-                                   << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionList", list({ C1, C2 }) },
-                                          { "SceneList", none }, { "CollectionName", C1 }, { "SceneName", "" } };
+                                   << QJsonObject { { "reply", "GetScene2Lists" },
+                                          { "CollectionList", list({ C1, C2 }) }, { "SceneList", none },
+                                          { "CollectionName", C1 }, { "SceneName", "" } };
     QTest::newRow("source 3 lists") << 4
                                     << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionList", list({ C1 }) },
                                            { "SceneList", none }, { "SourceList", none }, { "CollectionName", C1 },
@@ -261,10 +316,9 @@ void TestSlobsButtonReplies::unreadableListsAreTold_data()
     QTest::newRow("source list, no such scene")
         << 4 << QJsonObject { { "reply", "GetSourceList" }, { "error", "SceneName" } };
     QTest::newRow("audio list") << 5 << QJsonObject { { "reply", "GetAudioList" }, { "AudioList", none } };
-    QTest::newRow("source list changed")
-        << 4
-        << QJsonObject { { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 }, { "SceneName", S1 },
-               { "SourceList", none } };
+    QTest::newRow("source list changed") << 4
+                                         << QJsonObject { { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 },
+                                                { "SceneName", S1 }, { "SourceList", none } };
 }
 
 void TestSlobsButtonReplies::unreadableListsAreTold()
