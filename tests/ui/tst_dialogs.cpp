@@ -1,3 +1,6 @@
+#include "LanguageFont.h"
+
+#include "app/MainController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogMultiDevMessage.h"
 #include "ui/DialogProfileEventMessage.h"
@@ -655,6 +658,8 @@ void TestDialogs::restartNoticeSpeaksTheChosenLanguage()
     QVERIFY(runningCatalogue.load(DialogRestartMessage::getLanguageFile(running)));
     QCoreApplication::installTranslator(&runningCatalogue);
     const QString runningOk = QCoreApplication::translate("DialogRestartMessage", "LAB_OK");
+    // ... and its faces, as the application sets them at start.
+    const ScopedLanguageFont runningFont(running);
     QWidget settingsWindow;
     DialogRestartMessage notice(&settingsWindow, language);
     QStringList seen;
@@ -663,6 +668,16 @@ void TestDialogs::restartNoticeSpeaksTheChosenLanguage()
         QCoreApplication::processEvents();
         seen << d->findChild<QLabel *>("lblPluginInfoTitle")->text() << d->windowTitle()
              << d->findChild<QLabel *>("lblDetected")->text() << d->findChild<QPushButton *>("btnOk")->text();
+        // Drawn in the chosen language's faces: its Han characters in that language's forms.
+        const QStringList faces = MainController::languageFont(language, QFont()).families();
+        for (const char *name : { "lblPluginInfoTitle", "lblDetected", "btnOk" }) {
+            const QStringList used = d->findChild<QWidget *>(name)->font().families();
+            if (used != faces)
+                seen << QStringLiteral("%1 in %2").arg(QLatin1String(name), used.join(QStringLiteral(", ")));
+        }
+        // What it looks like, when ORVEL_SCREENSHOTS names a folder.
+        if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty())
+            d->grab().save(QStringLiteral("%1/restart-%2.png").arg(folder, QLatin1String(QTest::currentDataTag())));
         click(d, "btnOk");
     });
     QCOMPARE(ModalRunner::exec(&notice), 0);
