@@ -689,67 +689,52 @@ void TestObsButtonPages::fillRules()
 void TestObsButtonPages::nothingChosenIsNoWrongChoice_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QJsonObject>("reply");
-    QTest::addColumn<QString>("taken"); // the collection the page takes
-    const QJsonArray collections = names({ "Main", "Other" }, "sc-name");
-    QTest::newRow("scene page, collections")
-        << 1 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", collections } } << "Main";
-    QTest::newRow("scene page, scenes") << 1
-                                        << QJsonObject { { "reply", "GetSceneList" },
-                                               { "SceneList", names({ "Intro", "Outro" }) } }
-                                        << "";
-    QTest::newRow("scene page, both lists")
-        << 1
-        << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
-               { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) } }
-        << "Main";
-    QTest::newRow("scene page, a collection without scenes")
+    QTest::addColumn<QJsonObject>("first"); // the answer to the page's opening query
+    QTest::addColumn<QJsonObject>("then"); // what OBS Studio tells later
+    const QJsonArray none;
+    QTest::newRow("scene page: a collection without scenes, then scenes")
         << 1
         << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "" },
-               { "CollectionList", names({ "Main" }) }, { "SceneList", QJsonArray() } }
-        << "Main";
-    QTest::newRow("source page, collections")
-        << 4 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", collections } } << "Main";
-    QTest::newRow("source page, three lists")
+               { "CollectionList", names({ "Main" }) }, { "SceneList", none } }
+        << QJsonObject { { "reply", "GetSceneList" }, { "SceneList", names({ "Intro", "Outro" }) } };
+    QTest::newRow("source page: a scene without items, then items")
         << 4
         << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
-               { "SourceName", "Logo" }, { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) },
-               { "SourceList", names({ "Logo" }) } }
-        << "Main";
-    QTest::newRow("audio page, collections")
-        << 5 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", collections } } << "Main";
-    QTest::newRow("audio page, two lists")
+               { "SourceName", "" }, { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) },
+               { "SourceList", none } }
+        << QJsonObject { { "reply", "ObsSourceListChanged" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+               { "SourceList", names({ "Logo" }) } };
+    QTest::newRow("audio page: no audio source, then one")
         << 5
-        << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionName", "Main" }, { "AudioName", "Mic" },
-               { "CollectionList", names({ "Main" }) }, { "AudioList", names({ "Mic" }) } }
-        << "Main";
+        << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionName", "Main" }, { "AudioName", "" },
+               { "CollectionList", names({ "Main" }) }, { "AudioList", none } }
+        << QJsonObject { { "reply", "ObsAudioListChanged" }, { "CollectionName", "Main" },
+               { "AudioList", names({ "Mic" }) } };
 }
 
-// A page with nothing chosen yet (a new key) that learns OBS Studio's lists takes their first
-// entries and says nothing is wrong, whether or not its opening was just announced: only a
-// chosen name the lists lack is a wrong choice.
+// A new key's page takes what OBS Studio lists for a name nothing was chosen for yet (a list
+// that was empty at the opening and is not any more) and says nothing is wrong: only a chosen
+// name the lists lack is a wrong choice.
 void TestObsButtonPages::nothingChosenIsNoWrongChoice()
 {
     QFETCH(int, kind);
-    QFETCH(QJsonObject, reply);
-    QFETCH(QString, taken);
+    QFETCH(QJsonObject, first);
+    QFETCH(QJsonObject, then);
     FakeFamily family;
-    // Made while OBS Studio was away: no opening announced yet.
-    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } }, false);
-    pair.controller()->announceOnFirstReconnect = false;
-    pair.makePage(kind, QJsonObject { { "Unrelated", "" } });
-    QVERIFY(!pair.page->isCreated());
-    QLabel *message = pair.page->propertyInspectorWidget()->findChildren<QLabel *>("labelMessage").first();
-    pair.controller()->replySetup(reply);
-    QCOMPARE(pair.page->settings(kind + 5).collection, taken);
-    QCOMPARE(message->text(), QString());
-    QVERIFY(pair.page->messageNumber() != 5);
+    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } });
+    QWidget *page = pair.page->propertyInspectorWidget();
+    QLabel *message = page->findChildren<QLabel *>("labelMessage").first();
+    pair.controller()->replySetup(first);
+    QCOMPARE(pair.page->settings(kind + 5).collection, QString("Main"));
+    QVERIFY2(message->text().isEmpty(), qPrintable(message->text()));
+    pair.controller()->replySetup(then);
+    QVERIFY2(message->text().isEmpty(), qPrintable(message->text()));
+    const auto &set = pair.page->settings(kind + 5);
+    QVERIFY(!(kind == 1 ? set.scene : kind == 4 ? set.source : set.audio).isEmpty());
     // A chosen name the next list lacks is still told.
-    if (kind == 1 && reply.value("reply").toString() == "GetSceneCollectionList") {
-        pair.controller()->replySetup(
-            { { "reply", "GetSceneCollectionList" }, { "CollectionList", names({ "Other" }, "sc-name") } });
-        QCOMPARE(pair.page->messageNumber(), 5);
-    }
+    pair.controller()->replySetup(
+        { { "reply", "GetSceneCollectionList" }, { "CollectionList", names({ "Other" }, "sc-name") } });
+    QCOMPARE(pair.page->messageNumber(), 5);
 }
 
 void TestObsButtonPages::chains()

@@ -153,47 +153,39 @@ void TestSlobsButtonReplies::sceneListOnScenePage()
 void TestSlobsButtonReplies::nothingChosenIsNoWrongChoice_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QJsonObject>("reply");
-    QTest::addColumn<QString>("taken"); // the collection the page takes
-    QTest::newRow("scene page, collections")
-        << 1 << QJsonObject { { "reply", "GetSceneCollectionList" }, { "CollectionList", list({ C1, C2 }, "sc-name") } }
-        << C1;
-    QTest::newRow("scene page, scenes") << 1
-                                        << QJsonObject { { "reply", "GetSceneList" }, { "SceneList", list({ S1 }) } }
-                                        << "";
-    QTest::newRow("scene page, both lists")
+    QTest::addColumn<QJsonObject>("reply"); // the answer to the page's opening query
+    QTest::addColumn<QStringList>("then"); // later lists for the name left unchosen
+    QTest::newRow("scene page: a collection without scenes")
         << 1
         << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionList", list({ C1 }) },
-               { "SceneList", list({ S1 }) }, { "CollectionName", C1 }, { "SceneName", S1 } }
-        << C1;
-    QTest::newRow("source page, three lists")
+               { "SceneList", QJsonArray() }, { "CollectionName", C1 }, { "SceneName", "" } }
+        << QStringList { "GetSceneList", "SceneList", S1 };
+    QTest::newRow("source page: a scene without items")
         << 4
         << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionList", list({ C1 }) },
-               { "SceneList", list({ S1 }) }, { "SourceList", list({ I1 }) }, { "CollectionName", C1 },
-               { "SceneName", S1 }, { "SourceName", I1 } }
-        << C1;
-    QTest::newRow("audio page, two lists")
+               { "SceneList", list({ S1 }) }, { "SourceList", QJsonArray() }, { "CollectionName", C1 },
+               { "SceneName", S1 }, { "SourceName", "" } }
+        << QStringList { "GetSourceList", "SourceList", I1 };
+    QTest::newRow("audio page: no audio source")
         << 5
         << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionList", list({ C1 }) },
-               { "AudioList", list({ I1 }) }, { "CollectionName", C1 }, { "AudioName", I1 } }
-        << C1;
+               { "AudioList", QJsonArray() }, { "CollectionName", C1 }, { "AudioName", "" } }
+        << QStringList { "GetAudioList", "AudioList", I1 };
 }
 
-// A page with nothing chosen yet (a new key) that learns Streamlabs' lists takes their first
-// entries and says nothing is wrong, whether or not its opening was just announced.
+// A new key's page takes what Streamlabs lists for a name nothing was chosen for yet and says
+// nothing is wrong: only a chosen name the lists lack is a wrong choice.
 void TestSlobsButtonReplies::nothingChosenIsNoWrongChoice()
 {
     QFETCH(int, kind);
     QFETCH(QJsonObject, reply);
-    QFETCH(QString, taken);
+    QFETCH(QStringList, then);
     FakeFamily family;
-    // Made while Streamlabs OBS was away: no opening announced yet.
-    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } }, false);
-    pair.controller()->announceOnFirstReconnect = false;
-    pair.makePage(kind, QJsonObject { { "Unrelated", "" } });
-    QVERIFY(!pair.page->isCreated());
+    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } });
     pair.controller()->replySetup(reply);
-    QCOMPARE(pair.page->settings(kind + 5).collection, taken);
+    QCOMPARE(pair.page->settings(kind + 5).collection, C1);
+    QCOMPARE(message(*pair.page), QString());
+    pair.controller()->replySetup({ { "reply", then.at(0) }, { then.at(1), list({ then.at(2) }) } });
     QCOMPARE(message(*pair.page), QString());
 }
 
