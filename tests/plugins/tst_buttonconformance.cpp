@@ -278,6 +278,7 @@ struct NewKeyRow {
     QString category;
     std::function<std::shared_ptr<void>(ButtonFixture &)> start;
     std::function<bool(ButtonFixture &, QWidget *page)> settled;
+    QString when; // tells rows of one category apart
 };
 } // namespace
 Q_DECLARE_METATYPE(NewKeyRow)
@@ -289,18 +290,19 @@ public:
     bool isRunning(const QString &name) override { return name == QLatin1String("obs"); }
 };
 
-// OBS Studio running with its demo collections, no password, and the application telling the
-// keys where it listens.
-std::shared_ptr<void> startObs(ButtonFixture &f)
+// OBS Studio running with its demo collections (or the model given), no password, and the
+// application telling the keys where it listens.
+struct ObsPeer {
+    ObsTest::ObsFixture obs;
+    ObsPeer() { ProcessProbe::setInstance(std::make_shared<ObsRunning>()); }
+    ~ObsPeer() { ProcessProbe::setInstance(nullptr); }
+};
+
+std::shared_ptr<ObsPeer> startObsPeer(ButtonFixture &f)
 {
-    struct Peer {
-        ObsTest::ObsFixture obs;
-        Peer() { ProcessProbe::setInstance(std::make_shared<ObsRunning>()); }
-        ~Peer() { ProcessProbe::setInstance(nullptr); }
-    };
     QrvPluginObsStudio::obsFamilyState().reset();
     QrvPluginObsStudio::PluginObsStudio::resetRunningCheckForTests();
-    auto peer = std::make_shared<Peer>();
+    auto peer = std::make_shared<ObsPeer>();
     const int port = peer->obs.obs->port();
     QObject::connect(&f.hub, &RemoteCommandController::eventDidDispatch, &f.hub,
         [&f, port](QWebSocket *, const QJsonObject &request) {
@@ -308,6 +310,32 @@ std::shared_ptr<void> startObs(ButtonFixture &f)
                 f.hub.sendObsWebSocketsInfo(port, QString(), true);
         });
     return peer;
+}
+
+std::shared_ptr<void> startObs(ButtonFixture &f)
+{
+    return startObsPeer(f);
+}
+
+// The current collection has no scene yet: there is nothing to choose on the Scene page.
+std::shared_ptr<void> startObsWithoutScenes(ButtonFixture &f)
+{
+    auto peer = startObsPeer(f);
+    FakeObsStudio::Model model = FakeObsStudio::demoModel();
+    FakeObsStudio::Collection fresh;
+    fresh.name = QStringLiteral("Fresh");
+    model.collections.prepend(fresh);
+    model.currentCollection = fresh.name;
+    model.currentScene.clear();
+    peer->obs.obs->setModel(model);
+    return peer;
+}
+
+// The page lists the peer's collections.
+bool collectionsListed(ButtonFixture &, QWidget *page)
+{
+    auto *collections = page->findChild<QComboBox *>("ComboCollection");
+    return collections && collections->count() >= 2 && collections->currentText() == QLatin1String("Fresh");
 }
 
 // Every selector of the page lists the peer's entries.
@@ -365,6 +393,8 @@ QList<NewKeyRow> newKeyRows()
     for (const QString &category : QStringList { QString(PluginOBSScenes::kCategory),
              QString(PluginOBSSource::kCategory), QString(PluginOBSMixerAudio::kCategory) })
         rows.append({ category, startObs, listsFilled });
+    rows.append({ QString(PluginOBSScenes::kCategory), startObsWithoutScenes, collectionsListed,
+        QStringLiteral("no scene yet") });
     for (const QString &category :
         QStringList { QString(PluginOBSRecord::kCategory), QString(PluginOBSStream::kCategory) })
         rows.append({ category, startObs, nullptr });
@@ -505,7 +535,8 @@ void TestButtonConformance::newKeyPageShowsNothingToMend_data()
 {
     QTest::addColumn<NewKeyRow>("row");
     for (const NewKeyRow &row : newKeyRows())
-        QTest::newRow(qPrintable(row.category)) << row;
+        QTest::newRow(qPrintable(row.when.isEmpty() ? row.category : row.category + QLatin1String(", ") + row.when))
+            << row;
 }
 
 // A key just made (no stored settings, nothing chosen yet) opens a page that asks for a
