@@ -11,6 +11,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFileNotifier.h"
 #include "settings/SettingsSecrets.h"
+#include "ui/LanguageFonts.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -26,10 +27,6 @@ namespace {
 
 struct LanguageEntry {
     const char *catalogue;
-    // The faces the scripts install (fonts-noto-cjk, fonts-liberation) in the roles the
-    // desktop faces play: Liberation Sans has Arial's metrics, the CJK face of the language
-    // draws what the Latin face lacks.
-    QStringList fonts;
     // Qt's own catalogue (file chooser, standard buttons); English needs none.
     const char *qtCatalogue;
     const char *displayName;
@@ -39,14 +36,11 @@ LanguageEntry languageEntry(int index)
 {
     switch (index) {
     case 0:
-        return { ":/languages/language_zh_TW.qm", { QStringLiteral("Noto Sans CJK TC") }, "qt_zh_TW",
-            "中文 (繁體, 台灣)" };
+        return { ":/languages/language_zh_TW.qm", "qt_zh_TW", "中文 (繁體, 台灣)" };
     case 2:
-        return { ":/languages/language_ja_JP.qm",
-            { QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans CJK JP") }, "qt_ja", "日本語 (日本)" };
+        return { ":/languages/language_ja_JP.qm", "qt_ja", "日本語 (日本)" };
     default:
-        return { ":/languages/language_en_US.qm", { QStringLiteral("Liberation Sans") }, nullptr,
-            "English (United States)" };
+        return { ":/languages/language_en_US.qm", nullptr, "English (United States)" };
     }
 }
 
@@ -152,10 +146,7 @@ QString MainController::getLanguageGA()
 
 QFont MainController::languageFont(int index, QFont font)
 {
-    const QStringList families = languageEntry(index).fonts;
-    font.setFamily(families.first());
-    font.setFamilies(families);
-    return font;
+    return LanguageFonts::font(index, font);
 }
 
 void MainController::initLanguage()

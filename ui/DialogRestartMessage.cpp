@@ -1,6 +1,7 @@
 #include "ui/DialogRestartMessage.h"
 
 #include "ui/DialogStyle.h"
+#include "ui/LanguageFonts.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -23,6 +24,12 @@ DialogRestartMessage::DialogRestartMessage(QWidget *parent, int language)
     QCoreApplication::installTranslator(&chosen);
     retranslateUi();
     QCoreApplication::removeTranslator(&chosen);
+    // In the chosen language's faces too: a title whose characters both languages share (the
+    // Han characters of Chinese and Japanese) would otherwise still read as the old language.
+    // Each widget takes them itself: a style sheet's font passes on the family alone.
+    setFont(LanguageFonts::font(language, font()));
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->setFont(LanguageFonts::font(language, widget->font()));
 }
 
 DialogRestartMessage::~DialogRestartMessage() = default;

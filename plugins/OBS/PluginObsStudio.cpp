@@ -453,21 +453,24 @@ PluginObsStudio::Fill PluginObsStudio::fillList(
     // unreadable) stays the button's choice until the user picks another: nothing selected.
     const bool keep = !stored.isEmpty() && !m_adoptFallbacks;
     combo->setCurrentIndex(keep || combo->count() == 0 ? -1 : 0);
+    // Nothing chosen yet (a new key) is not a wrong choice: the first entry is taken quietly.
+    const bool chosen = !stored.isEmpty();
     switch (rule) {
     case QuietWhenCreated:
-        if (!m_created)
+        if (!m_created && chosen)
             updatePropertyMessageData(5, false);
         break;
     case EndOfFirstFill:
         if (m_created) {
             updatePropertyMessageData(4, false);
             m_created = false;
-        } else {
+        } else if (chosen) {
             updatePropertyMessageData(5, false);
         }
         break;
     case Always:
-        updatePropertyMessageData(5, false);
+        if (chosen)
+            updatePropertyMessageData(5, false);
         break;
     case Silent:
         break;
@@ -554,6 +557,9 @@ void PluginObsStudio::combinedRefresh(const QJsonObject &reply)
         updatePropertyMessageData(4, false);
     SettingsSet &set = m_sets[m_type];
     backupNames();
+    // A page with nothing chosen yet (a new key) takes the settled names as its first choice.
+    const bool nothingChosen
+        = set.collection.isEmpty() && set.scene.isEmpty() && set.source.isEmpty() && set.audio.isEmpty();
     // The controller settles on its first entries where a name is not found; the page takes
     // them only for names it does not have yet, or for the user's own pick above.
     const auto adopt = [this](QString &stored, const QString &settled) {
@@ -596,7 +602,7 @@ void PluginObsStudio::combinedRefresh(const QJsonObject &reply)
         sendBackNewButtonSetting(m_type == SetupScene ? 6 : m_type == SetupSource ? 21 : 27);
         if (kept) {
             updatePropertyMessageData(5, false);
-        } else if (m_created) {
+        } else if (m_created || nothingChosen) {
             updatePropertyMessageData(4, false);
             m_created = false;
         } else {

@@ -176,8 +176,11 @@ SpotifyPropertyPage::SpotifyPropertyPage(const Member &member, QWidget *parent)
     lblTitle->setText(text("LAB_PLUGIN_TITLE"));
     lblName->setText(text(member.kindKey));
     lblSize->setText(member.sizeText);
-    onTabClickArea->setToolTip(text("LAB_TIP_ON"));
-    offTabClickArea->setToolTip(text("LAB_TIP_OFF"));
+    // A page without tabs has no tips to look up: its catalogue need not hold them.
+    if (member.editing) {
+        onTabClickArea->setToolTip(text(member.onTipKey));
+        offTabClickArea->setToolTip(text(member.offTipKey));
+    }
     btnPluginImageEdit->setToolTip(text("LAB_IMG_PX"));
     pushButtonGotoLogin->setToolTip(text("LAB_MIC_GOSETTING"));
     txtEditPluginTitle->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -362,7 +365,7 @@ void SpotifyPropertyPage::SpotifyStateChanged(int state)
         lblUnconnectWarning->setText(
             text(state == STATE_SPOTIFY_NEED_PREMIUM ? "LAB_SP_PREMIUM" : "LAB_SP_LOGIN_FIRST"));
         pushButtonGotoLogin->show();
-        lblUnconnectWarning->resize(kWarningSize);
+        fitWarning(kWarningSize);
     } else if (state == STATE_SPOTIFY_NORMAL) {
         lblUnconnectWarning->clear();
         pushButtonGotoLogin->hide();
@@ -374,14 +377,22 @@ void SpotifyPropertyPage::setWarningZeroDevice(bool zeroDevice)
     if (zeroDevice) {
         lblUnconnectWarning->setText(text("LAB_SP_SELECT_DEVICE"));
         pushButtonGotoLogin->hide();
-        lblUnconnectWarning->resize(m_member.selectDeviceSize);
+        fitWarning(m_member.selectDeviceSize);
         return;
     }
     if (m_shownState == STATE_SPOTIFY_NORMAL) {
         lblUnconnectWarning->clear();
         pushButtonGotoLogin->hide();
     }
-    lblUnconnectWarning->resize(kWarningSize);
+    fitWarning(kWarningSize);
+}
+
+void SpotifyPropertyPage::fitWarning(const QSize &room)
+{
+    // The style sheet sets the line's font: measured in it.
+    lblUnconnectWarning->ensurePolished();
+    const int needed = lblUnconnectWarning->text().isEmpty() ? 0 : lblUnconnectWarning->heightForWidth(room.width());
+    lblUnconnectWarning->resize(room.width(), qMax(room.height(), needed));
 }
 
 QString SpotifyPropertyPage::warningText() const

@@ -35,6 +35,9 @@ public:
         QPoint gotoPos { 610, 64 };
         int initialState = 1;
         bool editing = true; // captions, picture edit and tabs; hidden for good when false
+        // The tabs' tool tips, keys of the page's own context.
+        const char *onTipKey = "LAB_TIP_ON";
+        const char *offTipKey = "LAB_TIP_OFF";
     };
     enum Side { OnSide = 0, OffSide = 1, RepeatOffSide = 2 };
 
@@ -84,6 +87,9 @@ protected:
     virtual Side editedSide() const;
     virtual void emitImage(Side side, const QString &path);
     QLabel *preview(Side side) const;
+    // Gives the warning line the form's room, taller where its text wraps to more lines than
+    // that holds (a translation in its own font may).
+    void fitWarning(const QSize &room);
 
     const Member m_member;
     QLabel *background = nullptr;

@@ -26,6 +26,8 @@ SpotifyPropertyPage::Member member()
     m.warningRect = QRect(286, 110, 316, 22);
     m.gotoPos = QPoint(612, 110);
     m.initialState = -1;
+    m.onTipKey = "LAB_TIP_PLAY";
+    m.offTipKey = "LAB_TIP_PAUSE";
     return m;
 }
 
@@ -52,8 +54,6 @@ WidgetPropertyPluginSpotifyPlayPause::WidgetPropertyPluginSpotifyPlayPause(const
     imgPluginImageOff->setStyleSheet(QStringLiteral("border:0px;background-color:#00000000;"));
     onTabClickArea->setAutoExclusive(false);
     offTabClickArea->setAutoExclusive(false);
-    onTabClickArea->setToolTip(text("LAB_TIP_PLAY"));
-    offTabClickArea->setToolTip(text("LAB_TIP_PAUSE"));
 
     labelSpotifyPlayDevice = new QLabel(this);
     labelSpotifyPlayDevice->setObjectName(QStringLiteral("labelSpotifyPlayDevice"));
@@ -210,7 +210,7 @@ void WidgetPropertyPluginSpotifyPlayPause::onUpdateDeviceComboboxSelected(const 
         else
             lblUnconnectWarning->setText(text("LAB_INVALID_SELECTION"));
     }
-    lblUnconnectWarning->resize(344, 22);
+    fitWarning(QSize(344, 22));
     pushButtonGotoLogin->hide();
     m_filling = false;
 }
@@ -291,6 +291,6 @@ void WidgetPropertyPluginSpotifyPlayPause::setWarningZeroDevice(bool)
     }
     lblUnconnectWarning->setText(text(signedIn ? "LAB_SP_PREMIUM" : "LAB_SP_LOGIN_FIRST"));
     pushButtonGotoLogin->show();
-    lblUnconnectWarning->resize(316, 22);
+    fitWarning(QSize(316, 22));
     emptyDevices();
 }

@@ -126,7 +126,8 @@ private:
     // answers the user's own pick higher up; only an empty one takes the first entry.
     bool fillList(QComboBox *combo, QStringList &names, const QJsonArray &list, const QString &key, QString &stored,
         Rule rule, Send send, int changedType);
-    void applyRule(Rule rule);
+    // chosen: the page had a name chosen; nothing chosen yet (a new key) is no wrong choice.
+    void applyRule(Rule rule, bool chosen = true);
     // Set while a query answers the user's pick in a list above: its fallbacks are taken.
     bool m_adoptFallbacks = false;
     // The last fill kept a stored name its list lacked.

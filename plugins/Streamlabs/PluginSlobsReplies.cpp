@@ -54,21 +54,22 @@ void PluginSlobs::onMessage(const QString &message)
     }
 }
 
-void PluginSlobs::applyRule(Rule rule)
+void PluginSlobs::applyRule(Rule rule, bool chosen)
 {
     switch (rule) {
     case Warn:
-        showMessage(m_policy.text("LAB_INVALID_SELECTION"), true);
+        if (chosen)
+            showMessage(m_policy.text("LAB_INVALID_SELECTION"), true);
         break;
     case WarnUnlessCreated:
-        if (!m_created)
+        if (!m_created && chosen)
             showMessage(m_policy.text("LAB_INVALID_SELECTION"), true);
         break;
     case WarnOrClear:
         if (m_created) {
             showMessage(QString(), true);
             m_created = false;
-        } else {
+        } else if (chosen) {
             showMessage(m_policy.text("LAB_INVALID_SELECTION"), true);
         }
         break;
@@ -99,7 +100,8 @@ bool PluginSlobs::fillList(QComboBox *combo, QStringList &names, const QJsonArra
     // unreadable) stays the button's choice until the user picks another: nothing selected.
     const bool keep = !stored.isEmpty() && !m_adoptFallbacks;
     combo->setCurrentIndex(keep || combo->count() == 0 ? -1 : 0);
-    applyRule(rule);
+    // Nothing chosen yet (a new key): the first entry is taken quietly.
+    applyRule(rule, !stored.isEmpty());
     if (keep) {
         m_lastFillKept = true;
         return true;
@@ -236,6 +238,9 @@ void PluginSlobs::combinedList(const QJsonObject &reply)
         showMessage(QString(), true);
     SettingsSet &set = m_sets[m_type];
     backupNames();
+    // A page with nothing chosen yet (a new key) takes the settled names as its first choice.
+    const bool chosen
+        = !set.collection.isEmpty() || !set.scene.isEmpty() || !set.source.isEmpty() || !set.audio.isEmpty();
     // The controller settles on its first entries where a name is not found; the page takes
     // them only for names it does not have yet, or for the user's own pick above.
     const auto adopt = [this](QString &stored, const QString &settled) {
@@ -278,7 +283,7 @@ void PluginSlobs::combinedList(const QJsonObject &reply)
         guard = false;
     if (namesChanged()) {
         sendBackNewButtonSetting(m_type == SetupScene ? 6 : m_type == SetupSource ? 21 : 27);
-        applyRule(kept ? Warn : WarnOrClear);
+        applyRule(kept ? Warn : WarnOrClear, kept || chosen);
     }
     noteUnreadable(reply);
     sendPageUpdate();

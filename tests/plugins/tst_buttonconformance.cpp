@@ -1,12 +1,58 @@
-#include "ButtonConformance.h"
 #include "../ui/LanguageFont.h"
 #include "../ui/RawKeyScan.h"
+#include "ButtonConformance.h"
+#include "obs/ObsTestSupport.h"
 
+#include "platform/ProcessProbe.h"
 #include "platform/RecordingSoundPlayer.h"
+#include "plugins/OBS/PluginOBSMixerAudio.h"
+#include "plugins/OBS/PluginOBSRecord.h"
+#include "plugins/OBS/PluginOBSScenes.h"
+#include "plugins/OBS/PluginOBSSource.h"
+#include "plugins/OBS/PluginOBSStream.h"
+#include "plugins/OBS/PluginObsStudio.h"
 #include "plugins/QrvMixer/MaskedKeyFace.h"
+#include "plugins/QrvMixer/MixerDashboard/PluginMixerDashboard.h"
+#include "plugins/QrvMixer/PluginMixSwitch.h"
+#include "plugins/QrvMixer/PluginMixerMute.h"
+#include "plugins/QrvMixer/PluginMonitor.h"
 #include "plugins/QrvMixer/PluginSoundBoardPlayer.h"
+#include "plugins/QrvMixer/PluginSoundBoardStop.h"
+#include "plugins/QrvMixer/PluginSwitchHotkeyProfile.h"
+#include "plugins/QrvMixer/PluginSwitchMixerProfile.h"
 #include "plugins/QrvMixer/WidgetPropertySoundBoardPlayer.h"
+#include "plugins/Spotify/PluginSpotifyNext.h"
+#include "plugins/Spotify/PluginSpotifyPlayInfo.h"
+#include "plugins/Spotify/PluginSpotifyPlayPause.h"
+#include "plugins/Spotify/PluginSpotifyPrevious.h"
+#include "plugins/Spotify/PluginSpotifyRepeat.h"
+#include "plugins/Spotify/PluginSpotifyShuffle.h"
+#include "plugins/Spotify/PluginSpotifyVolDown.h"
+#include "plugins/Spotify/PluginSpotifyVolUp.h"
 #include "plugins/Spotify/SpotifyKeyFace.h"
+#include "plugins/Streamlabs/PluginSLOBSMixerAudio.h"
+#include "plugins/Streamlabs/PluginSLOBSRecord.h"
+#include "plugins/Streamlabs/PluginSLOBSScene.h"
+#include "plugins/Streamlabs/PluginSLOBSSource.h"
+#include "plugins/Streamlabs/PluginSLOBSStream.h"
+#include "plugins/System/PluginCreateGroup.h"
+#include "plugins/System/PluginInputHotkey.h"
+#include "plugins/System/PluginInputText.h"
+#include "plugins/System/PluginOpenFile.h"
+#include "plugins/System/PluginOpenUrl.h"
+#include "plugins/System/PluginSystemMultimedia.h"
+#include "plugins/Twitch/PluginTwitchChatBox.h"
+#include "plugins/Twitch/PluginTwitchFollower.h"
+#include "plugins/Twitch/PluginTwitchViewer.h"
+#include "plugins/Vidorra/PluginVidorraRecord.h"
+#include "plugins/Vidorra/PluginVidorraScenes.h"
+#include "plugins/Vidorra/PluginVidorraScreenshot.h"
+#include "plugins/Vidorra/PluginVidorraSource.h"
+#include "plugins/Vidorra/PluginVidorraStream.h"
+#include "plugins/Youtube/PluginYoutubeChatBox.h"
+#include "plugins/Youtube/PluginYoutubeFollower.h"
+#include "plugins/Youtube/PluginYoutubeSubscribe.h"
+#include "plugins/feeds/ChatboxSessionManager.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
@@ -16,6 +62,7 @@
 #include "platform/RecordingKeyInjector.h"
 #include "platform/RecordingMediaKeyPoster.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -125,8 +172,8 @@ QList<ConformanceRow> rows()
 
     // The system buttons share one frame: stored settings "Title", "ImagePath" and their own keys,
     // no hub cycle, and a new button asks for its settings and saves back what it was given.
-    const auto system = [](const QString &category, const QString &title, const QString &image,
-                            const QString &label, const QStringList &memberKeys) {
+    const auto system = [](const QString &category, const QString &title, const QString &image, const QString &label,
+                            const QStringList &memberKeys) {
         ConformanceRow row;
         row.category = category;
         row.offTitle = title;
@@ -142,22 +189,22 @@ QList<ConformanceRow> rows()
         row.typesAtCreation = QStringList { "qrv.kd.plugin.event.get.settings", "qrv.kd.plugin.event.set.settings" };
         return row;
     };
-    ConformanceRow hotkey = system(
-        "com.quorvex.system.hotkey", "Hotkey", ":/images/mainpage_btn_hotkey.png", "Hotkey", { "SendHotkey" });
+    ConformanceRow hotkey
+        = system("com.quorvex.system.hotkey", "Hotkey", ":/images/mainpage_btn_hotkey.png", "Hotkey", { "SendHotkey" });
     hotkey.keyDownReply = QJsonObject { { "success", "test to show key downj success message" } };
     hotkey.triggerReply = QJsonObject { { "id", "b1" }, { "success", true } }; // no key assigned: a single part
     table << hotkey;
-    ConformanceRow media = system("com.quorvex.system.multimedia", "Multimedia",
-        ":/images/mainpage_btn_multimedia.png", "Multimedia",
-        { "ImagePath0", "ImagePath1", "ImagePath2", "ImagePath3", "ImagePath4", "ImagePath5", "ImagePath6",
-            "MultimediaIndex" });
+    ConformanceRow media
+        = system("com.quorvex.system.multimedia", "Multimedia", ":/images/mainpage_btn_multimedia.png", "Multimedia",
+            { "ImagePath0", "ImagePath1", "ImagePath2", "ImagePath3", "ImagePath4", "ImagePath5", "ImagePath6",
+                "MultimediaIndex" });
     media.commonKeys = QStringList { "Title" }; // one picture per action instead of "ImagePath"
     media.keyDownReply = QJsonObject { { "error", "test to show key down fail message" } };
     media.triggerReply = QJsonObject { { "id", "b1" }, { "success", true } };
     media.typesAtCreation = QStringList { "qrv.kd.plugin.event.get.settings" }; // its page's fill does not save
     table << media;
-    ConformanceRow file = system(
-        "com.quorvex.system.openapp", "App/File", ":/images/mainpage_btn_app.png", "AppFile", { "FilePath" });
+    ConformanceRow file
+        = system("com.quorvex.system.openapp", "App/File", ":/images/mainpage_btn_app.png", "AppFile", { "FilePath" });
     file.triggerReply = QJsonObject { { "success", "test to show key up success message" } };
     file.triggerReports = false; // nothing chosen, nothing opened
     table << file;
@@ -223,6 +270,168 @@ QList<ConformanceRow> rows()
 }
 } // namespace
 
+namespace {
+// A new key meets its peer as the user finds it: running, signed in, its lists to hand.
+// start brings the peer up before the key is made (what it returns keeps it up);
+// settled says when the page shows what the peer listed.
+struct NewKeyRow {
+    QString category;
+    std::function<std::shared_ptr<void>(ButtonFixture &)> start;
+    std::function<bool(ButtonFixture &, QWidget *page)> settled;
+    QString when; // tells rows of one category apart
+};
+} // namespace
+Q_DECLARE_METATYPE(NewKeyRow)
+
+namespace {
+// A process probe that finds OBS Studio running.
+class ObsRunning : public ProcessProbe {
+public:
+    bool isRunning(const QString &name) override { return name == QLatin1String("obs"); }
+};
+
+// OBS Studio running with its demo collections (or the model given), no password, and the
+// application telling the keys where it listens.
+struct ObsPeer {
+    ObsTest::ObsFixture obs;
+    ObsPeer() { ProcessProbe::setInstance(std::make_shared<ObsRunning>()); }
+    ~ObsPeer() { ProcessProbe::setInstance(nullptr); }
+};
+
+std::shared_ptr<ObsPeer> startObsPeer(ButtonFixture &f)
+{
+    QrvPluginObsStudio::obsFamilyState().reset();
+    QrvPluginObsStudio::PluginObsStudio::resetRunningCheckForTests();
+    auto peer = std::make_shared<ObsPeer>();
+    const int port = peer->obs.obs->port();
+    QObject::connect(&f.hub, &RemoteCommandController::eventDidDispatch, &f.hub,
+        [&f, port](QWebSocket *, const QJsonObject &request) {
+            if (request.value("task").toString() == "remote.command.request.obs.websockets.info")
+                f.hub.sendObsWebSocketsInfo(port, QString(), true);
+        });
+    return peer;
+}
+
+std::shared_ptr<void> startObs(ButtonFixture &f)
+{
+    return startObsPeer(f);
+}
+
+// The current collection has no scene yet: there is nothing to choose on the Scene page.
+std::shared_ptr<void> startObsWithoutScenes(ButtonFixture &f)
+{
+    auto peer = startObsPeer(f);
+    FakeObsStudio::Model model = FakeObsStudio::demoModel();
+    FakeObsStudio::Collection fresh;
+    fresh.name = QStringLiteral("Fresh");
+    model.collections.prepend(fresh);
+    model.currentCollection = fresh.name;
+    model.currentScene.clear();
+    peer->obs.obs->setModel(model);
+    return peer;
+}
+
+// The page lists the peer's collections.
+bool collectionsListed(ButtonFixture &, QWidget *page)
+{
+    auto *collections = page->findChild<QComboBox *>("ComboCollection");
+    return collections && collections->count() >= 2 && collections->currentText() == QLatin1String("Fresh");
+}
+
+// Every selector of the page lists the peer's entries.
+bool listsFilled(ButtonFixture &, QWidget *page)
+{
+    const QList<QComboBox *> combos = page->findChildren<QComboBox *>();
+    int shown = 0;
+    for (QComboBox *combo : combos) {
+        if (!combo->isVisibleTo(page))
+            continue;
+        ++shown;
+        if (combo->count() < 2)
+            return false;
+    }
+    return shown > 0;
+}
+
+// Signed in with premium, as the settings keep it.
+std::shared_ptr<void> startSpotify(ButtonFixture &)
+{
+    CommonSettingController::getInstance()->setSpotifyInfo(
+        QJsonObject { { "user id", "listener" }, { "product", "premium" } });
+    return nullptr;
+}
+
+// The hub tells the keys the account is signed in and lists a device; a page with a device
+// list shows it.
+bool spotifyListed(ButtonFixture &f, QWidget *page)
+{
+    const auto push = [&f](const QString &task, const QJsonValue &params) {
+        f.hub.sendSubjectMessage("remote.subject.spotify", QJsonObject { { "task", task }, { "params", params } });
+    };
+    push("SpotifyQueryAuthorizationState", true);
+    push("SpotifyQueryDevices", QJsonArray { QJsonObject { { "id", "d1" }, { "name", "Desk" } } });
+    auto *devices = page->findChild<QComboBox *>("combolstSpotifyPlayDeviceList");
+    return !devices || QTest::qWaitFor([devices] { return devices->count() > 0; }, 500);
+}
+
+QList<NewKeyRow> newKeyRows()
+{
+    QList<NewKeyRow> rows;
+    const auto plain = [&rows](const QString &category) { rows.append({ category, nullptr, nullptr }); };
+    // The console's own keys, the sound board and the dashboard.
+    for (const QString &category :
+        QStringList { QString(PluginMixerMute::kCategory), QString(PluginSwitchHotkeyProfile::kCategory),
+            QString(PluginSwitchMixerProfile::kCategory), QString(PluginMonitor::kCategory),
+            QString(PluginMixSwitch::kCategory), QString(PluginSoundBoardPlayer::kCategory),
+            QString(PluginSoundBoardStop::kCategory), QString(PluginMixerDashboard::kCategory) })
+        plain(category);
+    for (const QString &category :
+        QStringList { QString(PluginInputHotkey::kCategory), QString(PluginInputText::kCategory),
+            QString(PluginSystemMultimedia::kCategory), QString(PluginOpenFile::kCategory),
+            QString(PluginOpenUrl::kCategory), QString(PluginCreateGroup::kCategory) })
+        plain(category);
+    for (const QString &category : QStringList { QString(PluginOBSScenes::kCategory),
+             QString(PluginOBSSource::kCategory), QString(PluginOBSMixerAudio::kCategory) })
+        rows.append({ category, startObs, listsFilled });
+    rows.append({ QString(PluginOBSScenes::kCategory), startObsWithoutScenes, collectionsListed,
+        QStringLiteral("no scene yet") });
+    for (const QString &category :
+        QStringList { QString(PluginOBSRecord::kCategory), QString(PluginOBSStream::kCategory) })
+        rows.append({ category, startObs, nullptr });
+    for (const QString &category : QStringList { QString(PluginSLOBSScene::kCategory),
+             QString(PluginSLOBSSource::kCategory), QString(PluginSLOBSMixerAudio::kCategory),
+             QString(PluginSLOBSRecord::kCategory), QString(PluginSLOBSStream::kCategory) })
+        plain(category);
+    for (const QString &category : QStringList { QString(PluginVidorraRecord::kCategory),
+             QString(PluginVidorraStream::kCategory), QString(PluginVidorraScreenshot::kCategory),
+             QString(PluginVidorraScenes::kCategory), QString(PluginVidorraSource::kCategory) })
+        plain(category);
+    for (const QString &category :
+        QStringList { QString(PluginSpotifyNext::kCategory), QString(PluginSpotifyPrevious::kCategory),
+            QString(PluginSpotifyVolUp::kCategory), QString(PluginSpotifyVolDown::kCategory),
+            QString(PluginSpotifyShuffle::kCategory), QString(PluginSpotifyRepeat::kCategory),
+            QString(PluginSpotifyPlayInfo::kCategory), QString(PluginSpotifyPlayPause::kCategory) })
+        rows.append({ category, startSpotify, spotifyListed });
+    for (const QString &category :
+        QStringList { QString(PluginYoutubeChatBox::kCategory), QString(PluginYoutubeFollower::kCategory),
+            QString(PluginYoutubeSubscribe::kCategory), QString(PluginTwitchChatBox::kCategory),
+            QString(PluginTwitchFollower::kCategory), QString(PluginTwitchViewer::kCategory) })
+        plain(category);
+    return rows;
+}
+
+// What a page says when a choice needs mending, in English and as raw keys.
+bool complains(const QString &text)
+{
+    static const QStringList kComplaints { QStringLiteral("Invalid selection"), QStringLiteral("(not found)"),
+        QStringLiteral("LAB_INVALID_SELECTION"), QStringLiteral("LAB_WEBAPP_CHOICE_MISSING") };
+    for (const QString &complaint : kComplaints)
+        if (text.contains(complaint))
+            return true;
+    return false;
+}
+} // namespace
+
 class TestButtonConformance : public QObject {
     Q_OBJECT
 private slots:
@@ -238,6 +447,8 @@ private slots:
     void hubCycle();
     void settingsPageShowsNoRawKey_data();
     void settingsPageShowsNoRawKey();
+    void newKeyPageShowsNothingToMend_data();
+    void newKeyPageShowsNothingToMend();
 
 private:
     void categories();
@@ -318,6 +529,47 @@ void TestButtonConformance::settingsPageShowsNoRawKey()
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     QVERIFY2(font.missingFamilies().isEmpty(), qPrintable(font.missingFamilies().join(", ") + " not installed"));
+}
+
+void TestButtonConformance::newKeyPageShowsNothingToMend_data()
+{
+    QTest::addColumn<NewKeyRow>("row");
+    for (const NewKeyRow &row : newKeyRows())
+        QTest::newRow(qPrintable(row.when.isEmpty() ? row.category : row.category + QLatin1String(", ") + row.when))
+            << row;
+}
+
+// A key just made (no stored settings, nothing chosen yet) opens a page that asks for a
+// choice and says nothing is wrong, its peer up and its lists to hand included; the page
+// settles on what the peer lists before it is read.
+void TestButtonConformance::newKeyPageShowsNothingToMend()
+{
+    QFETCH(NewKeyRow, row);
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/languages/language_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    QStringList wrong;
+    {
+        ButtonFixture f;
+        const std::shared_ptr<void> peer = row.start ? row.start(f) : nullptr;
+        QVERIFY(f.create(row.category, "fresh"));
+        QWidget *page = f.page("fresh");
+        QVERIFY(page);
+        page->show();
+        // The page as shown, and again as its inspector opens.
+        f.event("fresh", "qrv.kd.plugin.event.plugin.property.inspector.will.appear");
+        if (row.settled)
+            QVERIFY2(QTest::qWaitFor([&] { return row.settled(f, page); }, 20000),
+                "the page never listed the peer's entries");
+        // Whatever the peer's answers bring with them has come.
+        QCoreApplication::processEvents();
+        for (const QString &text : visibleTexts(page))
+            if (complains(text))
+                wrong << text;
+        page->hide();
+    }
+    QCoreApplication::removeTranslator(&english);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
 void TestButtonConformance::replyTable()

@@ -1,3 +1,6 @@
+#include "LanguageFont.h"
+
+#include "app/MainController.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogMultiDevMessage.h"
 #include "ui/DialogProfileEventMessage.h"
@@ -613,43 +616,77 @@ void TestDialogs::tutorialDragsByTitleBarOnly()
 
 void TestDialogs::restartNoticeSpeaksTheChosenLanguage_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("running"); // the language the application runs in
+    QTest::addColumn<int>("language"); // the one just chosen
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("ok");
-    QTest::newRow("Japanese") << 2 << "設定"
-                              << "ソフトウェアを再起動してください。"
-                              << "OK";
-    QTest::newRow("Traditional Chinese") << 0 << "設定"
-                                         << "請重新啟動程式"
-                                         << "確認";
-    QTest::newRow("English, already active") << 1 << "Settings"
+    QTest::newRow("English to Japanese") << 1 << 2 << "設定"
+                                         << "ソフトウェアを再起動してください。"
+                                         << "OK";
+    QTest::newRow("English to Traditional Chinese") << 1 << 0 << "設定"
+                                                    << "請重新啟動程式"
+                                                    << "確認";
+    QTest::newRow("English, already active") << 1 << 1 << "Settings"
                                              << "Please restart this program."
                                              << "OK";
-    QTest::newRow("out of range") << 7 << "Settings"
-                                  << "Please restart this program."
-                                  << "OK";
+    QTest::newRow("English, out of range") << 1 << 7 << "Settings"
+                                           << "Please restart this program."
+                                           << "OK";
+    QTest::newRow("Japanese to English") << 2 << 1 << "Settings"
+                                         << "Please restart this program."
+                                         << "OK";
+    QTest::newRow("Traditional Chinese to English") << 0 << 1 << "Settings"
+                                                    << "Please restart this program."
+                                                    << "OK";
+    QTest::newRow("Traditional Chinese to Japanese") << 0 << 2 << "設定"
+                                                     << "ソフトウェアを再起動してください。"
+                                                     << "OK";
 }
 
+// Every text of the notice, its title and its window's title included, in the language just
+// chosen, whatever the application runs in; the application keeps its own.
 void TestDialogs::restartNoticeSpeaksTheChosenLanguage()
 {
+    QFETCH(int, running);
     QFETCH(int, language);
     QFETCH(QString, title);
     QFETCH(QString, message);
     QFETCH(QString, ok);
+    // The running language's catalogue over English, as the language loader installs them.
+    QTranslator runningCatalogue;
+    QVERIFY(runningCatalogue.load(DialogRestartMessage::getLanguageFile(running)));
+    QCoreApplication::installTranslator(&runningCatalogue);
+    const QString runningOk = QCoreApplication::translate("DialogRestartMessage", "LAB_OK");
+    // ... and its faces, as the application sets them at start.
+    const ScopedLanguageFont runningFont(running);
     QWidget settingsWindow;
     DialogRestartMessage notice(&settingsWindow, language);
+    QStringList seen;
     ModalRunner::ScopedDialogAnswerer answer([&](QDialog *d) {
-        QCOMPARE(d->findChild<QLabel *>("lblPluginInfoTitle")->text(), title);
-        QCOMPARE(d->findChild<QLabel *>("lblDetected")->text(), message);
-        QCOMPARE(d->findChild<QPushButton *>("btnOk")->text(), ok);
+        // What the user sees once the notice is up, after the events its making posted.
+        QCoreApplication::processEvents();
+        seen << d->findChild<QLabel *>("lblPluginInfoTitle")->text() << d->windowTitle()
+             << d->findChild<QLabel *>("lblDetected")->text() << d->findChild<QPushButton *>("btnOk")->text();
+        // Drawn in the chosen language's faces: its Han characters in that language's forms.
+        const QStringList faces = MainController::languageFont(language, QFont()).families();
+        for (const char *name : { "lblPluginInfoTitle", "lblDetected", "btnOk" }) {
+            const QStringList used = d->findChild<QWidget *>(name)->font().families();
+            if (used != faces)
+                seen << QStringLiteral("%1 in %2").arg(QLatin1String(name), used.join(QStringLiteral(", ")));
+        }
+        // What it looks like, when ORVEL_SCREENSHOTS names a folder.
+        if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty())
+            d->grab().save(QStringLiteral("%1/restart-%2.png").arg(folder, QLatin1String(QTest::currentDataTag())));
         click(d, "btnOk");
     });
     QCOMPARE(ModalRunner::exec(&notice), 0);
-    // The running application stays in English.
+    QCOMPARE(seen, (QStringList { title, title, message, ok }));
+    // The running application keeps its language.
+    QCOMPARE(QCoreApplication::translate("DialogRestartMessage", "LAB_OK"), runningOk);
+    QCoreApplication::removeTranslator(&runningCatalogue);
     QCOMPARE(QCoreApplication::translate("DialogRestartMessage", "LAB_RESTART_APP"),
         QString("Please restart this program."));
-    QCOMPARE(QCoreApplication::translate("DialogProfileEventMessage", "LAB_OK"), QString("OK"));
     QCOMPARE(DialogRestartMessage::getLanguageFile(language),
         QString(language == 0   ? ":/languages/language_zh_TW.qm"
                 : language == 2 ? ":/languages/language_ja_JP.qm"
@@ -742,8 +779,8 @@ void TestDialogs::everyKeyTheCodeUsesIsInEachCatalogue()
     QStringList missing;
     static const QRegularExpression literal(QStringLiteral("\"(LAB_[A-Za-z0-9_ ]*[A-Za-z0-9])\""));
     for (const QString &folder : codeFolders()) {
-        QDirIterator files(root + QLatin1Char('/') + folder, { "*.cpp", "*.h" }, QDir::Files,
-            QDirIterator::Subdirectories);
+        QDirIterator files(
+            root + QLatin1Char('/') + folder, { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             QVERIFY(file.open(QIODevice::ReadOnly));

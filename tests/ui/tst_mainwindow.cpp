@@ -5,6 +5,15 @@
 
 #include "app/UiController.h"
 #include "platform/WindowPlaces.h"
+#include "plugins/Spotify/SpotifyKeyFace.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyNext.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyPlayInfo.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyPlayPause.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyPrevious.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyRepeat.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyShuffle.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyVolDown.h"
+#include "plugins/Spotify/WidgetPropertyPluginSpotifyVolUp.h"
 #include "settings/SettingsSecrets.h"
 #include "ui/DialogCdnAccountEventMessage.h"
 #include "ui/DialogIconBuilder.h"
@@ -462,6 +471,39 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
         dialog->show();
         shown << rawKeysIn(dialog.get());
         clipped << clippedTextsIn(dialog.get());
+    }
+    // The Spotify key pages with each line they may show under their title: signed out,
+    // premium needed, and the two-line hint that asks for a device.
+    const QList<std::function<SpotifyPropertyPage *()>> spotifyPages {
+        [] { return new WidgetPropertyPluginSpotifyNext; },
+        [] { return new WidgetPropertyPluginSpotifyPrevious; },
+        [] { return new WidgetPropertyPluginSpotifyVolUp; },
+        [] { return new WidgetPropertyPluginSpotifyVolDown; },
+        [] { return new WidgetPropertyPluginSpotifyShuffle; },
+        [] { return new WidgetPropertyPluginSpotifyRepeat; },
+        [] { return new WidgetPropertyPluginSpotifyPlayInfo; },
+        [] { return new WidgetPropertyPluginSpotifyPlayPause; },
+    };
+    for (const auto &make : spotifyPages) {
+        for (int state : { int(STATE_SPOTIFY_WO_LOGIN), int(STATE_SPOTIFY_NEED_PREMIUM), int(STATE_SPOTIFY_NORMAL) }) {
+            std::unique_ptr<SpotifyPropertyPage> page(make());
+            page->SpotifyStateChanged(state);
+            if (auto *playPause = qobject_cast<WidgetPropertyPluginSpotifyPlayPause *>(page.get())) {
+                // A new key: no device chosen, none listed.
+                QJsonObject settings;
+                playPause->showWidgetUi(settings, false);
+            } else if (state == STATE_SPOTIFY_NORMAL) {
+                page->setWarningZeroDevice(true);
+            }
+            page->show();
+            shown << rawKeysIn(page.get());
+            clipped << clippedTextsIn(page.get());
+            // What it looks like, when ORVEL_SCREENSHOTS names a folder.
+            if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty())
+                page->grab().save(QStringLiteral("%1/%2-%3-%4.png")
+                                      .arg(folder, QLatin1String(QTest::currentDataTag()), page->objectName())
+                                      .arg(state));
+        }
     }
     QCoreApplication::removeTranslator(&recorder);
 

@@ -422,6 +422,12 @@ void TestWebAppEndToEnd::settingsPageShowsTheStoredChoice_data()
                                              << "Old Scene"
                                              << ""
                                              << "Old Scene LAB_WEBAPP_CHOICE_MISSING|true";
+    // A new key: nothing chosen, nothing marked missing, once Streamlabs has listed its scenes.
+    QTest::newRow("new key, nothing chosen") << "at once"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
     // A choice stored before names were kept with it: its id until the list names it.
     QTest::newRow("choice kept without its name") << "later"
                                                   << "Be Right Back"

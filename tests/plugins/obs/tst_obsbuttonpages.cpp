@@ -107,6 +107,8 @@ private slots:
     void dispatch_data();
     void dispatch();
     void fillRules();
+    void nothingChosenIsNoWrongChoice_data();
+    void nothingChosenIsNoWrongChoice();
     void chains();
     void combined();
     void silentAndListChanged();
@@ -682,6 +684,57 @@ void TestObsButtonPages::fillRules()
     pair.page->settings(6).scene = "Kept";
     c->replySetup({ { "reply", "GetSceneList" }, { "error", "not ready" } });
     QCOMPARE(pair.page->settings(6).scene, QString("Kept"));
+}
+
+void TestObsButtonPages::nothingChosenIsNoWrongChoice_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QJsonObject>("first"); // the answer to the page's opening query
+    QTest::addColumn<QJsonObject>("then"); // what OBS Studio tells later
+    const QJsonArray none;
+    QTest::newRow("scene page: a collection without scenes, then scenes")
+        << 1
+        << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionName", "Main" }, { "SceneName", "" },
+               { "CollectionList", names({ "Main" }) }, { "SceneList", none } }
+        << QJsonObject { { "reply", "GetSceneList" }, { "SceneList", names({ "Intro", "Outro" }) } };
+    QTest::newRow("source page: a scene without items, then items")
+        << 4
+        << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+               { "SourceName", "" }, { "CollectionList", names({ "Main" }) }, { "SceneList", names({ "Intro" }) },
+               { "SourceList", none } }
+        << QJsonObject { { "reply", "ObsSourceListChanged" }, { "CollectionName", "Main" }, { "SceneName", "Intro" },
+               { "SourceList", names({ "Logo" }) } };
+    QTest::newRow("audio page: no audio source, then one")
+        << 5
+        << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionName", "Main" }, { "AudioName", "" },
+               { "CollectionList", names({ "Main" }) }, { "AudioList", none } }
+        << QJsonObject { { "reply", "ObsAudioListChanged" }, { "CollectionName", "Main" },
+               { "AudioList", names({ "Mic" }) } };
+}
+
+// A new key's page takes what OBS Studio lists for a name nothing was chosen for yet (a list
+// that was empty at the opening and is not any more) and says nothing is wrong: only a chosen
+// name the lists lack is a wrong choice.
+void TestObsButtonPages::nothingChosenIsNoWrongChoice()
+{
+    QFETCH(int, kind);
+    QFETCH(QJsonObject, first);
+    QFETCH(QJsonObject, then);
+    FakeFamily family;
+    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } });
+    QWidget *page = pair.page->propertyInspectorWidget();
+    QLabel *message = page->findChildren<QLabel *>("labelMessage").first();
+    pair.controller()->replySetup(first);
+    QCOMPARE(pair.page->settings(kind + 5).collection, QString("Main"));
+    QVERIFY2(message->text().isEmpty(), qPrintable(message->text()));
+    pair.controller()->replySetup(then);
+    QVERIFY2(message->text().isEmpty(), qPrintable(message->text()));
+    const auto &set = pair.page->settings(kind + 5);
+    QVERIFY(!(kind == 1 ? set.scene : kind == 4 ? set.source : set.audio).isEmpty());
+    // A chosen name the next list lacks is still told.
+    pair.controller()->replySetup(
+        { { "reply", "GetSceneCollectionList" }, { "CollectionList", names({ "Other" }, "sc-name") } });
+    QCOMPARE(pair.page->messageNumber(), 5);
 }
 
 void TestObsButtonPages::chains()

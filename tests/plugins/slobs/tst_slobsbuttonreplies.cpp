@@ -54,6 +54,8 @@ private slots:
     void refill_data();
     void refill();
     void sceneListOnScenePage();
+    void nothingChosenIsNoWrongChoice_data();
+    void nothingChosenIsNoWrongChoice();
     void scene2ListsAlwaysReports();
     void sceneListChangeIsSilent();
     void otherSceneIgnored();
@@ -98,8 +100,8 @@ void TestSlobsButtonReplies::refill_data()
     QTest::newRow("no match") << QStringList { I1, I2 } << entry("Gone", "g") << -1 << entry("Gone", "g")
                               << QList<int>() << true;
     QTest::newRow("empty list") << QStringList() << I1 << -1 << I1 << QList<int>() << true;
-    // Only a page without a source takes the first entry.
-    QTest::newRow("nothing stored") << QStringList { I1, I2 } << QString() << 0 << I1 << QList<int>({ 18 }) << true;
+    // Only a page without a source takes the first entry; nothing chosen is no wrong choice.
+    QTest::newRow("nothing stored") << QStringList { I1, I2 } << QString() << 0 << I1 << QList<int>({ 18 }) << false;
 }
 
 void TestSlobsButtonReplies::refill()
@@ -148,6 +150,45 @@ void TestSlobsButtonReplies::sceneListOnScenePage()
     QCOMPARE(msg->text(), kWarn);
 }
 
+void TestSlobsButtonReplies::nothingChosenIsNoWrongChoice_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QJsonObject>("reply"); // the answer to the page's opening query
+    QTest::addColumn<QStringList>("then"); // later lists for the name left unchosen
+    QTest::newRow("scene page: a collection without scenes")
+        << 1
+        << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionList", list({ C1 }) },
+               { "SceneList", QJsonArray() }, { "CollectionName", C1 }, { "SceneName", "" } }
+        << QStringList { "GetSceneList", "SceneList", S1 };
+    QTest::newRow("source page: a scene without items")
+        << 4
+        << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionList", list({ C1 }) },
+               { "SceneList", list({ S1 }) }, { "SourceList", QJsonArray() }, { "CollectionName", C1 },
+               { "SceneName", S1 }, { "SourceName", "" } }
+        << QStringList { "GetSourceList", "SourceList", I1 };
+    QTest::newRow("audio page: no audio source")
+        << 5
+        << QJsonObject { { "reply", "GetAudio2Lists" }, { "CollectionList", list({ C1 }) },
+               { "AudioList", QJsonArray() }, { "CollectionName", C1 }, { "AudioName", "" } }
+        << QStringList { "GetAudioList", "AudioList", I1 };
+}
+
+// A new key's page takes what Streamlabs lists for a name nothing was chosen for yet and says
+// nothing is wrong: only a chosen name the lists lack is a wrong choice.
+void TestSlobsButtonReplies::nothingChosenIsNoWrongChoice()
+{
+    QFETCH(int, kind);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QStringList, then);
+    FakeFamily family;
+    ViewPair pair(kind, "fresh", QJsonObject { { "Unrelated", "" } });
+    pair.controller()->replySetup(reply);
+    QCOMPARE(pair.page->settings(kind + 5).collection, C1);
+    QCOMPARE(message(*pair.page), QString());
+    pair.controller()->replySetup({ { "reply", then.at(0) }, { then.at(1), list({ then.at(2) }) } });
+    QCOMPARE(message(*pair.page), QString());
+}
+
 void TestSlobsButtonReplies::scene2ListsAlwaysReports()
 {
     FakeFamily family;
@@ -168,7 +209,12 @@ void TestSlobsButtonReplies::scene2ListsAlwaysReports()
     QVERIFY(codes(spy).isEmpty());
     QCOMPARE(pair.page->settings(6).scene, S1);
     QCOMPARE(combo(*pair.page, "ComboScene")->currentText(), QString("Intro"));
-    QCOMPARE(pair.controller()->withMember("UpdateWidgetButton").last().value("payload").toObject().value("SceneName")
+    QCOMPARE(pair.controller()
+                 ->withMember("UpdateWidgetButton")
+                 .last()
+                 .value("payload")
+                 .toObject()
+                 .value("SceneName")
                  .toString(),
         S1);
     // A page without a scene yet takes the controller's.
@@ -248,8 +294,9 @@ void TestSlobsButtonReplies::unreadableListsAreTold_data()
     QTest::addColumn<QJsonObject>("reply");
     const QJsonArray none;
     QTest::newRow("scene 2 lists") << 1
-                                   << QJsonObject { { "reply", "GetScene2Lists" }, { "CollectionList", list({ C1, C2 }) },
-                                          { "SceneList", none }, { "CollectionName", C1 }, { "SceneName", "" } };
+                                   << QJsonObject { { "reply", "GetScene2Lists" },
+                                          { "CollectionList", list({ C1, C2 }) }, { "SceneList", none },
+                                          { "CollectionName", C1 }, { "SceneName", "" } };
     QTest::newRow("source 3 lists") << 4
                                     << QJsonObject { { "reply", "GetSource3Lists" }, { "CollectionList", list({ C1 }) },
                                            { "SceneList", none }, { "SourceList", none }, { "CollectionName", C1 },
@@ -261,10 +308,9 @@ void TestSlobsButtonReplies::unreadableListsAreTold_data()
     QTest::newRow("source list, no such scene")
         << 4 << QJsonObject { { "reply", "GetSourceList" }, { "error", "SceneName" } };
     QTest::newRow("audio list") << 5 << QJsonObject { { "reply", "GetAudioList" }, { "AudioList", none } };
-    QTest::newRow("source list changed")
-        << 4
-        << QJsonObject { { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 }, { "SceneName", S1 },
-               { "SourceList", none } };
+    QTest::newRow("source list changed") << 4
+                                         << QJsonObject { { "reply", "ObsSourceListChanged" }, { "CollectionName", C1 },
+                                                { "SceneName", S1 }, { "SourceList", none } };
 }
 
 void TestSlobsButtonReplies::unreadableListsAreTold()
