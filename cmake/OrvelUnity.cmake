@@ -19,6 +19,7 @@ set(ORVEL_UNITY_ALONE
     platform/ProcessProbe.cpp
     platform/PulseAudioSystem.cpp
     plugins/OBS/COBSControllerMessages.cpp
+    plugins/QrvMixer/MixerDashboard/PluginMixerDashboard.cpp
     plugins/QrvMixer/PluginMixerMute.cpp
     plugins/QrvMixer/PluginSoundBoardPlayer.cpp
     plugins/QrvMixer/PluginSwitchMixerProfile.cpp
