@@ -374,22 +374,26 @@ private slots:
         QCOMPARE(run.log().count("[MainController] closing"), 1);
     }
 
-    // No window can open: the terminal says why, as a plain Qt program does, not only "Aborted".
+    // No window can open: the terminal says why, not only "Aborted". With no display named the
+    // end is a plain status 1 with our own advice; any other plug-in failure stays Qt's own.
     void startWithoutAWindowSystemSaysWhy_data()
     {
         QTest::addColumn<QString>("platform"); // null: unset
         QTest::addColumn<QStringList>("told");
+        QTest::addColumn<bool>("plainEnd");
         QTest::newRow("no display") << QString()
-                                    << QStringList { "qt.qpa.xcb: could not connect to display",
-                                           "no Qt platform plugin could be initialized" };
+                                    << QStringList { "no display is named (DISPLAY is not set)", "./scripts/run.sh" }
+                                    << true;
         QTest::newRow("unknown platform plug-in") << "bogus"
                                                   << QStringList { "Could not find the Qt platform plugin \"bogus\"",
-                                                         "no Qt platform plugin could be initialized" };
+                                                         "no Qt platform plugin could be initialized" }
+                                                  << false;
     }
     void startWithoutAWindowSystemSaysWhy()
     {
         QFETCH(QString, platform);
         QFETCH(QStringList, told);
+        QFETCH(bool, plainEnd);
         QTemporaryDir home;
         Run run(home);
         run.setEnvironment("QT_QPA_PLATFORM", platform);
@@ -402,6 +406,11 @@ private slots:
         for (const QString &text : told)
             QVERIFY2(output.contains(text), qPrintable(text + " not in:\n" + output));
         QVERIFY(process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0);
+        if (plainEnd) {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 1);
+            QVERIFY2(!output.contains("Reinstalling the application"), qPrintable(output));
+        }
     }
 
     void killedOwnerLeavesNoGuard()
