@@ -5,6 +5,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 using KdSdk::KdCore;
 
 namespace {
@@ -71,6 +73,23 @@ void DeviceTaskThread::deleteInstance()
         worker = instance;
         instance = nullptr;
     }
+    delete worker; // the destructor stops and joins the thread
+}
+
+DeviceTaskThread *DeviceTaskThread::takeInstance()
+{
+    DeviceTaskThread *worker = nullptr;
+    {
+        QMutexLocker lock(&instanceMutex);
+        worker = std::exchange(instance, nullptr);
+    }
+    if (worker)
+        worker->stop();
+    return worker;
+}
+
+void DeviceTaskThread::deleteTaken(DeviceTaskThread *worker)
+{
     delete worker; // the destructor stops and joins the thread
 }
 
