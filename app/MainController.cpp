@@ -8,6 +8,7 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "cloud/MemberSetting.h"
 #include "cloud/SafeUrl.h"
+#include "device/ConsoleCloser.h"
 #include "device/FixedPortNotice.h"
 #include "device/KdDeviceInterface.h"
 #include "hub/RemoteCommandController.h"
@@ -98,6 +99,9 @@ MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
 
 MainController::~MainController()
 {
+    // A console still closing (the event loop ended without waiting, as in a test) is let go in
+    // full before anything it may still report to goes.
+    delete std::exchange(m_closer, nullptr);
     // The plug-ins go first, while the windows that show their faces still exist; their web
     // views must be gone before the application object, with which the web engine releases
     // its profiles (a page still alive then takes the process down).

@@ -479,6 +479,8 @@ private:
     int m_closingSteps = 0;
     bool m_closingDone = false;
     std::function<void()> m_afterClosing;
+    // The console's closing under way, if any (closeDeviceThen).
+    ConsoleCloser *m_closer = nullptr;
     bool m_quitAsked = false;
     QString m_closingReason;
     MainWindow *m_mainWindow = nullptr;

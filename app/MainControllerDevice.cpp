@@ -454,7 +454,10 @@ void MainController::closeDeviceThen(std::function<void()> done)
         done();
         return;
     }
-    connect(closer, &QThread::finished, this, [closer, done = std::move(done)] {
+    m_closer = closer;
+    connect(closer, &QThread::finished, this, [this, closer, done = std::move(done)] {
+        if (m_closer == closer)
+            m_closer = nullptr;
         delete closer;
         done();
     });
