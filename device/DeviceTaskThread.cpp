@@ -83,8 +83,16 @@ DeviceTaskThread *DeviceTaskThread::takeInstance()
         QMutexLocker lock(&instanceMutex);
         worker = std::exchange(instance, nullptr);
     }
-    if (worker)
-        worker->stop();
+    if (worker) {
+        QMutexLocker lock(&worker->m_mutex);
+        // The closing light pattern replaces whatever lights were still to be sent: the last pass
+        // keeps to the settings (volumes, gain, effects, back-light) the flash save then keeps.
+        for (Slot<KdSdk::LedControl> *light :
+            { &worker->m_pending.ledKeys, &worker->m_pending.ledRings, &worker->m_pending.ledSurround })
+            light->pending = false;
+        worker->m_running = false;
+        worker->m_condition.wakeAll();
+    }
     return worker;
 }
 

@@ -44,8 +44,9 @@ public:
     // Stops and joins the worker, then releases it. Nothing runs on the core afterwards.
     static void deleteInstance();
     // For a closing that joins the worker off the application thread: the worker is detached
-    // (the next getInstance makes a new one) and asked to stop; its last pass still applies what
-    // is pending. The caller joins it (wait()) and releases it with deleteTaken.
+    // (the next getInstance makes a new one) and asked to stop; its last pass still applies the
+    // settings pending, but no light (the closing pattern follows). The caller joins it (wait())
+    // and releases it with deleteTaken.
     static DeviceTaskThread *takeInstance();
     static void deleteTaken(DeviceTaskThread *worker);
 
