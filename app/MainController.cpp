@@ -99,9 +99,6 @@ MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
 
 MainController::~MainController()
 {
-    // A console still closing (the event loop ended without waiting, as in a test) is let go in
-    // full before anything it may still report to goes.
-    delete std::exchange(m_closer, nullptr);
     // The plug-ins go first, while the windows that show their faces still exist; their web
     // views must be gone before the application object, with which the web engine releases
     // its profiles (a page still alive then takes the process down).
@@ -121,6 +118,9 @@ MainController::~MainController()
     m_profileWorker = nullptr;
     delete m_profileController;
     m_profileController = nullptr;
+    // The console's closing ran beside the closing above; it ends before the device manager and
+    // the audio backend it uses go.
+    delete std::exchange(m_closer, nullptr);
     // The event loop has ended, so what was handed to deleteLater goes now. A deletion may
     // hand on another (a key face its web view): a few passes empty the queue.
     for (int pass = 0; pass < kDeferredDeletePasses; ++pass)
@@ -279,7 +279,11 @@ void MainController::closeEverything()
     // Who asked, so a log can tell a signal from a click.
     qInfo().noquote() << "[MainController] closing:"
                       << (m_closingReason.isEmpty() ? QStringLiteral("asked inside the program") : m_closingReason);
-    m_closingSteps = 2;
+    // A restart's new process opens the console: it waits for the console's closing too. A quit's
+    // event loop ends with the keyring's moment; the console's closing goes on while the windows
+    // and plug-ins are taken down, and the process ends once it is done (~MainController).
+    const bool waitForConsole = bool(m_afterClosing);
+    m_closingSteps = waitForConsole ? 2 : 1;
     const QPointer<MainController> self(this);
     // The keyring first: its moment for what the user set last (a refreshed sign-in, a password
     // just typed) runs from now, and its answers are heard while the console closes on a thread of
@@ -288,8 +292,8 @@ void MainController::closeEverything()
         if (self)
             self->closingStepDone();
     });
-    closeDeviceThen([self] {
-        if (self)
+    closeDeviceThen([self, waitForConsole] {
+        if (self && waitForConsole)
             self->closingStepDone();
     });
     if (m_mainWindow)

@@ -115,6 +115,8 @@ public:
     int run(const QList<int> &codes, QObject *deviceManager);
     // Codes 6 and 7 started the closing (it runs once).
     bool quitRequested() const { return m_quitRequested; }
+    // The console is still being closed (see ConsoleCloser); its end is heard in the event loop.
+    bool consoleClosing() const { return m_closer != nullptr; }
 
     // Single instance, per user (the guard's folder: SingleInstanceGuard).
     bool isRunning() const { return m_running; }
@@ -443,8 +445,8 @@ private:
     // Tells the user which secrets the last run set and could not save before it ended.
     void tellSecretsNotSaved();
     // The closing of a quit or a restart, once: the keyring's last moment and the console's closing
-    // run side by side while the event loop runs; the loop ends when both are done, after
-    // m_afterClosing.
+    // run side by side while the event loop runs; the loop ends when the keyring's moment is over
+    // (and, for a restart, the console closed), after m_afterClosing.
     void closeEverything();
     void closingStepDone();
     // The event loop until the closing is done (a quit asked before the loop ran); the exit code.
@@ -475,11 +477,11 @@ private:
     std::unique_ptr<SingleInstanceGuard> m_instanceGuard;
     QTimer *m_notificationTimer = nullptr;
     bool m_quitRequested = false;
-    // Steps of the closing still running (the keyring, the console); the closing is done at 0.
+    // Steps of the closing the event loop waits for (the keyring; the console for a restart).
     int m_closingSteps = 0;
     bool m_closingDone = false;
     std::function<void()> m_afterClosing;
-    // The console's closing under way, if any (closeDeviceThen).
+    // The console's closing under way, if any (closeDeviceThen); the destructor waits for it.
     ConsoleCloser *m_closer = nullptr;
     bool m_quitAsked = false;
     QString m_closingReason;

@@ -290,6 +290,7 @@ void QuitRun::quitSoonAfterTheLastWord()
 
     // The console received its closing, and the keyring took the word while the console still
     // closed.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->consoleClosing(), scaledMs(20000));
     QCOMPARE(bench.console.flashSaves(), 1);
     QVERIFY2(
         bench.console.keyringHeldItDuringTheSave(), "the keyring's answers were not heard while the console closed");
