@@ -2,6 +2,7 @@
 
 #include "device/DeviceTaskThread.h"
 #include "device/KdLedInterface.h"
+#include "libkd520core/src/KdCorePrivate.h"
 
 #include <kd520core/KdCore.h>
 
@@ -30,6 +31,10 @@ void ConsoleCloser::run()
 {
     // The worker's last pass first: what it still had reaches the console before the flash save,
     // and no light of its own follows the closing pattern.
+    if (m_core) {
+        if (auto *d = m_core->findChild<KdSdk::KdCorePrivate *>())
+            d->stopInputThread();
+    }
     if (m_worker)
         m_worker->wait();
     if (!m_core)
