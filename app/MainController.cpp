@@ -8,6 +8,7 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "cloud/MemberSetting.h"
 #include "cloud/SafeUrl.h"
+#include "device/ConsoleCloser.h"
 #include "device/FixedPortNotice.h"
 #include "device/KdDeviceInterface.h"
 #include "hub/RemoteCommandController.h"
@@ -30,7 +31,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QWebSocket>
@@ -123,6 +123,9 @@ MainController::~MainController()
     m_profileWorker = nullptr;
     delete m_profileController;
     m_profileController = nullptr;
+    // The console's closing ran beside the closing above; it ends before the device manager and
+    // the audio backend it uses go.
+    delete std::exchange(m_closer, nullptr);
     // The event loop has ended, so what was handed to deleteLater goes now. A deletion may
     // hand on another (a key face its web view): a few passes empty the queue.
     for (int pass = 0; pass < kDeferredDeletePasses; ++pass)
@@ -250,12 +253,12 @@ int MainController::run(const QList<int> &codes, QObject *deviceManager)
         // A quit may come while a code waits (the start-up dialog, the settings push): the
         // codes after it would undo the closing, and the event loop would forget the quit.
         if (closeIfQuitAsked())
-            return 0;
+            return runUntilClosed();
         QObject *sender = code == EVENT_WATCH_DEVICE_MANAGER && deviceManager ? deviceManager : this;
         eventReceived(sender, code, QVariant(0));
     }
     if (closeIfQuitAsked())
-        return 0;
+        return runUntilClosed();
     qInfo() << "[MAIN] started";
     return exec();
 }
@@ -278,30 +281,52 @@ void MainController::closeEverything()
     if (m_quitRequested)
         return;
     m_quitRequested = true;
-    QElapsedTimer closing;
-    closing.start();
     // Who asked, so a log can tell a signal from a click.
     qInfo().noquote() << "[MainController] closing:"
                       << (m_closingReason.isEmpty() ? QStringLiteral("asked inside the program") : m_closingReason);
-    closeDevice();
+    // A restart's new process opens the console: it waits for the console's closing too. A quit's
+    // event loop ends with the keyring's moment; the console's closing goes on while the windows
+    // and plug-ins are taken down, and the process ends once it is done (~MainController).
+    const bool waitForConsole = bool(m_afterClosing);
+    m_closingSteps = waitForConsole ? 2 : 1;
+    const QPointer<MainController> self(this);
+    // The keyring first: its moment for what the user set last (a refreshed sign-in, a password
+    // just typed) runs from now, and its answers are heard while the console closes on a thread of
+    // its own. What it did not take is named for the next start.
+    SettingsSecrets::finish(kSecretsAtQuitMs, [self](const auto &) {
+        if (self)
+            self->closingStepDone();
+    });
+    closeDeviceThen([self, waitForConsole] {
+        if (self && waitForConsole)
+            self->closingStepDone();
+    });
     if (m_mainWindow)
         m_mainWindow->close();
     closeAllWindows();
-    // The keyring gets a short moment for what the user set last, counted from the start of the
-    // closing (the console's own closing takes a while): well within the grace a terminating
-    // parent gives. What it did not take is named for the next start.
-    const int left = std::max(0, kSecretsAtQuitMs - int(closing.elapsed()));
-    SettingsSecrets::finish(left, [self = QPointer<MainController>(this)](const auto &) {
-        // A last try for what a failed write left in memory; what still cannot be written is
-        // lost with the run, and the log (and the terminal) says so.
-        if (!SettingsFile::writeUnsaved())
-            for (const QString &path : SettingsFile::unsavedFiles())
-                qInfo().noquote() << "[Settings]" << path
-                                  << "could not be saved (" + qt_error_string(SettingsFile::unsavedError(path))
-                        + ") - what was set since its last write is lost with this run";
-        if (self)
-            self->quit();
-    });
+}
+
+void MainController::closingStepDone()
+{
+    if (--m_closingSteps > 0)
+        return;
+    m_closingDone = true;
+    // A last try for what a failed write left in memory, once the windows have written theirs;
+    // what still cannot be written is lost with the run, and the log (and the terminal) says so.
+    if (!SettingsFile::writeUnsaved())
+        for (const QString &path : SettingsFile::unsavedFiles())
+            qInfo().noquote() << "[Settings]" << path
+                              << "could not be saved (" + qt_error_string(SettingsFile::unsavedError(path))
+                    + ") - what was set since its last write is lost with this run";
+    if (m_afterClosing)
+        std::exchange(m_afterClosing, nullptr)();
+    quit();
+}
+
+int MainController::runUntilClosed()
+{
+    // The closing ends the loop; one already done left nothing to wait for.
+    return m_closingDone ? 0 : exec();
 }
 
 // ----- the dispatcher ------------------------------------------------------------------
@@ -492,16 +517,26 @@ void MainController::onRebootAp(QObject *, const QVariant &)
 {
     qDebug("[%s] EVENT_REBOOT_AP", "void MainController::eventReceived(QObject *, int, const QVariant &)");
     setClosingReason(QStringLiteral("restart"));
+    // The new process starts once the console is let go (it opens it) and the keyring has had its
+    // moment (it reads what this one stored).
+    const auto restart = [this] {
+        // The new process must find the guard free, or it takes itself for a second instance.
+        releaseSingleInstance();
+        // Again through what the user starts, which holds termination signals while this loads.
+        QString program = applicationFilePath();
+        const QFileInfo file(program);
+        if (file.fileName() == QLatin1String("OrvelHub-core")
+            && QFileInfo(file.dir().filePath(QStringLiteral("OrvelHub"))).isExecutable())
+            program = file.dir().filePath(QStringLiteral("OrvelHub"));
+        AppLauncher::instance().startDetached(program, QStringList());
+    };
+    if (m_closingDone) {
+        restart();
+        return;
+    }
+    if (!m_afterClosing)
+        m_afterClosing = restart;
     closeEverything();
-    // The new process must find the guard free, or it takes itself for a second instance.
-    releaseSingleInstance();
-    // Again through what the user starts, which holds termination signals while this loads.
-    QString program = applicationFilePath();
-    const QFileInfo file(program);
-    if (file.fileName() == QLatin1String("OrvelHub-core")
-        && QFileInfo(file.dir().filePath(QStringLiteral("OrvelHub"))).isExecutable())
-        program = file.dir().filePath(QStringLiteral("OrvelHub"));
-    AppLauncher::instance().startDetached(program, QStringList());
 }
 
 void MainController::onQuitAp(QObject *sender, const QVariant &)

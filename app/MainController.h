@@ -24,6 +24,7 @@
 #include <memory>
 
 class CloudAccountClient;
+class ConsoleCloser;
 class CommonSettingController;
 class AudioBackend;
 class KdAudioEffectInterface;
@@ -68,7 +69,8 @@ public:
     static constexpr int kDeviceCheckMs = 12000;
     static constexpr int kCodeTableSize = 1263;
     static constexpr int kDriverRestartDelayMs = 5000;
-    // How long a quit waits for the keyring to take what the user set last.
+    // How long a quit waits for the keyring to take what the user set last, counted from the start
+    // of the closing; the event loop runs throughout, the console's closing included.
     static constexpr int kSecretsAtQuitMs = 1500;
     static constexpr int kUpgradeFailDelayMs = 30000;
     static constexpr int kSettingsPushWaitMs = 2000;
@@ -113,6 +115,8 @@ public:
     int run(const QList<int> &codes, QObject *deviceManager);
     // Codes 6 and 7 started the closing (it runs once).
     bool quitRequested() const { return m_quitRequested; }
+    // The console is still being closed (see ConsoleCloser); its end is heard in the event loop.
+    bool consoleClosing() const { return m_closer != nullptr; }
 
     // Single instance, per user (the guard's folder: SingleInstanceGuard).
     bool isRunning() const { return m_running; }
@@ -237,6 +241,7 @@ public slots:
     void quitOnSignal(int signalNumber, qint64 senderPid);
 
     void tryOpenDevice();
+    // Lets the console go (see ConsoleCloser) and returns once it is closed.
     void closeDevice();
     void onDeviceLeft();
     void onDeviceLeftWithId(const QString &deviceId);
@@ -443,7 +448,18 @@ private:
     void tellSettingsFiles();
     // Tells the user which secrets the last run set and could not save before it ended.
     void tellSecretsNotSaved();
+    // The closing of a quit or a restart, once: the keyring's last moment and the console's closing
+    // run side by side while the event loop runs; the loop ends when the keyring's moment is over
+    // (and, for a restart, the console closed), after m_afterClosing.
     void closeEverything();
+    void closingStepDone();
+    // The event loop until the closing is done (a quit asked before the loop ran); the exit code.
+    int runUntilClosed();
+    // Lets the console go without waiting for it; done runs on this thread once it is closed.
+    void closeDeviceThen(std::function<void()> done);
+    // The console and its worker taken from the interfaces, for a closer not started yet; null
+    // when no console is held.
+    ConsoleCloser *takeConsoleForClosing();
     // What asked for the closing, for its log line; the first to ask is the one named.
     void setClosingReason(const QString &reason);
     // Runs the closing for a quit asked while nobody heard the code (see quitAp); true once
@@ -465,6 +481,12 @@ private:
     std::unique_ptr<SingleInstanceGuard> m_instanceGuard;
     QTimer *m_notificationTimer = nullptr;
     bool m_quitRequested = false;
+    // Steps of the closing the event loop waits for (the keyring; the console for a restart).
+    int m_closingSteps = 0;
+    bool m_closingDone = false;
+    std::function<void()> m_afterClosing;
+    // The console's closing under way, if any (closeDeviceThen); the destructor waits for it.
+    ConsoleCloser *m_closer = nullptr;
     bool m_quitAsked = false;
     QString m_closingReason;
     MainWindow *m_mainWindow = nullptr;

@@ -6,6 +6,8 @@
 #include "app/UiController.h"
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "device/BackgroundSetting.h"
+#include "device/ConsoleCloser.h"
+#include "device/DeviceTaskThread.h"
 #include "device/IsFwUpdating.h"
 #include "device/KdAudioEffectInterface.h"
 #include "device/KdButton.h"
@@ -31,6 +33,10 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace {
 
 // The first `count` numeric parts of a dotted version; missing or non-numeric parts are 0.
@@ -48,8 +54,9 @@ QList<int> versionParts(const QString &text, int count)
 void MainController::tryOpenDevice()
 {
     qDebug("%s", Q_FUNC_INFO);
-    // One held core at a time: a console already open (or being opened) keeps its core.
-    if (deviceOpened || m_openThread)
+    // One held core at a time: a console already open (or being opened) keeps its core. A closing
+    // lets the console go: nothing opens it again.
+    if (deviceOpened || m_openThread || m_quitRequested)
         return;
     if (m_core) {
         // Left unopened by an earlier attempt (more than one console).
@@ -428,20 +435,61 @@ void MainController::notifyPluginDeviceDisconnected()
 
 void MainController::closeDevice()
 {
+    // Callers that go on with the console gone (tests, the system's Close event) wait for it.
+    QPointer<OpenDeviceThread> opener = m_openThread;
+    const std::unique_ptr<ConsoleCloser> closer(takeConsoleForClosing());
+    if (!closer)
+        return;
+    if (opener)
+        opener->wait();
+    closer->start();
+    closer->wait();
+}
+
+void MainController::closeDeviceThen(std::function<void()> done)
+{
+    QPointer<OpenDeviceThread> opener = m_openThread;
+    ConsoleCloser *closer = takeConsoleForClosing();
+    if (!closer) {
+        done();
+        return;
+    }
+    m_closer = closer;
+    connect(closer, &QThread::finished, this, [this, closer, done = std::move(done)] {
+        if (m_closer == closer)
+            m_closer = nullptr;
+        delete closer;
+        done();
+    });
+    if (opener) {
+        // An open still under way on that core: its answer is for nobody now, and the core goes
+        // once the open has ended (the opener is released on this thread when it has).
+        disconnect(opener, nullptr, this, nullptr);
+        connect(opener, &QObject::destroyed, closer, [closer] { closer->start(); });
+        return;
+    }
+    closer->start();
+}
+
+ConsoleCloser *MainController::takeConsoleForClosing()
+{
     QMutexLocker lock(&deviceMutex);
-    if (m_deviceInterface) {
-        m_deviceInterface->setMixerLevelEnable(false);
-        m_deviceInterface->saveToFlash();
-    }
-    if (m_screenInterface && m_screenInterface->count() > 0) {
-        if (Screen *screen = m_screenInterface->findScreen(0)) {
-            screen->startPowerSaving();
-            screen->showDeviceOpening();
-        }
-    }
-    if (m_ledInterface)
-        m_ledInterface->setClosingLeds();
+    // The closing the console must receive, unless an upgrade owns it: level reports off, settings
+    // saved to flash, the screen into power saving and its device-opening frame, the closing lights.
+    ConsoleCloser::Steps steps;
+    const bool sends = m_core && !isFwUpdating;
+    steps.levelsAndFlash = sends && m_deviceInterface;
+    steps.screen = sends && m_screenInterface && m_screenInterface->count() > 0 && m_screenInterface->findScreen(0);
+    steps.lights = sends && m_ledInterface;
+    // The interfaces (their timers, frames and light sync) end here; the worker and the core go to
+    // the closer, which talks to the console off this thread.
+    DeviceTaskThread *worker = m_deviceInterface ? m_deviceInterface->takeTaskThread() : nullptr;
+    KdSdk::KdCore *core = std::exchange(m_core, nullptr);
     removeDeviceInterface();
+    m_openedDeviceId.clear();
+    if (!core && !worker)
+        return nullptr;
+    return new ConsoleCloser(core, worker, m_deviceManager, steps);
 }
 
 void MainController::onDeviceLeft()

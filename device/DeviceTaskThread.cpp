@@ -5,6 +5,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 using KdSdk::KdCore;
 
 namespace {
@@ -71,6 +73,31 @@ void DeviceTaskThread::deleteInstance()
         worker = instance;
         instance = nullptr;
     }
+    delete worker; // the destructor stops and joins the thread
+}
+
+DeviceTaskThread *DeviceTaskThread::takeInstance()
+{
+    DeviceTaskThread *worker = nullptr;
+    {
+        QMutexLocker lock(&instanceMutex);
+        worker = std::exchange(instance, nullptr);
+    }
+    if (worker) {
+        QMutexLocker lock(&worker->m_mutex);
+        // The closing light pattern replaces whatever lights were still to be sent: the last pass
+        // keeps to the settings (volumes, gain, effects, back-light) the flash save then keeps.
+        for (Slot<KdSdk::LedControl> *light :
+            { &worker->m_pending.ledKeys, &worker->m_pending.ledRings, &worker->m_pending.ledSurround })
+            light->pending = false;
+        worker->m_running = false;
+        worker->m_condition.wakeAll();
+    }
+    return worker;
+}
+
+void DeviceTaskThread::deleteTaken(DeviceTaskThread *worker)
+{
     delete worker; // the destructor stops and joins the thread
 }
 

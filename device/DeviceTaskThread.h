@@ -43,6 +43,12 @@ public:
     static DeviceTaskThread *getInstance(KdSdk::KdCore *core);
     // Stops and joins the worker, then releases it. Nothing runs on the core afterwards.
     static void deleteInstance();
+    // For a closing that joins the worker off the application thread: the worker is detached
+    // (the next getInstance makes a new one) and asked to stop; its last pass still applies the
+    // settings pending, but no light (the closing pattern follows). The caller joins it (wait())
+    // and releases it with deleteTaken.
+    static DeviceTaskThread *takeInstance();
+    static void deleteTaken(DeviceTaskThread *worker);
 
     KdSdk::KdCore *core() const { return m_core; }
     // True while a task waits to be taken by the worker.
@@ -94,7 +100,7 @@ private:
     };
 
     explicit DeviceTaskThread(KdSdk::KdCore *core);
-    // Only deleteInstance releases the worker, so the static pointer never dangles.
+    // Only deleteInstance and deleteTaken release the worker, so the static pointer never dangles.
     ~DeviceTaskThread() override;
     void stop();
     // last: the pass made when the worker is stopped.

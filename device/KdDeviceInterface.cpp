@@ -17,6 +17,7 @@
 #include <QtDebug>
 
 #include <limits>
+#include <utility>
 
 namespace {
 // The first entry of the folder whose name holds the word, in case-insensitive name order.
@@ -154,6 +155,13 @@ void KdDeviceInterface::uninit()
         DeviceTaskThread::deleteInstance();
         m_taskThread = nullptr;
     }
+}
+
+DeviceTaskThread *KdDeviceInterface::takeTaskThread()
+{
+    if (!std::exchange(m_taskThread, nullptr))
+        return nullptr;
+    return DeviceTaskThread::takeInstance();
 }
 
 void KdDeviceInterface::getUniqueId(quint16 &vendorId, quint16 &productId, QString &id) const

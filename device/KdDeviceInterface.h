@@ -8,8 +8,8 @@
 
 #include <kd520core/KdCore.h>
 
-#include "device/DeviceEventCode.h"
 #include "device/AudioMixer.h"
+#include "device/DeviceEventCode.h"
 #include "device/KdButton.h"
 #include "device/KdKnob.h"
 #include "device/KdScreen.h"
@@ -50,6 +50,9 @@ public:
 
     virtual bool init(KdSdk::KdCore *core);
     virtual void uninit();
+    // The device task worker, detached and asked to stop, for a closing that joins it off the
+    // application thread (DeviceTaskThread::takeInstance); uninit then leaves it alone.
+    DeviceTaskThread *takeTaskThread();
 
     DEVICE_TYPE getDeviceType() const { return m_deviceType; }
     void getUniqueId(quint16 &vendorId, quint16 &productId, QString &id) const;

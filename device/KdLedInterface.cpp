@@ -80,9 +80,17 @@ void KdLedInterface::setClosingLeds()
 {
     if (isFwUpdating || !m_core)
         return;
+    for (const KdSdk::LedControl &control : closingLedControls())
+        m_core->setLedControl(control);
+}
+
+QList<KdSdk::LedControl> KdLedInterface::closingLedControls()
+{
+    QList<KdSdk::LedControl> controls;
     for (LedSetting::LED_SECTION section :
         { LedSetting::SECTION_FUNCTION_KEY, LedSetting::SECTION_VOLUME, LedSetting::SECTION_SURROUND })
-        m_core->setLedControl(LedSetting(section).getLedControl());
+        controls << LedSetting(section).getLedControl();
+    return controls;
 }
 
 void KdLedInterface::setFwUpdateLeds()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
@@ -27,6 +28,8 @@ public:
     LedSetting getLeds(LedSetting::LED_SECTION section) const;
     void setLeds(const KdLedsGroupSetting &setting, bool force);
     void setClosingLeds();
+    // The closing pattern, in the order it is sent: function keys, knob rings, surround.
+    static QList<KdSdk::LedControl> closingLedControls();
     void setFwUpdateLeds();
     void setSingleButtonLed(const int key, KdSdk::LedControl &control);
 

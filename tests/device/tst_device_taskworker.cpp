@@ -2,6 +2,7 @@
 #include "MessageLog.h"
 
 #include "device/AudioMixer.h"
+#include "device/ConsoleCloser.h"
 #include "device/DeviceTaskThread.h"
 #include "device/EqItem.h"
 #include "device/IsFwUpdating.h"
@@ -84,6 +85,7 @@ private slots:
     void startStopNeverHangs();
     void stoppingAppliesWhatIsPending_data();
     void stoppingAppliesWhatIsPending();
+    void closingSendsPendingSettingsThenItsPattern();
     void oneWorkerPerProcess();
     void effectRangesAndSwitches();
     void effectParametersDebounced();
@@ -350,6 +352,38 @@ void TestTaskWorker::stoppingAppliesWhatIsPending()
     QCOMPARE(bench.commands(0x0A).size(), 2);
     QCOMPARE(uchar(bench.commands(0x0A).at(1).at(2)), uchar(100));
     QCOMPARE(dropped.size(), 0);
+}
+
+void TestTaskWorker::closingSendsPendingSettingsThenItsPattern()
+{
+    DeviceBench bench;
+    QCOMPARE(bench.initResult, 0);
+    Worker worker(bench.core.data());
+    Hold hold(bench, worker, DeviceTaskThread::TASK_BACK_LIGHT, 5);
+    QTRY_VERIFY(!worker.thread->hasPendingTasks());
+    // Set while the worker is busy: still pending when the console's closing takes the worker.
+    worker.post(DeviceTaskThread::TASK_BACK_LIGHT, 100);
+    worker.post(DeviceTaskThread::TASK_LED_CONTROL, QVariant::fromValue(light(1, 200)));
+    ConsoleCloser::Steps steps;
+    steps.levelsAndFlash = steps.screen = steps.lights = true;
+    ConsoleCloser closer(bench.core.take(), DeviceTaskThread::takeInstance(), nullptr, steps);
+    closer.start();
+    hold.release();
+    QVERIFY(closer.wait(20000));
+
+    // The pending back-light reached the console before the flash save kept the settings.
+    const QStringList trace = bench.trace();
+    const int flashSave = trace.indexOf("r0f");
+    QVERIFY2(flashSave >= 0, qPrintable(trace.join(' ')));
+    const QList<QByteArray> backLights = bench.commands(0x0A);
+    QCOMPARE(backLights.size(), 2);
+    QCOMPARE(uchar(backLights.at(1).at(2)), uchar(100));
+    QVERIFY2(trace.lastIndexOf("c0a") < flashSave, qPrintable(trace.join(' ')));
+    // The lights: the closing pattern only (blue), none of the light still pending.
+    const QStringList writes = bench.registerWrites();
+    QVERIFY2(!writes.contains("c3=c8"), qPrintable(writes.join(' ')));
+    QVERIFY2(writes.contains("c5=ff"), qPrintable(writes.join(' ')));
+    QVERIFY(trace.indexOf("rc0") > flashSave);
 }
 
 void TestTaskWorker::oneWorkerPerProcess()

@@ -1,0 +1,438 @@
+// What the keyring takes at a quit: the user's last word reached it just before the quit (the
+// cloud's answer to a token refresh, which refuses the old refresh token from then on; a password
+// typed into Settings), the keyring is slow (each call a few round trips heard through the event
+// loop, as on a busy machine) and the console is slow to close (it holds its flash save until the
+// keyring has taken that word, or for seconds). The quit is a SIGTERM 0 to 400 ms after that word.
+// Each row is two runs of this program: the quit run, then the next start, which must find the
+// member signed in (or the password stored) with the fake cloud this process serves throughout.
+#include "../TestTime.h"
+#include "ConsoleEmulator.h"
+#include "EmulatedUsbBackend.h"
+#include "FakeCloudService.h"
+#include "KdClock.h"
+#include "KdCorePrivate.h"
+#include "NewRun.h"
+#include "UsbHidDriver.h"
+#include "app/EventCode.h"
+#include "app/MainController.h"
+#include "app/UiController.h"
+#include "cloud/CloudAccountClient.h"
+#include "cloud/MemberSetting.h"
+#include "hub/RemoteCommandController.h"
+#include "platform/TerminationSignals.h"
+#include "settings/AccessTokenInfo.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+
+#include <kd520core/KdCore.h>
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const char *const kRunVariable = "ORVEL_QUITKEYRING_RUN"; // "quit" or "next"
+const char *const kHomeVariable = "ORVEL_QUITKEYRING_HOME";
+const char *const kCloudVariable = "ORVEL_QUITKEYRING_CLOUD";
+const char *const kTokensVariable = "ORVEL_QUITKEYRING_TOKENS"; // access and refresh token, space between
+const char *const kWordVariable = "ORVEL_QUITKEYRING_WORD"; // "refresh" or "password"
+const char *const kQuitAfterVariable = "ORVEL_QUITKEYRING_QUIT_AFTER_MS";
+const QString kObsPassword = QStringLiteral("obs-password-typed-before-quit");
+
+QString keyringFile(const QString &home)
+{
+    return home + QStringLiteral("/keyring.json");
+}
+
+// A keyring on a busy machine as this program hears it over the bus: every call takes a few
+// round trips, each answered a while later through the application's event loop; a write is
+// stored at its last one. What it holds outlives the run (a file, for the next start).
+class BusyKeyring : public SecretStore {
+public:
+    static constexpr int kTrips = 3;
+    static constexpr int kTripMs = 150;
+
+    explicit BusyKeyring(const QHash<QString, QString> &entries)
+        : m_kept(std::make_shared<InMemorySecretStore>(entries))
+    {
+    }
+    void read(const QString &key, bool mayPrompt, Reply reply) override
+    {
+        later(kTrips, [=] { m_kept->read(key, mayPrompt, reply); });
+    }
+    void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override
+    {
+        later(kTrips, [=] { m_kept->write(key, value, mayPrompt, reply); });
+    }
+    void remove(const QString &key, bool mayPrompt, Reply reply) override
+    {
+        later(kTrips, [=] { m_kept->remove(key, mayPrompt, reply); });
+    }
+    void leavePrompt() override { m_kept->leavePrompt(); }
+    // Any thread.
+    bool holds(const QString &value) const { return m_kept->entries().values().contains(value); }
+    QHash<QString, QString> entries() const { return m_kept->entries(); }
+
+private:
+    void later(int trips, std::function<void()> last)
+    {
+        QTimer::singleShot(kTripMs, this, [=] {
+            if (trips > 1)
+                later(trips - 1, last);
+            else
+                last();
+        });
+    }
+    std::shared_ptr<InMemorySecretStore> m_kept;
+};
+
+QHash<QString, QString> readKeyring(const QString &home)
+{
+    QFile file(keyringFile(home));
+    QHash<QString, QString> entries;
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        entries.insert(it.key(), it.value().toString());
+    return entries;
+}
+
+bool writeKeyring(const QString &home, const QHash<QString, QString> &entries)
+{
+    QJsonObject stored;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    QFile file(keyringFile(home));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(stored).toJson()) > 0;
+}
+
+// The emulated console, slow to save its settings to flash: the save waits until the keyring
+// holds the awaited word, or for kSlowSaveMs at most (the bad order: the keyring's answer comes
+// while the console still closes, every time).
+class SlowClosingConsole : public KdEmu::ConsoleEmulator {
+public:
+    static constexpr int kSlowSaveMs = 4000;
+
+    void awaitInKeyring(std::shared_ptr<BusyKeyring> keyring, const QString &word)
+    {
+        QMutexLocker locker(&m_lock);
+        m_keyring = std::move(keyring);
+        m_word = word;
+    }
+    int flashSaves() const { return m_flashSaves.loadRelaxed(); }
+    // Whether the keyring held the word by the time the console had saved its settings.
+    bool keyringHeldItDuringTheSave() const { return m_heldDuringSave.loadRelaxed() != 0; }
+
+    int controlTransfer(
+        uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data, uint16_t length) override
+    {
+        // SET_REPORT of the register command writing 2 into register 0x0F: the flash save.
+        const bool flashSave = requestType == 0x21 && request == 0x09 && length >= 5 && data[1] == 0x10
+            && data[2] == 0x0F && data[4] == 0x02;
+        if (flashSave) {
+            std::shared_ptr<BusyKeyring> keyring;
+            QString word;
+            {
+                QMutexLocker locker(&m_lock);
+                keyring = m_keyring;
+                word = m_word;
+            }
+            QElapsedTimer saving;
+            saving.start();
+            while (keyring && !keyring->holds(word) && saving.elapsed() < kSlowSaveMs)
+                QThread::msleep(10);
+            m_heldDuringSave.storeRelaxed(keyring && keyring->holds(word));
+            m_flashSaves.fetchAndAddRelaxed(1);
+        }
+        return ConsoleEmulator::controlTransfer(requestType, request, value, index, data, length);
+    }
+
+private:
+    QMutex m_lock;
+    std::shared_ptr<BusyKeyring> m_keyring;
+    QString m_word;
+    QAtomicInt m_flashSaves;
+    QAtomicInt m_heldDuringSave;
+};
+
+// That console, opened over the in-process USB backend on a virtual clock, as the tests of the
+// device layer open theirs (without the library's input and render threads).
+struct SlowClosingBench {
+    KdSdk::TestClock clock;
+    KdEmu::EmulatedUsbBackend usb;
+    SlowClosingConsole console;
+    KdSdk::KdCore *core = nullptr; // the application's once attached
+
+    SlowClosingBench()
+    {
+        KdSdk::KdClock::setInstance(&clock);
+        KdSdk::UsbBackend::setInstance(&usb);
+        usb.plug(&console);
+        core = new KdSdk::KdCore;
+        auto *d = core->findChild<KdSdk::KdCorePrivate *>();
+        d->hidDriver()->init(usb.openConsole(&console));
+        d->readInitialState();
+        clock.advanceNs(200LL * 1000000);
+        console.clearJournal();
+    }
+    ~SlowClosingBench()
+    {
+        KdSdk::UsbBackend::setInstance(nullptr);
+        KdSdk::KdClock::setInstance(nullptr);
+    }
+};
+
+void usePaths(const QString &home)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
+}
+
+void startUp(MainController *app)
+{
+    for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_MAIN_UI })
+        app->eventReceived(app, code, QVariant(0));
+}
+
+void pointAtTheCloud(MainController *app)
+{
+    const QString url = qEnvironmentVariable(kCloudVariable);
+    CommonSettingController *settings = app->settingController();
+    settings->setCloudAccountUrl(url);
+    settings->setCloudClientId(FakeCloudService::kClientId);
+    settings->setCloudClientSecret(FakeCloudService::kClientSecret);
+    CloudAccountClient *client = app->accountClient();
+    client->setBaseUrl(QUrl(url));
+    client->setClientCredentials(FakeCloudService::kClientId, FakeCloudService::kClientSecret);
+}
+
+// The run that quits.
+class QuitRun : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitRun(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void quitSoonAfterTheLastWord();
+
+private:
+    MainController *m_app;
+};
+
+void QuitRun::quitSoonAfterTheLastWord()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    const bool refresh = qEnvironmentVariable(kWordVariable) == QLatin1String("refresh");
+    usePaths(home);
+    auto keyring = std::make_shared<BusyKeyring>(readKeyring(home));
+    SettingsSecrets::setStore(keyring);
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, m_app, &MainController::quitOnSignal);
+    startUp(m_app);
+    pointAtTheCloud(m_app);
+
+    // The member signed in with "keep me signed in"; the keyring has taken the sign-in.
+    const QStringList tokens = qEnvironmentVariable(kTokensVariable).split(QLatin1Char(' '));
+    QCOMPARE(tokens.size(), 2);
+    AccessTokenInfo info;
+    info.userId = "10234";
+    info.accessToken = tokens.at(0);
+    info.refreshToken = tokens.at(1);
+    info.loginType = "Quorvex";
+    CommonSettingController *settings = m_app->settingController();
+    settings->setKeepAutoLogin(true);
+    settings->setAccessTokenInfo(info);
+    QTRY_VERIFY_WITH_TIMEOUT(keyring->holds(tokens.at(1)), scaledMs(20000));
+
+    SlowClosingBench bench;
+    m_app->attachOpenedConsole(bench.core, QStringLiteral("emulated"));
+    QVERIFY(m_app->isDeviceOpened());
+
+    QString word;
+    if (refresh) {
+        // The twelve-hourly refresh: the cloud answers with new tokens and refuses the old refresh
+        // token from then on.
+        QSignalSpy refreshed(m_app->accountClient(), &CloudAccountClient::updateMembershipSettingToken);
+        m_app->onAccessTokeInvalid();
+        QVERIFY(refreshed.wait(scaledMs(20000)));
+        word = MemberSetting::getInstance()->getTokenInfo().refreshToken;
+        QVERIFY(!word.isEmpty());
+        QVERIFY(word != tokens.at(1));
+    } else {
+        // A password typed into Settings.
+        word = kObsPassword;
+        m_app->eventReceived(m_app, EVENT_SET_OBS_WEBSOCKETS_INFO, QVariantList { 4455, word });
+    }
+    QVERIFY2(!keyring->holds(word), "the keyring took the word before the quit: the row shows nothing");
+    bench.console.awaitInKeyring(keyring, word);
+
+    // The quit a terminating parent asks for.
+    QTimer::singleShot(qEnvironmentVariableIntValue(kQuitAfterVariable), [] { ::kill(::getpid(), SIGTERM); });
+    QCOMPARE(m_app->run({}, nullptr), 0);
+    // What the keyring holds stays for the next start.
+    QVERIFY(writeKeyring(home, keyring->entries()));
+
+    // The console received its closing, and the keyring took the word while the console still
+    // closed.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->consoleClosing(), scaledMs(20000));
+    QCOMPARE(bench.console.flashSaves(), 1);
+    QVERIFY2(
+        bench.console.keyringHeldItDuringTheSave(), "the keyring's answers were not heard while the console closed");
+}
+
+// The next start.
+class NextStart : public QObject {
+    Q_OBJECT
+public:
+    explicit NextStart(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void lastWordKept();
+
+private:
+    MainController *m_app;
+};
+
+void NextStart::lastWordKept()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    usePaths(home);
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>(readKeyring(home)));
+    startUp(m_app);
+    pointAtTheCloud(m_app);
+    // Read before the window's own reading takes them.
+    const bool namedNotSaved = !SettingsSecrets::takeNotSavedLastRun().isEmpty();
+
+    if (qEnvironmentVariable(kWordVariable) == QLatin1String("refresh")) {
+        // The kept sign-in refreshes its tokens with the cloud; a refused one shows the sign-in page.
+        QSignalSpy refreshed(m_app->accountClient(), &CloudAccountClient::updateMembershipSettingToken);
+        m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
+        const auto onSignIn = [this] { return m_app->uiController()->currentPageId() == UiController::PAGE_LOGIN; };
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0 || onSignIn(), scaledMs(20000));
+        QVERIFY2(!onSignIn(), "the next start showed the sign-in page");
+        QVERIFY(!MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isKnown(SettingsSecrets::Secret::ObsPassword), scaledMs(20000));
+        int port = 0;
+        QString password;
+        m_app->settingController()->getObsWebSocketsInfo(port, password);
+        QCOMPARE(password, kObsPassword);
+    }
+    QVERIFY2(!namedNotSaved, "the last run named a secret the keyring had not taken");
+}
+
+// Like failureOfNewRun, but this process's event loop runs meanwhile: the cloud answers.
+QByteArray failureOfRunServing(const QProcessEnvironment &environment, int timeoutMs)
+{
+    qRegisterMetaType<QProcess::ExitStatus>();
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy ended(&next, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    next.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!ended.wait(timeoutMs)) {
+        next.kill();
+        next.waitForFinished();
+        return QByteArrayLiteral("the run did not end: ") + next.readAll().right(3000);
+    }
+    const QByteArray output = next.readAll();
+    if (next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0
+        && output.contains(" passed, 0 failed, 0 skipped"))
+        return QByteArray();
+    const int failure = output.indexOf("FAIL!");
+    const QByteArray told = failure >= 0 ? output.mid(failure, 1500) : output.right(3000);
+    return told.isEmpty() ? QByteArrayLiteral("the run ended without a word") : told;
+}
+
+} // namespace
+
+class TestQuitKeyring : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lastWordSurvivesTheQuit_data();
+    void lastWordSurvivesTheQuit();
+
+private:
+    FakeCloudService m_cloud;
+};
+
+void TestQuitKeyring::initTestCase()
+{
+    QVERIFY(m_cloud.listen());
+}
+
+void TestQuitKeyring::lastWordSurvivesTheQuit_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("quitAfterMs");
+    QTest::newRow("token refresh, SIGTERM at once") << "refresh" << 0;
+    QTest::newRow("token refresh, SIGTERM 100 ms later") << "refresh" << 100;
+    QTest::newRow("token refresh, SIGTERM 200 ms later") << "refresh" << 200;
+    QTest::newRow("token refresh, SIGTERM 400 ms later") << "refresh" << 400;
+    QTest::newRow("password typed into Settings, SIGTERM at once") << "password" << 0;
+}
+
+void TestQuitKeyring::lastWordSurvivesTheQuit()
+{
+    QFETCH(QString, word);
+    QFETCH(int, quitAfterMs);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const auto tokens = m_cloud.issueTokens();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHomeVariable, home.path());
+    env.insert(kCloudVariable, m_cloud.baseUrl().toString());
+    env.insert(kTokensVariable, tokens.first + QLatin1Char(' ') + tokens.second);
+    env.insert(kWordVariable, word);
+    env.insert(kQuitAfterVariable, QString::number(quitAfterMs));
+
+    env.insert(kRunVariable, "quit");
+    const QByteArray quitRun = failureOfRunServing(env, scaledMs(120000));
+    env.insert(kRunVariable, "next");
+    const QByteArray nextStart = failureOfRunServing(env, scaledMs(120000));
+    QVERIFY2(quitRun.isEmpty() && nextStart.isEmpty(),
+        ("the quit run: " + (quitRun.isEmpty() ? "passed" : quitRun)
+            + "\nthe next start: " + (nextStart.isEmpty() ? "passed" : nextStart))
+            .constData());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString run = qEnvironmentVariable(kRunVariable);
+    const QString key = QStringLiteral("tst_app_quitkeyring-%1").arg(QCoreApplication::applicationPid());
+    MainController app(argc, argv, key);
+    char *own[] = { argv[0] };
+    if (run == QLatin1String("quit")) {
+        QuitRun test(&app);
+        return QTest::qExec(&test, 1, own);
+    }
+    if (run == QLatin1String("next")) {
+        NextStart test(&app);
+        return QTest::qExec(&test, 1, own);
+    }
+    TestQuitKeyring test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_quitkeyring.moc"
