@@ -1,6 +1,7 @@
 // The log: line format, level filter, one run per file with the run before kept beside it,
 // owner-only mode, redaction, whole lines when many threads write at once, and the line of a
 // fatal error, which no filter keeps from the terminal and the file.
+#include "../StderrCapture.h"
 #include "app/QrvLogger.h"
 #include "device/LogRedactor.h"
 #include "platform/LogFolder.h"
@@ -60,41 +61,6 @@ int runEndingChild(const QString &path)
     qWarning().noquote() << "first words ws://127.0.0.1/?token=query-secret" << kRunSecret;
     return 0;
 }
-
-// Captures what is written to standard error while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString &path)
-        : m_path(path)
-    {
-        fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~StderrCapture() { restore(); }
-    QByteArray take()
-    {
-        restore();
-        QFile file(m_path);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QString m_path;
-    int m_saved = -1;
-};
 
 QStringList fileLines(const QString &path)
 {

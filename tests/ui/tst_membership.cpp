@@ -1,4 +1,5 @@
 // The Membership tab, the two connection dialogs and the problem-report form.
+#include "../StderrCapture.h"
 #include "UiTestSupport.h"
 #include "WindowManagers.h"
 
@@ -70,37 +71,6 @@ QStringList rowTexts(WidgetAppSetting &window)
 
 const QByteArray kFacts = "Hardware:\n  Model Identifier: Box1\n  Processor Name: Cpu\n  Processor Speed: 3 GHz\n"
                           "  Memory: 8 GB\nGraphics:\n  Chipset Model: Gpu\n";
-
-// What the process writes to standard error while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString &path)
-        : m_path(path)
-    {
-        fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~StderrCapture() { take(); }
-    QByteArray take()
-    {
-        if (m_saved >= 0) {
-            fflush(stderr);
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-        QFile file(m_path);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-private:
-    QString m_path;
-    int m_saved = -1;
-};
 
 // Debug lines on, whatever the test's environment filters out, while it lives.
 class DebugLinesOn {
