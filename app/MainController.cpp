@@ -11,6 +11,7 @@
 #include "device/ConsoleCloser.h"
 #include "device/FixedPortNotice.h"
 #include "device/KdDeviceInterface.h"
+#include "device/OpenDeviceThread.h"
 #include "hub/RemoteCommandController.h"
 #include "platform/AppLauncher.h"
 #include "platform/DriverInstaller.h"
@@ -124,7 +125,15 @@ MainController::~MainController()
     delete m_profileController;
     m_profileController = nullptr;
     // The console's closing ran beside the closing above; it ends before the device manager and
-    // the audio backend it uses go.
+    // the audio backend it uses go. One still waiting for an open under way was to be started by
+    // the event loop, which has ended: the open ends first, then the closing runs here.
+    if (m_closer && !m_closer->isRunning() && !m_closer->isFinished()) {
+        if (m_openThread) {
+            qInfo("[MainController] the console's open under way ends before the console is let go");
+            m_openThread->wait();
+        }
+        m_closer->start();
+    }
     delete std::exchange(m_closer, nullptr);
     // The event loop has ended, so what was handed to deleteLater goes now. A deletion may
     // hand on another (a key face its web view): a few passes empty the queue.

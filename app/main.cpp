@@ -76,8 +76,9 @@ int main(int argc, char **argv)
         QTimer::singleShot(kHeapSettledMs, [] { malloc_trim(0); });
 
         result = app.run(MainController::startUpCodes(app.arguments()), manager);
-        QrvLogger::closeLogger();
         manager->deleteLater();
     }
+    // After the application object: what the console's closing says on its way out is logged too.
+    QrvLogger::closeLogger();
     return result;
 }

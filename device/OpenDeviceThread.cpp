@@ -1,6 +1,7 @@
 #include "device/OpenDeviceThread.h"
 
 #include "device/DeviceEventCode.h"
+#include "platform/DisplayLoss.h"
 
 #include <kd520core/KdCore.h>
 
@@ -47,6 +48,7 @@ void OpenDeviceThread::run()
     QThread::msleep(10);
     QString deviceId = devices.firstKey();
     m_deviceId = deviceId;
+    DisplayLoss::pauseAt("console-open");
     if (m_manager->openDevice(deviceId, m_core, true) == 0) {
         m_opened = true;
         emit eventDidDispatch(this, DEVICE_EVENT_DEVICE_CONNECTED, QVariant());

@@ -355,6 +355,62 @@ private slots:
         QVERIFY2(logged.contains("The X11 connection broke"), said.constData());
         QVERIFY2(logged.contains(quits), said.constData());
     }
+
+    // A quit while the console is still being opened: the closing waits for the open, and the
+    // event loop that was to start it after the open has ended by then. The console (the emulator)
+    // is held until the run has ended its loop, so the open always outlasts it.
+    void quitWhileTheConsoleOpensLetsItGoFirst()
+    {
+        QTemporaryDir home;
+        prepareHome(home, QByteArray());
+        QProcess server;
+        const QString display = startServer(server);
+        QVERIFY(!display.isEmpty());
+        QProcessEnvironment env = runEnvironment(home, display);
+        env.insert("ORVEL_PAUSE_AT", "console-open");
+        QProcess console;
+        console.setProcessEnvironment(env);
+        console.setProcessChannelMode(QProcess::MergedChannels);
+        console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--", QStringLiteral(ORVELHUB_PATH) });
+        QVERIFY(console.waitForStarted());
+        QByteArray output;
+        const qint64 pid = pausedPid(console, output, "console-open");
+        if (pid == 0 && console.state() != QProcess::Running && console.exitCode() == 2)
+            QSKIP("umockdev cannot run here");
+        QVERIFY2(pid > 0, lastLines(output).constData());
+
+        const pid_t emulator = pid_t(console.processId());
+        QCOMPARE(::kill(emulator, SIGSTOP), 0);
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        // The run's own output passes through the held emulator: its log tells when the loop has
+        // ended and the open still holds the console (or the run has ended, as it did before).
+        const QString log = home.filePath("state/OrvelHub/QuorvexORVELApp.log");
+        const QByteArray waiting = "the console's open under way ends before the console is let go";
+        const auto logged = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto ended = [pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray text = stat.readAll();
+            const int close = text.lastIndexOf(')');
+            return close > 0 && text.mid(close + 2, 1) == "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged().contains(waiting) || ended(), scaledMs(60000));
+        QCOMPARE(::kill(emulator, SIGCONT), 0);
+        QVERIFY2(console.waitForFinished(scaledMs(60000)), lastLines(output).constData());
+        output += console.readAll();
+        const QByteArray said
+            = "status " + QByteArray::number(console.exitCode()) + ", the run's last lines:\n" + lastLines(output);
+        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(!output.contains("orvel-console: the program ended by") && console.exitCode() == 0, said.constData());
+        QVERIFY2(logged().contains("[MainController] closing: SIGTERM"), said.constData());
+        server.terminate();
+        server.waitForFinished(scaledMs(30000));
+    }
 };
 
 int main(int argc, char **argv)
