@@ -54,6 +54,13 @@ void LogRedactor::addSecret(const QString &secret)
 {
     if (secret.size() < kShortestSecret)
         return;
+    SecretRegistry &r = registry();
+    {
+        // The same token comes again and again (every message of a peer that carries it).
+        QMutexLocker locker(&r.lock);
+        if (r.secrets.contains(secret))
+            return;
+    }
     // As lines carry it: raw, quoted by qDebug() (which escapes quotes, backslashes and
     // unprintable characters), inside JSON text, and percent-encoded in a query or a form.
     QStringList forms { secret };
@@ -63,7 +70,6 @@ void LogRedactor::addSecret(const QString &secret)
     const QString json = QString::fromUtf8(QJsonDocument(QJsonArray { secret }).toJson(QJsonDocument::Compact));
     forms << json.mid(2, json.size() - 4);
     forms << QString::fromLatin1(QUrl::toPercentEncoding(secret));
-    SecretRegistry &r = registry();
     QMutexLocker locker(&r.lock);
     bool added = false;
     for (const QString &form : qAsConst(forms))

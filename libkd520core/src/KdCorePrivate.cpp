@@ -63,7 +63,7 @@ KdCorePrivate::~KdCorePrivate()
         m_renderThread->stop(false);
         wakeRenderThread();
     }
-    for (Thread *thread : { m_renderThread, m_eventThread, m_upgradeThread }) {
+    for (Thread *thread : {m_renderThread, m_eventThread, m_upgradeThread}) {
         if (!thread)
             continue;
         thread->stop(true);
@@ -80,8 +80,8 @@ KdCorePrivate::~KdCorePrivate()
     m_frameQueue.clear();
 }
 
-int KdCorePrivate::init(
-    KdDeviceManagerPrivate *manager, const QString &deviceId, libusb_device_handle *handle, bool flag)
+int KdCorePrivate::init(KdDeviceManagerPrivate *manager, const QString &deviceId, libusb_device_handle *handle,
+                        bool flag)
 {
     m_manager = manager;
     m_deviceId = deviceId;

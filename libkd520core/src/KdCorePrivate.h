@@ -134,8 +134,7 @@ public:
     int getNoiseGate(KdEffect::NoiseGate &gate) const;
     int getNoiseGateMax(KdEffect::NoiseGate &gate) const;
     int getNoiseGateMin(KdEffect::NoiseGate &gate) const;
-    int setDRC(const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second,
-        const int &gain);
+    int setDRC(const KdEffect::DynamicRangeCompression &first, const KdEffect::DynamicRangeCompression &second, const int &gain);
     int getDRC(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
     int getDRCMax(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
     int getDRCMin(KdEffect::DynamicRangeCompression &first, KdEffect::DynamicRangeCompression &second, int &gain) const;
@@ -189,6 +188,7 @@ public:
     static constexpr qint64 kBusAheadNs = 20000000;
     // The input thread sets the closed flag when it loses the console; tests set it here.
     void markClosedForTesting() { m_closed = true; }
+
     // A closing asks the input thread to end without waiting for it: its last read's wait (up to
     // the read's time-out) runs out while the closing's commands go out, and the deletion then
     // joins it at once. Commands do not need it.
@@ -198,8 +198,8 @@ public:
     void readInitialState();
 
     // mixer and lights: operations without a public forwarder
-    int setConfigure1(uchar value) const; // takes no lock
-    int getConfigure1(uchar &value) const; // takes no lock
+    int setConfigure1(uchar value) const;   // takes no lock
+    int getConfigure1(uchar &value) const;  // takes no lock
     int setMixerLevelEnableInternal(bool enable) const; // takes no lock, stores no flag
     int setMixerMicVolumeInternal(const MIXER &mixer, uchar volume) const; // takes no lock
     int setPowerControl(uchar value);
@@ -215,8 +215,8 @@ signals:
     void knobValue(quint8 knob, quint8 value);
     void upgradeProgress(quint64 done, quint64 total);
     void upgradeStatus(int code);
-    void mixerLevel(
-        int mix, const KdSdk::MixerLevel &left, const KdSdk::MixerLevel &right, const quint16 a, const quint16 b);
+    void mixerLevel(int mix, const KdSdk::MixerLevel &left, const KdSdk::MixerLevel &right, const quint16 a,
+                    const quint16 b);
     void audioFormatChanged(const KdSdk::AudioFormat &format);
     void renderStatus(int result, qint64 milliseconds);
 
@@ -285,17 +285,17 @@ private:
     Thread *m_eventThread = nullptr;
     Thread *m_renderThread = nullptr;
     Thread *m_upgradeThread = nullptr;
-    std::atomic<bool> m_closed { false };
-    std::atomic<qint64> m_transferDelayNs { 125000 };
+    std::atomic<bool> m_closed{false};
+    std::atomic<qint64> m_transferDelayNs{125000};
 
     // frames
     QList<KdSdk::Frame *> m_frameQueue;
     mutable QMutex m_frameLock;
     quint16 m_frameBufferSize = 1;
-    std::atomic<qint32> m_lastFrameSize { 0 }; // written by the render thread, read by writeFinished
-    QWaitCondition m_frameQueued; // wakes the render thread early; guarded by m_frameLock
-    std::atomic<qint64> m_renderStartNs { 0 }; // when the render thread took the current frame
-    qint64 m_writtenBytes = 0; // running sum of asynchronous packet writes
+    std::atomic<qint32> m_lastFrameSize{0}; // written by the render thread, read by writeFinished
+    QWaitCondition m_frameQueued;           // wakes the render thread early; guarded by m_frameLock
+    std::atomic<qint64> m_renderStartNs{0}; // when the render thread took the current frame
+    qint64 m_writtenBytes = 0;              // running sum of asynchronous packet writes
     // Frames queued on the bus ahead (see kFramesOnBus), sent in order, until the queue
     // runs dry, a command waits or the thread stops; then the bus drains.
     void streamFrames(std::unique_ptr<KdSdk::Frame> first);
@@ -304,15 +304,15 @@ private:
     libusb_context *usbContext() const;
     // Wakes the render thread wherever it waits, to see a stop.
     void wakeRenderThread();
-    int m_renderWake = 0; // the render thread's completed flag in libusb's event handling
+    int m_renderWake = 0;            // the render thread's completed flag in libusb's event handling
     bool m_renderWaitsOnBus = false; // it waits there; under m_frameLock
-    bool m_renderHasRoom = false; // ... with room on the bus for one more frame; under m_frameLock
+    bool m_renderHasRoom = false;    // ... with room on the bus for one more frame; under m_frameLock
 
     AudioMixer *m_audioMixer = nullptr;
 
     mutable QMutex m_outerLock;
     mutable QMutex m_innerLock;
-    std::atomic<qint64> m_lastFrameTimeNs { 0 }; // on KdClock's time base
+    std::atomic<qint64> m_lastFrameTimeNs{0}; // on KdClock's time base
 
     mutable KdSdk::FirmwareVersion m_firmwareVersion; // the last version read; under m_outerLock
 
@@ -322,18 +322,18 @@ private:
     // leaf lock never held across console traffic or while a signal is emitted.
     static constexpr int kMixes = 3;
     quint8 m_functionKeyMask = 0; // event thread only
-    int m_inputErrorRun = 0; // event thread only: consecutive I/O errors
+    int m_inputErrorRun = 0;      // event thread only: consecutive I/O errors
     mutable QMutex m_mixerCacheLock;
     KdSdk::MixerVolume m_cachedMixerVolume[kMixes];
     mutable KdSdk::MixerMute m_cachedMixerMute[kMixes]; // getMixerMute refreshes it
     int m_cachedMicKnobMix = 0; // MIXER_MIC
-    int m_cachedMicSync = 0; // MIXER_MIC_SYNC
-    int m_cachedKnobMix = 0; // MIXER
+    int m_cachedMicSync = 0;    // MIXER_MIC_SYNC
+    int m_cachedKnobMix = 0;    // MIXER
     bool m_cachedKnobLink = true;
     quint8 m_cachedSpeakerVolume = 0;
     quint8 m_cachedLineOutVolume = 0;
     quint8 m_cachedMicConfig = 0; // bit 0 48 V, bits 1..3 microphone source of mixes 0..2
-    std::atomic<bool> m_levelReportEnabled { false };
+    std::atomic<bool> m_levelReportEnabled{false};
     qint64 m_lastMuteWriteNs = -1; // KdClock time the last mute write ended; under m_outerLock
 
     int consoleRegisterRead(uchar first, uchar count, uchar *values) const;
@@ -442,8 +442,8 @@ private:
     QByteArray m_xmosImage;
     QByteArray m_touchImage;
     KdSdk::FirmwareVersion m_upgradeVersion;
-    std::atomic<bool> m_upgradeRunning { false };
-    std::atomic<int> m_currentChip { ISP_CHIP_NONE };
+    std::atomic<bool> m_upgradeRunning{false};
+    std::atomic<int> m_currentChip{ISP_CHIP_NONE};
     // progress: the upgrade thread (or a test driving the steps) only
     quint64 m_progressDone = 0;
     quint64 m_progressTotal = 0;
