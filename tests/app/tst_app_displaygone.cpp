@@ -164,6 +164,19 @@ private:
     QByteArray m_lock;
 };
 
+// OrvelHub on the emulated console at that display, its output merged; stopping itself at
+// `pauseAt` when one is named.
+bool startOnTheConsole(QProcess &console, const QTemporaryDir &home, const QString &display, const QByteArray &pauseAt)
+{
+    QProcessEnvironment env = runEnvironment(home, display);
+    if (!pauseAt.isEmpty())
+        env.insert("ORVEL_PAUSE_AT", QString::fromLatin1(pauseAt));
+    console.setProcessEnvironment(env);
+    console.setProcessChannelMode(QProcess::MergedChannels);
+    console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--", QStringLiteral(ORVELHUB_PATH) });
+    return console.waitForStarted();
+}
+
 // The pid a run stopped itself with at `moment` ("paused at <moment>: <pid>"), once it has.
 qint64 pausedPid(QProcess &process, QByteArray &output, const QByteArray &moment)
 {
@@ -311,14 +324,8 @@ private slots:
         const QString display = startServer(server);
         QVERIFY(!display.isEmpty());
 
-        QProcessEnvironment env = runEnvironment(home, display);
-        if (paused)
-            env.insert("ORVEL_PAUSE_AT", QString::fromLatin1(moment));
         QProcess console;
-        console.setProcessEnvironment(env);
-        console.setProcessChannelMode(QProcess::MergedChannels);
-        console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--", QStringLiteral(ORVELHUB_PATH) });
-        QVERIFY(console.waitForStarted());
+        QVERIFY(startOnTheConsole(console, home, display, paused ? moment : QByteArray()));
         QByteArray output;
         qint64 pid = 0;
         bool reached = false;
@@ -366,13 +373,8 @@ private slots:
         QProcess server;
         const QString display = startServer(server);
         QVERIFY(!display.isEmpty());
-        QProcessEnvironment env = runEnvironment(home, display);
-        env.insert("ORVEL_PAUSE_AT", "console-open");
         QProcess console;
-        console.setProcessEnvironment(env);
-        console.setProcessChannelMode(QProcess::MergedChannels);
-        console.start(QStringLiteral(ORVEL_CONSOLE_PATH), { "--", QStringLiteral(ORVELHUB_PATH) });
-        QVERIFY(console.waitForStarted());
+        QVERIFY(startOnTheConsole(console, home, display, "console-open"));
         QByteArray output;
         const qint64 pid = pausedPid(console, output, "console-open");
         if (pid == 0 && console.state() != QProcess::Running && console.exitCode() == 2)
