@@ -18,8 +18,7 @@ std::atomic<bool> g_ending { false };
 // called) to its default handler, which would leave these lines out of the log.
 void endInOrder()
 {
-    qInfo().noquote() << "[MAIN] The display" << ('"' + DisplayLoss::displayName() + '"')
-                      << "ended (its X server is gone): OrvelHub quits";
+    qInfo().noquote() << DisplayLoss::endedLine();
     // A refresh's tokens handed to the keyring a moment ago are taken before the end.
     SettingsSecrets::saveBeforeExit(LostDisplayEnd::kSecretsWaitMs);
     QrvLogger::closeLogger();

@@ -129,6 +129,11 @@ QByteArray DisplayLoss::unreachableLine()
         + (g_fromArgument ? "-display" : "DISPLAY") + ")." + advice;
 }
 
+QByteArray DisplayLoss::endedLine()
+{
+    return "[MAIN] The display \"" + noted().left(200) + "\" ended (its X server is gone): OrvelHub quits";
+}
+
 bool DisplayLoss::isPlatformPluginFatal(const QByteArray &text)
 {
     return g_x11 && text.contains("no Qt platform plugin could be initialized");
@@ -148,9 +153,8 @@ void DisplayLoss::guardGlStart()
 
 void DisplayLoss::runGuarded(xcb_connection_t *connection, void (*work)())
 {
-    const QByteArray name = displayName();
-    g_guardLineSize = size_t(std::snprintf(g_guardLine, sizeof g_guardLine,
-        "[MAIN] The display \"%s\" ended (its X server is gone): OrvelHub quits\n", name.left(200).constData()));
+    g_guardLineSize = size_t(
+        std::snprintf(g_guardLine, sizeof g_guardLine, "%s\n", endedLine().left(sizeof g_guardLine - 2).constData()));
     g_guardLineSize = qMin(g_guardLineSize, sizeof g_guardLine - 1);
     g_guarded.store(connection);
     struct sigaction action { };

@@ -19,6 +19,8 @@ public:
     static bool reachable();
     // The one line a start without a reachable display ends with.
     static QByteArray unreachableLine();
+    // The line that tells the display ended under the run (without its time or level).
+    static QByteArray endedLine();
     // Whether a fatal message is Qt's "no platform plugin could be initialized", on X11 (the
     // platform Qt was asked for, its default here).
     static bool isPlatformPluginFatal(const QByteArray &text);

@@ -377,7 +377,7 @@ bool spotifyListed(ButtonFixture &f, QWidget *page)
 QList<NewKeyRow> newKeyRows()
 {
     QList<NewKeyRow> rows;
-    const auto plain = [&rows](const QString &category) { rows.append({ category, nullptr, nullptr }); };
+    const auto plain = [&rows](const QString &category) { rows.append({ category, nullptr, nullptr, {} }); };
     // The console's own keys, the sound board and the dashboard.
     for (const QString &category :
         QStringList { QString(PluginMixerMute::kCategory), QString(PluginSwitchHotkeyProfile::kCategory),
@@ -392,12 +392,12 @@ QList<NewKeyRow> newKeyRows()
         plain(category);
     for (const QString &category : QStringList { QString(PluginOBSScenes::kCategory),
              QString(PluginOBSSource::kCategory), QString(PluginOBSMixerAudio::kCategory) })
-        rows.append({ category, startObs, listsFilled });
+        rows.append({ category, startObs, listsFilled, {} });
     rows.append({ QString(PluginOBSScenes::kCategory), startObsWithoutScenes, collectionsListed,
         QStringLiteral("no scene yet") });
     for (const QString &category :
         QStringList { QString(PluginOBSRecord::kCategory), QString(PluginOBSStream::kCategory) })
-        rows.append({ category, startObs, nullptr });
+        rows.append({ category, startObs, nullptr, {} });
     for (const QString &category : QStringList { QString(PluginSLOBSScene::kCategory),
              QString(PluginSLOBSSource::kCategory), QString(PluginSLOBSMixerAudio::kCategory),
              QString(PluginSLOBSRecord::kCategory), QString(PluginSLOBSStream::kCategory) })
@@ -411,7 +411,7 @@ QList<NewKeyRow> newKeyRows()
             QString(PluginSpotifyVolUp::kCategory), QString(PluginSpotifyVolDown::kCategory),
             QString(PluginSpotifyShuffle::kCategory), QString(PluginSpotifyRepeat::kCategory),
             QString(PluginSpotifyPlayInfo::kCategory), QString(PluginSpotifyPlayPause::kCategory) })
-        rows.append({ category, startSpotify, spotifyListed });
+        rows.append({ category, startSpotify, spotifyListed, {} });
     for (const QString &category :
         QStringList { QString(PluginYoutubeChatBox::kCategory), QString(PluginYoutubeFollower::kCategory),
             QString(PluginYoutubeSubscribe::kCategory), QString(PluginTwitchChatBox::kCategory),
