@@ -39,3 +39,14 @@ inline bool takeGuardFolderIn(const QString &base, const QString &how, const QSt
     return ::chmod(QFile::encodeName(base).constData(), 01777) == 0
         && makeGuardFolder(base + "/orvelhub-" + QString::number(::geteuid()), how, elsewhere);
 }
+
+// No folder can hold the guard: the shared one was taken first (a link elsewhere) and the
+// home's cache folder is a file.
+inline bool leaveNoGuardFolder(const QString &shared, const QString &home)
+{
+    QFile cache(home + "/.cache");
+    if (!takeGuardFolderIn(shared, "link", shared + "/elsewhere") || !cache.open(QIODevice::WriteOnly))
+        return false;
+    cache.close();
+    return true;
+}

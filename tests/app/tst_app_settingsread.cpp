@@ -238,8 +238,8 @@ int guides()
     return count;
 }
 
-// The texts of the shown notice that names the path, its title first, or none.
-QStringList noticeNaming(const QString &path)
+// The shown notice whose texts hold all the parts, its texts then; else none.
+QStringList noticeSaying(const QStringList &parts)
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!qobject_cast<QDialog *>(window) || !window->isVisible())
@@ -247,7 +247,8 @@ QStringList noticeNaming(const QString &path)
         QStringList texts;
         for (const QLabel *label : window->findChildren<QLabel *>())
             texts << label->text();
-        if (texts.join(QLatin1Char('\n')).contains(QDir::toNativeSeparators(path)))
+        const QString all = texts.join(QLatin1Char('\n'));
+        if (std::all_of(parts.cbegin(), parts.cend(), [&all](const QString &part) { return all.contains(part); }))
             return texts;
     }
     return {};
@@ -317,9 +318,10 @@ void OneStart::toldAndKept()
     QCOMPARE(guides(), fixture.guide ? 1 : 0);
     if (fixture.guide)
         QVERIFY(closeDialogsInFront({ QStringLiteral("DialogTutorial") }));
-    QTRY_VERIFY_WITH_TIMEOUT(!noticeNaming(unusable).isEmpty(), scaledMs(5000));
-    const QString notice = noticeNaming(unusable).join(QLatin1Char('\n'));
-    QCOMPARE(noticeNaming(unusable).first(), QString::fromUtf8(fixture.title));
+    const QStringList naming { QDir::toNativeSeparators(unusable) };
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying(naming).isEmpty(), scaledMs(5000));
+    const QString notice = noticeSaying(naming).join(QLatin1Char('\n'));
+    QCOMPARE(noticeSaying(naming).first(), QString::fromUtf8(fixture.title));
     QVERIFY2(!notice.contains(QLatin1String("LAB_")), qPrintable(notice));
     QVERIFY2(notice.contains(QString::fromUtf8(fixture.says).replace("%home", home)), qPrintable(notice));
     QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
@@ -378,21 +380,6 @@ QStringList keysOnDisk(const QString &path)
     return map.keys();
 }
 
-// The shown notice whose texts hold all the parts, its texts then; else none.
-QStringList noticeSaying(const QStringList &parts)
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!qobject_cast<QDialog *>(window) || !window->isVisible())
-            continue;
-        QStringList texts;
-        for (const QLabel *label : window->findChildren<QLabel *>())
-            texts << label->text();
-        const QString all = texts.join(QLatin1Char('\n'));
-        if (std::all_of(parts.cbegin(), parts.cend(), [&all](const QString &part) { return all.contains(part); }))
-            return texts;
-    }
-    return {};
-}
 
 void DamagedStart::damageAndFailedWritesAreTold()
 {

@@ -240,11 +240,7 @@ private slots:
     {
         QTemporaryDir shared;
         QTemporaryDir home;
-        QVERIFY(takeGuardFolderIn(shared.path(), "link", shared.filePath("elsewhere")));
-        // Nor in the home: its cache folder is a file.
-        QFile cache(home.filePath(".cache"));
-        QVERIFY(cache.open(QIODevice::WriteOnly));
-        cache.close();
+        QVERIFY(leaveNoGuardFolder(shared.path(), home.path()));
         Run run(home);
         run.setEnvironment("ORVEL_INSTANCE_BASE", shared.path());
         QProcess process;

@@ -771,10 +771,7 @@ void TestUninstaller::withoutAGuardRemovesOnlyOnTheUsersWord()
     QVERIFY(!writeScript(": > \"" + mark + "\"\n", QFile::ReadOwner | QFile::WriteOwner).isEmpty());
     QTemporaryDir shared;
     QTemporaryDir home;
-    QVERIFY(takeGuardFolderIn(shared.path(), "link", shared.filePath("elsewhere")));
-    QFile cache(home.filePath(".cache"));
-    QVERIFY(cache.open(QIODevice::WriteOnly));
-    cache.close();
+    QVERIFY(leaveNoGuardFolder(shared.path(), home.path()));
     const QByteArray savedBase = qgetenv("ORVEL_INSTANCE_BASE");
     const QByteArray savedHome = qgetenv("HOME");
     const auto restore = qScopeGuard([&] {
