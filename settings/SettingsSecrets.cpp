@@ -114,6 +114,8 @@ struct State {
     QList<Secret> notSavedLastRun;
     bool noKeyringLastRun = false;
     std::function<void(const QList<Secret> &)> finishDone;
+    // Which finish the wait's timer belongs to: an earlier one's timer never ends a later one.
+    quint64 finishRound = 0;
 };
 
 State &state()
@@ -965,13 +967,15 @@ void SettingsSecrets::retry()
 void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> &)> done)
 {
     std::shared_ptr<SecretStore> store;
+    quint64 round = 0;
     {
         State &s = state();
         QMutexLocker locker(&s.lock);
         s.finishDone = std::move(done);
+        round = ++s.finishRound;
         store = s.store;
     }
-    onApplicationThread([waitMs, store] {
+    onApplicationThread([waitMs, store, round] {
         // OrvelHub stops waiting for the prompt of the call in flight, if any: that call answers
         // Locked, and what it was for is named as not taken. The prompt itself is the keyring's:
         // closing it could bring the keyring down (gnome-keyring 42 aborts on it), while one
@@ -980,7 +984,15 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
             store->leavePrompt();
         // The keyring gets a short moment for the user's last word; a prompt now would come
         // after the window has gone.
-        QTimer::singleShot(waitMs, SettingsSecrets::notifier(), [] { endFinish(); });
+        QTimer::singleShot(waitMs, SettingsSecrets::notifier(), [round] {
+            {
+                State &s = state();
+                QMutexLocker locker(&s.lock);
+                if (s.finishRound != round)
+                    return;
+            }
+            endFinish();
+        });
         pump();
         checkFinish();
     });
@@ -1232,6 +1244,7 @@ void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
             s.toldSilent = false;
             s.toldLocked = false;
             s.finishDone = nullptr;
+            ++s.finishRound;
         }
     }
     if (store)

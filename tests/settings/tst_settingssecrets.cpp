@@ -133,6 +133,7 @@ private slots:
     void staleMarkNeverDeletesANewerValue();
     void newUserIsNeverPromptedForAnEarlierInstallsItems();
     void quitLeavesTheOpenPromptToTheKeyring();
+    void earlierWaitNeverEndsALaterOne();
     void callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife();
     void runThatSavesNoSettingsLeavesItsFilesAlone();
     void secretNotKeptIsLoggedNamingIt_data();
@@ -724,6 +725,33 @@ void TestSettingsSecrets::quitLeavesTheOpenPromptToTheKeyring()
     QCOMPARE(g_infos.filter("dismissed"), QStringList());
     QCOMPARE(g_infos.filter("asks again"), QStringList());
     QCOMPARE(g_infos.filter("stopped waiting for the keyring's prompt").size(), 1);
+}
+
+void TestSettingsSecrets::earlierWaitNeverEndsALaterOne()
+{
+    QVERIFY(settingsStore()->init());
+    // Nothing waits for the keyring: told at once, its wait's timer still pending.
+    bool firstTold = false;
+    SettingsSecrets::finish(0, [&firstTold](const auto &) { firstTold = true; });
+    QVERIFY(firstTold);
+    m_keyring->hold();
+    int port = 4455;
+    QString password = kObsPassword;
+    settingsStore()->setObsWebSocketsInfo(port, password);
+    bool secondTold = false;
+    QList<SettingsSecrets::Secret> notSaved { SettingsSecrets::Secret::ObsPassword };
+    SettingsSecrets::finish(60000, [&](const QList<SettingsSecrets::Secret> &secrets) {
+        secondTold = true;
+        notSaved = secrets;
+    });
+    // The earlier timer comes due before this one; the later wait goes on past it.
+    bool earlierDue = false;
+    QTimer::singleShot(0, [&earlierDue] { earlierDue = true; });
+    QTRY_VERIFY(earlierDue);
+    QVERIFY2(!secondTold, "an earlier wait's end cut the later one short");
+    m_keyring->release();
+    QTRY_VERIFY(secondTold);
+    QCOMPARE(notSaved, QList<SettingsSecrets::Secret>());
 }
 
 void TestSettingsSecrets::callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife()
