@@ -1,5 +1,6 @@
 #include "plugins/System/PluginInputText.h"
 
+#include "platform/ClipboardFetch.h"
 #include "platform/KeyInjector.h"
 #include "plugins/System/WidgetIconPluginInputText.h"
 #include "plugins/System/WidgetPluginInputText.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QTimer>
 
 #include <X11/keysym.h>
 
@@ -102,9 +102,10 @@ void PluginInputText::trigger(QJsonObject &reply)
     QGuiApplication::clipboard()->setText(m_text, QClipboard::Clipboard);
     send(XK_Control_L, XK_v);
     if (m_enter == QLatin1String("true")) {
-        // Waiting without blocking lets us answer the target's request for the pasted text
-        // before Enter reaches it.
-        QTimer::singleShot(kEnterDelayMs, this, [] { send(0, XK_KP_Enter); });
+        // Enter follows once the target has fetched the pasted text from us (a fixed pause was
+        // outlasted on a busy machine: Enter came first, and the message went without its
+        // text); waiting without blocking lets us answer that request.
+        ClipboardFetch::after(this, kEnterDelayMs, kEnterWaitMs, [] { send(0, XK_KP_Enter); });
     }
     reply.insert(QStringLiteral("success"), QStringLiteral("test to show key up success message"));
     executionReport(uint(m_text.size()));

@@ -4,13 +4,15 @@
 
 // Types its stored text into the focused window: the text goes onto the clipboard and is
 // pasted with Control+V; Enter (the keypad one) follows when the user asked for it, after a
-// pause in which the target can fetch the pasted text from us.
+// pause in which the target fetches the pasted text from us.
 class PluginInputText : public SystemButtonPlugin {
     Q_OBJECT
 public:
     static const QString kCategory;
-    // The pause between the paste and Enter.
+    // The least pause between the paste and Enter, and the longest wait for the target to
+    // fetch the text (a target that never asks gets Enter then).
     static constexpr int kEnterDelayMs = 100;
+    static constexpr int kEnterWaitMs = 1500;
 
     explicit PluginInputText(QObject *parent = nullptr);
 

@@ -2,12 +2,18 @@
 // "READY" once focused, "TEXT <utf-8 text as a JSON string>" when a paste's text arrives and
 // "ENTER" for a keypad Enter. Like most real targets it asks for the clipboard's text without
 // waiting for the answer, and goes on handling keys meanwhile: an Enter sent before the owner
-// of the clipboard answers is seen before the text.
+// of the clipboard answers is seen before the text. With "--ask-when-told" it is a target slow
+// to ask: it prints "PASTE" at Ctrl+V and asks only when a line comes on its standard input,
+// after every key the server had sent it by then.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <sys/select.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,8 +36,9 @@ std::string jsonString(const std::string &text)
 }
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const bool askWhenTold = argc > 1 && std::strcmp(argv[1], "--ask-when-told") == 0;
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
@@ -42,7 +49,33 @@ int main()
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom property = XInternAtom(display, "ORVEL_PASTE", False);
     bool control = false;
+    Time pasteTime = CurrentTime;
+    bool pasteWaits = false;
+    bool told = false;
     for (;;) {
+        if (told && XPending(display) == 0) {
+            told = false;
+            if (pasteWaits)
+                XConvertSelection(display, clipboard, utf8, property, window, pasteTime);
+            pasteWaits = false;
+        }
+        if (askWhenTold && XPending(display) == 0) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(ConnectionNumber(display), &readable);
+            FD_SET(STDIN_FILENO, &readable);
+            if (select(ConnectionNumber(display) + 1, &readable, nullptr, nullptr, nullptr) < 0)
+                continue;
+            if (FD_ISSET(STDIN_FILENO, &readable)) {
+                char line[64];
+                if (read(STDIN_FILENO, line, sizeof line) <= 0)
+                    return 0;
+                // Whatever the server sent before this line is handled first.
+                XSync(display, False);
+                told = true;
+            }
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MapNotify) {
@@ -54,7 +87,12 @@ int main()
             const KeySym sym = XLookupKeysym(&event.xkey, 0);
             if (sym == XK_Control_L || sym == XK_Control_R)
                 control = event.type == KeyPress;
-            else if (event.type == KeyPress && sym == XK_v && control)
+            else if (event.type == KeyPress && sym == XK_v && control && askWhenTold) {
+                pasteWaits = true;
+                pasteTime = event.xkey.time;
+                std::printf("PASTE\n");
+                std::fflush(stdout);
+            } else if (event.type == KeyPress && sym == XK_v && control)
                 XConvertSelection(display, clipboard, utf8, property, window, event.xkey.time);
             else if (event.type == KeyPress && sym == XK_KP_Enter) {
                 std::printf("ENTER\n");
