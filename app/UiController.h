@@ -228,8 +228,8 @@ private slots:
 private:
     // What the user knows the secret as, for a notice's list.
     static QString secretItem(SettingsSecrets::Secret secret);
-    // A notice of the queue: wide text, over the main window, deleted once closed.
-    // Over the main window, or over `owner` (the settings window, where the change was made).
+    // A notice of the queue: wide text, over the main window (or over `owner`, the settings
+    // window where the change was made), deleted once closed.
     DialogSuggestMessage *newNotice(const QString &title, const QString &text, QWidget *owner = nullptr);
     // What keeps a file from being read or written, in the user's words, from the system's
     // error number; empty for none.

@@ -8,8 +8,8 @@
 
 #include <kd520core/KdCore.h>
 
-#include "device/AudioMixer.h"
 #include "device/DeviceEventCode.h"
+#include "device/AudioMixer.h"
 #include "device/KdButton.h"
 #include "device/KdKnob.h"
 #include "device/KdScreen.h"

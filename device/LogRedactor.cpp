@@ -98,6 +98,11 @@ void LogRedactor::learnSecrets(const QJsonValue &message)
     }
 }
 
+void LogRedactor::learnSecrets(const QJsonDocument &message)
+{
+    learnSecrets(message.isArray() ? QJsonValue(message.array()) : QJsonValue(message.object()));
+}
+
 bool LogRedactor::isSecretKey(const QString &key)
 {
     static const char *const kWords[]

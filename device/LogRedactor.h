@@ -21,6 +21,8 @@ public:
     // Registers every text held under a secret-looking key of a peer's message, at any depth:
     // a token the message brings is masked in every later line, not only in this message's.
     static void learnSecrets(const QJsonValue &message);
+    // The same for a message as it came off the wire (an object or an array).
+    static void learnSecrets(const QJsonDocument &message);
 
     // True for key names that hold credentials ("accessToken", "refresh token", "password"...).
     static bool isSecretKey(const QString &key);

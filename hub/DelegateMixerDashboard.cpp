@@ -32,7 +32,7 @@ void DelegateMixerDashboard::onConnected()
 void DelegateMixerDashboard::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    LogRedactor::learnSecrets(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    LogRedactor::learnSecrets(document);
     QJsonObject frame = document.object();
     if (!document.isObject()) {
         qInfo() << "[DelegateMixerDashboard]Error";

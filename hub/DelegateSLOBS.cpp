@@ -1,10 +1,10 @@
 #include "hub/DelegateSLOBS.h"
 
 #include "cloud/SafeUrl.h"
+#include "settings/CommonSettingController.h"
 #include "device/KdOrvelAttr.h"
 #include "device/KdStrings.h"
 #include "device/LogRedactor.h"
-#include "settings/CommonSettingController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +37,7 @@ void DelegateSLOBS::onConnected()
 void DelegateSLOBS::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    LogRedactor::learnSecrets(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    LogRedactor::learnSecrets(document);
     if (document.isObject()) {
         // Streamlabs token pushes pass here: the log line goes through the redactor.
         qDebug() << "[DelegateSLOBS]"

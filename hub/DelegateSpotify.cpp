@@ -34,7 +34,7 @@ void DelegateSpotify::onConnected()
 void DelegateSpotify::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    LogRedactor::learnSecrets(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    LogRedactor::learnSecrets(document);
     QJsonObject frame = document.object();
     if (!document.isObject()) {
         qWarning() << "[Delegate][Spotify]Error: a frame that is not a JSON object";

@@ -40,7 +40,7 @@ void KdMixerPluginDelegate::onConnected()
 void KdMixerPluginDelegate::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    LogRedactor::learnSecrets(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    LogRedactor::learnSecrets(document);
     QJsonObject frame = document.object();
     if (!document.isObject()) {
         qWarning() << "[MixerPluginDelegate][ConnectToServer]Error" << LogRedactor::toLogText(document);

@@ -376,7 +376,7 @@ void RemoteCommandController::onTextMessageReceived(const QString &message)
     if (!socket)
         return;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    LogRedactor::learnSecrets(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    LogRedactor::learnSecrets(document);
     processTask(*socket, document.isObject() ? document.object() : QJsonObject());
 }
 

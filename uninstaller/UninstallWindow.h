@@ -19,10 +19,10 @@ class SingleInstanceGuard;
 // removal waits for. Then the guard is held (an OrvelHub started meanwhile ends at once), the
 // keyring entries are removed and the removal script runs. Where no guard can be held (no
 // private folder for it), a running OrvelHub cannot be seen: the window says so and removes
-// only after a second OK, the user's word that OrvelHub does not run. The window then says that it is
-// done, or what could not be removed, and its one button ends the program. Cancel and close
-// end the program without removing anything, and take back a quit OrvelHub has not taken
-// yet. It opens centred on the screen.
+// only after a second OK, the user's word that OrvelHub does not run. The window then says
+// that it is done, or what could not be removed, and its one button ends the program. Cancel
+// and close end the program without removing anything, and take back a quit OrvelHub has not
+// taken yet. It opens centred on the screen.
 class UninstallWindow : public QMainWindow {
     Q_OBJECT
 public:
