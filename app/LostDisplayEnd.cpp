@@ -2,6 +2,7 @@
 
 #include "app/QrvLogger.h"
 #include "platform/DisplayLoss.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsSecrets.h"
 
 #include <QDebug>
@@ -21,6 +22,8 @@ void endInOrder()
     qInfo().noquote() << DisplayLoss::endedLine();
     // A refresh's tokens handed to the keyring a moment ago are taken before the end.
     SettingsSecrets::saveBeforeExit(LostDisplayEnd::kSecretsWaitMs);
+    // What a failed settings write left in memory: written now, or named in the log as lost.
+    SettingsFile::lastTryForUnsaved();
     QrvLogger::closeLogger();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -139,6 +139,9 @@ MainController::~MainController()
     // hand on another (a key face its web view): a few passes empty the queue.
     for (int pass = 0; pass < kDeferredDeletePasses; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What a failed write left in memory gets its last try once the windows and controllers
+    // above have written theirs; the log's last word on each file is then true.
+    SettingsFile::lastTryForUnsaved();
 }
 
 bool isDriverInstall()
@@ -320,15 +323,12 @@ void MainController::closingStepDone()
     if (--m_closingSteps > 0)
         return;
     m_closingDone = true;
-    // A last try for what a failed write left in memory, once the windows have written theirs;
-    // what still cannot be written is lost with the run, and the log (and the terminal) says so.
-    if (!SettingsFile::writeUnsaved())
-        for (const QString &path : SettingsFile::unsavedFiles())
-            qInfo().noquote() << "[Settings]" << path
-                              << "could not be saved (" + qt_error_string(SettingsFile::unsavedError(path))
-                    + ") - what was set since its last write is lost with this run";
-    if (m_afterClosing)
+    if (m_afterClosing) {
+        // The new process reads the settings: what a failed write left in memory is tried first
+        // (the last try, with its word in the log, comes when this process ends).
+        SettingsFile::writeUnsaved();
         std::exchange(m_afterClosing, nullptr)();
+    }
     quit();
 }
 

@@ -97,6 +97,13 @@ void MainController::watchSettingsFiles()
         },
         Qt::QueuedConnection);
     connect(
+        files, &SettingsFileNotifier::writtenAgain, this,
+        [this](const QString &path) {
+            m_settingsFileNotices << [path](UiController *ui) { ui->showSettingsWrittenAgain(path); };
+            tellSettingsFiles();
+        },
+        Qt::QueuedConnection);
+    connect(
         files, &SettingsFileNotifier::damagedFileKeptAside, this,
         [this](const QString &path, const QString &aside, bool runValuesKept) {
             m_settingsFileNotices << [path, aside, runValuesKept](

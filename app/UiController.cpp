@@ -1,6 +1,7 @@
 #include "app/UiController.h"
 
 #include "app/EventCode.h"
+#include "app/SettingsNotices.h"
 #include "cloud/AccountInfo.h"
 #include "cloud/Profile.h"
 #include "device/KdDeviceInterface.h"
@@ -80,6 +81,7 @@ WidgetAppSetting *UiController::appSettingWindow() const
 
 UiController::UiController(QObject *parent)
     : QObject(parent)
+    , m_settingsNotices(new SettingsNotices(this))
 {
     // One settings window per process, hidden until the gear (or a page request) opens it.
     setupWidgetAppSetting(new WidgetAppSetting());
@@ -100,7 +102,6 @@ UiController::~UiController()
     delete m_widgetAppSetting.data();
     delete m_firmwareNotice.data();
     delete m_secretNotice.data();
-    delete m_notSavedNotice.data();
     if (m_connectionDialog)
         m_connectionDialog->deleteLater();
 }
@@ -579,8 +580,10 @@ void UiController::showDialogTutorialHintMessage()
         QTimer::singleShot(kTutorialWaitMs, this, &UiController::showDialogTutorialHintMessage);
         return;
     }
-    // A notice open now would end up under the guide: it steps back and follows the guide.
-    if (m_openNotice && m_openNotice->isVisible()) {
+    // A notice open now would end up under the guide: it steps back and follows the guide,
+    // unless it is one to be seen over it.
+    const bool overGuide = m_openNotice && m_openNotice->isVisible() && m_overGuideNotices.contains(m_openNotice);
+    if (m_openNotice && m_openNotice->isVisible() && !overGuide) {
         m_openNotice->hide();
         m_waitingNotices.prepend(m_openNotice);
         m_openNotice = nullptr;
@@ -596,6 +599,8 @@ void UiController::showDialogTutorialHintMessage()
     dialog->raise();
     dialog->activateWindow();
     dialog->show();
+    if (overGuide)
+        m_openNotice->raise();
 }
 
 void UiController::showFirmwareUnavailableMessage()
@@ -609,10 +614,12 @@ void UiController::showFirmwareUnavailableMessage()
     showNotice(m_firmwareNotice);
 }
 
-void UiController::showNotice(QDialog *notice)
+void UiController::showNotice(QDialog *notice, NoticeOrder order)
 {
     if (!notice)
         return;
+    if (order == NoticeOrder::OverGuide && !m_overGuideNotices.contains(notice))
+        m_overGuideNotices.append(notice);
     if (notice == m_openNotice && notice->isVisible()) {
         notice->raise();
         notice->activateWindow();
@@ -626,15 +633,32 @@ void UiController::showNotice(QDialog *notice)
 void UiController::showNextNotice()
 {
     m_waitingNotices.removeAll(QPointer<QDialog>());
-    if ((m_tutorial && m_tutorial->isVisible()) || (m_openNotice && m_openNotice->isVisible())
-        || m_waitingNotices.isEmpty())
+    m_overGuideNotices.removeAll(QPointer<QDialog>());
+    if ((m_openNotice && m_openNotice->isVisible()) || m_waitingNotices.isEmpty())
         return;
-    QDialog *notice = m_waitingNotices.takeFirst();
+    // Under a modal dialog a notice could not be answered (and the language's restart notice
+    // speaks the coming language): it follows the dialog.
+    if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        modal && !m_waitingNotices.contains(modal)) {
+        connect(modal, &QDialog::finished, this, &UiController::showNextNotice,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(modal, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
+        return;
+    }
+    const bool guideOpen = m_tutorial && m_tutorial->isVisible();
+    auto next = m_waitingNotices.begin();
+    if (guideOpen)
+        next = std::find_if(m_waitingNotices.begin(), m_waitingNotices.end(),
+            [this](const QPointer<QDialog> &waiting) { return m_overGuideNotices.contains(waiting); });
+    if (next == m_waitingNotices.end())
+        return;
+    QDialog *notice = *next;
+    m_waitingNotices.erase(next);
     m_openNotice = notice;
     connect(notice, &QDialog::finished, this, &UiController::showNextNotice,
         Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     connect(notice, &QObject::destroyed, this, &UiController::showNextNotice, Qt::QueuedConnection);
-    ModalRunner::placeOver(notice, notice->parentWidget());
+    ModalRunner::placeOver(notice, guideOpen ? m_tutorial.data() : notice->parentWidget());
     notice->show();
     notice->raise();
     notice->activateWindow();
@@ -698,97 +722,19 @@ QDialog *UiController::showPortTakenMessage(const QList<quint16> &ports)
     return dialog;
 }
 
-QString UiController::causeText(int errorCode)
-{
-    switch (errorCode) {
-    case 0:
-        return QString();
-    case EROFS:
-        return tr("LAB_CAUSE_READ_ONLY");
-    case ENOSPC:
-    case EDQUOT:
-        return tr("LAB_CAUSE_NO_SPACE");
-    case EACCES:
-    case EPERM:
-        return tr("LAB_CAUSE_PERMISSION");
-    case EIO:
-        return tr("LAB_CAUSE_IO");
-    default:
-        return tr("LAB_CAUSE_OTHER").arg(qt_error_string(errorCode));
-    }
-}
-
-namespace {
-// Sentences of scripts without spaces between words follow each other without one.
-QString sentences(const QStringList &parts)
-{
-    QString said;
-    for (const QString &sentence : parts) {
-        if (sentence.isEmpty())
-            continue;
-        if (!said.isEmpty() && said.back().unicode() < 0x2E80)
-            said += QLatin1Char(' ');
-        said += sentence;
-    }
-    return said;
-}
-
-bool permissionError(int errorCode)
-{
-    return errorCode == EACCES || errorCode == EPERM;
-}
-
-bool spaceError(int errorCode)
-{
-    return errorCode == ENOSPC || errorCode == EDQUOT;
-}
-} // namespace
-
 void UiController::showSettingsNotSaved(const QString &path, int errorCode)
 {
-    if (!m_notSavedNotice) {
-        m_notSavedItems.clear();
-        m_notSavedErrors.clear();
-        // Over the settings window when the change was made there: seen at once.
-        m_notSavedNotice = newNotice(tr("LAB_SETTINGS_NOT_SAVED"), QString(), dialogOwner());
-    }
-    const QString cause = causeText(errorCode);
-    const QString item = QStringLiteral("\u2022 ") + QDir::toNativeSeparators(path)
-        + (cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cause));
-    if (!m_notSavedItems.contains(item))
-        m_notSavedItems << item;
-    if (!m_notSavedErrors.contains(errorCode))
-        m_notSavedErrors << errorCode;
-    // What to do, one sentence a cause; all say the change waits in memory, and only until
-    // OrvelHub quits.
-    QStringList advice;
-    for (const int error : qAsConst(m_notSavedErrors)) {
-        const QString said = spaceError(error) ? tr("LAB_SAVE_FREE_SPACE")
-            : error == EROFS                   ? tr("LAB_SAVE_MAKE_WRITABLE")
-            : permissionError(error)           ? tr("LAB_SAVE_GIVE_BACK")
-                                               : tr("LAB_SAVE_CHECK_DISK");
-        if (!advice.contains(said))
-            advice << said;
-    }
-    advice << tr("LAB_SAVE_KEPT_UNTIL_QUIT");
-    m_notSavedNotice->setText(
-        tr("LAB_SAVE_FAILED").arg(m_notSavedItems.join(QLatin1Char('\n'))) + QLatin1Char('\n') + sentences(advice));
-    showNotice(m_notSavedNotice);
+    m_settingsNotices->notSaved(path, errorCode);
+}
+
+void UiController::showSettingsWrittenAgain(const QString &path)
+{
+    m_settingsNotices->writtenAgain(path);
 }
 
 QDialog *UiController::showSettingsFileRemade(const QString &path, const QString &aside, bool runValuesKept)
 {
-    QStringList said { (runValuesKept ? tr("LAB_SETTINGS_REMADE_FROM_RUN") : tr("LAB_SETTINGS_REMADE_DEFAULTS"))
-                           .arg(QDir::toNativeSeparators(path)) };
-    // The settings file holds the sign-in and the connections: the keyring's passwords stay,
-    // but what leads to them is back to its default.
-    if (!runValuesKept && QFileInfo(path).fileName() == QLatin1String("CommonSetting.plist"))
-        said << tr("LAB_SETTINGS_SIGN_IN_AGAIN");
-    DialogSuggestMessage *dialog = newNotice(tr("LAB_SETTINGS_FILE_DAMAGED"),
-        sentences(said) + QLatin1Char('\n') + tr("LAB_SETTINGS_KEPT_AS").arg(QDir::toNativeSeparators(aside)),
-        dialogOwner());
-    showNotice(dialog);
-    return dialog;
+    return m_settingsNotices->remade(path, aside, runValuesKept);
 }
 
 QDialog *UiController::showStoreProblemsMessage(
@@ -822,7 +768,7 @@ QDialog *UiController::showStoreProblemsMessage(
         for (const Problem &problem : problems) {
             if (problem.cause != cause)
                 continue;
-            const QString why = causeText(problem.error);
+            const QString why = SettingsNotices::causeText(problem.error);
             lines << QStringLiteral("\u2022 ") + QDir::toNativeSeparators(problem.path)
                     + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
             dataFolder = dataFolder || !problem.holdsSettings;
@@ -844,17 +790,22 @@ QDialog *UiController::showStoreProblemsMessage(
         return std::any_of(problems.cbegin(), problems.cend(), test);
     };
     // What to do follows the cause the system gave: an owner to give back only when the
-    // rights were refused.
+    // rights were refused (a file the system forbids changing, chattr +i, is the user's own).
     const auto unusable
         = [](const Problem &p) { return p.cause == Problem::NotReadable || p.cause == Problem::NotWritable; };
-    if (any([&](const Problem &p) { return unusable(p) && permissionError(p.error); }))
+    const auto permission = &SettingsNotices::permissionError;
+    const auto space = &SettingsNotices::spaceError;
+    if (any([&](const Problem &p) { return unusable(p) && permission(p.error); }))
         outcome << tr("LAB_STORE_GIVE_BACK");
+    if (any([&](const Problem &p) { return unusable(p) && p.error == EPERM; }))
+        outcome << tr("LAB_STORE_NOT_PERMITTED");
     if (any([&](const Problem &p) { return unusable(p) && p.error == EROFS; }))
         outcome << tr("LAB_STORE_READ_ONLY");
-    if (any([&](const Problem &p) { return unusable(p) && spaceError(p.error); }))
+    if (any([&](const Problem &p) { return unusable(p) && space(p.error); }))
         outcome << tr("LAB_STORE_NO_SPACE");
     if (any([&](const Problem &p) {
-            return unusable(p) && p.error && !permissionError(p.error) && p.error != EROFS && !spaceError(p.error);
+            return unusable(p) && p.error && !permission(p.error) && p.error != EPERM && p.error != EROFS
+                && !space(p.error);
         }))
         outcome << tr("LAB_STORE_CHECK_DISK");
     if (any([](const Problem &p) { return p.cause == Problem::CannotBeMade; }))
@@ -863,7 +814,7 @@ QDialog *UiController::showStoreProblemsMessage(
         outcome << tr("LAB_STORE_MOVE_AWAY");
     if (!closedFolders.isEmpty())
         outcome << tr("LAB_STORE_LET_ENTER");
-    paragraphs << sentences(outcome);
+    paragraphs << SettingsNotices::sentences(outcome);
     DialogSuggestMessage *dialog = newNotice(storeProblemsTitle(problems), paragraphs.join(QLatin1Char('\n')));
     showNotice(dialog);
     return dialog;

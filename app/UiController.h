@@ -22,6 +22,7 @@ class DialogFirmwareUpgrade;
 class DialogSuggestMessage;
 class KdDeviceInterface;
 class QDialog;
+class SettingsNotices;
 class WidgetAppSetting;
 class WidgetMixer;
 struct AccessTokenInfo;
@@ -85,12 +86,10 @@ public:
     QDialog *showStoreProblemsMessage(
         const QList<CommonSettingController::StoreProblem> &problems, CommonSettingController::RunSettings run);
     static constexpr int kTutorialWaitMs = 250;
-    // Tells the user that a settings file could not be written (errorCode: the system's error
-    // number), why, and that what they changed is kept while OrvelHub runs and saved as soon as
-    // it can be. Files that fail while the notice is open join it.
+    // The settings files' notices (see SettingsNotices): a write that failed, the same file
+    // written again, a damaged or emptied file made anew.
     void showSettingsNotSaved(const QString &path, int errorCode);
-    // Tells the user that a settings file could not be read and was made anew, with what
-    // (the defaults, or the settings the run uses), and where the damaged file is kept.
+    void showSettingsWrittenAgain(const QString &path);
     QDialog *showSettingsFileRemade(const QString &path, const QString &aside, bool runValuesKept);
     // Tells the user, without holding anything up, that the console keeps its firmware: no
     // firmware image came with this build. One notice at a time.
@@ -106,8 +105,14 @@ public:
     // The loading page of a start whose kept sign-in waits for the keyring, saying why it waits.
     void showKeyringWait(SettingsSecrets::Keyring keyring);
     // Notices (taken ports, kept firmware) show one at a time, on top; while the first-run
-    // guide is open they wait for it to close, so none stays where nobody can see it.
-    void showNotice(QDialog *notice);
+    // guide is open they wait for it to close, so none stays where nobody can see it, unless
+    // they are to be seen over it (OverGuide); while a modal dialog is open (the language's
+    // restart notice, a question) they follow it: under it they could not be answered.
+    enum class NoticeOrder { AfterGuide, OverGuide };
+    void showNotice(QDialog *notice, NoticeOrder order = NoticeOrder::AfterGuide);
+    // A notice of the queue: wide text, over the main window (or over `owner`, the settings
+    // window where the change was made), deleted once closed.
+    DialogSuggestMessage *newNotice(const QString &title, const QString &text, QWidget *owner = nullptr);
     void showDisconnectMask(bool show);
 
     // The settings window: made by the constructor, held, connected like the pages and
@@ -228,12 +233,6 @@ private slots:
 private:
     // What the user knows the secret as, for a notice's list.
     static QString secretItem(SettingsSecrets::Secret secret);
-    // A notice of the queue: wide text, over the main window (or over `owner`, the settings
-    // window where the change was made), deleted once closed.
-    DialogSuggestMessage *newNotice(const QString &title, const QString &text, QWidget *owner = nullptr);
-    // What keeps a file from being read or written, in the user's words, from the system's
-    // error number; empty for none.
-    static QString causeText(int errorCode);
     static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
@@ -255,13 +254,12 @@ private:
     QPointer<QDialog> m_firmwareNotice;
     QPointer<DialogSuggestMessage> m_secretNotice;
     QStringList m_secretNoticeItems;
-    QPointer<DialogSuggestMessage> m_notSavedNotice;
-    QStringList m_notSavedItems;
-    QList<int> m_notSavedErrors;
+    SettingsNotices *m_settingsNotices;
     QList<SettingsSecrets::Secret> m_secretsTold;
     QPointer<QDialog> m_tutorial;
     QPointer<QDialog> m_openNotice;
     QList<QPointer<QDialog>> m_waitingNotices;
+    QList<QPointer<QDialog>> m_overGuideNotices;
     void showNextNotice();
     int m_currentPageId = 0;
 };

@@ -325,6 +325,16 @@ bool SettingsFile::writeUnsaved()
     return unsavedFiles().isEmpty();
 }
 
+void SettingsFile::lastTryForUnsaved()
+{
+    if (writeUnsaved())
+        return;
+    for (const QString &path : unsavedFiles())
+        qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
+                                         << "could not be saved (" + qt_error_string(unsavedError(path))
+                + ") - what was set since its last write is lost with this run";
+}
+
 void SettingsFile::setRemake(Remake remake)
 {
     QMutexLocker locker(&kept().lock);

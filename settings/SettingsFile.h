@@ -40,6 +40,9 @@ public:
     static int unsavedError(const QString &path);
     // Tries to write them now; true when none is left unsaved.
     static bool writeUnsaved();
+    // The run ends: a last try for them, once nothing else will write; what still cannot be
+    // written is named in the log (and on the terminal) as lost with this run. Any thread.
+    static void lastTryForUnsaved();
 
     // What a damaged file is made anew from before what the run holds of it; called with the
     // new, empty file at its root.

@@ -13,7 +13,7 @@ DialogSuggestMessage::DialogSuggestMessage(QWidget *parent, const QString &title
 {
     setupUi();
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setTitle(lblTitle, title);
+    DialogStyle::setTitle(lblTitle, title);
     lblContent->setText(text);
 }
 
@@ -32,6 +32,11 @@ void DialogSuggestMessage::setText(const QString &text)
     lblContent->setText(text);
     if (m_wide)
         fitText();
+}
+
+void DialogSuggestMessage::setTitle(const QString &title)
+{
+    DialogStyle::setTitle(lblTitle, title);
 }
 
 void DialogSuggestMessage::fitText()

@@ -16,6 +16,7 @@ public:
     // grows taller when the text needs it.
     void setWideText();
     void setText(const QString &text);
+    void setTitle(const QString &title);
 
 private slots:
     void on_btnOk_clicked();

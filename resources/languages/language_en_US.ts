@@ -3523,7 +3523,7 @@ Gain</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
-        <translation>Your settings are used, but changes made in this run are not saved.</translation>
+        <translation>Your settings are used; what you change is kept in memory and written as soon as the folder can be written (if OrvelHub quits first, it is lost).</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
@@ -3557,6 +3557,29 @@ Gain</translation>
     <message>
         <source>LAB_STORE_LET_ENTER</source>
         <translation>Let your user open that folder again (its owner can give the right back) and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_READ_ONLY</source>
+        <translation>Its file system is mounted read-only: make it writable and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NO_SPACE</source>
+        <translation>Free some space on that disk and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_CHECK_DISK</source>
+        <translation>Check that disk and restart OrvelHub.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_PERMITTED</source>
+        <translation>The system does not permit changing them (they may be marked immutable, for example with chattr +i).</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsNotices</name>
+    <message>
+        <source>LAB_SETTINGS_NOT_SAVED</source>
+        <translation>Settings not saved</translation>
     </message>
     <message>
         <source>LAB_CAUSE_READ_ONLY</source>
@@ -3625,16 +3648,21 @@ Gain</translation>
 %1</translation>
     </message>
     <message>
-        <source>LAB_STORE_READ_ONLY</source>
-        <translation>Its file system is mounted read-only: make it writable and restart OrvelHub.</translation>
+        <source>LAB_CAUSE_NOT_PERMITTED</source>
+        <translation>operation not permitted</translation>
     </message>
     <message>
-        <source>LAB_STORE_NO_SPACE</source>
-        <translation>Free some space on that disk and restart OrvelHub.</translation>
+        <source>LAB_SAVE_NOT_PERMITTED</source>
+        <translation>The system does not permit changing it (it may be marked immutable, for example with chattr +i): once it can be changed, OrvelHub saves your changes.</translation>
     </message>
     <message>
-        <source>LAB_STORE_CHECK_DISK</source>
-        <translation>Check that disk and restart OrvelHub.</translation>
+        <source>LAB_SETTINGS_SAVED_AGAIN</source>
+        <translation>Settings saved</translation>
+    </message>
+    <message>
+        <source>LAB_SAVED_AGAIN</source>
+        <translation>OrvelHub has now saved what you changed to:
+%1</translation>
     </message>
 </context>
 <context>

@@ -3517,7 +3517,7 @@
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
-        <translation>保存済みの設定を使用しますが、今回の変更は保存されません。</translation>
+        <translation>保存済みの設定を使用します。変更内容はメモリに保持され、フォルダーに書き込めるようになり次第保存されます（それより先に OrvelHub を終了すると失われます）。</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
@@ -3551,6 +3551,29 @@
     <message>
         <source>LAB_STORE_LET_ENTER</source>
         <translation>そのフォルダーを自分のユーザーで開けるように権限を戻し（所有者が戻せます）、OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_READ_ONLY</source>
+        <translation>ファイルシステムが読み取り専用でマウントされています。書き込めるようにして、OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NO_SPACE</source>
+        <translation>ディスクの空き容量を増やして、OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_CHECK_DISK</source>
+        <translation>ディスクを確認して、OrvelHub を再起動してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_PERMITTED</source>
+        <translation>システムがこれらの変更を許可していません（chattr +i などで変更不可に設定されている可能性があります）。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsNotices</name>
+    <message>
+        <source>LAB_SETTINGS_NOT_SAVED</source>
+        <translation>設定を保存できません</translation>
     </message>
     <message>
         <source>LAB_CAUSE_READ_ONLY</source>
@@ -3619,16 +3642,21 @@
 %1</translation>
     </message>
     <message>
-        <source>LAB_STORE_READ_ONLY</source>
-        <translation>ファイルシステムが読み取り専用でマウントされています。書き込めるようにして、OrvelHub を再起動してください。</translation>
+        <source>LAB_CAUSE_NOT_PERMITTED</source>
+        <translation>操作が許可されていません</translation>
     </message>
     <message>
-        <source>LAB_STORE_NO_SPACE</source>
-        <translation>ディスクの空き容量を増やして、OrvelHub を再起動してください。</translation>
+        <source>LAB_SAVE_NOT_PERMITTED</source>
+        <translation>システムがこのファイルの変更を許可していません（chattr +i などで変更不可に設定されている可能性があります）。変更できるようになると、OrvelHub が変更内容を保存します。</translation>
     </message>
     <message>
-        <source>LAB_STORE_CHECK_DISK</source>
-        <translation>ディスクを確認して、OrvelHub を再起動してください。</translation>
+        <source>LAB_SETTINGS_SAVED_AGAIN</source>
+        <translation>設定を保存しました</translation>
+    </message>
+    <message>
+        <source>LAB_SAVED_AGAIN</source>
+        <translation>OrvelHub は変更内容を次の場所に保存しました：
+%1</translation>
     </message>
 </context>
 <context>

@@ -3518,7 +3518,7 @@ USB 線</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
-        <translation>將使用您已儲存的設定，但本次所做的變更不會儲存。</translation>
+        <translation>將使用您已儲存的設定；您所做的變更會保留在記憶體中，待資料夾可以寫入時立即寫入（若 OrvelHub 先結束，變更將會遺失）。</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
@@ -3552,6 +3552,29 @@ USB 線</translation>
     <message>
         <source>LAB_STORE_LET_ENTER</source>
         <translation>請讓您的使用者重新取得開啟該資料夾的權限（其擁有者可以恢復權限），再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_READ_ONLY</source>
+        <translation>該檔案系統以唯讀方式掛載：請使其可寫入，再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NO_SPACE</source>
+        <translation>請釋出該磁碟的空間，再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_CHECK_DISK</source>
+        <translation>請檢查該磁碟，再重新啟動 OrvelHub。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_NOT_PERMITTED</source>
+        <translation>系統不允許變更它們（可能已被設為不可變更，例如使用 chattr +i）。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsNotices</name>
+    <message>
+        <source>LAB_SETTINGS_NOT_SAVED</source>
+        <translation>無法儲存設定</translation>
     </message>
     <message>
         <source>LAB_CAUSE_READ_ONLY</source>
@@ -3620,16 +3643,21 @@ USB 線</translation>
 %1</translation>
     </message>
     <message>
-        <source>LAB_STORE_READ_ONLY</source>
-        <translation>該檔案系統以唯讀方式掛載：請使其可寫入，再重新啟動 OrvelHub。</translation>
+        <source>LAB_CAUSE_NOT_PERMITTED</source>
+        <translation>不允許此操作</translation>
     </message>
     <message>
-        <source>LAB_STORE_NO_SPACE</source>
-        <translation>請釋出該磁碟的空間，再重新啟動 OrvelHub。</translation>
+        <source>LAB_SAVE_NOT_PERMITTED</source>
+        <translation>系統不允許變更它（可能已被設為不可變更，例如使用 chattr +i）：可以變更後，OrvelHub 就會儲存您的變更。</translation>
     </message>
     <message>
-        <source>LAB_STORE_CHECK_DISK</source>
-        <translation>請檢查該磁碟，再重新啟動 OrvelHub。</translation>
+        <source>LAB_SETTINGS_SAVED_AGAIN</source>
+        <translation>設定已儲存</translation>
+    </message>
+    <message>
+        <source>LAB_SAVED_AGAIN</source>
+        <translation>OrvelHub 已將您的變更儲存至：
+%1</translation>
     </message>
 </context>
 <context>

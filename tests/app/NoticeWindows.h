@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QStringList>
 #include <QTest>
+
+#include <algorithm>
 
 // Notices show one at a time, and after the first-run guide: a test that waits for one closes
 // what stands in front of it first, as a person would. Closing one may bring the next, so it
@@ -34,4 +37,22 @@ inline QWidget *shownWindow(const QString &objectName)
         if (window->objectName() == objectName && window->isVisible())
             return window;
     return nullptr;
+}
+
+// The shown notice whose texts hold all the parts, its texts then; else none.
+inline QStringList noticeSaying(const QStringList &parts)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QDialog *>(window) || !window->isVisible())
+            continue;
+        QStringList texts;
+        // A notice waiting unseen is a child of the window it opens over: its texts are not this one's.
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            if (label->window() == window)
+                texts << label->text();
+        const QString all = texts.join(QLatin1Char('\n'));
+        if (std::all_of(parts.cbegin(), parts.cend(), [&all](const QString &part) { return all.contains(part); }))
+            return texts;
+    }
+    return {};
 }

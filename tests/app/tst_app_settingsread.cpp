@@ -162,8 +162,8 @@ const QList<Fixture> &fixtures()
             "cannot be read:", "Permission denied" },
         { "a settings folder of mode 500",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0500); },
-            "settings", false, true, true, "are not saved", "a new user", "Settings not saved",
-            "can be read but not written:", "Permission denied" },
+            "settings", false, true, true, "written as soon as the folder can be written", "a new user",
+            "Settings not saved", "can be read but not written:", "Permission denied" },
         { "a missing settings folder in a folder of mode 500", [](const QString &home) { return chmodTo(home, 0500); },
             "settings", false, true, false, "a new user starts with",
             "cannot save to:", "Settings folder cannot be made", "is missing and cannot be made:",
@@ -236,22 +236,6 @@ int guides()
     for (QWidget *window : QApplication::topLevelWidgets())
         count += qobject_cast<DialogTutorial *>(window) && window->isVisible() ? 1 : 0;
     return count;
-}
-
-// The shown notice whose texts hold all the parts, its texts then; else none.
-QStringList noticeSaying(const QStringList &parts)
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!qobject_cast<QDialog *>(window) || !window->isVisible())
-            continue;
-        QStringList texts;
-        for (const QLabel *label : window->findChildren<QLabel *>())
-            texts << label->text();
-        const QString all = texts.join(QLatin1Char('\n'));
-        if (std::all_of(parts.cbegin(), parts.cend(), [&all](const QString &part) { return all.contains(part); }))
-            return texts;
-    }
-    return {};
 }
 
 // One start of the application on the fixture.

@@ -1,0 +1,466 @@
+// What a failed settings write left in memory (a full disk) at the end of a run, and what the
+// user is told of it. A quit gives it a last try once the windows and controllers have written
+// theirs (the profile controller writes its file as it goes); the display's end gives it one
+// too; the log's last word on each file is true: written, or lost with this run. The "Settings
+// not saved" notice follows the files (written again), names the cause the system gave, is seen
+// over the first-run guide, and a damaged-file notice does not open under the language's restart
+// notice. Each run is this program again (ORVEL_UNSAVED_RUN), as the store and the windows are
+// made once a process.
+#include "../TestTime.h"
+#include "NewRun.h"
+#include "NoticeWindows.h"
+#include "app/EventCode.h"
+#include "app/LostDisplayEnd.h"
+#include "app/MainController.h"
+#include "app/QrvLogger.h"
+#include "app/UiController.h"
+#include "pluginhost/PluginV2Controller.h"
+#include "plugins/feeds/ChatboxSessionManager.h"
+#include "profiles/KdProfileController.h"
+#include "settings/CommonSettingController.h"
+#include "settings/InMemorySecretStore.h"
+#include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileNotifier.h"
+#include "settings/SettingsPathProvider.h"
+#include "settings/SettingsSecrets.h"
+#include "ui/DialogTutorial.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+const char *const kRunVariable = "ORVEL_UNSAVED_RUN"; // "quit", "display" or "notices"
+const char *const kHomeVariable = "ORVEL_UNSAVED_HOME";
+const char *const kFreedVariable = "ORVEL_UNSAVED_FREED"; // "1": the disk has room again before the end
+const char *const kReady = "a failed write waits";
+constexpr int kSetBrightness = 44;
+
+std::atomic<bool> g_diskFull { false };
+
+void usePaths(const QString &home)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+}
+
+// From now on every settings write meets a full disk until g_diskFull is cleared.
+void fillTheDisk()
+{
+    g_diskFull = true;
+    PlistSettingsFormat::setWriteFaults([](const QString &) {
+        return g_diskFull ? PlistSettingsFormat::WriteFault { ENOSPC } : PlistSettingsFormat::WriteFault {};
+    });
+    // Only the end (or the test) writes again: no timer's try in between.
+    SettingsFile::notifier()->setRetryIntervalMs(3600 * 1000);
+}
+
+// The settings store and the profile controller as a start makes them, then a change the full
+// disk keeps in memory. Returns false when the change was not kept waiting.
+bool startWithAFailedWrite(MainController &app, const QString &home)
+{
+    usePaths(home);
+    // The local servers of fixed ports take any free one: nothing of other runs is in the way.
+    PluginV2Controller::setDefaultPort(0);
+    ChatboxSessionManager::setDefaultPort(0);
+    for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_REMOTE_COMMAND_AND_PROFILE })
+        app.eventReceived(&app, code, QVariant(0));
+    if (!app.settingController() || !app.profileController())
+        return false;
+    fillTheDisk();
+    app.settingController()->setScreenBrightness(kSetBrightness);
+    return !SettingsFile::unsavedFiles().isEmpty();
+}
+
+// A run that quits with a failed write waiting; the disk gets room again as the profile
+// controller writes its file on its way out (freed), or never.
+int quitRun(int argc, char **argv)
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    QrvLogger::holdUntilOpen();
+    int result = 0;
+    {
+        MainController app(argc, argv, QStringLiteral("tst_app_unsavedsettings-%1").arg(::getpid()));
+        QrvLogger::openLogger(home + "/run.log", QString());
+        if (!startWithAFailedWrite(app, home))
+            return 3;
+        if (qEnvironmentVariableIntValue(kFreedVariable))
+            QObject::connect(app.profileController(), &KdProfileController::destroying, [] { g_diskFull = false; });
+        app.quitAp();
+        result = app.run({}, nullptr);
+    }
+    QrvLogger::closeLogger();
+    return result;
+}
+
+// A run whose display ends with a failed write waiting (the disk freed as it ends, or still full).
+int displayRun(int argc, char **argv)
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    QrvLogger::holdUntilOpen();
+    LostDisplayEnd::install();
+    MainController app(argc, argv, QStringLiteral("tst_app_unsavedsettings-%1").arg(::getpid()));
+    QrvLogger::openLogger(home + "/run.log", QString());
+    if (!startWithAFailedWrite(app, home))
+        return 3;
+    // The disk has room again as the display ends (Qt's warning is the first word of it).
+    static QtMessageHandler logger = nullptr;
+    if (qEnvironmentVariableIntValue(kFreedVariable))
+        logger = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.contains(QLatin1String("X11 connection broke")))
+                g_diskFull = false;
+            logger(type, context, text);
+        });
+    std::printf("%s\n", kReady);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// The settings file's value on disk, read without QSettings.
+QVariant onDisk(const QString &path, const QString &key)
+{
+    QFile file(path);
+    QSettings::SettingsMap map;
+    if (!file.open(QIODevice::ReadOnly) || !PlistSettingsFormat::read(file, map))
+        return QVariant();
+    return map.value(key);
+}
+
+// The last line of the log that names the file.
+QByteArray lastWordOn(const QByteArray &log, const QString &path)
+{
+    QByteArray last;
+    for (const QByteArray &line : log.split('\n'))
+        if (line.contains(QFile::encodeName(path)) && line.contains("[Settings]"))
+            last = line;
+    return last;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QProcessEnvironment runEnvironment(const QTemporaryDir &home, const char *run, bool freed)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kRunVariable, QString::fromLatin1(run));
+    env.insert(kHomeVariable, home.path());
+    env.insert(kFreedVariable, freed ? "1" : "0");
+    env.insert("HOME", home.path());
+    env.insert("ORVEL_INSTANCE_BASE", home.path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    QDir().mkpath(home.filePath("runtime"));
+    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
+        env.remove(name);
+    return env;
+}
+
+// An X server of the test's own, on a display number no other holds; its display once it
+// accepts clients.
+QString startServer(QProcess &server)
+{
+    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" });
+    if (!server.waitForStarted())
+        return QString();
+    QByteArray number;
+    QElapsedTimer waited;
+    waited.start();
+    while (!number.endsWith('\n') && waited.elapsed() < scaledMs(30000)) {
+        server.waitForReadyRead(500);
+        number += server.readAllStandardOutput();
+    }
+    return number.endsWith('\n') ? ":" + QString::fromLatin1(number.trimmed()) : QString();
+}
+
+// The shown dialogs of the class.
+int shown(const char *className)
+{
+    int count = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        count += window->inherits(className) && window->isVisible() ? 1 : 0;
+    return count;
+}
+
+// The notices of one run: the window's start-up, then a full disk.
+class Notices : public QObject {
+    Q_OBJECT
+public:
+    explicit Notices(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void writtenAgainChangesTheNotice();
+    void causeTheSystemGaveIsNamed_data();
+    void causeTheSystemGaveIsNamed();
+    void seenOverTheFirstRunGuide();
+    void damagedFileNoticeFollowsTheRestartNotice();
+    void cleanup();
+
+private:
+    MainController *m_app;
+    QString m_file;
+};
+
+void Notices::initTestCase()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    usePaths(home);
+    for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_LANGUAGE, EVENT_INIT_MAIN_UI })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    QVERIFY(m_app->uiController());
+    m_file = home + "/settings/CommonSetting.plist";
+    QVERIFY(QFile::exists(m_file));
+    QVERIFY(closeDialogsInFront());
+}
+
+void Notices::cleanup()
+{
+    PlistSettingsFormat::setWriteFaults(nullptr);
+    SettingsFile::writeUnsaved();
+    QVERIFY(closeDialogsInFront());
+}
+
+void Notices::writtenAgainChangesTheNotice()
+{
+    fillTheDisk();
+    m_app->settingController()->setScreenBrightness(kSetBrightness);
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ "Settings not saved", m_file }).isEmpty(), scaledMs(5000));
+    QVERIFY(noticeSaying({ "Settings not saved", m_file }).join('\n').contains("lost"));
+
+    // Room again: the next try writes the file, and the notice stops saying it is not saved.
+    QSignalSpy written(SettingsFile::notifier(), &SettingsFileNotifier::writtenAgain);
+    g_diskFull = false;
+    QVERIFY(SettingsFile::writeUnsaved());
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(onDisk(m_file, "SCREEN/brightness").toInt(), kSetBrightness);
+    QTRY_VERIFY_WITH_TIMEOUT(noticeSaying({ "Settings not saved" }).isEmpty(), scaledMs(5000));
+    // Still on screen, it says they are saved; else it closed.
+    const QString said = noticeSaying({ m_file }).join('\n');
+    QVERIFY2(said.isEmpty() || (said.contains("saved") && !said.contains("lost")), qPrintable(said));
+}
+
+void Notices::causeTheSystemGaveIsNamed_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("saysNot");
+    QTest::newRow("not permitted (an immutable file)") << EPERM << "not permitted"
+                                                       << "sudo";
+    QTest::newRow("permission denied") << EACCES << "permission denied"
+                                       << "not permitted";
+    QTest::newRow("disk full") << ENOSPC << "no space left"
+                               << "sudo";
+    QTest::newRow("read-only file system") << EROFS << "read-only"
+                                           << "sudo";
+}
+
+void Notices::causeTheSystemGaveIsNamed()
+{
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    QFETCH(QString, saysNot);
+    PlistSettingsFormat::setWriteFaults([error](const QString &) { return PlistSettingsFormat::WriteFault { error }; });
+    m_app->settingController()->setScreenGridAlpha(30 + error);
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ "Settings not saved", m_file }).isEmpty(), scaledMs(5000));
+    const QString said = noticeSaying({ "Settings not saved", m_file }).join('\n');
+    QVERIFY2(said.contains(says) && !said.contains(saysNot), qPrintable(said));
+}
+
+void Notices::seenOverTheFirstRunGuide()
+{
+    m_app->uiController()->showDialogTutorialHintMessage();
+    QTRY_COMPARE(shown("DialogTutorial"), 1);
+    fillTheDisk();
+    // A choice made in the guide meets the full disk.
+    m_app->settingController()->setPowerSaving(600);
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ "Settings not saved", m_file }).isEmpty(), scaledMs(5000));
+    QCOMPARE(shown("DialogTutorial"), 1);
+}
+
+void Notices::damagedFileNoticeFollowsTheRestartNotice()
+{
+    m_app->uiController()->openAppSetting(0);
+    QWidget *settings = m_app->uiController()->widgetAppSetting();
+    QVERIFY(settings && settings->isVisible());
+    auto *apply = settings->findChild<QAbstractButton *>(QStringLiteral("btnLanguageApply"));
+    QVERIFY(apply);
+    QFile damaged(m_file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate) && damaged.write("<plist><dict><key>") > 0);
+    damaged.close();
+    QSignalSpy keptAside(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
+    bool restartShown = false;
+    bool damagedShown = true;
+    // While the restart notice is open (its own event loop): the damaged-file notice waits.
+    QTimer::singleShot(0, this, [&] {
+        const auto closeIt = qScopeGuard([] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->inherits("DialogRestartMessage"))
+                    window->close();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(keptAside.size(), 1, scaledMs(5000));
+        restartShown = shown("DialogRestartMessage") == 1;
+        // What was queued for the windows has had its turn.
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        damagedShown = !noticeSaying({ "Settings file damaged" }).isEmpty();
+    });
+    apply->click();
+    QCOMPARE(keptAside.size(), 1);
+    QVERIFY(restartShown);
+    QVERIFY2(!damagedShown, "the damaged-file notice opened under the restart notice");
+    // Then it opens, whole in the language in use.
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ "Settings file damaged", m_file }).isEmpty(), scaledMs(5000));
+}
+
+} // namespace
+
+class TestUnsavedSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void lastTryAfterTheWindowsWrites_data();
+    void lastTryAfterTheWindowsWrites();
+    void lostDisplayGivesTheLastTry_data();
+    void lostDisplayGivesTheLastTry();
+    void noticesFollowTheFiles();
+};
+
+void TestUnsavedSettings::lastTryAfterTheWindowsWrites_data()
+{
+    QTest::addColumn<bool>("freed");
+    QTest::newRow("disk freed while the windows write") << true;
+    QTest::newRow("disk full to the end") << false;
+}
+
+void TestUnsavedSettings::lastTryAfterTheWindowsWrites()
+{
+    QFETCH(bool, freed);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = runEnvironment(home, "quit", freed);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForFinished(scaledMs(60000)));
+    const QByteArray log = readAll(home.filePath("run.log"));
+    const QByteArray said = "status " + QByteArray::number(run.exitCode()) + "\n" + log.right(3000);
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, said.constData());
+
+    const QString settings = home.filePath("settings/CommonSetting.plist");
+    const QString profiles = home.filePath("settings/KdHotkeyProfiles.plist");
+    QVERIFY2(QFile::exists(profiles), qPrintable(QDir(home.filePath("settings")).entryList().join(' ')));
+    if (freed) {
+        QCOMPARE(onDisk(settings, "SCREEN/brightness").toInt(), kSetBrightness);
+        QVERIFY2(lastWordOn(log, settings).contains("written"), said.constData());
+        return;
+    }
+    QVERIFY(onDisk(settings, "SCREEN/brightness").toInt() != kSetBrightness);
+    // Each file's last word: lost with this run, the profile file written on the way out too.
+    for (const QString &file : { settings, profiles })
+        QVERIFY2(lastWordOn(log, file).contains("lost with this run"), qPrintable(file + "\n" + said));
+}
+
+void TestUnsavedSettings::lostDisplayGivesTheLastTry_data()
+{
+    QTest::addColumn<bool>("freed");
+    QTest::newRow("disk freed as the display ends") << true;
+    QTest::newRow("disk still full") << false;
+}
+
+void TestUnsavedSettings::lostDisplayGivesTheLastTry()
+{
+    QFETCH(bool, freed);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("Xvfb is not installed (package xvfb)");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess server;
+    const QString display = startServer(server);
+    QVERIFY(!display.isEmpty());
+    QProcessEnvironment env = runEnvironment(home, "display", freed);
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("WAYLAND_DISPLAY");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForStarted());
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains(kReady) && run.state() == QProcess::Running && waited.elapsed() < scaledMs(60000)) {
+        run.waitForReadyRead(500);
+        output += run.readAll();
+    }
+    QVERIFY2(output.contains(kReady), (output + readAll(home.filePath("run.log"))).right(3000).constData());
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(scaledMs(30000)));
+    QVERIFY(run.waitForFinished(scaledMs(60000)));
+    const QByteArray log = readAll(home.filePath("run.log"));
+    const QByteArray said = "status " + QByteArray::number(run.exitCode()) + "\n" + log.right(3000);
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 1, said.constData());
+    const QString settings = home.filePath("settings/CommonSetting.plist");
+    if (freed) {
+        QCOMPARE(onDisk(settings, "SCREEN/brightness").toInt(), kSetBrightness);
+        QVERIFY2(lastWordOn(log, settings).contains("written"), said.constData());
+    } else {
+        QVERIFY2(lastWordOn(log, settings).contains("lost with this run"), said.constData());
+    }
+}
+
+void TestUnsavedSettings::noticesFollowTheFiles()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = runEnvironment(home, "notices", false);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray failure = failureOfNewRun(env, scaledMs(120000));
+    QVERIFY2(failure.isEmpty(), failure.constData());
+}
+
+int main(int argc, char **argv)
+{
+    const QByteArray run = qgetenv(kRunVariable);
+    if (run == "quit")
+        return quitRun(argc, argv);
+    if (run == "display")
+        return displayRun(argc, argv);
+    if (run == "notices") {
+        MainController app(argc, argv, QStringLiteral("tst_app_unsavedsettings-%1").arg(::getpid()));
+        Notices notices(&app);
+        char *own[] = { argv[0] };
+        return QTest::qExec(&notices, 1, own);
+    }
+    QCoreApplication app(argc, argv);
+    TestUnsavedSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_unsavedsettings.moc"
