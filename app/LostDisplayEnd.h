@@ -4,7 +4,8 @@
 // the static destructors while the console's threads still use what they destroy, and says
 // nothing on the terminal. Here, told by the log's handler (Qt's "The X11 connection broke"
 // warning comes first), the run ends in order instead: one line on the terminal and in the log,
-// the keyring given what waits for it (bounded), the log closed, then status 1, with no
+// the keyring given what waits for it (bounded), a last try for what a failed settings write
+// left in memory (written, or named in the log as lost), the log closed, then status 1, with no
 // destructor running under a thread.
 class LostDisplayEnd {
 public:

@@ -403,6 +403,7 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             { { { config, {}, Problem::NotWritable, true, {}, ENOSPC },
                   { data, {}, Problem::NotWritable, false, {}, EIO } },
                 Run::StoredNotSaved },
+            { { { config, {}, Problem::NotWritable, true, {}, EPERM } }, Run::StoredNotSaved },
             { { { config + "/CommonSetting.plist", {}, Problem::NotReadable, true, {}, ENAMETOOLONG } },
                 Run::NewUserNotSaved },
         };
@@ -424,9 +425,19 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             notice->close();
             QCoreApplication::processEvents();
         }
-        for (const int error : { ENOSPC, EROFS, EACCES, EIO, EFBIG }) {
+        for (const int error : { ENOSPC, EROFS, EACCES, EPERM, EIO, EFBIG }) {
             controller.showSettingsNotSaved(error == EIO ? config + "/KdMixerProfiles.plist" : common, error);
             QCoreApplication::processEvents();
+        }
+        // One of them written again, then the other: the notice says which are saved.
+        for (const QString &file : { common, config + "/KdMixerProfiles.plist" }) {
+            controller.showSettingsWrittenAgain(file);
+            QCoreApplication::processEvents();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<QDialog *>(top); notice && notice->isVisible()) {
+                    shown << rawKeysIn(notice);
+                    clipped << clippedTextsIn(notice);
+                }
         }
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *notice = qobject_cast<QDialog *>(top); notice && notice->isVisible()) {
