@@ -87,6 +87,7 @@ struct Kept {
     QHash<QString, KeptFile> files; // by clean absolute path
     SettingsFile::Remake remake;
     bool remadeOnRead = true;
+    std::function<void()> openingWaits; // set before the threads that open files start
 };
 
 Kept &kept()
@@ -95,10 +96,11 @@ Kept &kept()
     return state;
 }
 
-// Held while a file found damaged is made anew, so that no other thread meets it half made.
-QMutex &remakeLock()
+// Held while a file is opened (and, found damaged, made anew); a thread may open a file again
+// from there (a signal told at once).
+QRecursiveMutex &openingLock()
 {
-    static QMutex lock;
+    static QRecursiveMutex lock;
     return lock;
 }
 
@@ -168,15 +170,16 @@ int writeProblem(const QString &path)
 SettingsFile::SettingsFile(const QString &path, Access access)
     : m_path(path)
 {
+    // No opening meets a file that another thread is making anew: it finds it before or after.
+    std::unique_lock<QRecursiveMutex> opening(openingLock(), std::try_to_lock);
+    if (!opening.owns_lock()) {
+        if (const std::function<void()> told = kept().openingWaits)
+            told();
+        opening.lock();
+    }
     // A file damaged or emptied since the run read it is made whole by the first opening that
     // meets it, a read's too: what it lacks would otherwise be taken for the user's settings.
-    std::unique_lock<QMutex> remaking(remakeLock(), std::defer_lock);
-    bool remake = brokenSinceRead(m_path, access);
-    if (remake) {
-        remaking.lock();
-        // Another thread may have made it whole meanwhile.
-        remake = brokenSinceRead(m_path, access);
-    }
+    const bool remake = brokenSinceRead(m_path, access);
     const QString aside = access == ReadWrite || remake ? prepareForWriting(remake) : QString();
     m_settings = std::make_unique<QSettings>(m_path, PlistSettingsFormat::format());
     takeUpKept(aside);
@@ -360,6 +363,11 @@ void SettingsFile::setRemadeOnRead(bool remade)
 {
     QMutexLocker locker(&kept().lock);
     kept().remadeOnRead = remade;
+}
+
+void SettingsFile::setOpeningWaits(std::function<void()> told)
+{
+    kept().openingWaits = std::move(told);
 }
 
 void SettingsFile::forgetLastRead()

@@ -51,6 +51,9 @@ public:
     // Whether a read that finds a file damaged or emptied since the run read it makes it anew
     // (a run that saves its settings), or leaves that to the next write.
     static void setRemadeOnRead(bool remade);
+    // Tests: told on the opening thread when an opening waits for another thread's (one that
+    // makes the file anew, say); set while no other thread opens files.
+    static void setOpeningWaits(std::function<void()> told);
 
     // Creates the folder (and its parents) when missing and keeps it owner-only.
     static bool ensurePrivateFolder(const QString &path);

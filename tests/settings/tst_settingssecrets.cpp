@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1064,6 +1065,31 @@ void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst_data(
         s->getUserBetaRelease();
         s->setLanguage(2);
     };
+    // The worker writes while the language change makes the file anew: it waits for it.
+    const Meeting languageAndWorker = [s, language] {
+        std::unique_ptr<QThread> worker;
+        QSemaphore waitedOrDone;
+        bool arranged = false;
+        SettingsFile::setOpeningWaits([&waitedOrDone] { waitedOrDone.release(); });
+        PlistSettingsFormat::setWriteFaults([&](const QString &) {
+            if (!worker) {
+                worker.reset(QThread::create([s, &waitedOrDone] {
+                    s->setMicGain(31);
+                    waitedOrDone.release();
+                }));
+                worker->start();
+                arranged = waitedOrDone.tryAcquire(1, 60000);
+            }
+            return PlistSettingsFormat::WriteFault {};
+        });
+        const auto unhooked = qScopeGuard([] {
+            PlistSettingsFormat::setWriteFaults(nullptr);
+            SettingsFile::setOpeningWaits(nullptr);
+        });
+        language();
+        QVERIFY(worker && worker->wait(60000));
+        QVERIFY(arranged);
+    };
     const Meeting brightness = [s] { s->setScreenBrightness(80); };
     const AccessTokenInfo refreshed { "10234", "cloud-access-refreshed", "cloud-refresh-refreshed",
         "member@example.com", QDateTime(QDate(2026, 12, 17), QTime(1, 2, 3), Qt::UTC), "google" };
@@ -1093,6 +1119,9 @@ void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst_data(
     const QVariantMap signInRead { { "accessToken", refreshed.accessToken }, { "refreshToken", refreshed.refreshToken },
         { "expireOn", "2026-12-17T01:02:03Z" } };
     QTest::newRow("language change") << false << garbage << language << languageWritten << QVariantMap {};
+    QTest::newRow("language change while the worker writes")
+        << false << garbage << languageAndWorker
+        << QVariantMap { { "AppConfiguration/Language", 2 }, { "AUDIO/micGain", 31 } } << QVariantMap {};
     QTest::newRow("brightness") << false << garbage << brightness << brightnessWritten << QVariantMap {};
     QTest::newRow("sign-in refreshed") << false << garbage << signIn
                                        << QVariantMap { { "TOKEN/expireOn", "2026-12-17T01:02:03Z" } } << signInRead;
@@ -1141,6 +1170,8 @@ void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst()
     }
     QSignalSpy keptAside(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
     meet();
+    if (QTest::currentTestFailed())
+        return;
     // Made anew with everything the run holds, then the change; told like any damaged file.
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         expected.insert(it.key(), it.value());
