@@ -439,8 +439,10 @@ bool CommonSettingController::init(Secrets secrets)
         SettingsFile::ensurePrivateFolder(paths().iconDirPath());
         break;
     }
-    // A run that saves no settings leaves its files as they are, secrets' marks included.
+    // A run that saves no settings leaves its files as they are, secrets' marks included, and a
+    // read that finds one damaged makes nothing anew there.
     SettingsSecrets::setFilesWritable(runSettings() == RunSettings::Saved);
+    SettingsFile::setRemadeOnRead(runSettings() == RunSettings::Saved);
     // Before anything reads a secret; also moves plain text left in the files. Never waits.
     if (secrets == Secrets::LoadNow)
         SettingsSecrets::load();

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <mutex>
 
 #include <cerrno>
 
@@ -85,12 +86,22 @@ struct Kept {
     QMutex lock;
     QHash<QString, KeptFile> files; // by clean absolute path
     SettingsFile::Remake remake;
+    bool remadeOnRead = true;
+    std::function<void()> openingWaits; // set before the threads that open files start
 };
 
 Kept &kept()
 {
     static Kept state;
     return state;
+}
+
+// Held while a file is opened (and, found damaged, made anew); a thread may open a file again
+// from there (a signal told at once).
+QRecursiveMutex &openingLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
 }
 
 QString keyOf(const QString &path)
@@ -159,9 +170,22 @@ int writeProblem(const QString &path)
 SettingsFile::SettingsFile(const QString &path, Access access)
     : m_path(path)
 {
-    const QString aside = access == ReadWrite ? prepareForWriting() : QString();
+    // No opening meets a file that another thread is making anew: it finds it before or after.
+    std::unique_lock<QRecursiveMutex> opening(openingLock(), std::try_to_lock);
+    if (!opening.owns_lock()) {
+        if (const std::function<void()> told = kept().openingWaits)
+            told();
+        opening.lock();
+    }
+    // A file damaged or emptied since the run read it is made whole by the first opening that
+    // meets it, a read's too: what it lacks would otherwise be taken for the user's settings.
+    const bool remake = brokenSinceRead(m_path, access);
+    const QString aside = access == ReadWrite || remake ? prepareForWriting(remake) : QString();
     m_settings = std::make_unique<QSettings>(m_path, PlistSettingsFormat::format());
     takeUpKept(aside);
+    // On disk whole before another opening meets the new file; the change at hand follows.
+    if (remake && !aside.isEmpty())
+        sync();
 }
 
 SettingsFile::~SettingsFile()
@@ -195,11 +219,15 @@ void SettingsFile::takeUpKept(const QString &aside)
     }
     if (!aside.isEmpty())
         return;
-    // What the run reads of the file, for a remake should it be damaged while the run goes on.
+    // What the run reads of the file, for a remake should it be damaged while the run goes on, as
+    // the disk holds it: QSettings is no witness, as once it failed to read a version of the file
+    // it gives that version as empty, with no error, until the file changes again.
     const Stamp now = stampOf(m_path);
-    if (now.size <= 0 || (file.hasLastRead && file.stamp == now) || m_settings->status() != QSettings::NoError)
+    if (now.size <= 0 || (file.hasLastRead && file.stamp == now))
         return;
-    const QSettings::SettingsMap content = contentOf(*m_settings);
+    QSettings::SettingsMap content;
+    if (readFile(m_path, content) != Readable)
+        return;
     QMutexLocker locker(&kept().lock);
     KeptFile &entry = kept().files[keyOf(m_path)];
     entry.lastRead = content;
@@ -207,12 +235,12 @@ void SettingsFile::takeUpKept(const QString &aside)
     entry.stamp = now;
 }
 
-QString SettingsFile::prepareForWriting()
+QString SettingsFile::prepareForWriting(bool remake)
 {
     ensurePrivateFolder(QFileInfo(m_path).absolutePath());
     QString aside;
-    if (isDamaged(m_path))
-        aside = keepDamagedAside(m_path);
+    if (remake || isDamaged(m_path))
+        aside = keepAside(m_path, stampOf(m_path).size == 0 ? Emptied : Unreadable);
     // Created owner-only before QSettings writes it; QSettings' atomic rewrites keep the
     // mode of the file they replace.
     const QByteArray name = QFile::encodeName(m_path);
@@ -341,6 +369,17 @@ void SettingsFile::setRemake(Remake remake)
     kept().remake = std::move(remake);
 }
 
+void SettingsFile::setRemadeOnRead(bool remade)
+{
+    QMutexLocker locker(&kept().lock);
+    kept().remadeOnRead = remade;
+}
+
+void SettingsFile::setOpeningWaits(std::function<void()> told)
+{
+    kept().openingWaits = std::move(told);
+}
+
 void SettingsFile::forgetLastRead()
 {
     QMutexLocker locker(&kept().lock);
@@ -428,16 +467,42 @@ QString SettingsFile::closedFolderAbove(const QString &path)
 
 bool SettingsFile::isDamaged(const QString &path)
 {
+    QSettings::SettingsMap map;
+    return readFile(path, map) == Unreadable;
+}
+
+SettingsFile::Reading SettingsFile::readFile(const QString &path, QSettings::SettingsMap &map)
+{
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
+        return NotRead;
     QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
-        return false;
+        return Emptied;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    return PlistSettingsFormat::read(buffer, map) ? Readable : Unreadable;
+}
+
+bool SettingsFile::brokenSinceRead(const QString &path, Access access)
+{
+    KeptFile file;
+    {
+        QMutexLocker locker(&kept().lock);
+        file = kept().files.value(keyOf(path));
+        // What a failed write left in memory is the whole file; a run that saves none of its
+        // settings remakes nothing when it reads.
+        if (file.hasUnsaved || !file.hasLastRead || file.lastRead.isEmpty()
+            || (access == ReadOnly && !kept().remadeOnRead))
+            return false;
+    }
+    const Stamp now = stampOf(path);
+    // Unchanged since the run read or wrote it, or gone (its user's doing).
+    if (now == file.stamp || now.size < 0)
+        return false;
     QSettings::SettingsMap map;
-    return !PlistSettingsFormat::read(buffer, map);
+    const Reading reading = readFile(path, map);
+    return reading == Emptied || reading == Unreadable;
 }
 
 namespace {
@@ -454,6 +519,11 @@ QString asidePath(const QString &path)
 
 QString SettingsFile::keepDamagedAside(const QString &path)
 {
+    return keepAside(path, Unreadable);
+}
+
+QString SettingsFile::keepAside(const QString &path, Reading found)
+{
     const QString target = asidePath(path);
     if (!QFile::rename(path, target)) {
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
@@ -467,7 +537,8 @@ QString SettingsFile::keepDamagedAside(const QString &path)
         runValues = kept().files.value(keyOf(path)).hasLastRead;
     }
     // At the default filter: every setting it held may be back to its default.
-    qCInfo(lcSettingsFile) << "settings file" << path << "cannot be read; kept as" << target
+    qCInfo(lcSettingsFile) << "settings file" << path
+                           << (found == Emptied ? "was emptied; kept as" : "cannot be read; kept as") << target
                            << (runValues ? "and made anew with the settings this run uses"
                                          : "and made anew from defaults");
     emit notifier()->damagedFileKeptAside(path, target, runValues);

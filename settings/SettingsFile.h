@@ -18,8 +18,9 @@ class SettingsFileNotifier;
 // every byte is on the disk: a write that fails (a full disk, a read-only file system, an I/O
 // error) leaves the old file whole. What the file should then hold is kept in memory: every
 // opening of the file reads it, and the next write, or the notifier's timer, puts it on disk.
-// A damaged file found while the run uses it is made anew whole: the file's defaults (see
-// setRemake), then what the run last read or wrote of it, then the change at hand.
+// A file found damaged or emptied while the run uses it is made anew whole by the first opening
+// that meets it, a read's too: the file's defaults (see setRemake), then what the run last read
+// or wrote of it, then the change at hand.
 class SettingsFile {
 public:
     enum Access { ReadOnly, ReadWrite };
@@ -50,6 +51,12 @@ public:
     static void setRemake(Remake remake);
     // A run starts: what an earlier one read of the files is not this run's.
     static void forgetLastRead();
+    // Whether a read that finds a file damaged or emptied since the run read it makes it anew
+    // (a run that saves its settings), or leaves that to the next write.
+    static void setRemadeOnRead(bool remade);
+    // Tests: told on the opening thread when an opening waits for another thread's (one that
+    // makes the file anew, say); set while no other thread opens files.
+    static void setOpeningWaits(std::function<void()> told);
 
     // Creates the folder (and its parents) when missing and keeps it owner-only.
     static bool ensurePrivateFolder(const QString &path);
@@ -79,8 +86,13 @@ public:
     static QList<int> arrayEntries(QSettings &settings, const QString &array, bool &consistent);
 
 private:
-    // The path a damaged file was kept as, when one was.
-    QString prepareForWriting();
+    enum Reading { NotRead, Emptied, Unreadable, Readable };
+    static Reading readFile(const QString &path, QSettings::SettingsMap &map);
+    // Damaged or emptied since the run last read or wrote it, while it holds what it read.
+    static bool brokenSinceRead(const QString &path, Access access);
+    static QString keepAside(const QString &path, Reading found);
+    // The path a damaged file was kept as, when one was; `remake`: it is kept aside whatever it holds.
+    QString prepareForWriting(bool remake);
     void takeUpKept(const QString &aside);
 
     QString m_path;

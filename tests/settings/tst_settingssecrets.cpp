@@ -4,12 +4,15 @@
 #include "settings/InMemorySecretStore.h"
 #include "settings/KeychainSecretStore.h"
 #include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileNotifier.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +28,16 @@ namespace {
 QVariant rawValue(const QString &file, const QString &key)
 {
     return QSettings(file, PlistSettingsFormat::format()).value(key);
+}
+
+// What a file holds on disk, read without QSettings, whose view of a file is the process's own.
+QVariantMap onDisk(const QString &path)
+{
+    QFile file(path);
+    QSettings::SettingsMap map;
+    if (!file.open(QIODevice::ReadOnly) || !PlistSettingsFormat::read(file, map))
+        return {};
+    return map;
 }
 
 // Warnings and info lines of the secrets layer, as the user's log would get them.
@@ -142,6 +155,8 @@ private slots:
     void readsDuringTheLoadAreToldAgainAndWritesKept();
     void remadeSettingsFileKeepsTheKeyringsItems_data();
     void remadeSettingsFileKeepsTheKeyringsItems();
+    void fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst_data();
+    void fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst();
     void silentClockStartsWithTheEventLoop();
     void silenceCountsFromTheCallSent_data();
     void silenceCountsFromTheCallSent();
@@ -1028,6 +1043,157 @@ void TestSettingsSecrets::remadeSettingsFileKeepsTheKeyringsItems()
     restart();
     QTRY_VERIFY(everythingKnown());
     QCOMPARE(readEverything(), signedInEverywhere());
+}
+
+using Meeting = std::function<void()>;
+Q_DECLARE_METATYPE(Meeting)
+
+void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst_data()
+{
+    QTest::addColumn<bool>("spotify"); // the Spotify file is damaged, else the settings file
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<Meeting>("meet");
+    // What the meeting changes in the file ("GROUP/key"), and in what the getters give.
+    QTest::addColumn<QVariantMap>("written");
+    QTest::addColumn<QVariantMap>("read");
+    const QByteArray garbage("garbage\n");
+    CommonSettingController *s = settingsStore();
+    // The settings page reads what it shows before its Apply.
+    const Meeting language = [s] {
+        s->getLanguage();
+        s->getUserGa();
+        s->getUserBetaRelease();
+        s->setLanguage(2);
+    };
+    // The worker writes while the language change makes the file anew: it waits for it.
+    const Meeting languageAndWorker = [s, language] {
+        std::unique_ptr<QThread> worker;
+        QSemaphore waitedOrDone;
+        bool arranged = false;
+        SettingsFile::setOpeningWaits([&waitedOrDone] { waitedOrDone.release(); });
+        PlistSettingsFormat::setWriteFaults([&](const QString &) {
+            if (!worker) {
+                worker.reset(QThread::create([s, &waitedOrDone] {
+                    s->setMicGain(31);
+                    waitedOrDone.release();
+                }));
+                worker->start();
+                arranged = waitedOrDone.tryAcquire(1, 60000);
+            }
+            return PlistSettingsFormat::WriteFault {};
+        });
+        const auto unhooked = qScopeGuard([] {
+            PlistSettingsFormat::setWriteFaults(nullptr);
+            SettingsFile::setOpeningWaits(nullptr);
+        });
+        language();
+        QVERIFY(worker && worker->wait(60000));
+        QVERIFY(arranged);
+    };
+    const Meeting brightness = [s] { s->setScreenBrightness(80); };
+    const AccessTokenInfo refreshed { "10234", "cloud-access-refreshed", "cloud-refresh-refreshed",
+        "member@example.com", QDateTime(QDate(2026, 12, 17), QTime(1, 2, 3), Qt::UTC), "google" };
+    const Meeting signIn = [s, refreshed] { s->setAccessTokenInfo(refreshed); };
+    const Meeting guide = [s] { s->setPowerSaving(1800); };
+    const Meeting ports = [s] {
+        int port = 4460;
+        QString password = kObsPassword;
+        s->setObsWebSocketsInfo(port, password);
+    };
+    const Meeting readThenWrite = [s] {
+        s->getPowerSaving();
+        s->getPowerSaving();
+        s->setMicGain(31);
+    };
+    const Meeting readsOnly = [s] {
+        s->getFirstRun();
+        s->getFirstRun();
+    };
+    const Meeting spotifyReadThenWrite = [s] {
+        s->getSpotifyClientId();
+        s->getSpotifyClientId();
+        s->setSpotifyClientId("client-17");
+    };
+    const QVariantMap languageWritten { { "AppConfiguration/Language", 2 } };
+    const QVariantMap brightnessWritten { { "SCREEN/brightness", 80 } };
+    const QVariantMap signInRead { { "accessToken", refreshed.accessToken }, { "refreshToken", refreshed.refreshToken },
+        { "expireOn", "2026-12-17T01:02:03Z" } };
+    QTest::newRow("language change") << false << garbage << language << languageWritten << QVariantMap {};
+    QTest::newRow("language change while the worker writes")
+        << false << garbage << languageAndWorker
+        << QVariantMap { { "AppConfiguration/Language", 2 }, { "AUDIO/micGain", 31 } } << QVariantMap {};
+    QTest::newRow("brightness") << false << garbage << brightness << brightnessWritten << QVariantMap {};
+    QTest::newRow("sign-in refreshed") << false << garbage << signIn
+                                       << QVariantMap { { "TOKEN/expireOn", "2026-12-17T01:02:03Z" } } << signInRead;
+    QTest::newRow("setting guide") << false << garbage << guide << QVariantMap { { "SCREEN/powerSaving", 1800 } }
+                                   << QVariantMap {};
+    QTest::newRow("ports") << false << garbage << ports << QVariantMap { { "OBSWEBSOCKETS/port", 4460 } }
+                           << QVariantMap { { "obs port", 4460 } };
+    QTest::newRow("a read, then a write")
+        << false << garbage << readThenWrite << QVariantMap { { "AUDIO/micGain", 31 } } << QVariantMap {};
+    QTest::newRow("reads only") << false << garbage << readsOnly << QVariantMap {} << QVariantMap {};
+    QTest::newRow("emptied, language change") << false << QByteArray() << language << languageWritten << QVariantMap {};
+    QTest::newRow("emptied, brightness") << false << QByteArray() << brightness << brightnessWritten << QVariantMap {};
+    QTest::newRow("Spotify file, a read, then a write")
+        << true << garbage << spotifyReadThenWrite << QVariantMap { { "SPOTIFY_SERVICE/ClientId", "client-17" } }
+        << QVariantMap {};
+}
+
+void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst()
+{
+    QFETCH(bool, spotify);
+    QFETCH(QByteArray, damage);
+    QFETCH(Meeting, meet);
+    QFETCH(QVariantMap, written);
+    QFETCH(QVariantMap, read);
+    CommonSettingController *s = settingsStore();
+    QVERIFY(s->init());
+    signInEverywhere();
+    s->setFirstRun(false);
+    s->setPowerSaving(0);
+    s->setWidgetsPage(3);
+    QTRY_COMPARE(m_keyring->entries().size(), 6);
+    // A run that read the files at its start.
+    restart();
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(readEverything(), signedInEverywhere());
+    const QString file = spotify ? spotifyFile() : commonFile();
+    const QVariantMap other = onDisk(spotify ? commonFile() : spotifyFile());
+    QVariantMap expected = onDisk(file);
+    QVERIFY(expected.contains(spotify ? "SPOTIFY/user id" : "TOKEN/email"));
+    const QStringList keyringKeys = m_keyring->entries().keys();
+
+    {
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(damaged.write(damage), damage.size());
+    }
+    QSignalSpy keptAside(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
+    meet();
+    if (QTest::currentTestFailed())
+        return;
+    // Made anew with everything the run holds, then the change; told like any damaged file.
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        expected.insert(it.key(), it.value());
+    QCOMPARE(onDisk(file), expected);
+    QCOMPARE(onDisk(spotify ? commonFile() : spotifyFile()), other);
+    const QStringList aside = QDir(folder()).entryList({ QFileInfo(file).fileName() + ".damaged-*" });
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(keptAside.size(), 1);
+    QCOMPARE(keptAside.first(), QVariantList({ file, QDir(folder()).filePath(aside.first()), true }));
+    QCOMPARE(m_keyring->entries().keys(), keyringKeys);
+
+    // The next start is signed in everywhere and is no first start.
+    restart();
+    QTRY_VERIFY(everythingKnown());
+    QVariantMap signedIn = signedInEverywhere();
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        signedIn.insert(it.key(), it.value());
+    QCOMPARE(readEverything(), signedIn);
+    QVERIFY(!s->getFirstRun());
+    QCOMPARE(s->getPowerSaving(), written.value("SCREEN/powerSaving", 0).toInt());
+    QCOMPARE(s->getWidgetsPage(), 3);
+    QCOMPARE(m_keyring->entries().keys(), keyringKeys);
 }
 
 void TestSettingsSecrets::silentClockStartsWithTheEventLoop()
