@@ -193,9 +193,9 @@ QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QStr
         return QString();
     }
     // The cache folder may be another's (made by a program run with sudo) or the name there a
-    // link: then a folder of the user's own that the settings live in (the configuration
-    // folder, the settings folder's parent), and last the home itself. Each start walks the
-    // same list, so every copy finds the same folder.
+    // link: then the home's configuration folder, where the settings folder lies by default
+    // (never $XDG_CONFIG_HOME: every session must find the same folder), and last the home
+    // itself. Each start walks the same list, so every copy finds the same folder.
     const QString name = QStringLiteral("orvelhub-") + hostPart();
     const QString cleanHome = QDir::cleanPath(home);
     const QStringList places { QDir::cleanPath(cleanHome + QStringLiteral("/.cache/") + name),
