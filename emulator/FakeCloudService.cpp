@@ -65,14 +65,39 @@ FakeCloudService::FakeCloudService(QObject *parent)
             return FakeHttpResponse::json(QJsonObject { { "status", "pending" } }, 202);
         });
 
-    // The browser page; it remembers what the request id is for.
-    m_http.addRoute("authorize", "GET", api + "/authorize/?", [this](const FakeHttpRequest &r) {
+    // The browser page; it remembers what the request id is for, and a person agrees there with
+    // its button, as on the service's own consent page.
+    m_http.addRoute("authorize", "GET", api + "/authorize/?", [this, api](const FakeHttpRequest &r) {
         const QString id = r.query.queryItemValue("request_id", QUrl::FullyDecoded);
         auto it = m_pending.find(id);
         if (it == m_pending.end() || r.query.queryItemValue("client_id") != kClientId)
             return FakeHttpResponse::text("<html><body>Unknown request</body></html>", 404, "text/html");
-        it->requestType = r.query.queryItemValue("request_type");
-        return FakeHttpResponse::text("<html><body>Sign in</body></html>", 200, "text/html");
+        if (it->confirmedLogin || !it->confirmedAccountId.isEmpty())
+            return FakeHttpResponse::text(
+                "<html><body>Agreed to already: return to OrvelHub.</body></html>", 200, "text/html");
+        it->requestType = r.query.queryItemValue("request_type", QUrl::FullyDecoded);
+        if (it->state.isEmpty())
+            it->state = randomText();
+        return FakeHttpResponse::text(
+            consentPage(api + "/authorize/confirm/", id, *it).toUtf8(), 200, "text/html; charset=utf-8");
+    });
+
+    // The page's button: what confirm() does, for the request whose page was shown, from a page
+    // of this service on loopback only.
+    m_http.addRoute("authorizeConfirm", "POST", api + "/authorize/confirm/", [this](const FakeHttpRequest &r) {
+        const QString id = r.formField("request_id");
+        const auto it = m_pending.constFind(id);
+        // Agreed once, a second press (the browser's back) links nothing more.
+        if (!fromOwnPage(r) || it == m_pending.constEnd() || it->state.isEmpty() || r.formField("state") != it->state
+            || it->confirmedLogin || !it->confirmedAccountId.isEmpty())
+            return FakeHttpResponse::text("<html><body>This request cannot be confirmed here (agreed to already, or "
+                                          "not this page's).</body></html>",
+                403, "text/html");
+        confirm(id);
+        return FakeHttpResponse::text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Done</title></head>"
+                                      "<body><p>Done: return to OrvelHub, which takes it over in a few seconds. "
+                                      "This page may be closed.</p></body></html>",
+            200, "text/html; charset=utf-8");
     });
 
     m_http.addRoute("login", "POST", api + "/login/", [this](const FakeHttpRequest &r) {
@@ -273,6 +298,35 @@ FakeHttpResponse FakeCloudService::tokenReply(const QString &access, const QStri
 {
     return FakeHttpResponse::json(QJsonObject { { "access_token", access }, { "refresh_token", refresh },
         { "expires_in", expiresIn }, { "user_id", m_member.userId }, { "email", m_member.email } });
+}
+
+QString FakeCloudService::consentPage(
+    const QString &action, const QString &requestId, const PendingRequest &request) const
+{
+    const QString member = QStringLiteral(" to the member account ") + m_member.email;
+    const QHash<QString, QString> asked { { "qrv_twitch_account", "link your Twitch account" + member },
+        { "qrv_youtube_account", "link your YouTube account" + member },
+        { "qrv_facebook_login", "sign you in with Facebook" }, { "qrv_twitch_login", "sign you in with Twitch" },
+        { "qrv_youtube_login", "sign you in with YouTube" } };
+    const QString what = asked.value(request.requestType, QStringLiteral("sign you in"));
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Authorize OrvelHub</title></head>"
+                          "<body><h1>Authorize OrvelHub</h1><p>OrvelHub asks to %1 (request %2).</p>"
+                          "<form method=\"post\" action=\"%3\">"
+                          "<input type=\"hidden\" name=\"request_id\" value=\"%2\">"
+                          "<input type=\"hidden\" name=\"state\" value=\"%4\">"
+                          "<button type=\"submit\">Allow</button></form></body></html>")
+        .arg(what.toHtmlEscaped(), requestId.toHtmlEscaped(), action.toHtmlEscaped(), request.state.toHtmlEscaped());
+}
+
+bool FakeCloudService::fromOwnPage(const FakeHttpRequest &request) const
+{
+    // Named by its loopback address or name, as only a browser on this machine reaches it; a
+    // browser says where the form came from, and it must be this service's page.
+    const QString port = QString::number(m_http.port());
+    const QStringList own { "127.0.0.1:" + port, "localhost:" + port };
+    const QByteArray origin = request.header("origin");
+    return own.contains(QString::fromLatin1(request.header("host")))
+        && (origin.isEmpty() || own.contains(QString::fromLatin1(origin).remove(QStringLiteral("http://"))));
 }
 
 bool FakeCloudService::clientOk(const FakeHttpRequest &request) const

@@ -48,7 +48,8 @@ public:
 
     // Completes what the browser page of that request id asked for: a Facebook sign-in
     // (the next check answers with tokens) or an account link (the account is added and
-    // the next check answers with its id). Without a visited page it is a sign-in.
+    // the next check answers with its id). Without a visited page it is a sign-in. A person
+    // does the same with the page's "Allow" button.
     void confirm(const QString &requestId);
     // Issues a fresh token pair for the member, as a completed sign-in does.
     QPair<QString, QString> issueTokens();
@@ -107,9 +108,14 @@ private:
         QString requestType; // from the browser page, e.g. "qrv_youtube_account"
         QString confirmedAccountId; // set once a link is confirmed
         bool confirmedLogin = false;
+        QString state; // the browser page's, which its form sends back
     };
 
     FakeHttpResponse tokenReply(const QString &access, const QString &refresh) const;
+    // The browser page: what is asked, and the button that agrees (a form posted to action).
+    QString consentPage(const QString &action, const QString &requestId, const PendingRequest &request) const;
+    // The form was sent by a browser from this service's own page on loopback.
+    bool fromOwnPage(const FakeHttpRequest &request) const;
     bool clientOk(const FakeHttpRequest &request) const;
     bool authorised(const FakeHttpRequest &request) const;
     static FakeHttpResponse unauthorised();

@@ -192,11 +192,30 @@ QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QStr
         qInfo() << "[SingleInstanceGuard] no home folder for the guard";
         return QString();
     }
-    const QString cache = QDir::cleanPath(home + QStringLiteral("/.cache"));
-    const QByteArray native = QFile::encodeName(cache);
-    if (::mkdir(native.constData(), 0700) == 0)
-        ::chmod(native.constData(), 0700);
-    return ownFolder(cache + QStringLiteral("/orvelhub-") + hostPart());
+    // The cache folder may be another's (made by a program run with sudo) or the name there a
+    // link: then the home's configuration folder, where the settings folder lies by default
+    // (never $XDG_CONFIG_HOME: every session must find the same folder), and last the home
+    // itself. Each start walks the same list, so every copy finds the same folder.
+    const QString name = QStringLiteral("orvelhub-") + hostPart();
+    const QString cleanHome = QDir::cleanPath(home);
+    const QStringList places { QDir::cleanPath(cleanHome + QStringLiteral("/.cache/") + name),
+        QDir::cleanPath(cleanHome + QStringLiteral("/.config/") + name),
+        QDir::cleanPath(cleanHome + QStringLiteral("/.") + name) };
+    for (const QString &place : places) {
+        const QString parent = QFileInfo(place).path();
+        if (parent != cleanHome) {
+            const QByteArray native = QFile::encodeName(parent);
+            if (::mkdir(native.constData(), 0700) == 0)
+                ::chmod(native.constData(), 0700);
+        }
+        const QString folder = ownFolder(place);
+        if (!folder.isEmpty()) {
+            if (place != places.first())
+                qInfo().noquote() << "[SingleInstanceGuard] the guard lies in" << folder;
+            return folder;
+        }
+    }
+    return QString();
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key)

@@ -56,9 +56,11 @@ public:
     // private folder, else the one in the home folder ($HOME for such runs).
     static QString folderPath();
     // The choice under the given roots: <runtime root>/<uid> (the login manager's folder of
-    // the user) when it is the user's private folder, else <home>/.cache/orvelhub-<host>,
-    // made when missing and used only when it is the user's private folder in folders no
-    // other user may change. An empty runtime root is not looked at.
+    // the user) when it is the user's private folder, else the first of
+    // <home>/.cache/orvelhub-<host>, <home>/.config/orvelhub-<host> (beside the settings folder)
+    // and <home>/.orvelhub-<host> that is, once made when missing, the user's private folder in
+    // folders no other user may change; empty when none is. An empty runtime root is not looked
+    // at.
     static QString folderPathIn(const QString &runtimeRoot, const QString &home);
 
 private:

@@ -670,13 +670,14 @@ void setClock(int ms, const std::shared_ptr<SecretStore> &store)
 }
 
 // The store sent something of the call in flight, or its prompt opened: the clock starts unless
-// it runs. Set from the event loop: an answer could not be heard before it runs, however long
-// the program took to start.
+// it runs. Set from the event loop, for what is left of the wait counted from the send as the
+// store counts it: a busy application thread takes the mark late, seconds after the send.
 void startClock(const std::shared_ptr<SecretStore> &store)
 {
     QMetaObject::invokeMethod(
         SettingsSecrets::notifier(),
         [store] {
+            const qint64 unanswered = store->unansweredMs();
             int silentMs = 0;
             {
                 State &s = state();
@@ -685,7 +686,8 @@ void startClock(const std::shared_ptr<SecretStore> &store)
                     return;
                 silentMs = s.silentMs;
             }
-            setClock(silentMs, store);
+            // Nothing sent waits (answered meanwhile, or only a prompt open): the whole wait.
+            setClock(unanswered < 0 ? silentMs : int(qMax<qint64>(0, silentMs - unanswered)), store);
         },
         Qt::QueuedConnection);
 }

@@ -199,22 +199,39 @@ private slots:
     }
 
     // The guard's folder name in a shared base (as /tmp was) taken first by another user must
-    // not switch the guard off: the second start still ends and the first shows its window.
+    // not switch the guard off, nor a home whose cache folder cannot hold it: the second start
+    // still ends and the first shows its window.
     void guardFolderTakenByAnotherUserStillGuards_data()
     {
         QTest::addColumn<QString>("taken"); // as makeGuardFolder makes it
-        QTest::newRow("another user's folder") << "others";
-        QTest::newRow("a link") << "link";
-        QTest::newRow("a folder open to others") << "open";
+        // "usable", or how the home's cache cannot hold the guard: "cache unwritable" (as one
+        // root made), "link" (a link at the guard's own name there)
+        QTest::addColumn<QString>("homeCache");
+        QTest::newRow("another user's folder") << "others"
+                                               << "usable";
+        QTest::newRow("a link") << "link"
+                                << "usable";
+        QTest::newRow("a folder open to others") << "open"
+                                                 << "usable";
+        QTest::newRow("and a cache folder this user cannot write") << "link"
+                                                                   << "cache unwritable";
+        QTest::newRow("and a link at the guard's name in the cache") << "link"
+                                                                     << "link";
     }
     void guardFolderTakenByAnotherUserStillGuards()
     {
         QFETCH(QString, taken);
+        QFETCH(QString, homeCache);
         if (taken == "others" && ::geteuid() != 0)
             QSKIP("only root can hand a folder to another user");
         QTemporaryDir shared;
         QTemporaryDir home;
         QVERIFY(takeGuardFolderIn(shared.path(), taken, shared.filePath("elsewhere")));
+        if (homeCache == "cache unwritable")
+            QVERIFY(makeGuardFolder(home.filePath(".cache"), "unwritable", QString()));
+        else if (homeCache == "link")
+            QVERIFY(QDir().mkpath(home.filePath(".cache"))
+                && makeGuardFolder(home.filePath(".cache/" + homeGuardName()), "link", home.filePath("elsewhere")));
         Run run(home);
         run.setEnvironment("ORVEL_INSTANCE_BASE", shared.path());
         QProcess first;

@@ -14,7 +14,9 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <map>
@@ -43,6 +45,8 @@ private slots:
     void emailSignIn();
     void facebookSignInPollsOneChain();
     void linkingListsTheNewAccount();
+    void linkingIsAgreedOnThePage_data();
+    void linkingIsAgreedOnThePage();
     void profileRetriesAfterThreeSeconds();
     void unlinkPushesEvenWhenNotHeldLocally();
     void signOut_data();
@@ -513,6 +517,68 @@ void TestCloudAccount::linkingListsTheNewAccount()
     QCOMPARE(nextPush(),
         QJsonObject({ { "task", "remote.command.query.login" },
             { "success", QJsonObject { { "type", "QueryMemberCdnList" } } } }));
+}
+
+void TestCloudAccount::linkingIsAgreedOnThePage_data()
+{
+    QTest::addColumn<QString>("changed"); // the form field sent otherwise than the page has it
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("the page's own form") << QString() << true;
+    QTest::newRow("another state") << "state" << false;
+    QTest::newRow("another request id") << "request_id" << false;
+}
+
+// A person agrees on the page the browser opens: its form, sent as a browser sends it, confirms
+// the link, and the client's next check finds it; a form not of that page's request confirms
+// nothing.
+void TestCloudAccount::linkingIsAgreedOnThePage()
+{
+    QFETCH(QString, changed);
+    QFETCH(bool, linked);
+    signIn();
+    subscribeHub();
+    QUrl page;
+    connect(m_client.get(), &CloudAccountClient::openUrl, this, [&](const QUrl &url) { page = url; });
+    m_client->doRequestId(AccountInfo::TWITCH, true, false);
+    QVERIFY(waitPending(1));
+    QNetworkAccessManager browser;
+    std::unique_ptr<QNetworkReply> visit(browser.get(QNetworkRequest(page)));
+    QVERIFY(waitUntil([&] { return visit->isFinished(); }));
+    QCOMPARE(visit->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QString html = QString::fromUtf8(visit->readAll());
+    const QRegularExpressionMatch form
+        = QRegularExpression("<form method=\"post\" action=\"([^\"]+)\">(.*)</form>").match(html);
+    QVERIFY2(form.hasMatch() && form.captured(2).contains("<button type=\"submit\">"), qPrintable(html));
+    QUrlQuery fields;
+    auto input = QRegularExpression("<input type=\"hidden\" name=\"([^\"]+)\" value=\"([^\"]*)\">")
+                     .globalMatch(form.captured(2));
+    while (input.hasNext()) {
+        const QRegularExpressionMatch field = input.next();
+        fields.addQueryItem(
+            field.captured(1), field.captured(1) == changed ? "x" + field.captured(2) : field.captured(2));
+    }
+    QCOMPARE(fields.queryItemValue("request_id"),
+        changed == "request_id" ? "x" + m_client->requestId() : m_client->requestId());
+    QNetworkRequest send(page.resolved(QUrl(form.captured(1))));
+    send.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    std::unique_ptr<QNetworkReply> agreed(browser.post(send, fields.toString(QUrl::FullyEncoded).toUtf8()));
+    QVERIFY(waitUntil([&] { return agreed->isFinished(); }));
+    QCOMPARE(agreed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), linked ? 200 : 403);
+    fire();
+    if (linked) {
+        QVERIFY(waitFor("list 2 Quorvex"));
+        QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::TWITCH), 1);
+        // Pressed again (the browser's back): nothing more is linked.
+        std::unique_ptr<QNetworkReply> again(browser.post(send, fields.toString(QUrl::FullyEncoded).toUtf8()));
+        QVERIFY(waitUntil([&] { return again->isFinished(); }));
+        QCOMPARE(again->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
+        QCOMPARE(m_fake->member().accounts.size(), 2);
+        return;
+    }
+    // Still pending: the client checks again later.
+    QVERIFY(waitPending(1));
+    QCOMPARE(m_fake->member().accounts.size(), 1);
+    QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::TWITCH), 0);
 }
 
 void TestCloudAccount::profileRetriesAfterThreeSeconds()

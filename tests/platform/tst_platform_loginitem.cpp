@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -163,40 +163,53 @@ private slots:
     {
         // How each candidate folder is found: "none", "private" (the user's, 0700), "open"
         // (the user's, 0777), "link" (a link to a private folder), "others" (another user's);
-        // for the home's, "cache of others": its .cache folder is another user's.
+        // for the home, also "cache of others" (its .cache folder is another user's), "cache
+        // unwritable" (one this user cannot write, as makeGuardFolder makes it), "cache and
+        // configuration unwritable", "open to others" (the home itself).
         QTest::addColumn<QString>("runtime"); // <runtime root>/<uid>
-        QTest::addColumn<QString>("home"); // <home>/.cache/orvelhub-<host>
-        QTest::addColumn<QString>("expected"); // "runtime", "home" or "" (no guard)
+        QTest::addColumn<QString>("home"); // <home>/.cache/orvelhub-<host> unless said otherwise
+        // "runtime", "cache", "configuration" (<home>/.config/orvelhub-<host>), "home"
+        // (<home>/.orvelhub-<host>) or "" (no guard)
+        QTest::addColumn<QString>("expected");
         QTest::newRow("the user's runtime folder") << "private"
                                                    << "none"
                                                    << "runtime";
         QTest::newRow("no runtime folder: a private one in the home") << "none"
                                                                       << "none"
-                                                                      << "home";
+                                                                      << "cache";
         QTest::newRow("the private home folder again") << "none"
                                                        << "private"
-                                                       << "home";
+                                                       << "cache";
         QTest::newRow("runtime folder open to others: passed over") << "open"
                                                                     << "none"
-                                                                    << "home";
+                                                                    << "cache";
         QTest::newRow("runtime folder as a link: passed over") << "link"
                                                                << "none"
-                                                               << "home";
+                                                               << "cache";
         QTest::newRow("another user's runtime folder: passed over") << "others"
                                                                     << "none"
-                                                                    << "home";
-        QTest::newRow("home folder open to others: refused") << "none"
-                                                             << "open"
-                                                             << "";
-        QTest::newRow("home folder as a link: refused") << "none"
-                                                        << "link"
+                                                                    << "cache";
+        QTest::newRow("cache's folder open to others: the configuration folder's") << "none"
+                                                                                   << "open"
+                                                                                   << "configuration";
+        QTest::newRow("cache's folder as a link: the configuration folder's") << "none"
+                                                                              << "link"
+                                                                              << "configuration";
+        QTest::newRow("another user's folder in the cache: the configuration folder's") << "none"
+                                                                                        << "others"
+                                                                                        << "configuration";
+        QTest::newRow("another user's cache folder: the configuration folder's") << "none"
+                                                                                 << "cache of others"
+                                                                                 << "configuration";
+        QTest::newRow("a cache folder this user cannot write: the configuration folder's") << "none"
+                                                                                           << "cache unwritable"
+                                                                                           << "configuration";
+        QTest::newRow("neither can be written: one in the home itself") << "none"
+                                                                        << "cache and configuration unwritable"
+                                                                        << "home";
+        QTest::newRow("a home open to others: refused") << "none"
+                                                        << "open to others"
                                                         << "";
-        QTest::newRow("another user's home folder: refused") << "none"
-                                                             << "others"
-                                                             << "";
-        QTest::newRow("in another user's cache folder: refused") << "none"
-                                                                 << "cache of others"
-                                                                 << "";
     }
     void guardFolderIsTheUsersOwn()
     {
@@ -209,23 +222,32 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath("run")) && QDir().mkpath(dir.filePath("home")));
         const QString uid = QString::number(::geteuid());
         const QString runtimeFolder = dir.filePath("run/" + uid);
-        const QString homeFolder = dir.filePath("home/.cache/orvelhub-" + hostPart());
+        const QHash<QString, QString> places { { "runtime", runtimeFolder },
+            { "cache", dir.filePath("home/.cache/" + homeGuardName()) },
+            { "configuration", dir.filePath("home/.config/" + homeGuardName()) },
+            { "home", dir.filePath("home/." + homeGuardName()) } };
         QVERIFY(makeGuardFolder(runtimeFolder, runtime, dir.filePath("elsewhere-run")));
-        if (home == "cache of others")
+        if (home == "cache of others") {
             QVERIFY(makeGuardFolder(dir.filePath("home/.cache"), "others", QString()));
-        else
+        } else if (home.startsWith("cache")) {
+            QVERIFY(makeGuardFolder(dir.filePath("home/.cache"), "unwritable", QString()));
+            if (home.contains("configuration"))
+                QVERIFY(makeGuardFolder(dir.filePath("home/.config"), "unwritable", QString()));
+        } else if (home == "open to others") {
+            QVERIFY(makeGuardFolder(dir.filePath("home"), "open", QString()));
+        } else {
             QVERIFY(QDir().mkpath(dir.filePath("home/.cache"))
-                && makeGuardFolder(homeFolder, home, dir.filePath("elsewhere-home")));
+                && makeGuardFolder(places.value("cache"), home, dir.filePath("elsewhere-home")));
+        }
         // Whatever the session's environment says.
         const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
-        // A refusal says why, at the log's default filter.
-        if (expected.isEmpty())
+        // A folder passed over in the home says why, at the log's default filter.
+        if (expected != "runtime" && expected != "cache")
             QTest::ignoreMessage(QtInfoMsg, QRegularExpression("not a private folder of this user"));
         const QString folder = SingleInstanceGuard::folderPathIn(dir.filePath("run"), dir.filePath("home"));
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
-        const QString wanted = expected == "runtime" ? runtimeFolder : expected == "home" ? homeFolder : QString();
-        QCOMPARE(folder, wanted);
+        QCOMPARE(folder, places.value(expected));
         if (!folder.isEmpty())
             QCOMPARE(QFile::permissions(folder) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     }
@@ -256,7 +278,7 @@ private slots:
         const QString folder = SingleInstanceGuard::folderPath();
         qputenv("ORVEL_INSTANCE_BASE", savedBase);
         qputenv("HOME", savedHome);
-        QCOMPARE(folder, home.filePath(".cache/orvelhub-" + hostPart()));
+        QCOMPARE(folder, home.filePath(".cache/" + homeGuardName()));
     }
 
     void guardKeepsOneCopyAndPassesTheRequest()
@@ -321,13 +343,6 @@ private slots:
     }
 
 private:
-    // The host's part of the name of the guard's folder in a home.
-    static QString hostPart()
-    {
-        const QString host = QSysInfo::machineHostName();
-        return host.isEmpty() ? QStringLiteral("localhost") : host;
-    }
-
     QString entryPath() const { return m_dir.filePath("config/autostart/com.quorvex.Quorvex-Orvel-Helper.desktop"); }
     QString entryText() const
     {

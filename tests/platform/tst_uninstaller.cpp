@@ -591,15 +591,19 @@ void TestUninstaller::runningOrvelHubQuitsFirst_data()
     // first (as makeGuardFolder makes it).
     QTest::addColumn<QString>("guardBase");
     QTest::addColumn<bool>("cancel"); // Cancel while OrvelHub has not taken the request
-    QTest::newRow("OrvelHub quits when asked") << true << "own" << false;
+    // The home's cache folder is one this user cannot write (as makeGuardFolder makes it).
+    QTest::addColumn<bool>("cacheUnwritable");
+    QTest::newRow("OrvelHub quits when asked") << true << "own" << false << false;
     // Stopped, it cannot take the request: the window says it must quit, and the removal waits
     // for the user to end it.
-    QTest::newRow("OrvelHub does not answer until the user quits it") << false << "own" << false;
+    QTest::newRow("OrvelHub does not answer until the user quits it") << false << "own" << false << false;
     // Another user made the guard's folder in the shared base first: both still find the guard.
-    QTest::newRow("the guard's folder in the base is another user's") << true << "others" << false;
-    QTest::newRow("the guard's folder in the base is a link") << true << "link" << false;
+    QTest::newRow("the guard's folder in the base is another user's") << true << "others" << false << false;
+    QTest::newRow("the guard's folder in the base is a link") << true << "link" << false << false;
+    // And the home's cache cannot hold it: both find it in another folder of the user's.
+    QTest::newRow("the base's is a link, the home's cache unwritable") << true << "link" << false << true;
     // Nothing is removed, and the quit asked of it is taken back: it runs on once resumed.
-    QTest::newRow("Cancel before a stopped OrvelHub took the request") << false << "own" << true;
+    QTest::newRow("Cancel before a stopped OrvelHub took the request") << false << "own" << true << false;
 }
 
 // A real OrvelHub on the emulated console, and the uninstaller in this process looking at the
@@ -613,6 +617,7 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     QFETCH(bool, answers);
     QFETCH(QString, guardBase);
     QFETCH(bool, cancel);
+    QFETCH(bool, cacheUnwritable);
     if (guardBase == "others" && ::geteuid() != 0)
         QSKIP("only root can hand a folder to another user");
     QTemporaryDir homeDir;
@@ -623,6 +628,8 @@ void TestUninstaller::runningOrvelHubQuitsFirst()
     QTemporaryDir sharedBase;
     if (guardBase != "own")
         QVERIFY(takeGuardFolderIn(sharedBase.path(), guardBase, sharedBase.filePath("elsewhere")));
+    if (cacheUnwritable)
+        QVERIFY(makeGuardFolder(home + "/.cache", "unwritable", QString()));
     // This process looks at the same guard as OrvelHub: the same base, and the same home.
     QHash<QByteArray, QByteArray> shared { { "XDG_CONFIG_HOME", "/config" }, { "XDG_DATA_HOME", "/data" },
         { "XDG_STATE_HOME", "/state" }, { "XDG_CACHE_HOME", "/cache" }, { "ORVEL_INSTANCE_BASE", "" }, { "HOME", "" } };

@@ -118,6 +118,20 @@ private:
     QList<std::function<void()>> m_unsent;
 };
 
+// A keyring that holds its answers, whose count of the silence starts lateMs before the
+// application thread takes the mark of the send: as the bus's thread counts it on a busy machine,
+// where the application thread comes to the mark seconds after the send.
+class LateMarkStore : public InMemorySecretStore {
+public:
+    using InMemorySecretStore::InMemorySecretStore;
+    qint64 lateMs = 0;
+    qint64 unansweredMs() const override
+    {
+        const qint64 held = InMemorySecretStore::unansweredMs();
+        return held < 0 ? held : held + lateMs;
+    }
+};
+
 } // namespace
 
 class TestSettingsSecrets : public QObject {
@@ -160,6 +174,8 @@ private slots:
     void silentClockStartsWithTheEventLoop();
     void silenceCountsFromTheCallSent_data();
     void silenceCountsFromTheCallSent();
+    void silenceIsToldAtTheWaitFromTheSend_data();
+    void silenceIsToldAtTheWaitFromTheSend();
     void withoutGLibsLoopTheKeyringIsOutOfReachAndTheLogSaysWhy();
 
 private:
@@ -1274,6 +1290,41 @@ void TestSettingsSecrets::silenceCountsFromTheCallSent()
     keyring->release();
     QTRY_VERIFY(everythingKnown());
     QTRY_COMPARE(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Answering);
+}
+
+// A wait the test never sits out: what is told within it is counted from the send.
+constexpr int kLongWaitMs = 60000;
+
+void TestSettingsSecrets::silenceIsToldAtTheWaitFromTheSend_data()
+{
+    QTest::addColumn<int>("lateMs"); // from the send to the application thread's mark
+    QTest::newRow("the mark taken after the whole wait") << kLongWaitMs;
+    QTest::newRow("the mark taken within the wait") << kLongWaitMs - 300;
+}
+
+// The store marks the send where it sends; a busy application thread takes that mark late. The
+// keyring's silence is told at the wait from the send, not a whole wait after the mark.
+void TestSettingsSecrets::silenceIsToldAtTheWaitFromTheSend()
+{
+    QFETCH(int, lateMs);
+    const int waitMs = kLongWaitMs;
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    SettingsSecrets::setSilentAfter(waitMs);
+    const auto defaultWait = qScopeGuard([] { SettingsSecrets::setSilentAfter(0); });
+    auto keyring = std::make_shared<LateMarkStore>(m_keyring->entries());
+    keyring->lateMs = lateMs;
+    keyring->hold();
+    SettingsSecrets::setStore(keyring);
+    g_infos.clear();
+    QVERIFY(settingsStore()->init());
+    QTRY_COMPARE_WITH_TIMEOUT(SettingsSecrets::keyring(), SettingsSecrets::Keyring::Silent, waitMs / 2);
+    // Never before the wait, as the store counts it.
+    QVERIFY(keyring->unansweredMs() >= waitMs);
+    QCOMPARE(g_infos.filter(QStringLiteral("has not answered for %1 s").arg(waitMs / 1000)).size(), 1);
+    keyring->release();
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(readEverything(), signedInEverywhere());
 }
 
 void TestSettingsSecrets::withoutGLibsLoopTheKeyringIsOutOfReachAndTheLogSaysWhy()
