@@ -3,6 +3,7 @@
 #include "device/KdStrings.h"
 #include "profiles/MicEffectJson.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsFileNotifier.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
@@ -517,6 +518,10 @@ void CommonSettingController::createCommonSettingsFile()
                                   : QStringLiteral("could not be read; it is kept as %1").arg(aside);
     qCInfo(lcCommonSetting).noquote() << "[Settings]" << path << what
                                       << "- made anew from defaults; the passwords and tokens in the keyring are kept";
+    // An emptied file lost its user's settings as a damaged one did: told the same way (a
+    // damaged one was told as it was moved aside; an empty one has nothing to keep).
+    if (!damaged)
+        emit SettingsFile::notifier()->damagedFileKeptAside(path, QString(), false);
 }
 
 QString CommonSettingController::getStandardPath()

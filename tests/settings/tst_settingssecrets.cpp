@@ -1028,9 +1028,15 @@ void TestSettingsSecrets::remadeSettingsFileKeepsTheKeyringsItems()
         else if (damage == "garbage")
             file.write(QByteArray("\x00\x17\xffnot a property list\x01", 24));
     }
-    // The next start makes the settings file anew, for the same user.
+    // The next start makes the settings file anew, for the same user, and tells it: an emptied
+    // file lost the user's settings as surely as a damaged one.
+    QSignalSpy told(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
     restart();
     QVERIFY(QFileInfo(commonFile()).size() > 0);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().at(0).toString(), commonFile());
+    QCOMPARE(told.first().at(1).toString().isEmpty(), damage == "emptied");
+    QCOMPARE(told.first().at(2).toBool(), false);
     const auto streamlabsToken = [] {
         QString token;
         int port = 0;
