@@ -32,7 +32,7 @@ SecretRegistry &registry()
 // Qt frees at exit.
 void maskTokenQueries(QString &text)
 {
-    static constexpr QLatin1String kItem("token=");
+    static constexpr QLatin1String kItem = latin1Text("token=");
     const auto ends = [](QChar c) {
         return c == QLatin1Char('&') || c == QLatin1Char('#') || c == QLatin1Char('"') || c == QLatin1Char('\'')
             || c.isSpace();

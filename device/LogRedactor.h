@@ -1,9 +1,10 @@
 #pragma once
 
+#include "device/Latin1Text.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QLatin1String>
 #include <QString>
 
 // The one place log text passes through when it may carry a secret: the values of
@@ -11,7 +12,7 @@
 // secrets registered here (the hub's per-run token) are masked wherever they appear in text.
 class LogRedactor {
 public:
-    static constexpr QLatin1String kMask { "<redacted>" };
+    static constexpr QLatin1String kMask = latin1Text("<redacted>");
 
     // Registers a secret as soon as it is in memory (read, typed, or given by a peer), in every
     // form a line may carry it. Values under six characters (OBS WebSocket's shortest password;

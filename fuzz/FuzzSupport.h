@@ -57,7 +57,13 @@ public:
     bool atEnd() const { return m_pos >= m_size; }
     size_t remaining() const { return m_pos < m_size ? m_size - m_pos : 0; }
     uint8_t u8() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    uint16_t u16() { return uint16_t(u8() | u8() << 8); }
+    // Little-endian; the two reads in this order under every compiler, so a seed means the same
+    // to the libFuzzer build and to the ordinary build's replay.
+    uint16_t u16()
+    {
+        const uint8_t low = u8();
+        return uint16_t(low | u8() << 8);
+    }
     QByteArray bytes(size_t count)
     {
         const size_t n = qMin(count, remaining());

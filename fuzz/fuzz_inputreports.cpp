@@ -42,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         KdCorePrivate core;
         if (core.hidDriver()->init(usb.openConsole(&console)) != 0)
             FuzzSupport::fail("the emulated console does not open");
-        core.setCachedKnobControl(int(int8_t(in.u8())), int(int8_t(in.u8())), int(int8_t(in.u8())), in.u8() & 1);
-        core.setCachedOutputVolumes(in.u8(), in.u8());
+        // One read per statement: the order of a call's arguments differs between compilers.
+        const int micMix = int8_t(in.u8());
+        const int micSync = int8_t(in.u8());
+        const int knobMix = int8_t(in.u8());
+        core.setCachedKnobControl(micMix, micSync, knobMix, in.u8() & 1);
+        const uint8_t speakerVolume = in.u8();
+        core.setCachedOutputVolumes(speakerVolume, in.u8());
         for (int mix = 0; mix < 3; ++mix) {
             MixerVolume volume;
             for (quint8 *level :
