@@ -231,6 +231,11 @@ void MainController::quitAp()
 
 void MainController::quitOnSignal(int signalNumber, qint64 senderPid)
 {
+    // A quit goes to its end once begun: a further signal is told, and changes nothing.
+    if (m_quitAsked || m_quitRequested) {
+        TerminationSignals::tellAlreadyClosing(signalNumber, senderPid);
+        return;
+    }
     setClosingReason(TerminationSignals::describe(signalNumber, senderPid));
     quitAp();
 }
@@ -280,7 +285,7 @@ bool MainController::closeIfQuitAsked()
     // The signal's notifier runs only in an event loop, and a start-up step may wait without one.
     int signalNumber = 0;
     qint64 senderPid = 0;
-    if (!m_quitAsked && TerminationSignals::pending(&signalNumber, &senderPid))
+    if (!m_quitAsked && TerminationSignals::takePending(&signalNumber, &senderPid))
         quitOnSignal(signalNumber, senderPid);
     if (m_quitAsked && !m_quitRequested)
         eventReceived(this, EVENT_QUIT_AP, QVariant(0));
