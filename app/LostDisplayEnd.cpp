@@ -1,6 +1,7 @@
 #include "app/LostDisplayEnd.h"
 
 #include "app/QrvLogger.h"
+#include "app/RunFolder.h"
 #include "platform/DisplayLoss.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsSecrets.h"
@@ -27,6 +28,8 @@ void endInOrder()
     QrvLogger::closeLogger();
     std::fflush(stdout);
     std::fflush(stderr);
+    // _exit runs no destructor: the run's temporary folders go here.
+    RunFolder::removeOwnNow();
     ::_exit(1);
 }
 } // namespace

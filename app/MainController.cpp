@@ -14,6 +14,7 @@
 #include "device/OpenDeviceThread.h"
 #include "hub/RemoteCommandController.h"
 #include "platform/AppLauncher.h"
+#include "platform/DisplayLoss.h"
 #include "platform/DriverInstaller.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/WindowPlaces.h"
@@ -105,6 +106,8 @@ MainController::MainController(int &argc, char **argv, const QString &uniqueKey)
 
 MainController::~MainController()
 {
+    // The quit's event loop has ended; the console may still be being let go.
+    DisplayLoss::pauseAt("after-loop");
     // The plug-ins go first, while the windows that show their faces still exist; their web
     // views must be gone before the application object, with which the web engine releases
     // its profiles (a page still alive then takes the process down).
@@ -231,6 +234,11 @@ void MainController::quitAp()
 
 void MainController::quitOnSignal(int signalNumber, qint64 senderPid)
 {
+    // A quit goes to its end once begun: a further signal is told, and changes nothing.
+    if (m_quitAsked || m_quitRequested) {
+        TerminationSignals::tellAlreadyClosing(signalNumber, senderPid);
+        return;
+    }
     setClosingReason(TerminationSignals::describe(signalNumber, senderPid));
     quitAp();
 }
@@ -280,7 +288,7 @@ bool MainController::closeIfQuitAsked()
     // The signal's notifier runs only in an event loop, and a start-up step may wait without one.
     int signalNumber = 0;
     qint64 senderPid = 0;
-    if (!m_quitAsked && TerminationSignals::pending(&signalNumber, &senderPid))
+    if (!m_quitAsked && TerminationSignals::takePending(&signalNumber, &senderPid))
         quitOnSignal(signalNumber, senderPid);
     if (m_quitAsked && !m_quitRequested)
         eventReceived(this, EVENT_QUIT_AP, QVariant(0));
@@ -296,6 +304,7 @@ void MainController::closeEverything()
     // Who asked, so a log can tell a signal from a click.
     qInfo().noquote() << "[MainController] closing:"
                       << (m_closingReason.isEmpty() ? QStringLiteral("asked inside the program") : m_closingReason);
+    DisplayLoss::pauseAt("quit");
     // A restart's new process opens the console: it waits for the console's closing too. A quit's
     // event loop ends with the keyring's moment; the console's closing goes on while the windows
     // and plug-ins are taken down, and the process ends once it is done (~MainController).

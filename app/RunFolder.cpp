@@ -6,17 +6,28 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const char kLockName[] = "run.lock";
+
+// The folders of this run that exist. Never destroyed: an end may come while static objects go.
+std::mutex g_ownLock;
+std::vector<RunFolder *> &own()
+{
+    static auto *folders = new std::vector<RunFolder *>;
+    return *folders;
+}
 
 QString folderPrefix()
 {
@@ -52,6 +63,10 @@ RunFolder::RunFolder()
 {
     if (!m_dir.isValid())
         return;
+    {
+        const std::lock_guard<std::mutex> lock(g_ownLock);
+        own().push_back(this);
+    }
     // Locked under another name before it takes its own: a lock file that a start sees is
     // held for as long as its run lives.
     const QByteArray fresh = QFile::encodeName(m_dir.filePath(QStringLiteral("run.lock.new")));
@@ -71,6 +86,10 @@ RunFolder::RunFolder()
 
 RunFolder::~RunFolder()
 {
+    {
+        const std::lock_guard<std::mutex> lock(g_ownLock);
+        own().erase(std::remove(own().begin(), own().end(), this), own().end());
+    }
     m_dir.remove();
     if (m_lock >= 0)
         ::close(m_lock);
@@ -110,4 +129,11 @@ int RunFolder::removeEnded()
     if (removed > 0)
         qInfo().noquote() << "[RunFolder] removed" << removed << "temporary folders of runs that ended";
     return removed;
+}
+
+void RunFolder::removeOwnNow()
+{
+    const std::lock_guard<std::mutex> lock(g_ownLock);
+    for (RunFolder *folder : own())
+        folder->m_dir.remove();
 }

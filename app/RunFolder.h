@@ -4,8 +4,9 @@
 #include <QTemporaryDir>
 
 // A temporary folder of this run ("<application name>-XXXXXX" in the temporary folder), removed
-// as the run ends. A run killed outright cannot remove its folders: the lock it holds on a
-// file inside while it lives tells a later start whose run has ended.
+// as the run ends (by its destructor, or by removeOwnNow where none runs). A run killed outright
+// cannot remove its folders: the lock it holds on a file inside while it lives tells a later
+// start whose run has ended.
 class RunFolder {
 public:
     RunFolder();
@@ -19,6 +20,9 @@ public:
     // Removes this user's folders of runs that have ended (their lock is free); a folder
     // without a lock, a link, or one of another user stays. Gives how many went.
     static int removeEnded();
+    // Removes this run's folders at once, for an end that runs no destructor (_exit). Safe from
+    // any thread.
+    static void removeOwnNow();
 
 private:
     QTemporaryDir m_dir;

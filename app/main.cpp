@@ -80,5 +80,6 @@ int main(int argc, char **argv)
     }
     // After the application object: what the console's closing says on its way out is logged too.
     QrvLogger::closeLogger();
+    DisplayLoss::pauseAt("end");
     return result;
 }

@@ -171,8 +171,13 @@ void DisplayLoss::runGuarded(xcb_connection_t *connection, void (*work)())
 
 void DisplayLoss::pauseAt(const char *moment)
 {
+    // One moment, or several apart by commas.
     const char *wanted = std::getenv("ORVEL_PAUSE_AT");
-    if (!wanted || std::strcmp(wanted, moment) != 0)
+    const std::size_t length = std::strlen(moment);
+    bool named = false;
+    for (const char *at = wanted; at && *at && !named; at = std::strchr(at, ',') ? std::strchr(at, ',') + 1 : nullptr)
+        named = std::strncmp(at, moment, length) == 0 && (at[length] == ',' || at[length] == '\0');
+    if (!named)
         return;
     std::fprintf(stderr, "paused at %s: %d\n", moment, int(::getpid()));
     std::fflush(stderr);

@@ -37,8 +37,8 @@ public:
     // it while `connection` has failed writes the line and ends the process with status 1.
     static void runGuarded(xcb_connection_t *connection, void (*work)());
 
-    // For tests only: when ORVEL_PAUSE_AT names `moment`, the process says so on standard error
-    // ("paused at <moment>: <pid>") and stops itself (SIGSTOP) until continued, so a test can end
-    // the display at that moment every time.
+    // For tests only: when ORVEL_PAUSE_AT names `moment` (alone or in a list apart by commas), the
+    // process says so on standard error ("paused at <moment>: <pid>") and stops itself (SIGSTOP)
+    // until continued, so a test can act at that moment every time (end the display, send a signal).
     static void pauseAt(const char *moment);
 };

@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QtDebug>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,6 +68,22 @@ bool installHandlers()
     return true;
 }
 
+std::atomic<bool> g_tellingOn { false };
+
+// Runs from the end of the event loop until the process ends (never joined): what comes then is
+// told, and the closing goes on.
+void *tellUntilTheEnd(void *)
+{
+    for (;;) {
+        pollfd readable { g_fds[1], POLLIN, 0 };
+        if (::poll(&readable, 1, -1) < 0 && errno != EINTR)
+            return nullptr;
+        Request request {};
+        while (::recv(g_fds[1], &request, sizeof request, MSG_DONTWAIT) == sizeof request)
+            TerminationSignals::tellAlreadyClosing(request.number, request.senderPid);
+    }
+}
+
 const char *signalName(int number)
 {
     switch (number) {
@@ -85,12 +104,12 @@ void TerminationSignals::catchEarly()
     installHandlers();
 }
 
-bool TerminationSignals::pending(int *signalNumber, qint64 *senderPid)
+bool TerminationSignals::takePending(int *signalNumber, qint64 *senderPid)
 {
     if (g_fds[1] < 0)
         return false;
     Request request {};
-    if (::recv(g_fds[1], &request, sizeof request, MSG_PEEK | MSG_DONTWAIT) != sizeof request)
+    if (::recv(g_fds[1], &request, sizeof request, MSG_DONTWAIT) != sizeof request)
         return false;
     if (signalNumber)
         *signalNumber = request.number;
@@ -128,13 +147,23 @@ TerminationSignals::TerminationSignals(QObject *parent)
 
 TerminationSignals::~TerminationSignals()
 {
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    // An ignored one was never taken over: it stays as it was.
-    for (const int number : kSignals)
-        if (!ignored(number))
-            ::sigaction(number, &action, nullptr);
+    // The console's closing goes on after the event loop: putting the default back here would let
+    // a second signal end the process in the middle of it.
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (g_fds[1] < 0 || g_tellingOn.exchange(true))
+        return;
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, tellUntilTheEnd, nullptr) == 0) {
+        ::pthread_setname_np(thread, "OrvelSignals");
+        ::pthread_detach(thread);
+    }
+}
+
+void TerminationSignals::tellAlreadyClosing(int signalNumber, qint64 senderPid)
+{
+    qInfo().noquote() << "[TerminationSignals]" << describe(signalNumber, senderPid)
+                      << "came while already closing: the closing goes on";
 }
 
 void TerminationSignals::onReadable()

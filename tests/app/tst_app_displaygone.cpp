@@ -93,6 +93,7 @@ void prepareHome(const QTemporaryDir &home, const QByteArray &levels)
                     "<key>ORVEL Configuration.LogLevels</key><string>"
             + levels + "</string></dict></plist>\n");
     QDir().mkpath(home.filePath("runtime"));
+    QDir().mkpath(home.filePath("tmp"));
     QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -104,6 +105,7 @@ QProcessEnvironment runEnvironment(const QTemporaryDir &home, const QString &dis
     env.insert("XDG_STATE_HOME", home.filePath("state"));
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    env.insert("TMPDIR", home.filePath("tmp"));
     env.insert("ORVEL_INSTANCE_BASE", home.path());
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
@@ -353,6 +355,9 @@ private slots:
         // One line on the terminal says why, at the default filter too (an info line).
         const QByteArray quits = "ended (its X server is gone)";
         QVERIFY2(output.contains(quits) && output.contains("OrvelHub quits"), said.constData());
+        // The run's temporary folders went with it.
+        const QStringList left = QDir(home.filePath("tmp")).entryList({ "OrvelHub-*" }, QDir::AllEntries);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
         if (!logOpen)
             return;
         // The log says so too.

@@ -115,6 +115,7 @@ private slots:
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QCOMPARE(console.exitCode(), 0);
         QVERIFY(!orvelHubsOf(0).intersects(ours)); // the one the console started is gone
+        QCOMPARE(QDir(home.filePath("tmp")).entryList({ "OrvelHub-*" }, QDir::AllEntries), QStringList());
 
         // At the default filter the terminal carries lines a person can act on, each once: no
         // debug line, no function signature, no empty filter report.
