@@ -162,6 +162,11 @@ TerminationSignals::~TerminationSignals()
 
 void TerminationSignals::tellAlreadyClosing(int signalNumber, qint64 senderPid)
 {
+    // Once: a sender that keeps signalling (an impatient Ctrl-C held down, a script's loop) would
+    // otherwise fill the log while the console closes.
+    static std::atomic<bool> told { false };
+    if (told.exchange(true))
+        return;
     qInfo().noquote() << "[TerminationSignals]" << describe(signalNumber, senderPid)
                       << "came while already closing: the closing goes on";
 }

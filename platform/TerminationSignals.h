@@ -31,7 +31,7 @@ public:
     static bool takePending(int *signalNumber = nullptr, qint64 *senderPid = nullptr);
     // "SIGTERM from pid 1234 (orvel-console)", for the closing line.
     static QString describe(int signalNumber, qint64 senderPid);
-    // The log's line for a signal that came while the program was already closing.
+    // The log's line for the first signal that came while the program was already closing.
     static void tellAlreadyClosing(int signalNumber, qint64 senderPid);
 
 signals:

@@ -100,19 +100,24 @@ private slots:
     {
         QTest::addColumn<int>("second");
         QTest::addColumn<QByteArray>("moment");
+        QTest::addColumn<int>("third"); // 0: none
         // A session's end (SIGHUP a moment after its SIGTERM) and a second Ctrl-C, as the quit begins.
-        QTest::newRow("SIGHUP as the quit begins") << int(SIGHUP) << QByteArray("quit");
-        QTest::newRow("SIGINT as the quit begins") << int(SIGINT) << QByteArray("quit");
+        QTest::newRow("SIGHUP as the quit begins") << int(SIGHUP) << QByteArray("quit") << 0;
+        QTest::newRow("SIGINT as the quit begins") << int(SIGINT) << QByteArray("quit") << 0;
         // Each once the quit's event loop has ended, while the console is let go.
-        QTest::newRow("SIGTERM after the quit's loop") << int(SIGTERM) << QByteArray("after-loop");
-        QTest::newRow("SIGINT after the quit's loop") << int(SIGINT) << QByteArray("after-loop");
-        QTest::newRow("SIGHUP after the quit's loop") << int(SIGHUP) << QByteArray("after-loop");
+        QTest::newRow("SIGTERM after the quit's loop") << int(SIGTERM) << QByteArray("after-loop") << 0;
+        QTest::newRow("SIGINT after the quit's loop") << int(SIGINT) << QByteArray("after-loop") << 0;
+        QTest::newRow("SIGHUP after the quit's loop") << int(SIGHUP) << QByteArray("after-loop") << 0;
+        // A sender that keeps on: still one line.
+        QTest::newRow("SIGINT and SIGHUP after the quit's loop")
+            << int(SIGINT) << QByteArray("after-loop") << int(SIGHUP);
     }
 
     void secondSignalCutsNothing()
     {
         QFETCH(int, second);
         QFETCH(QByteArray, moment);
+        QFETCH(int, third);
         QTemporaryDir home;
         for (const char *folder : { "tmp", "runtime" })
             QVERIFY(QDir().mkpath(home.filePath(folder)));
@@ -172,6 +177,8 @@ private slots:
         QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
         QVERIFY2(pausedAt(console, output, moment, pid), lastLines(output).constData());
         QCOMPARE(::kill(pid_t(pid), second), 0);
+        if (third)
+            QCOMPARE(::kill(pid_t(pid), third), 0);
         QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
         const bool atTheEnd = pausedAt(console, output, "end", pid);
         const QString journal = consoleCommand(control, QStringLiteral("journal"));
@@ -198,14 +205,16 @@ private slots:
         QVERIFY2(flash > 0 && powerSaving > flash && opening > powerSaving && rings > opening && surround > opening,
             qPrintable(journal.right(600)));
 
-        // The closing names the first signal; the second is told once.
+        // The closing names the first signal; what came after is told once.
         const QByteArray text = logged();
         QVERIFY2(text.contains("closing: SIGTERM from pid"), text.right(1500).constData());
         QByteArray told;
         for (const QByteArray &line : text.split('\n'))
             if (line.contains("already closing"))
                 told += line + '\n';
-        QVERIFY2(told.count('\n') == 1 && told.contains("SIG" + QByteArray(::sigabbrev_np(second))), told.constData());
+        const bool named = told.contains("SIG" + QByteArray(::sigabbrev_np(second)))
+            || (third && told.contains("SIG" + QByteArray(::sigabbrev_np(third))));
+        QVERIFY2(told.count('\n') == 1 && named, told.constData());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     }
 };
