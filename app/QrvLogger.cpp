@@ -3,6 +3,7 @@
 #include "device/LogRedactor.h"
 #include "platform/DisplayLoss.h"
 #include "platform/LogFolder.h"
+#include "platform/SingleInstanceGuard.h"
 #include "settings/CommonSettingController.h"
 
 #include <QByteArray>
@@ -172,6 +173,36 @@ void tellHeldAsQtWould(const char *category, const QByteArray &fatalText)
     fflush(stderr);
 }
 
+// Caller holds the lock. A new file at `path`, the one there before kept beside it; -1 when
+// it cannot be made.
+int openFresh(const QString &path)
+{
+    // Only this run's lines, in a file only the user may read. The run before is kept beside
+    // it, one file, so a crash's log survives the restart.
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(QrvLogger::previousLogPath(path));
+    if (::rename(from.constData(), to.constData()) == 0)
+        ::chmod(to.constData(), 0600);
+    else
+        QFile::remove(path);
+    return ::open(from.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+}
+
+// Caller holds the lock. The line ending the run, in the open log, else (a start that ends
+// before its log opened) in a new log of this start's own unless another copy writes there.
+void logEnd(const QByteArray &time, const QByteArray &line)
+{
+    LogState &s = state();
+    if (s.fd < 0) {
+        const SingleInstanceGuard guard(QString::fromLatin1(SingleInstanceGuard::kOrvelHubKey));
+        if (guard.otherInstanceRunning() || !LogFolder::ensureFolder())
+            return;
+        s.fd = openFresh(LogFolder::logFilePath());
+    }
+    if (s.fd >= 0)
+        writeAll(s.fd, time + "[Fatal] " + line + '\n');
+}
+
 // Caller holds the lock.
 void closeFile()
 {
@@ -205,16 +236,8 @@ bool QrvLogger::openLogger(const QString &path, const QString &levels)
     LogState &s = state();
     std::lock_guard<std::recursive_mutex> lock(s.lock);
     closeFile();
-    // Only this run's lines, in a file only the user may read (callers log what they hold).
-    // The run before is kept beside it, one file, so a crash's log survives the restart.
-    const QString previous = previousLogPath(path);
-    const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(previous);
-    if (::rename(from.constData(), to.constData()) == 0)
-        ::chmod(to.constData(), 0600);
-    else
-        QFile::remove(path);
-    const int fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    // Callers log what they hold.
+    const int fd = openFresh(path);
     s.levels = levels;
     if (fd < 0) {
         releaseHeld();
@@ -254,6 +277,17 @@ void QrvLogger::closeLogger()
     closeFile();
 }
 
+void QrvLogger::endWith(const QByteArray &line)
+{
+    const QByteArray time = timeStamp();
+    LogState &s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.lock);
+    fprintf(stderr, "%s\n", line.constData());
+    fflush(stderr);
+    logEnd(time, line);
+    ::_exit(1);
+}
+
 bool QrvLogger::isOpen()
 {
     LogState &s = state();
@@ -282,15 +316,15 @@ void logLine(QtMsgType type, const QMessageLogContext &context, const QByteArray
             s.held.append({ type, time, text, fileOnly, QByteArray(context.category ? context.category : "default") });
         return;
     }
-    if (type == QtFatalMsg && DisplayLoss::isPlatformPluginFatal(text) && !DisplayLoss::reachable()) {
-        // No display to show anything on: one plain line says which and how to get one. Qt's
-        // lines before it (the plug-in it could not load) and its abort would only mislead.
-        s.held.clear();
-        fprintf(stderr, "%s\n", DisplayLoss::unreachableLine().constData());
-        fflush(stderr);
-        if (s.fd >= 0)
-            writeAll(s.fd, time + "[Fatal] " + DisplayLoss::unreachableLine() + '\n');
-        ::_exit(1);
+    if (type == QtFatalMsg && DisplayLoss::isPlatformPluginFatal(text)) {
+        // No display to show anything on: one plain line says which, what is wrong with it and
+        // how to get one. Qt's lines before it (the plug-in it could not load) and its abort
+        // would only mislead.
+        const DisplayLoss::Found found = DisplayLoss::look();
+        if (found != DisplayLoss::Found::Usable) {
+            s.held.clear();
+            QrvLogger::endWith(DisplayLoss::unusableLine(found));
+        }
     }
     if (type == QtFatalMsg && s.holding) {
         tellHeldAsQtWould(context.category ? context.category : "default", text);

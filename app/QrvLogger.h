@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,8 +12,9 @@
 // (previousLogPath), and only their owner may read them. What started programs print
 // (lcProgramOutput) goes to the file only. Safe from any thread, and until the process ends:
 // lines raised while static objects are destroyed at exit are still masked and told.
-// A start whose display cannot be reached ends with status 1 and one line that names the display
-// (Qt's fatal "no platform plugin" would abort with advice that does not fit).
+// A start whose display cannot be used ends with status 1 and one line that names the display
+// and what is wrong with it (Qt's fatal "no platform plugin" would abort with advice that does
+// not fit).
 class QrvLogger {
 public:
     // From the start of the program: lines are held until the log opens (or closes unopened),
@@ -23,6 +25,11 @@ public:
     // The same with a chosen file and filter (the filter's substrings decide the levels).
     static bool openLogger(const QString &path, const QString &levels);
     static void closeLogger();
+    // Ends the process with status 1 after one fatal line on the terminal and in the log: the
+    // open log, or, for a start that ends before its log opened, a new log holding only this
+    // line (the run before kept beside it, as every start keeps it), so that no earlier run's
+    // lines pass for this one's. A log another copy of OrvelHub writes is left alone.
+    [[noreturn]] static void endWith(const QByteArray &line);
     static void qrvMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     // "QuorvexORVELApp.previous.log" beside "QuorvexORVELApp.log".

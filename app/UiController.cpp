@@ -204,8 +204,11 @@ void UiController::showKeyringWait(SettingsSecrets::Keyring keyring)
     default:
         break;
     }
-    callPage(m_widgetLoading, "setMessage",
-        Q_ARG(QString, QCoreApplication::translate("WidgetLoading", "LAB_WAIT_KEYRING")),
+    // Without GLib's loop no answer can come: the heading says so rather than that it waits.
+    const char *heading = keyring == Keyring::OutOfReach
+        ? QT_TRANSLATE_NOOP("WidgetLoading", "LAB_KEYRING_OUT_OF_REACH")
+        : QT_TRANSLATE_NOOP("WidgetLoading", "LAB_WAIT_KEYRING");
+    callPage(m_widgetLoading, "setMessage", Q_ARG(QString, QCoreApplication::translate("WidgetLoading", heading)),
         Q_ARG(QString, QCoreApplication::translate("WidgetLoading", detail)));
     // A keyring that stays silent or locked, or none at all, or a prompt left open past the wait
     // (the member may not find it), would keep the member waiting for good: a way out, to the

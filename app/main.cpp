@@ -1,3 +1,4 @@
+#include "app/DisplayStartCheck.h"
 #include "app/EmulatedConsoleAudio.h"
 #include "app/LostDisplayEnd.h"
 #include "app/MainController.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     // The display may be missing now or end at any moment: a status-1 end with a line, never a
     // core or an exit under running threads.
     DisplayLoss::noteArguments(argc, argv);
+    DisplayStartCheck::endIfUnusable();
     LostDisplayEnd::install();
     DisplayLoss::guardGlStart();
     // From here on a termination signal waits for the application object and ends the run

@@ -8,10 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,15 +30,75 @@ void initialize();
 
 namespace {
 
-// How long an X server that Qt could not reach is given to answer our own look.
-constexpr auto kLookWait = std::chrono::seconds(2);
-
 QByteArray &noted()
 {
     static QByteArray *const kName = new QByteArray;
     return *kName;
 }
 bool g_fromArgument = false;
+bool g_displaySet = false;
+
+// What the server said when it refused our look's connection.
+QByteArray &refusal()
+{
+    static QByteArray *const kText = new QByteArray;
+    return *kText;
+}
+
+bool connects(int family, const sockaddr *address, socklen_t size)
+{
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected = ::connect(fd, address, size) == 0;
+    ::close(fd);
+    return connected;
+}
+
+bool unixConnects(const QByteArray &path, bool abstract)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const int offset = abstract ? 1 : 0;
+    if (size_t(path.size() + offset) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
+    const socklen_t size
+        = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset + path.size()) + (abstract ? 0 : 1));
+    return connects(AF_UNIX, reinterpret_cast<const sockaddr *>(&address), size);
+}
+
+bool tcpConnects(const QByteArray &host, int port)
+{
+    addrinfo hints {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0)
+        return false;
+    bool connected = false;
+    for (addrinfo *at = found; at && !connected; at = at->ai_next)
+        connected = connects(at->ai_family, at->ai_addr, at->ai_addrlen);
+    ::freeaddrinfo(found);
+    return connected;
+}
+
+// Whether something takes a connection where libxcb looks for the display's server (after its
+// own connection failed): a server that refused it, or nothing there.
+bool somethingListens(const QByteArray &name)
+{
+    char *parsedHost = nullptr;
+    int number = 0;
+    if (!xcb_parse_display(name.constData(), &parsedHost, &number, nullptr))
+        return false;
+    const QByteArray host(parsedHost);
+    std::free(parsedHost);
+    constexpr int kFirstPort = 6000;
+    if (!host.isEmpty() && host != "unix")
+        return tcpConnects(host, kFirstPort + number);
+    const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+    return unixConnects(path, true) || unixConnects(path, false)
+        || (host.isEmpty() && tcpConnects("localhost", kFirstPort + number));
+}
 bool g_x11 = true;
 
 // What the fault handler needs, set before it is installed: no allocation inside it.
@@ -90,6 +155,7 @@ void DisplayLoss::noteArguments(int argc, char **argv)
         }
     }
     noted() = qgetenv("DISPLAY");
+    g_displaySet = qEnvironmentVariableIsSet("DISPLAY");
     g_fromArgument = false;
 }
 
@@ -98,35 +164,79 @@ QByteArray DisplayLoss::displayName()
     return noted();
 }
 
-bool DisplayLoss::reachable()
+bool DisplayLoss::usesX11()
+{
+    return g_x11;
+}
+
+DisplayLoss::Found DisplayLoss::look()
 {
     const QByteArray name = noted();
-    // On a thread of its own: a server that accepts and never answers holds xcb_connect.
+    if (name.isEmpty())
+        return Found::Unnamed;
+    // libxcb writes a server's refusal (its reason) to standard error itself: it is caught
+    // here and said in our line. Nothing else writes there meanwhile (the start, or the log's
+    // handler under its lock).
+    const int saved = ::dup(STDERR_FILENO);
+    int caught[2] = { -1, -1 };
+    const bool catching = saved >= 0 && ::pipe2(caught, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (catching)
+        ::dup2(caught[1], STDERR_FILENO);
     auto look = std::async(std::launch::async, [name] {
-        xcb_connection_t *connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+        xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
         const bool answered = !xcb_connection_has_error(connection);
         xcb_disconnect(connection);
-        return answered;
+        if (answered)
+            return Found::Usable;
+        return somethingListens(name) ? Found::Refused : Found::NoServer;
     });
-    if (look.wait_for(kLookWait) != std::future_status::ready) {
+    const bool done = look.wait_for(std::chrono::milliseconds(kAnswerWaitMs)) == std::future_status::ready;
+    if (catching) {
+        ::dup2(saved, STDERR_FILENO);
+        char text[1024];
+        const ssize_t size = ::read(caught[0], text, sizeof text);
+        refusal() = size > 0 ? QByteArray(text, int(size)).simplified() : QByteArray();
+        ::close(caught[0]);
+        ::close(caught[1]);
+    }
+    if (saved >= 0)
+        ::close(saved);
+    if (!done) {
         // Left to itself: the process ends right after.
-        new std::future<bool>(std::move(look));
-        return false;
+        new std::future<Found>(std::move(look));
+        return Found::Silent;
     }
     return look.get();
 }
 
-QByteArray DisplayLoss::unreachableLine()
+QByteArray DisplayLoss::unusableLine(Found found)
 {
     const QByteArray name = noted();
+    const QByteArray by = g_fromArgument ? "-display" : "DISPLAY";
+    const QByteArray display = "the display \"" + name.left(200) + "\" (named by " + by + ")";
     const QByteArray advice = " Start it on a running display, or with ./scripts/run.sh, which starts a virtual "
                               "display of its own.";
-    if (name.isEmpty())
-        return "OrvelHub cannot start: no display is named (DISPLAY is not set), so it has nowhere to show its "
-               "windows."
+    switch (found) {
+    case Found::Unnamed: {
+        const QByteArray why = g_fromArgument ? "-display names none"
+            : g_displaySet                    ? "DISPLAY is set but empty"
+                                              : "DISPLAY is not set";
+        return "OrvelHub cannot start: no display is named (" + why + "), so it has nowhere to show its windows."
             + advice;
-    return "OrvelHub cannot start: no X server answers on the display \"" + name + "\" (named by "
-        + (g_fromArgument ? "-display" : "DISPLAY") + ")." + advice;
+    }
+    case Found::Refused:
+        return "OrvelHub cannot start: the X server of " + display + " refused its connection"
+            + (refusal().isEmpty() ? QByteArray() : " (\"" + refusal().left(200) + "\")")
+            + ": OrvelHub is not authorized there (XAUTHORITY, or ~/.Xauthority, holds no cookie of that display, "
+              "or a wrong one). Start it from the session that shows that display, or give it the display's cookie.";
+    case Found::Silent:
+        return "OrvelHub cannot start: the X server of " + display + " took its connection but has not answered for "
+            + QByteArray::number(kAnswerWaitMs / 1000) + " s (it is stopped or hung)." + advice;
+    case Found::NoServer:
+    case Found::Usable:
+        break;
+    }
+    return "OrvelHub cannot start: no X server answers on " + display + "." + advice;
 }
 
 QByteArray DisplayLoss::endedLine()

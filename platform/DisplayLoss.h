@@ -15,14 +15,27 @@ public:
     // application object.
     static void noteArguments(int argc, char **argv);
     static QByteArray displayName();
-    // Whether an X server answers on that display (a connection of its own, closed again).
-    static bool reachable();
-    // The one line a start without a reachable display ends with.
-    static QByteArray unreachableLine();
+    // Whether Qt is to show the windows on an X display (its default platform here).
+    static bool usesX11();
+
+    // What a look at that display finds.
+    enum class Found {
+        Usable, // an X server took OrvelHub's connection
+        Unnamed, // no display is named (DISPLAY unset or empty, or an empty -display)
+        NoServer, // nothing takes a connection there
+        Refused, // a server answered and refused the connection (its authorization)
+        Silent, // something took the connection and has not answered in the wait
+    };
+    // How long a look waits for the server's answer to the connection.
+    static constexpr int kAnswerWaitMs = 5000;
+    // Connects to the display (a connection of its own, closed again), on a thread of its own:
+    // a server that takes the connection and never answers would hold the caller for good.
+    static Found look();
+    // The one line a start ends with when the display cannot be used (what look() found).
+    static QByteArray unusableLine(Found found);
     // The line that tells the display ended under the run (without its time or level).
     static QByteArray endedLine();
-    // Whether a fatal message is Qt's "no platform plugin could be initialized", on X11 (the
-    // platform Qt was asked for, its default here).
+    // Whether a fatal message is Qt's "no platform plugin could be initialized", on X11.
     static bool isPlatformPluginFatal(const QByteArray &text);
     // Whether a message is Qt's word that its X connection broke (it calls exit(1) right after).
     static bool isConnectionBroken(const QByteArray &text);

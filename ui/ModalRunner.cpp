@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -38,7 +39,29 @@ template <> ModalRunner::MenuAnswerer &ModalRunner::Scoped<ModalRunner::MenuAnsw
 
 namespace {
 const char kPlacedAt[] = "_orvel_placed_at";
-}
+const char kDragged[] = "_orvel_dragged";
+const char kDragWatch[] = "_orvel_drag_watch";
+
+// Notes that the user drags a placed window: the application's windows are frameless and follow
+// the held button themselves, so a drag is a move of the mouse with it held over the window.
+class DragWatch : public QObject {
+public:
+    explicit DragWatch(QWidget *window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(kDragWatch));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::MouseMove
+            && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
+            watched->setProperty(kDragged, true);
+        return false;
+    }
+};
+} // namespace
 
 void ModalRunner::placeOver(QWidget *window, QWidget *owner)
 {
@@ -52,10 +75,18 @@ void ModalRunner::placeOver(QWidget *window, QWidget *owner)
         if (QWindow *handle = window->windowHandle(); handle && ownerWindow->windowHandle())
             handle->setTransientParent(ownerWindow->windowHandle());
     }
-    // Qt's own placement leaves Qt::WA_Moved unset; a place of our own is recorded.
+    // Qt's own placement leaves Qt::WA_Moved unset; a place of our own is recorded. A window
+    // keeps a place its code gave it before it was first placed here, and one the user gave it
+    // since: dragged while open, or moved by its code while closed. Where Qt has it now is no
+    // sign of either: Qt may have heard of a place the window manager showed it at for a moment
+    // (a busy desktop), or measured its frame while that was made.
     const QVariant placed = window->property(kPlacedAt);
-    if (window->testAttribute(Qt::WA_Moved) && (!placed.isValid() || placed.toPoint() != window->pos()))
-        return;
+    if (window->testAttribute(Qt::WA_Moved)) {
+        const bool moved = placed.toPoint() != window->pos();
+        if (!placed.isValid()
+            || (moved && (window->testAttribute(Qt::WA_PendingMoveEvent) || window->property(kDragged).toBool())))
+            return;
+    }
     // Where the owner really is: Qt may not have heard yet where the window manager put a
     // window shown for the first time.
     const bool ownerShown = ownerWindow->isVisible();
@@ -80,6 +111,9 @@ void ModalRunner::placeOver(QWidget *window, QWidget *owner)
     // the window manager chooses.
     window->move(target.topLeft());
     window->setProperty(kPlacedAt, window->pos());
+    window->setProperty(kDragged, false);
+    if (!window->findChild<QObject *>(QLatin1String(kDragWatch), Qt::FindDirectChildrenOnly))
+        new DragWatch(window);
 }
 
 int ModalRunner::exec(QDialog *dialog, QWidget *owner)

@@ -1318,6 +1318,10 @@ Support Formats PNG, JPG, GIF</translation>
         <translation>OrvelHub runs without GLib's event loop here (QT_NO_GLIB), so it cannot hear the keyring and your saved sign-in cannot be read.</translation>
     </message>
     <message>
+        <source>LAB_KEYRING_OUT_OF_REACH</source>
+        <translation>The keyring cannot be heard</translation>
+    </message>
+    <message>
         <source>LAB_UNLOCK_KEYRING</source>
         <translation>Unlock the keyring</translation>
     </message>

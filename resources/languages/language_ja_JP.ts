@@ -1318,6 +1318,10 @@
         <translation>GLib のイベントループなしで動作しているため（QT_NO_GLIB）、キーリングの応答を受け取れず、保存されたサインイン情報を読み込めません。</translation>
     </message>
     <message>
+        <source>LAB_KEYRING_OUT_OF_REACH</source>
+        <translation>キーリングの応答を受け取れません</translation>
+    </message>
+    <message>
         <source>LAB_UNLOCK_KEYRING</source>
         <translation>キーリングのロックを解除</translation>
     </message>

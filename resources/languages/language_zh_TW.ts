@@ -1319,6 +1319,10 @@
         <translation>OrvelHub 目前在沒有 GLib 事件迴圈的情況下執行（QT_NO_GLIB），因此收不到鑰匙圈的回應，無法讀取您儲存的登入資訊。</translation>
     </message>
     <message>
+        <source>LAB_KEYRING_OUT_OF_REACH</source>
+        <translation>收不到鑰匙圈的回應</translation>
+    </message>
+    <message>
         <source>LAB_UNLOCK_KEYRING</source>
         <translation>解除鑰匙圈鎖定</translation>
     </message>

@@ -19,9 +19,13 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -118,9 +122,10 @@ QProcessEnvironment runEnvironment(const QTemporaryDir &home, const QString &dis
 }
 
 // An X server that picks a display number no other holds; its display once it accepts clients.
-QString startServer(QProcess &server)
+QString startServer(QProcess &server, const QStringList &more = {})
 {
-    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" });
+    server.start(QStringLiteral("Xvfb"),
+        QStringList { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" } + more);
     if (!server.waitForStarted())
         return QString();
     QByteArray number;
@@ -134,10 +139,12 @@ QString startServer(QProcess &server)
 }
 
 // A display number held by a lock file of the test's own (as an X server's lock names it, with a
-// live pid), on which no server listens: no other server takes it while the test runs.
+// live pid), on which no server listens: no other server takes it while the test runs. With
+// `silent`, something takes connections there and never answers, as a stopped server does: a
+// socket of the test's own where X clients look first (the display's abstract socket), never read.
 class HeldDisplayNumber {
 public:
-    HeldDisplayNumber()
+    explicit HeldDisplayNumber(bool silent = false)
     {
         for (int number = 400; number < 600 && m_number < 0; ++number) {
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
@@ -149,22 +156,80 @@ public:
             const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10, ' ') + '\n';
             const bool written = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
             ::close(fd);
-            m_lock = lock;
-            if (written)
+            if (written && (!silent || listenSilently(number))) {
+                m_lock = lock;
                 m_number = number;
+            } else {
+                ::unlink(lock.constData());
+            }
         }
     }
     ~HeldDisplayNumber()
     {
+        if (m_listening >= 0)
+            ::close(m_listening);
         if (!m_lock.isEmpty())
             ::unlink(m_lock.constData());
     }
     QString display() const { return m_number < 0 ? QString() : ":" + QString::number(m_number); }
 
 private:
+    bool listenSilently(int number)
+    {
+        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(path.size()));
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), size) != 0 || ::listen(fd, 8) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        m_listening = fd;
+        return true;
+    }
+
     int m_number = -1;
     QByteArray m_lock;
+    int m_listening = -1;
 };
+
+// An X authority file whose one cookie stands for every display.
+bool writeAuthority(const QString &path, const QByteArray &cookie)
+{
+    QByteArray entry("\xff\xff", 2); // any address family
+    for (const QByteArray &field : { QByteArray(), QByteArray(), QByteArray("MIT-MAGIC-COOKIE-1"), cookie })
+        entry += char(field.size() >> 8) + QByteArray(1, char(field.size() & 0xff)) + field;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size();
+}
+
+// The log a run before left: its last line said its display had ended.
+const QByteArray kRunBefore = "[MAIN] The display \":7\" ended (its X server is gone): OrvelHub quits";
+
+void leaveRunBeforesLog(const QTemporaryDir &home)
+{
+    QDir().mkpath(home.filePath("state/OrvelHub"));
+    QFile log(home.filePath("state/OrvelHub/QuorvexORVELApp.log"));
+    if (log.open(QIODevice::WriteOnly))
+        log.write("[09:00:00 000] [Info] " + kRunBefore + '\n');
+}
+
+// A start that ended before its log opened: the log holds its line alone, the run before's
+// log is kept beside it.
+QByteArray logAfterAnEarlyEnd(const QTemporaryDir &home, const QByteArray &words)
+{
+    QFile log(home.filePath("state/OrvelHub/QuorvexORVELApp.log"));
+    QFile previous(home.filePath("state/OrvelHub/QuorvexORVELApp.previous.log"));
+    const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no log)");
+    const QByteArray before = previous.open(QIODevice::ReadOnly) ? previous.readAll() : QByteArray();
+    if (!logged.contains(words) || logged.contains(kRunBefore) || logged.count('\n') != 1
+        || !before.contains(kRunBefore))
+        return "the log: " + logged + "\nthe run before's: " + before;
+    return QByteArray();
+}
 
 // OrvelHub on the emulated console at that display, its output merged; stopping itself at
 // `pauseAt` when one is named.
@@ -276,6 +341,7 @@ private slots:
         if (serverEndsAtStart)
             display = startServer(server);
         QVERIFY(!display.isEmpty());
+        leaveRunBeforesLog(home);
         QProcessEnvironment env = runEnvironment(home, display);
         if (serverEndsAtStart)
             env.insert("ORVEL_PAUSE_AT", "application");
@@ -300,6 +366,68 @@ private slots:
         QVERIFY2(output.contains("\"" + display.toLatin1() + "\""), said.constData());
         QVERIFY2(output.contains("./scripts/run.sh"), said.constData());
         QVERIFY2(!output.contains("Reinstalling"), said.constData());
+        const QByteArray logWrong = logAfterAnEarlyEnd(home, "no X server answers on the display");
+        QVERIFY2(logWrong.isEmpty(), logWrong.constData());
+    }
+
+    // A display that cannot be used for another reason is told for what it is, at once or after
+    // a few seconds, never a wait for good: a server that takes the connection and never answers
+    // (stopped, hung), one that refuses OrvelHub (no cookie, or a wrong one), a DISPLAY that
+    // names none. The log then holds this start's line alone.
+    void unusableDisplayIsToldForWhatItIs_data()
+    {
+        QTest::addColumn<QString>("display"); // "silent", "authorized" (a server that wants a cookie) or ""
+        QTest::addColumn<QByteArray>("cookie"); // what OrvelHub's authority file holds; none without one
+        QTest::addColumn<QByteArray>("words");
+        QTest::newRow("a server that never answers") << "silent" << QByteArray() << QByteArray("has not answered for");
+        QTest::newRow("a server that refuses, no cookie")
+            << "authorized" << QByteArray() << QByteArray("refused its connection");
+        QTest::newRow("a server that refuses, a wrong cookie")
+            << "authorized" << QByteArray(16, 'w') << QByteArray("refused its connection");
+        QTest::newRow("DISPLAY set but empty") << "" << QByteArray() << QByteArray("DISPLAY is set but empty");
+    }
+
+    void unusableDisplayIsToldForWhatItIs()
+    {
+        QFETCH(QString, display);
+        QFETCH(QByteArray, cookie);
+        QFETCH(QByteArray, words);
+        QTemporaryDir home;
+        prepareHome(home, QByteArray());
+        leaveRunBeforesLog(home);
+        std::optional<HeldDisplayNumber> silent;
+        QProcess server;
+        if (display == "silent") {
+            display = silent.emplace(true).display();
+            QVERIFY(!display.isEmpty());
+        } else if (display == "authorized") {
+            QVERIFY(writeAuthority(home.filePath("server-cookie"), QByteArray(16, 's')));
+            display = startServer(server, { "-auth", home.filePath("server-cookie") });
+            QVERIFY(!display.isEmpty());
+        }
+        QProcessEnvironment env = runEnvironment(home, display);
+        env.insert("XAUTHORITY", home.filePath("cookie"));
+        if (!cookie.isEmpty())
+            QVERIFY(writeAuthority(home.filePath("cookie"), cookie));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral(ORVELHUB_PATH), QStringList());
+        QVERIFY(run.waitForStarted());
+        // A few seconds' wait at most, however busy the machine.
+        const bool ended = run.waitForFinished(scaledMs(60000));
+        const QByteArray output = run.readAll();
+        const QByteArray said
+            = "status " + QByteArray::number(run.exitCode()) + ", the run's last lines:\n" + lastLines(output);
+        QVERIFY2(ended, said.constData());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 1, said.constData());
+        QVERIFY2(output.contains(words), said.constData());
+        if (!display.isEmpty())
+            QVERIFY2(output.contains("\"" + display.toLatin1() + "\""), said.constData());
+        const QByteArray logWrong = logAfterAnEarlyEnd(home, words);
+        QVERIFY2(logWrong.isEmpty(), logWrong.constData());
+        server.terminate();
+        server.waitForFinished(scaledMs(30000));
     }
 
     void endsWithStatusOne_data()

@@ -38,6 +38,7 @@
 #include "ui/cloud/DialogFirmwareUpgrade.h"
 #include "ui/cloud/DialogInternetError.h"
 #include "ui/cloud/DialogLatestVerMessage.h"
+#include "ui/cloud/WidgetLoading.h"
 #include "ui/login/WidgetLoginWeb.h"
 #include "ui/settings/DialogObsPortAndPassword.h"
 #include "ui/settings/DialogStreamlabsToken.h"
@@ -140,6 +141,8 @@ private slots:
     void everyDialogIsNamedByItsTitle();
     void settingsOpensOverTheMainWindow_data();
     void settingsOpensOverTheMainWindow();
+    void keyringPageHeadingSaysWhatTheWaitIs_data();
+    void keyringPageHeadingSaysWhatTheWaitIs();
 
 private:
     UiTestHome m_home;
@@ -721,6 +724,32 @@ void TestMainWindow::settingsOpensOverTheMainWindow()
         controller.closeAppSetting();
         QTRY_VERIFY_WITH_TIMEOUT(!manager.placesWindows() || frameOnScreen(settings).isNull(), 10000);
     }
+}
+
+void TestMainWindow::keyringPageHeadingSaysWhatTheWaitIs_data()
+{
+    using Keyring = SettingsSecrets::Keyring;
+    QTest::addColumn<int>("keyring");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("answering") << int(Keyring::Answering) << "LAB_WAIT_KEYRING";
+    QTest::newRow("silent") << int(Keyring::Silent) << "LAB_WAIT_KEYRING";
+    // Nothing to wait for: without GLib's loop (QT_NO_GLIB) no answer can reach this run.
+    QTest::newRow("out of reach") << int(Keyring::OutOfReach) << "LAB_KEYRING_OUT_OF_REACH";
+}
+
+// The loading page while a kept sign-in waits for the keyring: its heading agrees with its text.
+void TestMainWindow::keyringPageHeadingSaysWhatTheWaitIs()
+{
+    QFETCH(int, keyring);
+    QFETCH(QString, heading);
+    MainWindow window;
+    UiController controller;
+    controller.setupWidgetLoading(window.getWidgetById(UiController::PAGE_LOADING));
+    controller.showWidgetById(UiController::PAGE_LOADING);
+    controller.showKeyringWait(SettingsSecrets::Keyring(keyring));
+    auto *loading = window.findChild<WidgetLoading *>();
+    QVERIFY(loading);
+    QCOMPARE(loading->message(), heading);
 }
 
 QTEST_MAIN(TestMainWindow)

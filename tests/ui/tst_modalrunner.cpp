@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -202,6 +203,14 @@ void TestModalRunner::dialogOpensOverItsOwner_data()
     QTest::newRow("again, dragged by the user") << QPoint(0, 0) << true << "run, dragged"
                                                 << "kept"
                                                 << "";
+    // Qt heard of another place while it was open (a window manager's place for a moment, a
+    // frame measured while it was made): no place of the user's.
+    QTest::newRow("again, Qt told of another place") << QPoint(0, 0) << true << "run, shown elsewhere"
+                                                     << "owner"
+                                                     << "";
+    QTest::newRow("again, dragged by the user while open") << QPoint(0, 0) << true << "run, drag while open"
+                                                           << "kept"
+                                                           << "";
     for (const char *manager : { "openbox", "late frame", "late frame, at once" })
         QTest::newRow(qPrintable(QStringLiteral("owner shown for the first time, %1").arg(manager)))
             << QPoint(390, 280) << true << ""
@@ -233,7 +242,20 @@ void TestModalRunner::dialogOpensOverItsOwner()
     } else {
         owner.move(390, 280);
         owner.show();
-        ModalRunner::ScopedDialogAnswerer answer([](QDialog *d) { d->reject(); });
+        ModalRunner::ScopedDialogAnswerer answer([&before](QDialog *d) {
+            const QPoint was = d->pos();
+            if (before.contains("shown elsewhere"))
+                d->windowHandle()->setPosition(d->windowHandle()->position() + QPoint(7, 9));
+            if (before.contains("drag while open")) {
+                // As the application's frameless windows follow the held button.
+                QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(d, &drag);
+                d->move(d->pos() + QPoint(7, 9));
+            }
+            if (before.contains("while open") || before.contains("elsewhere"))
+                QTRY_VERIFY(d->pos() != was);
+            d->reject();
+        });
         if (before.startsWith("run"))
             ModalRunner::exec(&dialog, &owner);
         if (before.contains("moved") || before.contains("dragged"))
