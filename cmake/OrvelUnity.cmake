@@ -17,6 +17,7 @@ set(ORVEL_UNITY_ALONE
     platform/DriverInstaller.cpp
     platform/MediaKeyPoster.cpp
     platform/ProcessProbe.cpp
+    platform/XTestKeyInjector.cpp # Xlib's macros (Status, None, Bool...) stay out of other files
     platform/PulseAudioSystem.cpp
     plugins/OBS/COBSControllerMessages.cpp
     plugins/QrvMixer/MixerDashboard/PluginMixerDashboard.cpp
