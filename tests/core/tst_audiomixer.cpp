@@ -91,7 +91,9 @@ private slots:
         m_driver = std::make_unique<FakeVirtualDriver>(m_fake.get());
         QVERIFY(m_driver->start(0));
         VirtualDriverControl::setDefaultPort(m_driver->port());
-        VirtualDriverControl::setDefaultReplyWaitMs(50);
+        // Generous: a driver that answers may answer late on a busy machine; only the silent
+        // driver's test waits the whole time, and it sets a short wait of its own.
+        VirtualDriverControl::setDefaultReplyWaitMs(10000);
         m_dir = std::make_unique<QTemporaryDir>();
         AudioMixer::setDriverVersionFile(m_dir->filePath("version"));
 
@@ -173,6 +175,7 @@ private slots:
         QVERIFY(silent.start(0));
         silent.setSilent(true);
         mixer.control().setPort(silent.port());
+        mixer.control().setReplyWaitMs(50);
         QCOMPARE(mixer.create(kVendor, kProduct, QString(), false), -6);
         QStringList expected;
         for (int attempt = 0; attempt < 10; ++attempt)
