@@ -1,5 +1,6 @@
 // Runs through with-private-keyring.sh: a real gnome-keyring in a private D-Bus session.
 #include "../SecretStoreCalls.h"
+#include "../TestTime.h"
 #include "FakeSystemPrompter.h"
 #include "SecretServiceTypes.h"
 #include "SecretsFixture.h"
@@ -1110,7 +1111,9 @@ void TestKeychainSecrets::openPromptIsLeftToTheKeyring()
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     } else {
-        auto keyring = std::make_unique<KeychainSecretStore>(QString(KdApp::kProductName), 300);
+        // Short, but long enough for a busy keyring to reach its prompt before the call runs out.
+        const int callWaitMs = scaledMs(300);
+        auto keyring = std::make_unique<KeychainSecretStore>(QString(KdApp::kProductName), callWaitMs);
         QSignalSpy prompting(keyring.get(), &SecretStore::prompting);
         bool answered = false;
         SecretStore::Result result = SecretStore::Failed;
@@ -1121,8 +1124,14 @@ void TestKeychainSecrets::openPromptIsLeftToTheKeyring()
         QVERIFY(waitFor([&] { return prompter.shown() == 1; }));
         QCOMPARE(prompting.count(), 1);
         QCOMPARE(prompting.at(0).at(0).toBool(), true);
-        // The user's answer is not bounded by the call's time.
-        QTest::qWait(1000);
+        // The user's answer is not bounded by the call's time: the call's timer, had it kept
+        // running, would have run out before this later and longer one.
+        QTimer callTime;
+        callTime.setSingleShot(true);
+        callTime.setTimerType(Qt::PreciseTimer);
+        QSignalSpy ranOut(&callTime, &QTimer::timeout);
+        callTime.start(callWaitMs + callWaitMs / 10 + 1);
+        QVERIFY(ranOut.wait(30000));
         QVERIFY(!answered);
         if (how == "leave") {
             keyring->leavePrompt();

@@ -140,6 +140,26 @@ private:
         m_page->setupPluginPos(face, m_page->currentPage(), column, row);
         return face;
     }
+
+    // The page renders the keys once by itself a while after it opens; counts of key
+    // pictures start after that render, so it cannot be taken for one an action asked.
+    void passOpeningKeyRender()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_events->ofCode(266).size(), 4, 30000);
+        m_events->events.clear();
+    }
+
+    // Until any key render an action scheduled just before has run: timers due at the same
+    // time fire in the order they were started, however late the machine serves them.
+    static void passScheduledKeyRenders()
+    {
+        QTimer after;
+        after.setSingleShot(true);
+        after.setTimerType(Qt::PreciseTimer);
+        QSignalSpy fired(&after, &QTimer::timeout);
+        after.start(WidgetMixer::FunctionKeyRenderDelayMs);
+        QVERIFY(fired.wait(30000));
+    }
 };
 
 void TestWidgetMixer::init()
@@ -305,6 +325,7 @@ void TestWidgetMixer::deleteMenuWithoutConfirmationDeletesTheSelection()
 
 void TestWidgetMixer::deleteOfAFunctionKeyPluginRendersTheKeysLater()
 {
+    passOpeningKeyRender();
     place("key-c", 100, 101);
     m_events->events.clear();
     m_page->eventReceived(nullptr, 402, parameters({ { 20, QStringLiteral("key-c") } }));
@@ -314,7 +335,7 @@ void TestWidgetMixer::deleteOfAFunctionKeyPluginRendersTheKeysLater()
     place("grid", 0, 0);
     m_events->events.clear();
     m_page->eventReceived(nullptr, 402, parameters({ { 20, QStringLiteral("grid") } }));
-    QTest::qWait(400);
+    passScheduledKeyRenders();
     QVERIFY(m_events->ofCode(266).isEmpty());
 }
 
@@ -366,6 +387,7 @@ void TestWidgetMixer::widgetsProfileCodesGoBackToPageTwo()
 {
     QFETCH(int, code);
     QFETCH(bool, rendersKeys);
+    passOpeningKeyRender();
     m_page->onIndicatorPageClicked(4);
     place("p", 0, 0);
     m_events->events.clear();
@@ -375,7 +397,7 @@ void TestWidgetMixer::widgetsProfileCodesGoBackToPageTwo()
     QVERIFY(m_page->form()->btnIndicatorPage[2]->isChecked());
     QVERIFY(!m_page->getUiPluginById("p"));
     QCOMPARE(m_events->ofCode(code).size(), 1);
-    QTest::qWait(400);
+    passScheduledKeyRenders();
     QCOMPARE(m_events->ofCode(266).size(), rendersKeys ? 4 : 0);
 }
 

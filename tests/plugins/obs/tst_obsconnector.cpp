@@ -198,9 +198,13 @@ void TestObsConnector::withoutPasswordPollsAtOneRate()
     m_obs->clearJournal();
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(10 * kPollMs);
+    QTRY_VERIFY_WITH_TIMEOUT(countType(*m_obs, QStringLiteral("GetAuthRequired")) >= 8, 30000);
     const int polls = countType(*m_obs, QStringLiteral("GetAuthRequired"));
-    QVERIFY2(polls >= 3 && polls <= clock.elapsed() / kPollMs + 1, qPrintable(QString::number(polls)));
+    const qint64 elapsed = clock.elapsed();
+    // One poll time between polls, the first perhaps already under way; a coarse timer may
+    // fire a few milliseconds early.
+    QVERIFY2(polls <= elapsed / (kPollMs * 9 / 10) + 1,
+        qPrintable(QStringLiteral("%1 polls in %2 ms").arg(polls).arg(elapsed)));
     QCOMPARE(opened.count(), 1);
     QCOMPARE(failed.count(), 0);
 }

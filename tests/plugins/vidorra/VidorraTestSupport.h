@@ -55,6 +55,20 @@ struct RecorderFixture {
     ~RecorderFixture() { Vidorra::setRecorderEndpointForTests(QUrl(), 0); }
 };
 
+// Until the creation report of every button made so far is due and made (or not): timers
+// fire in the order they are due, however late the machine serves them, and the report's
+// timer, started first, may be up to 5 % late.
+inline void passCreationReports()
+{
+    const int delay = ButtonPlugin::createReportDelayMs();
+    QTimer after;
+    after.setSingleShot(true);
+    after.setTimerType(Qt::PreciseTimer);
+    QSignalSpy fired(&after, &QTimer::timeout);
+    after.start(delay + delay / 20 + 1);
+    QVERIFY(fired.wait(30000));
+}
+
 // Waits until every light frame of the greeting is in: the hub's welcome handled (its level
 // goes right after the subscription), the recorder's status reply handled (a message after
 // it on the same connection came through), every colour refresh scheduled so far sent (due

@@ -145,7 +145,7 @@ void TestVidorraLive::storedSettings()
     QCOMPARE(event.value("type").toString(), QString("qrv.kd.plugin.event.set.settings"));
     QCOMPARE(event.value("SDKVersion").toString(), QString("1.0.0"));
     QCOMPARE(event.value("AppVersion").toString(), QString("1.0.0"));
-    QTest::qWait(250);
+    passCreationReports();
     const auto created = reports("CreateWidget");
     QCOMPARE(created.size(), hasPayload ? 0 : 1);
     if (!hasPayload) {

@@ -103,8 +103,8 @@ void TestVidorraScene::scenarios()
         QVERIFY(names.contains("A"));
     }
     // The face's last level reaches the hub on its own connection, on a busy machine after
-    // the face has settled: waited for, after a while for any later one to come.
-    QTest::qWait(150);
+    // the face has settled: waited for, once every frame of the greeting is in.
+    settle(hub, f, *s->plugin->face());
     QTRY_VERIFY(!hub.levels("scene").isEmpty());
     QTRY_COMPARE(hub.levels("scene").last(), on ? 100 : 0);
     hub.frames.clear();
@@ -119,7 +119,7 @@ void TestVidorraScene::newButtonWithoutRecorder()
 {
     RecorderFixture f(false);
     Scene s("lonely");
-    QTest::qWait(150);
+    passCreationReports();
     QVERIFY(s.saved.isEmpty());
     QVERIFY(s.plugin->page()->scenes().isEmpty());
     QCOMPARE(s.plugin->face()->findChild<QLabel *>("lblPluginImageText")->text(), QString("Scene"));
@@ -145,7 +145,7 @@ void TestVidorraScene::switchScenesEvent()
     QTRY_VERIFY(s.plugin->face()->hubClient().isConnected());
     QTRY_COMPARE(s.plugin->face()->currentScene(), QString("B"));
     QTRY_VERIFY(!s.plugin->face()->showsOn());
-    QTest::qWait(250);
+    settle(hub, f, *s.plugin->face());
     hub.frames.clear();
     f.recorder.clearJournal();
     QVERIFY(f.recorder.switchScene("A"));

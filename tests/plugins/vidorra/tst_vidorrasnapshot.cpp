@@ -53,7 +53,7 @@ void TestVidorraSnapshot::storedSettings()
     QCOMPARE(s.saved.size(), 1);
     QCOMPARE(s.last(), saved);
     QCOMPARE(s.plugin->face()->findChild<QLabel *>("lblPluginImageText")->text(), saved.value("TitleText").toString());
-    QTest::qWait(250);
+    passCreationReports();
     const auto created = reports("CreateWidget");
     QCOMPARE(created.size(), hasPayload ? 0 : 1);
     if (!hasPayload) {
