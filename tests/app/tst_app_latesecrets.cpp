@@ -17,6 +17,7 @@
 #include "device/KdHotKeyWidgetInterface.h"
 #include "hub/RemoteCommandController.h"
 #include "platform/ProcessProbe.h"
+#include "plugins/OBS/COBSConnector.h"
 #include "plugins/OBS/PluginOBSRecord.h"
 #include "plugins/Spotify/PluginSpotifyPlayPause.h"
 #include "plugins/Spotify/SpotifyKeyFace.h"
@@ -119,6 +120,9 @@ void TestLateSecrets::initTestCase()
     m_obs.setModel(FakeObsStudio::demoModel());
     m_obs.setPassword(kObsPassword);
     QVERIFY(m_obs.listen(0));
+    // Until the hub tells the key its port, the connector tries OBS Studio's default: there the
+    // test's own OBS Studio, never whatever else listens on this machine's 4444.
+    QrvPluginObsStudio::COBSConnector::setDefaultPort(m_obs.port());
 
     for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_LANGUAGE, EVENT_INIT_MAIN_UI })
         m_app->eventReceived(m_app, code, QVariant(0));
