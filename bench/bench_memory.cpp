@@ -74,6 +74,8 @@ constexpr int kDefaultLoads = 100;
 constexpr int kDefaultInputs = 10000;
 constexpr int kLoadsPerReading = 25;
 constexpr int kInputsPerReading = 2500;
+// Inputs after the loads and before the inputs' first reading (see there).
+constexpr int kSettlingInputs = 500;
 // How long an input may take to reach the application before the bench goes on without it.
 constexpr int kInputWaitMs = 5000;
 const QString kSlobsToken = QStringLiteral("bench-slobs-token");
@@ -380,6 +382,7 @@ int main(int argc, char **argv)
 
     qint64 heapAfterWarmUp = 0;
     qint64 heapAfterLoads = 0;
+    qint64 heapBeforeInputs = 0;
     qint64 heapAfterInputs = 0;
     int late = 0;
     int result = 0;
@@ -497,8 +500,11 @@ int main(int argc, char **argv)
         clock.start();
         std::printf("warm-up: %d profile loads, %d inputs\n", kWarmUpLoads, kWarmUpInputs);
         std::fflush(stdout);
-        bench.loadProfiles(profiles, kWarmUpLoads);
+        // Each reading follows the same kind of work as the one it is compared with: what a load
+        // or an input leaves for a while (connections kept for reuse, pages still loading) is
+        // then on both sides.
         bench.sendInputs(kWarmUpInputs);
+        bench.loadProfiles(profiles, kWarmUpLoads);
         const auto reading = [&] {
             console.clearJournal();
             spotify.server().clearRequests();
@@ -527,6 +533,10 @@ int main(int argc, char **argv)
             heapAfterLoads, clock.restart() / 1000, bench.directLoads());
         std::fflush(stdout);
 
+        bench.sendInputs(kSettlingInputs);
+        heapBeforeInputs = reading();
+        std::printf("heap after %d more inputs: %lld bytes\n", kSettlingInputs, heapBeforeInputs);
+        clock.restart();
         for (int done = 0; done < inputs;) {
             const int part = std::min(kInputsPerReading, inputs - done);
             bench.sendInputs(part);
@@ -548,7 +558,7 @@ int main(int argc, char **argv)
     }
     std::printf("heap in use: %lld KB per profile load, %lld KB per 1000 inputs\n",
         qRound64(double(heapAfterLoads - heapAfterWarmUp) / 1024.0 / loads),
-        qRound64(double(heapAfterInputs - heapAfterLoads) / 1024.0 * 1000.0 / inputs));
+        qRound64(double(heapAfterInputs - heapBeforeInputs) / 1024.0 * 1000.0 / inputs));
     std::fflush(stdout);
     return result;
 }
