@@ -63,6 +63,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -72,10 +73,14 @@ constexpr int kWarmUpLoads = 30;
 constexpr int kWarmUpInputs = 1000;
 constexpr int kDefaultLoads = 100;
 constexpr int kDefaultInputs = 10000;
-constexpr int kLoadsPerReading = 25;
+// Even: the two profiles differ, so every reading is taken with the same one loaded.
+constexpr int kLoadsPerReading = 20;
 constexpr int kInputsPerReading = 2500;
 // Inputs after the loads and before the inputs' first reading (see there).
 constexpr int kSettlingInputs = 500;
+// A reading waits at most this long for the heap to change by less than kStillBytes in a second.
+constexpr int kMaxSettleSeconds = 20;
+constexpr qint64 kStillBytes = 16 * 1024;
 // How long an input may take to reach the application before the bench goes on without it.
 constexpr int kInputWaitMs = 5000;
 const QString kSlobsToken = QStringLiteral("bench-slobs-token");
@@ -246,10 +251,11 @@ public:
         settle(150);
     }
 
+    // Each load the other profile, as the profile keys do.
     void loadProfiles(const QStringList &ids, int count)
     {
         for (int i = 0; i < count; ++i)
-            loadProfile(ids.at(i % ids.size()));
+            loadProfile(currentProfile() == ids.at(0) ? ids.at(1) : ids.at(0));
     }
 
     // Console inputs of every kind, in turn: taps on the keys' cells, drags, knob turns, function
@@ -370,7 +376,8 @@ int positiveArgument(int argc, char **argv, int index, int fallback)
 
 int main(int argc, char **argv)
 {
-    const int loads = positiveArgument(argc, argv, 1, kDefaultLoads);
+    // Even, as kLoadsPerReading.
+    const int loads = (positiveArgument(argc, argv, 1, kDefaultLoads) + 1) / 2 * 2;
     const int inputs = positiveArgument(argc, argv, 2, kDefaultInputs);
     // Windows and web views need no screen; the web engine draws without OpenGL.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -512,8 +519,17 @@ int main(int argc, char **argv)
             site.http().clearRequests();
             obs.clearJournal();
             slobs.forgetReceived();
-            settle(3000);
-            return heapInUse();
+            // Until the heap holds still: pages and peers' answers still arriving would count.
+            settle(2000);
+            qint64 heap = heapInUse();
+            for (int i = 0; i < kMaxSettleSeconds; ++i) {
+                settle(1000);
+                const qint64 now = heapInUse();
+                if (std::abs(now - heap) < kStillBytes)
+                    return now;
+                heap = now;
+            }
+            return heap;
         };
         heapAfterWarmUp = reading();
         std::printf("heap after the warm-up: %lld bytes (%lld s)\n", heapAfterWarmUp, clock.restart() / 1000);
