@@ -74,8 +74,8 @@ constexpr int kWarmUpInputs = 1000;
 constexpr int kDefaultLoads = 100;
 constexpr int kDefaultInputs = 10000;
 // Even: the two profiles differ, so every reading is taken with the same one loaded.
-constexpr int kLoadsPerReading = 20;
-constexpr int kInputsPerReading = 2500;
+constexpr int kLoadsPerReading = 50;
+constexpr int kInputsPerReading = 5000;
 // Inputs after the loads and before the inputs' first reading (see there).
 constexpr int kSettlingInputs = 500;
 // A reading waits at most this long for the heap to change by less than kStillBytes in a second.
@@ -247,8 +247,6 @@ public:
             ++m_directLoads;
             m_app.uiController()->updateWidgetProfile(id);
         }
-        // The new keys' first work (pages, web views, peers' first answers) before the next load.
-        settle(150);
     }
 
     // Each load the other profile, as the profile keys do.
