@@ -59,11 +59,16 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -107,6 +112,22 @@ class ObsRuns : public ProcessProbe {
 public:
     bool isRunning(const QString &) override { return true; }
 };
+
+// In a private network namespace the loopback interface starts down; the fakes listen there.
+void bringLoopbackUp()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return;
+    ifreq request {};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    if (::ioctl(fd, SIOCGIFFLAGS, &request) == 0 && !(request.ifr_flags & IFF_UP)) {
+        request.ifr_flags |= IFF_UP;
+        if (::ioctl(fd, SIOCSIFFLAGS, &request) != 0)
+            std::fprintf(stderr, "bench_memory: the loopback interface is down and cannot be brought up\n");
+    }
+    ::close(fd);
+}
 
 qint64 heapInUse()
 {
@@ -384,6 +405,7 @@ int main(int argc, char **argv)
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     WebPluginScheme::registerScheme();
+    bringLoopbackUp();
 
     qint64 heapAfterWarmUp = 0;
     qint64 heapAfterLoads = 0;
