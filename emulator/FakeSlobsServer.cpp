@@ -1035,6 +1035,20 @@ QByteArray FakeSlobsServer::receivedBytes(int client) const
     return client >= 0 && client < m_clients.size() ? m_clients[client]->received : QByteArray();
 }
 
+void FakeSlobsServer::forgetReceived()
+{
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        Client *client = *it;
+        client->received.clear();
+        if (isOpen(client)) {
+            ++it;
+            continue;
+        }
+        delete client;
+        it = m_clients.erase(it);
+    }
+}
+
 QSet<QString> FakeSlobsServer::subscriptions(int client) const
 {
     return client >= 0 && client < m_clients.size() ? m_clients[client]->subscriptions : QSet<QString>();

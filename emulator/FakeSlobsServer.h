@@ -119,6 +119,8 @@ public:
     // Line feeds written to a client, whole lines and raw bytes alike.
     int sentLines(int client) const;
     QSet<QString> subscriptions(int client) const;
+    // Drops the clients that have gone and what the others sent so far (a long run's records).
+    void forgetReceived();
 
 signals:
     void requestReceived(const QJsonObject &request);

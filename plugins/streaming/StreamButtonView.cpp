@@ -34,6 +34,10 @@ StreamButtonView::StreamButtonView(const StreamFamilyPolicy &policy, QObject *pa
 StreamButtonView::~StreamButtonView()
 {
     leaveRegistry();
+    // The animation has no parent: a page's (its preview) would otherwise outlive it and go on
+    // decoding frames. A face's was already handed to deleteLater by the family's view.
+    delete m_movie;
+    m_movie = nullptr;
     // The host reparents both; whatever their new parent already took is gone.
     delete m_deckWidget.data();
     delete m_propertyWidget.data();

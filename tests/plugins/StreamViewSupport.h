@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -266,6 +267,33 @@ template <class Family> void checkGifFitsTheBox(QSize gif, QColor colour, QSize 
     page.init(Family::buttonInfo(7, "p", "f", QJsonObject()));
     page.updateLabelImage(&label, path);
     QCOMPARE(page.faceAnimation()->scaledSize(), onPage);
+}
+
+// An animation shown by a face or a page goes with its view: one left behind would go on
+// decoding its frames for as long as the application runs, one more at every profile load.
+template <class Family> void checkAnimationGoesWithTheView(int type)
+{
+    using View = typename Family::View;
+    FakeFamily<Family> family;
+    QTemporaryDir dir;
+    QImage frame(QSize(40, 30), QImage::Format_ARGB32);
+    frame.fill(Qt::red);
+    const QString path = dir.filePath("a.gif");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(GifWriter::encode({ frame, frame }, 100));
+    file.close();
+    QLabel label;
+    QPointer<QMovie> movie;
+    {
+        View view;
+        view.init(Family::buttonInfo(type, "v", View::isPageType(type) ? "f" : "", QJsonObject()));
+        view.updateLabelImage(&label, path);
+        movie = view.faceAnimation();
+        QVERIFY(movie);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!movie);
 }
 
 } // namespace StreamViewTest

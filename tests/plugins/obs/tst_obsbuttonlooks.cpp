@@ -47,6 +47,8 @@ private slots:
     }
     void gifFitsTheBox_data();
     void gifFitsTheBox();
+    void animationGoesWithTheView_data();
+    void animationGoesWithTheView();
     void stillsAndAnimationLifetime();
     void faceLooks();
     void pageGeometryAndTabs();
@@ -57,6 +59,21 @@ private slots:
 private:
     QTranslator m_english;
 };
+
+void TestObsButtonLooks::animationGoesWithTheView_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("Scene face") << 1;
+    QTest::newRow("Record face") << 2;
+    QTest::newRow("Scene page") << 6;
+    QTest::newRow("Record page") << 7;
+}
+
+void TestObsButtonLooks::animationGoesWithTheView()
+{
+    QFETCH(int, type);
+    StreamViewTest::checkAnimationGoesWithTheView<ObsFamily>(type);
+}
 
 void TestObsButtonLooks::gifFitsTheBox_data()
 {

@@ -47,6 +47,8 @@ private slots:
     void initTestCase();
     void gifFitsTheBox_data();
     void gifFitsTheBox();
+    void animationGoesWithTheView_data();
+    void animationGoesWithTheView();
     void stills();
     void looks();
     void pictureChoice();
@@ -68,6 +70,21 @@ void TestSlobsButtonLooks::initTestCase()
     QVERIFY(m_english.load(":/languages/language_en_US.qm"));
     QCoreApplication::installTranslator(&m_english);
     SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
+}
+
+void TestSlobsButtonLooks::animationGoesWithTheView_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("Scene face") << 1;
+    QTest::newRow("Record face") << 2;
+    QTest::newRow("Scene page") << 6;
+    QTest::newRow("Record page") << 7;
+}
+
+void TestSlobsButtonLooks::animationGoesWithTheView()
+{
+    QFETCH(int, type);
+    StreamViewTest::checkAnimationGoesWithTheView<SlobsFamily>(type);
 }
 
 void TestSlobsButtonLooks::gifFitsTheBox_data()
