@@ -6,6 +6,8 @@
 // context. Each runs on an X server of the test's own; OrvelHub runs with the emulated console as
 // the README runs it.
 #include "../TestTime.h"
+#include "OwnXServer.h"
+#include "RunOutput.h"
 #include "platform/DisplayLoss.h"
 
 #include <QDir>
@@ -61,30 +63,6 @@ int faultInsideTheGuard(const QByteArray &connectionKind)
     return 5;
 }
 
-// Reads the merged output of `process` until it holds `text` or the process ended; the
-// output read so far.
-bool waitForText(QProcess &process, QByteArray &output, const QByteArray &text, int boundMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!output.contains(text) && waited.elapsed() < boundMs) {
-        if (process.state() != QProcess::Running && process.bytesAvailable() == 0)
-            return false;
-        process.waitForReadyRead(500);
-        output += process.readAll();
-    }
-    return output.contains(text);
-}
-
-// The last lines of a run's output, each cut short: what a failure needs to say.
-QByteArray lastLines(const QByteArray &output)
-{
-    QByteArray tail;
-    for (const QByteArray &line : output.trimmed().split('\n').mid(qMax(0, output.trimmed().count('\n') - 9)))
-        tail += line.left(120) + '\n';
-    return tail;
-}
-
 // A folder of the test's own with what a run keeps there, at the default level filter unless
 // levels names another.
 void prepareHome(const QTemporaryDir &home, const QByteArray &levels)
@@ -119,23 +97,6 @@ QProcessEnvironment runEnvironment(const QTemporaryDir &home, const QString &dis
     env.remove("QT_LOGGING_RULES");
     env.remove("ORVEL_PAUSE_AT");
     return env;
-}
-
-// An X server that picks a display number no other holds; its display once it accepts clients.
-QString startServer(QProcess &server, const QStringList &more = {})
-{
-    server.start(QStringLiteral("Xvfb"),
-        QStringList { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" } + more);
-    if (!server.waitForStarted())
-        return QString();
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.endsWith('\n') && waited.elapsed() < scaledMs(30000)) {
-        server.waitForReadyRead(500);
-        number += server.readAllStandardOutput();
-    }
-    return number.endsWith('\n') ? ":" + QString::fromLatin1(number.trimmed()) : QString();
 }
 
 // A display number held by a lock file of the test's own (as an X server's lock names it, with a

@@ -4,6 +4,7 @@
 // ended while the console is still let go. The second signal is told once and cuts nothing: the
 // console gets every closing step, the run ends with status 0 and leaves no temporary folder.
 #include "../TestTime.h"
+#include "RunOutput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,28 +19,6 @@
 #include <cstring>
 
 namespace {
-
-// Reads the merged output of `process` until it holds `text` or the process ended.
-bool waitForText(QProcess &process, QByteArray &output, const QByteArray &text, int boundMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!output.contains(text) && waited.elapsed() < boundMs) {
-        if (process.state() != QProcess::Running && process.bytesAvailable() == 0)
-            return false;
-        process.waitForReadyRead(500);
-        output += process.readAll();
-    }
-    return output.contains(text);
-}
-
-QByteArray lastLines(const QByteArray &output)
-{
-    QByteArray tail;
-    for (const QByteArray &line : output.trimmed().split('\n').mid(qMax(0, output.trimmed().count('\n') - 11)))
-        tail += line.left(160) + '\n';
-    return tail;
-}
 
 // One command on the emulator's control socket; its one-line reply.
 QString consoleCommand(const QString &socketPath, const QString &command)

@@ -9,6 +9,7 @@
 #include "../TestTime.h"
 #include "NewRun.h"
 #include "NoticeWindows.h"
+#include "OwnXServer.h"
 #include "app/EventCode.h"
 #include "app/LostDisplayEnd.h"
 #include "app/MainController.h"
@@ -174,23 +175,6 @@ QProcessEnvironment runEnvironment(const QTemporaryDir &home, const char *run, b
     for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
         env.remove(name);
     return env;
-}
-
-// An X server of the test's own, on a display number no other holds; its display once it
-// accepts clients.
-QString startServer(QProcess &server)
-{
-    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" });
-    if (!server.waitForStarted())
-        return QString();
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.endsWith('\n') && waited.elapsed() < scaledMs(30000)) {
-        server.waitForReadyRead(500);
-        number += server.readAllStandardOutput();
-    }
-    return number.endsWith('\n') ? ":" + QString::fromLatin1(number.trimmed()) : QString();
 }
 
 // The shown dialogs of the class.
