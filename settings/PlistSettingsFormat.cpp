@@ -49,24 +49,180 @@ QString variantToEscapedString(const QVariant &value)
     return QStringLiteral("@Variant(") + QString::fromLatin1(bytes.constData(), bytes.size()) + QLatin1Char(')');
 }
 
-QVariant unescapeString(const QString &text)
-{
-    if (!text.startsWith(QLatin1Char('@')))
-        return text;
-    if (text.startsWith(QLatin1String("@@")))
-        return text.mid(1);
-    if (text == QLatin1String("@Invalid()"))
-        return QVariant();
-    if (text.startsWith(QLatin1String("@Variant(")) && text.endsWith(QLatin1Char(')'))) {
-        const QByteArray bytes = text.mid(9, text.size() - 10).toLatin1();
-        QDataStream stream(bytes);
-        stream.setVersion(QDataStream::Qt_4_0);
-        QVariant value;
-        stream >> value;
-        if (stream.status() == QDataStream::Ok)
-            return value;
+// Deepest nesting of arrays and dictionaries a file may have, counting the lists and maps
+// inside an "@Variant(" escape as levels too. The stores write flat dictionaries; libplist,
+// QDataStream and the conversions below recurse once per level, so a crafted file nested
+// tens of thousands deep would overflow the stack.
+constexpr int kMaxNesting = 512;
+
+// QDataStream trusts the counts and nesting in the bytes of an "@Variant(" escape: a list
+// count of 2^31 makes it reserve that many slots, a map nested 100,000 deep overflows the
+// stack. So the bytes are walked first, as QDataStream (version 4.0) would read them: every
+// count and length is checked against the bytes that are left, every list or map against the
+// levels that are left, and only types whose layout is known here pass (all a settings store
+// writes; a type decoded by a reader of its own, such as a picture, never).
+class EscapedVariantWalk {
+public:
+    explicit EscapedVariantWalk(const QByteArray &bytes)
+        : m_at(reinterpret_cast<const uchar *>(bytes.constData()))
+        , m_left(quint64(bytes.size()))
+    {
     }
-    return text;
+
+    bool variant(int levelsLeft)
+    {
+        quint32 type = 0;
+        if (!number(type))
+            return false;
+        switch (type) {
+        case 0: // invalid: an empty text follows
+        case 10: // QString
+        case 18: // QLocale, by name
+            return string();
+        case 1: // bool
+        case 131: // char
+        case 134: // uchar
+        case 137: // signed char
+            return skip(1);
+        case 7: // QChar
+        case 130: // short
+        case 133: // ushort
+            return skip(2);
+        case 2: // int
+        case 3: // uint
+        case 14: // QDate
+        case 15: // QTime
+        case 135: // float
+            return skip(4);
+        case 4: // qlonglong
+        case 5: // qulonglong
+        case 6: // double
+        case 21: // QSize
+        case 25: // QPoint
+        case 129: // long
+        case 132: // ulong
+            return skip(8);
+        case 16: // QDateTime: date, time, time spec
+            return skip(9);
+        case 67: // QColor
+            return skip(11);
+        case 19: // QRect
+        case 22: // QSizeF
+        case 23: // QLine
+        case 26: // QPointF
+            return skip(16);
+        case 20: // QRectF
+        case 24: // QLineF
+            return skip(32);
+        case 12: // QByteArray
+        case 17: // QUrl, as its encoded bytes
+            return byteArray();
+        case 13: // QBitArray
+            return bitArray();
+        case 11: // QStringList
+            return levelsLeft > 0 && items(4, [this] { return string(); });
+        case 9: // QVariantList
+            return levelsLeft > 0 && items(4, [this, levelsLeft] { return variant(levelsLeft - 1); });
+        case 8: // QVariantMap
+        case 28: // QVariantHash
+            return levelsLeft > 0 && items(8, [this, levelsLeft] { return string() && variant(levelsLeft - 1); });
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool skip(quint64 size)
+    {
+        if (size > m_left)
+            return false;
+        m_at += size;
+        m_left -= size;
+        return true;
+    }
+
+    bool number(quint32 &value)
+    {
+        if (m_left < 4)
+            return false;
+        value = quint32(m_at[0]) << 24 | quint32(m_at[1]) << 16 | quint32(m_at[2]) << 8 | quint32(m_at[3]);
+        return skip(4);
+    }
+
+    // A length, 0xffffffff for a null one.
+    bool sized(quint32 &size)
+    {
+        if (!number(size))
+            return false;
+        if (size == 0xffffffffu)
+            size = 0;
+        return size <= m_left;
+    }
+
+    bool string()
+    {
+        quint32 size = 0;
+        return sized(size) && size % 2 == 0 && skip(size);
+    }
+
+    bool byteArray()
+    {
+        quint32 size = 0;
+        return sized(size) && skip(size);
+    }
+
+    bool bitArray()
+    {
+        quint32 bits = 0;
+        return number(bits) && skip((quint64(bits) + 7) / 8);
+    }
+
+    // A count, then that many items; each item takes at least `smallest` bytes, so a count
+    // the bytes left cannot hold is refused before any item is walked.
+    template <typename Item> bool items(quint64 smallest, Item item)
+    {
+        quint32 count = 0;
+        if (!number(count) || count > m_left / smallest)
+            return false;
+        for (quint32 i = 0; i < count; ++i) {
+            if (!item())
+                return false;
+        }
+        return true;
+    }
+
+    const uchar *m_at;
+    quint64 m_left;
+};
+
+// A string as QSettings escapes it, into `value`; false when it is an "@Variant(" escape that
+// cannot be decoded safely within the levels left.
+bool unescapeString(const QString &text, int levelsLeft, QVariant &value)
+{
+    value = text;
+    if (!text.startsWith(QLatin1Char('@')))
+        return true;
+    if (text.startsWith(QLatin1String("@@"))) {
+        value = text.mid(1);
+        return true;
+    }
+    if (text == QLatin1String("@Invalid()")) {
+        value = QVariant();
+        return true;
+    }
+    if (!text.startsWith(QLatin1String("@Variant(")) || !text.endsWith(QLatin1Char(')')))
+        return true;
+    const QByteArray bytes = text.mid(9, text.size() - 10).toLatin1();
+    if (!EscapedVariantWalk(bytes).variant(levelsLeft))
+        return false;
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_0);
+    QVariant decoded;
+    stream >> decoded;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    value = decoded;
+    return true;
 }
 
 // A text with NUL characters cannot be a property-list string; like QSettings on
@@ -124,7 +280,9 @@ plist_t toNode(const QVariant &value)
     }
 }
 
-QVariant fromNode(plist_t node)
+// The value of a node `depth` containers down; `refused` once a value inside cannot be
+// decoded safely.
+QVariant fromNode(plist_t node, int depth, bool &refused)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -151,7 +309,11 @@ QVariant fromNode(plist_t node)
         // asserts on those, so read it in place with its length.
         uint64_t length = 0;
         const char *text = plist_get_string_ptr(node, &length);
-        return unescapeString(text ? QString::fromUtf8(text, int(qMin<uint64_t>(length, INT_MAX))) : QString());
+        QVariant value;
+        refused = !unescapeString(text ? QString::fromUtf8(text, int(qMin<uint64_t>(length, INT_MAX))) : QString(),
+                      kMaxNesting - depth, value)
+            || refused;
+        return value;
     }
     case PLIST_DATA: {
         char *data = nullptr;
@@ -159,9 +321,12 @@ QVariant fromNode(plist_t node)
         plist_get_data_val(node, &data, &length);
         const QByteArray value(data ? data : "", int(length));
         std::free(data);
-        if (value.startsWith("@Variant(") || value.startsWith("@@"))
-            return unescapeString(QString::fromUtf8(value.constData(), value.size()));
-        return value;
+        if (!value.startsWith("@Variant(") && !value.startsWith("@@"))
+            return value;
+        QVariant unescaped;
+        refused = !unescapeString(QString::fromUtf8(value.constData(), value.size()), kMaxNesting - depth, unescaped)
+            || refused;
+        return unescaped;
     }
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
@@ -174,7 +339,7 @@ QVariant fromNode(plist_t node)
         bool allStrings = true;
         const uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i) {
-            list << fromNode(plist_array_get_item(node, i));
+            list << fromNode(plist_array_get_item(node, i), depth + 1, refused);
             allStrings = allStrings && list.last().type() == QVariant::String;
         }
         if (allStrings && !list.isEmpty())
@@ -191,7 +356,7 @@ QVariant fromNode(plist_t node)
             plist_dict_next_item(node, iter, &key, &item);
             if (!key)
                 break;
-            map.insert(QString::fromUtf8(key), fromNode(item));
+            map.insert(QString::fromUtf8(key), fromNode(item, depth + 1, refused));
             std::free(key);
         }
         std::free(iter);
@@ -266,11 +431,6 @@ QByteArray withoutNulInKeys(const QByteArray &file)
     }
     return out;
 }
-
-// Deepest nesting of arrays and dictionaries a file may have. The stores write flat
-// dictionaries; libplist and the conversion below recurse once per level, so a crafted
-// file nested tens of thousands deep would overflow the stack.
-constexpr int kMaxNesting = 512;
 
 // Containers nested deeper than the limit in an XML list. Opening tags are counted
 // wherever they appear, which can only overstate the depth.
@@ -445,7 +605,14 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
         qWarning("[PlistSettingsFormat] not a property-list dictionary (%d bytes)", bytes.size());
         return false;
     }
-    const QVariantMap flat = fromNode(root).toMap();
+    bool refused = false;
+    const QVariantMap flat = fromNode(root, 0, refused).toMap();
+    if (refused) {
+        qWarning("[PlistSettingsFormat] a value's \"@Variant(\" escape cannot be decoded safely: its counts, nesting "
+                 "or type are beyond what the reader takes (%d bytes)",
+            bytes.size());
+        return false;
+    }
     for (auto it = flat.cbegin(); it != flat.cend(); ++it)
         map.insert(fromPlistKey(it.key()), it.value());
     return true;

@@ -54,12 +54,24 @@ QString UninstallerProgram::prepareDataFolder(Mode mode)
 
 QString UninstallerProgram::chooseLanguage(const QString &dataFolder, const QString &systemLocaleName)
 {
-    QSettings settings(dataFolder + QStringLiteral("/ga.ini"), QSettings::IniFormat);
+    const QString fallback
+        = systemLocaleName == QLatin1String("zh_TW") ? QStringLiteral("zh_TW") : QStringLiteral("en_US");
+    const QString path = dataFolder + QStringLiteral("/ga.ini");
+    // QSettings decodes a "@Variant(" value with QDataStream, which trusts the counts in it: a
+    // crafted file would end the uninstaller before its window. Nothing of ours writes one,
+    // nor a file this large, so such a file is not handed to QSettings.
+    constexpr qint64 kLargest = 64 * 1024;
+    QFile raw(path);
+    if (raw.open(QIODevice::ReadOnly) && (raw.size() > kLargest || raw.read(kLargest).contains("@Variant("))) {
+        qWarning() << "The language choice in" << path << "cannot be read safely; it is left aside";
+        return fallback;
+    }
+    QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     const QString stored = settings.value(QStringLiteral("Global/AppLanguage"), QStringLiteral("Unknown")).toString();
     if (stored != QLatin1String("Unknown"))
         return stored;
-    return systemLocaleName == QLatin1String("zh_TW") ? QStringLiteral("zh_TW") : QStringLiteral("en_US");
+    return fallback;
 }
 
 QString UninstallerProgram::catalogPath(const QString &appDir, const QString &language)

@@ -344,12 +344,40 @@ private:
     MainController *m_app;
 };
 
+// How the row damages the file (kDamagedVariable): cut in half, or whole but with a value in
+// QSettings' "@Variant(" escape that must not be decoded (a list counting 2^31 items, maps
+// nested 100,000 deep), which used to end every start with std::bad_alloc or a stack overflow.
+QByteArray craftedValue(const QByteArray &how)
+{
+    const auto bigEndian32 = [](quint32 value) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(char((value >> shift) & 0xff));
+        return bytes;
+    };
+    if (how == "huge count")
+        return "@Variant(" + bigEndian32(9) + bigEndian32(0x7fffffff) + ")";
+    const QByteArray level = bigEndian32(8) + bigEndian32(1) + bigEndian32(2) + QByteArray("\0k", 2);
+    return "@Variant(" + level.repeated(100000) + bigEndian32(2) + bigEndian32(7) + ")";
+}
+
 bool damage(const QString &path)
 {
     QFile file(path);
     QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     file.close();
-    bytes.chop(bytes.size() / 2);
+    const QByteArray how = qgetenv(kDamagedVariable);
+    if (how == "halved") {
+        bytes.chop(bytes.size() / 2);
+    } else {
+        const int end = bytes.lastIndexOf("</dict>");
+        if (end < 0)
+            return false;
+        // Stored as the writer stores an escape holding NUL: data, the UTF-8 of its Latin-1 text.
+        const QByteArray crafted = craftedValue(how);
+        const QByteArray data = QString::fromLatin1(crafted.constData(), crafted.size()).toUtf8();
+        bytes.insert(end, "<key>SCREEN.crafted</key><data>" + data.toBase64() + "</data>");
+    }
     return !bytes.isEmpty() && writeFile(path, bytes);
 }
 
@@ -438,6 +466,7 @@ class TestSettingsRead : public QObject {
 private slots:
     void unusableStoreIsToldAndKept_data();
     void unusableStoreIsToldAndKept();
+    void damagedAndFailedWritesAreTold_data();
     void damagedAndFailedWritesAreTold();
 };
 
@@ -482,8 +511,17 @@ void TestSettingsRead::unusableStoreIsToldAndKept()
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
+void TestSettingsRead::damagedAndFailedWritesAreTold_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::newRow("cut in half") << QByteArray("halved");
+    QTest::newRow("escaped value counting 2^31") << QByteArray("huge count");
+    QTest::newRow("escaped value nested 100000 deep") << QByteArray("deep");
+}
+
 void TestSettingsRead::damagedAndFailedWritesAreTold()
 {
+    QFETCH(QByteArray, damage);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     for (const char *folder : { "user", "run" })
@@ -491,7 +529,7 @@ void TestSettingsRead::damagedAndFailedWritesAreTold()
     QVERIFY(chmodTo(home.filePath("run"), 0700));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHomeVariable, home.path());
-    env.insert(kDamagedVariable, QStringLiteral("1"));
+    env.insert(kDamagedVariable, QString::fromLatin1(damage));
     env.insert("HOME", home.filePath("user"));
     env.insert("ORVEL_INSTANCE_BASE", home.filePath("user"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));

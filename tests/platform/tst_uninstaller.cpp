@@ -134,6 +134,7 @@ private slots:
     void modeByArgumentCount();
     void language_data();
     void language();
+    void escapedValueInTheLanguageFileIsNotDecoded();
     void uninstallModeReadsItsOwnDataFolder();
 
     void consentAnswer_data();
@@ -262,6 +263,18 @@ void TestUninstaller::language()
     QCOMPARE(QObject::tr("true"), QString("true"));
     QCOMPARE(QObject::tr("false"), QString("false"));
     QCoreApplication::removeTranslator(&translator);
+}
+
+// QSettings would decode this value with QDataStream, which trusts its count of 2^31 items and
+// ends the program with std::bad_alloc.
+void TestUninstaller::escapedValueInTheLanguageFileIsNotDecoded()
+{
+    QFile file(m_dir->filePath("ga.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Global]\nAppLanguage=ja_JP\nCrafted=\"@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\"\n");
+    file.close();
+    QCOMPARE(UninstallerProgram::chooseLanguage(m_dir->path(), "zh_TW"), QString("zh_TW"));
+    QFile::remove(file.fileName());
 }
 
 void TestUninstaller::uninstallModeReadsItsOwnDataFolder()

@@ -23,6 +23,8 @@ private slots:
     void damagedInput();
     void nestingIsLimited_data();
     void nestingIsLimited();
+    void variantEscapeIsBounded_data();
+    void variantEscapeIsBounded();
 };
 
 void TestPlistFormat::roundTrip_data()
@@ -260,6 +262,145 @@ void TestPlistFormat::nestingIsLimited()
         level = items.isEmpty() ? QVariant() : items.first();
     }
     QCOMPARE(depth, 100);
+}
+
+namespace {
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes;
+    DeepPlist::appendBigEndian(bytes, value, 4);
+    return bytes;
+}
+
+// QSettings' escape of a value with no property-list type: "@Variant(" + its QDataStream bytes
+// (version 4.0: a 32-bit type id, then the value) + ")".
+QByteArray escaped(const QByteArray &streamed)
+{
+    return "@Variant(" + streamed + ")";
+}
+
+// A container of the given type id whose count says more items than follow.
+QByteArray hugeCount(quint32 type)
+{
+    return escaped(bigEndian32(type) + bigEndian32(0x7fffffff));
+}
+
+// Lists (type 9) or maps (type 8, each under the key "k") `levels` deep around an int.
+QByteArray nested(quint32 type, int levels)
+{
+    const QByteArray level
+        = bigEndian32(type) + bigEndian32(1) + (type == 8 ? bigEndian32(2) + QByteArray("\0k", 2) : "");
+    return escaped(level.repeated(levels) + bigEndian32(2) + bigEndian32(7));
+}
+
+QByteArray xmlWith(const QByteArray &valueElement, int arrays = 0)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>k</key>"
+        + QByteArray("<array>").repeated(arrays) + valueElement + QByteArray("</array>").repeated(arrays)
+        + "</dict>\n</plist>\n";
+}
+
+// As the writer stores an escape holding NUL: data, the UTF-8 bytes of its Latin-1 text.
+QByteArray xmlData(const QByteArray &escape, int arrays = 0)
+{
+    return xmlWith(
+        "<data>" + QString::fromLatin1(escape.constData(), escape.size()).toUtf8().toBase64() + "</data>", arrays);
+}
+
+// A binary list {"k": text}, the text an ASCII (one byte a character) or a UTF-16 string
+// object, so that it may hold NUL bytes as no XML text can (libplist ends an ASCII string at
+// its first NUL, so an escape reaches the reader whole only as UTF-16).
+QByteArray binaryText(const QByteArray &latin1, bool utf16)
+{
+    QByteArray bytes("bplist00");
+    QList<quint64> offsets { quint64(bytes.size()) };
+    bytes.append("\xD1\x01\x02", 3);
+    offsets << quint64(bytes.size());
+    bytes.append("\x51k", 2);
+    offsets << quint64(bytes.size());
+    const char marker = utf16 ? 0x60 : 0x50;
+    if (latin1.size() < 15) {
+        bytes.append(char(marker | latin1.size()));
+    } else {
+        bytes.append(char(marker | 0x0f));
+        bytes.append(char(0x12));
+        DeepPlist::appendBigEndian(bytes, quint64(latin1.size()), 4);
+    }
+    for (const char c : latin1) {
+        if (utf16)
+            bytes.append('\0');
+        bytes.append(c);
+    }
+    const quint64 tableAt = quint64(bytes.size());
+    for (const quint64 offset : offsets)
+        DeepPlist::appendBigEndian(bytes, offset, 4);
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(4));
+    bytes.append(char(1));
+    DeepPlist::appendBigEndian(bytes, quint64(offsets.size()), 8);
+    DeepPlist::appendBigEndian(bytes, 0, 8);
+    DeepPlist::appendBigEndian(bytes, tableAt, 8);
+    return bytes;
+}
+
+} // namespace
+
+// QDataStream trusts the counts and nesting in QSettings' "@Variant(" escape: a count of 2^31
+// made it reserve that many slots (std::bad_alloc), a map nested 100,000 deep overflowed the
+// stack. Such a value makes the file one that cannot be read; what reads writes back in a
+// form that reads again.
+void TestPlistFormat::variantEscapeIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("data: list counting 2^31-1") << xmlData(hugeCount(9)) << false;
+    QTest::newRow("data: string list counting 2^31-1") << xmlData(hugeCount(11)) << false;
+    QTest::newRow("data: map counting 2^31-1") << xmlData(hugeCount(8)) << false;
+    QTest::newRow("data: hash counting 2^31-1") << xmlData(hugeCount(28)) << false;
+    QTest::newRow("binary UTF-16 text: list counting 2^31-1") << binaryText(hugeCount(9), true) << false;
+    QTest::newRow("binary UTF-16 text: string list counting 2^31-1") << binaryText(hugeCount(11), true) << false;
+    QTest::newRow("data: text longer than what follows")
+        << xmlData(escaped(bigEndian32(10) + bigEndian32(0x7ffffffe) + "ab")) << false;
+    QTest::newRow("data: list nested 511") << xmlData(nested(9, 511)) << true;
+    QTest::newRow("data: map nested 511") << xmlData(nested(8, 511)) << true;
+    QTest::newRow("binary UTF-16 text: list nested 511") << binaryText(nested(9, 511), true) << true;
+    QTest::newRow("data: list nested 512") << xmlData(nested(9, 512)) << false;
+    QTest::newRow("data: map nested 513") << xmlData(nested(8, 513)) << false;
+    QTest::newRow("data: map nested 100000") << xmlData(nested(8, 100000)) << false;
+    QTest::newRow("data: list nested 100000") << xmlData(nested(9, 100000)) << false;
+    QTest::newRow("data: 300 lists in 212 arrays") << xmlData(nested(9, 300), 212) << false;
+    QTest::newRow("data: 300 lists in 211 arrays") << xmlData(nested(9, 300), 211) << true;
+    QTest::newRow("data: a type of no known layout")
+        << xmlData(escaped(bigEndian32(127) + bigEndian32(6) + QByteArray("QUuid\0", 6) + QByteArray(16, 'u')))
+        << false;
+    QTest::newRow("data: list of a rect, a map and texts")
+        << xmlData(escaped(bigEndian32(9) + bigEndian32(3) + bigEndian32(19) + QByteArray(16, '\1') + bigEndian32(8)
+               + bigEndian32(1) + bigEndian32(2) + QByteArray("\0a", 2) + bigEndian32(10) + bigEndian32(4)
+               + QByteArray("\0@\0x", 4) + bigEndian32(11) + bigEndian32(1) + bigEndian32(0xffffffff)))
+        << true;
+}
+
+void TestPlistFormat::variantEscapeIsBounded()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, readable);
+    QBuffer in(&file);
+    in.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    QCOMPARE(PlistSettingsFormat::read(in, map), readable);
+    if (!readable)
+        return;
+    QCOMPARE(map.keys(), QStringList { "k" });
+    QVERIFY(map.value("k").isValid());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(PlistSettingsFormat::write(out, map));
+    out.close();
+    out.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap again;
+    QVERIFY(PlistSettingsFormat::read(out, again));
+    QCOMPARE(again, map);
 }
 
 QTEST_GUILESS_MAIN(TestPlistFormat)
