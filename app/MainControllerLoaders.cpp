@@ -111,6 +111,9 @@ void MainController::watchSettingsFiles()
             tellSettingsFiles();
         },
         Qt::QueuedConnection);
+    // What the start met before this listened: the log's filter and the version file.
+    for (const SettingsFileNotifier::Damaged &damaged : files->takeUntoldDamage())
+        emit files->damagedFileKeptAside(damaged.path, damaged.aside, damaged.runValuesKept);
 }
 
 void MainController::tellSettingsFiles()

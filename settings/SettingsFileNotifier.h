@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +18,16 @@ public:
     void retrySoon();
     void setRetryIntervalMs(int ms);
 
+    // A damaged file met while nobody listened (the log's filter and the version are read
+    // before the application's controller connects), for the listener that comes: the first
+    // few, as damagedFileKeptAside told them. Any thread.
+    struct Damaged {
+        QString path;
+        QString aside;
+        bool runValuesKept = false;
+    };
+    QList<Damaged> takeUntoldDamage();
+
 signals:
     // A write of the file failed (errorCode: the system's error number), the first of its
     // files since they were last all saved: what was set is kept in memory.
@@ -30,4 +42,6 @@ private:
     void retry();
 
     QTimer *m_timer;
+    QMutex m_untoldLock;
+    QList<Damaged> m_untold;
 };

@@ -39,20 +39,34 @@ inline QWidget *shownWindow(const QString &objectName)
     return nullptr;
 }
 
+// The texts of a window's own labels.
+inline QStringList ownTexts(QWidget *window)
+{
+    QStringList texts;
+    // A notice waiting unseen is a child of the window it opens over: its texts are not this one's.
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->window() == window)
+            texts << label->text();
+    return texts;
+}
+
+// The shown notice whose texts hold all the parts; else null.
+inline QDialog *noticeWindow(const QStringList &parts)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        const QString all = ownTexts(dialog).join(QLatin1Char('\n'));
+        if (std::all_of(parts.cbegin(), parts.cend(), [&all](const QString &part) { return all.contains(part); }))
+            return dialog;
+    }
+    return nullptr;
+}
+
 // The shown notice whose texts hold all the parts, its texts then; else none.
 inline QStringList noticeSaying(const QStringList &parts)
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!qobject_cast<QDialog *>(window) || !window->isVisible())
-            continue;
-        QStringList texts;
-        // A notice waiting unseen is a child of the window it opens over: its texts are not this one's.
-        for (const QLabel *label : window->findChildren<QLabel *>())
-            if (label->window() == window)
-                texts << label->text();
-        const QString all = texts.join(QLatin1Char('\n'));
-        if (std::all_of(parts.cbegin(), parts.cend(), [&all](const QString &part) { return all.contains(part); }))
-            return texts;
-    }
-    return {};
+    QDialog *dialog = noticeWindow(parts);
+    return dialog ? ownTexts(dialog) : QStringList();
 }

@@ -409,13 +409,31 @@ void DamagedStart::damageAndFailedWritesAreTold()
             .entryList({ QStringLiteral("CommonSetting.plist.damaged-*") }, QDir::Files, QDir::Name);
     };
 
+    // The configuration file, damaged the same way, is met by the log's read of its filter,
+    // before the application's controller listens: it is told all the same, first.
+    CommonSettingController *store = CommonSettingController::getInstance();
+    store->setVersion(QStringLiteral("v1.0.0.31"));
+    const QString configuration = home + "/settings/ORVEL_Configuration.plist";
+    QVERIFY(damage(configuration));
+    QString levels;
+    store->getLogLevels(levels);
+    const QStringList configurationAsides = QDir(home + "/settings")
+                                                .entryList({ QStringLiteral("ORVEL_Configuration.plist.damaged-*") });
+    QCOMPARE(configurationAsides.size(), 1);
+
     for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_LANGUAGE, EVENT_INIT_MAIN_UI })
         m_app->eventReceived(m_app, code, QVariant(0));
+    const QString configurationAside = home + "/settings/" + configurationAsides.first();
+    QTRY_VERIFY_WITH_TIMEOUT(noticeWindow({ configurationAside }), scaledMs(5000));
+    QStringList notice = noticeSaying({ configurationAside });
+    QCOMPARE(notice.first(), QStringLiteral("Settings file damaged"));
+    QVERIFY2(notice.join('\n').contains(configuration), qPrintable(notice.join('\n')));
+    noticeWindow({ configurationAside })->close();
     // At the start: back to the defaults, the kept copy named, and what the user meets next.
     QCOMPARE(asides().size(), 1);
     const QString first = home + "/settings/" + asides().first();
     QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ first }).isEmpty(), scaledMs(5000));
-    QStringList notice = noticeSaying({ first });
+    notice = noticeSaying({ first });
     QCOMPARE(notice.first(), QStringLiteral("Settings file damaged"));
     QVERIFY2(notice.join('\n').contains("back to their defaults") && notice.join('\n').contains("Sign in again")
             && notice.join('\n').contains(file),
