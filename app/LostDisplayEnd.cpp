@@ -23,7 +23,9 @@ void endInOrder()
     qInfo().noquote() << DisplayLoss::endedLine();
     // A refresh's tokens handed to the keyring a moment ago are taken before the end.
     SettingsSecrets::saveBeforeExit(LostDisplayEnd::kSecretsWaitMs);
-    // What a failed settings write left in memory: written now, or named in the log as lost.
+    DisplayLoss::pauseAt("last-try");
+    // What a failed settings write left in memory: written now, or named in the log as lost; a
+    // settings file damaged or emptied since the run read it: made whole.
     SettingsFile::lastTryForUnsaved();
     QrvLogger::closeLogger();
     std::fflush(stdout);

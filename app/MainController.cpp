@@ -143,7 +143,9 @@ MainController::~MainController()
     for (int pass = 0; pass < kDeferredDeletePasses; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // What a failed write left in memory gets its last try once the windows and controllers
-    // above have written theirs; the log's last word on each file is then true.
+    // above have written theirs; the log's last word on each file is then true. A file damaged or
+    // emptied since the run read it, and met by none of their writes, is made whole there too.
+    DisplayLoss::pauseAt("last-try");
     SettingsFile::lastTryForUnsaved();
 }
 

@@ -132,17 +132,21 @@ void SettingsNotices::sayNotSaved()
 
 QDialog *SettingsNotices::remade(const QString &path, const QString &aside, bool runValuesKept)
 {
-    QStringList said { (runValuesKept ? tr("LAB_SETTINGS_REMADE_FROM_RUN") : tr("LAB_SETTINGS_REMADE_DEFAULTS"))
-                           .arg(QDir::toNativeSeparators(path)) };
+    // An emptied file holds nothing worth keeping aside: none is named.
+    const bool emptied = aside.isEmpty();
+    const QString made = emptied
+        ? (runValuesKept ? tr("LAB_SETTINGS_EMPTY_FROM_RUN") : tr("LAB_SETTINGS_EMPTY_DEFAULTS"))
+        : (runValuesKept ? tr("LAB_SETTINGS_REMADE_FROM_RUN") : tr("LAB_SETTINGS_REMADE_DEFAULTS"));
+    QStringList said { made.arg(QDir::toNativeSeparators(path)) };
     // The settings file holds the sign-in and the connections: the keyring's passwords stay,
     // but what leads to them is back to its default.
     if (!runValuesKept && QFileInfo(path).fileName() == QLatin1String("CommonSetting.plist"))
         said << tr("LAB_SETTINGS_SIGN_IN_AGAIN");
     QString text = sentences(said);
-    // An emptied file holds nothing worth keeping aside.
-    if (!aside.isEmpty())
+    if (!emptied)
         text += QLatin1Char('\n') + tr("LAB_SETTINGS_KEPT_AS").arg(QDir::toNativeSeparators(aside));
-    DialogSuggestMessage *dialog = m_ui->newNotice(tr("LAB_SETTINGS_FILE_DAMAGED"), text, m_ui->dialogOwner());
+    DialogSuggestMessage *dialog = m_ui->newNotice(
+        emptied ? tr("LAB_SETTINGS_FILE_EMPTIED") : tr("LAB_SETTINGS_FILE_DAMAGED"), text, m_ui->dialogOwner());
     m_ui->showNotice(dialog);
     return dialog;
 }

@@ -25,8 +25,8 @@ public:
     // What was kept in memory for the file is on disk now: the file leaves the notice; once none
     // is left the notice says so when it is on screen, and goes unseen when it was not yet.
     void writtenAgain(const QString &path);
-    // The file could not be read (or was empty), was kept as `aside` and made anew: with the
-    // settings in use (runValuesKept) or the defaults.
+    // The file could not be read, was kept as `aside` and made anew: with the settings in use
+    // (runValuesKept) or the defaults. An empty `aside`: it was found empty, and is told so.
     QDialog *remade(const QString &path, const QString &aside, bool runValuesKept);
 
     // What keeps a file from being read or written, in the user's words, from the system's error

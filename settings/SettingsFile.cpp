@@ -180,11 +180,11 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     // A file damaged or emptied since the run read it is made whole by the first opening that
     // meets it, a read's too: what it lacks would otherwise be taken for the user's settings.
     const bool remake = brokenSinceRead(m_path, access);
-    const QString aside = access == ReadWrite || remake ? prepareForWriting(remake) : QString();
+    const bool madeAnew = (access == ReadWrite || remake) && prepareForWriting(remake);
     m_settings = std::make_unique<QSettings>(m_path, PlistSettingsFormat::format());
-    takeUpKept(aside);
+    takeUpKept(madeAnew);
     // On disk whole before another opening meets the new file; the change at hand follows.
-    if (remake && !aside.isEmpty())
+    if (remake && madeAnew)
         sync();
 }
 
@@ -194,7 +194,7 @@ SettingsFile::~SettingsFile()
         sync();
 }
 
-void SettingsFile::takeUpKept(const QString &aside)
+void SettingsFile::takeUpKept(bool madeAnew)
 {
     KeptFile file;
     Remake remake;
@@ -203,7 +203,7 @@ void SettingsFile::takeUpKept(const QString &aside)
         file = kept().files.value(keyOf(m_path));
         remake = kept().remake;
     }
-    if (!aside.isEmpty()) {
+    if (madeAnew) {
         // Whole again: the file's defaults, then what the run holds of it; never a file of the
         // one change at hand that a later start would take for all the user's settings.
         if (remake)
@@ -217,7 +217,7 @@ void SettingsFile::takeUpKept(const QString &aside)
         m_mustWrite = true;
         return;
     }
-    if (!aside.isEmpty())
+    if (madeAnew)
         return;
     // What the run reads of the file, for a remake should it be damaged while the run goes on, as
     // the disk holds it: QSettings is no witness, as once it failed to read a version of the file
@@ -235,12 +235,17 @@ void SettingsFile::takeUpKept(const QString &aside)
     entry.stamp = now;
 }
 
-QString SettingsFile::prepareForWriting(bool remake)
+bool SettingsFile::prepareForWriting(bool remake)
 {
     ensurePrivateFolder(QFileInfo(m_path).absolutePath());
-    QString aside;
-    if (remake || isDamaged(m_path))
-        aside = keepAside(m_path, stampOf(m_path).size == 0 ? Emptied : Unreadable);
+    bool madeAnew = false;
+    if (remake && stampOf(m_path).size == 0) {
+        // An emptied file holds nothing to keep: it is written over where it is.
+        tellMadeAnew(m_path, QString());
+        madeAnew = true;
+    } else if (remake || isDamaged(m_path)) {
+        madeAnew = !keepDamagedAside(m_path).isEmpty();
+    }
     // Created owner-only before QSettings writes it; QSettings' atomic rewrites keep the
     // mode of the file they replace.
     const QByteArray name = QFile::encodeName(m_path);
@@ -249,7 +254,7 @@ QString SettingsFile::prepareForWriting(bool remake)
         ::close(fd);
     else
         keepPrivate(m_path, kPrivateFile);
-    return aside;
+    return madeAnew;
 }
 
 bool SettingsFile::sync()
@@ -355,6 +360,22 @@ bool SettingsFile::writeUnsaved()
 
 void SettingsFile::lastTryForUnsaved()
 {
+    // A file damaged or emptied since the run last read or wrote it, that no opening met since,
+    // is made whole now as the next opening would have: else the next start would find it so and
+    // take the defaults for the user's settings.
+    QStringList read;
+    {
+        QMutexLocker locker(&kept().lock);
+        for (auto it = kept().files.cbegin(); it != kept().files.cend(); ++it)
+            if (it->hasLastRead)
+                read << it.key();
+    }
+    for (const QString &path : qAsConst(read)) {
+        if (brokenSinceRead(path, ReadOnly)) {
+            // Its opening makes it whole and writes it.
+            const SettingsFile remade(path, ReadOnly);
+        }
+    }
     if (writeUnsaved())
         return;
     for (const QString &path : unsavedFiles())
@@ -519,11 +540,6 @@ QString asidePath(const QString &path)
 
 QString SettingsFile::keepDamagedAside(const QString &path)
 {
-    return keepAside(path, Unreadable);
-}
-
-QString SettingsFile::keepAside(const QString &path, Reading found)
-{
     const QString target = asidePath(path);
     if (!QFile::rename(path, target)) {
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
@@ -531,18 +547,24 @@ QString SettingsFile::keepAside(const QString &path, Reading found)
     }
     // A rename keeps the old mode; the copy holds the same settings as the store file.
     keepPrivate(target, kPrivateFile);
+    tellMadeAnew(path, target);
+    return target;
+}
+
+void SettingsFile::tellMadeAnew(const QString &path, const QString &aside)
+{
     bool runValues = false;
     {
         QMutexLocker locker(&kept().lock);
         runValues = kept().files.value(keyOf(path)).hasLastRead;
     }
+    const char *made = runValues ? "and made anew with the settings this run uses" : "and made anew from defaults";
     // At the default filter: every setting it held may be back to its default.
-    qCInfo(lcSettingsFile) << "settings file" << path
-                           << (found == Emptied ? "was emptied; kept as" : "cannot be read; kept as") << target
-                           << (runValues ? "and made anew with the settings this run uses"
-                                         : "and made anew from defaults");
-    emit notifier()->damagedFileKeptAside(path, target, runValues);
-    return target;
+    if (aside.isEmpty())
+        qCInfo(lcSettingsFile) << "settings file" << path << "was found empty" << made;
+    else
+        qCInfo(lcSettingsFile) << "settings file" << path << "cannot be read; kept as" << aside << made;
+    emit notifier()->damagedFileKeptAside(path, aside, runValues);
 }
 
 QString SettingsFile::keepCopyAside(const QString &path, const QString &reason)

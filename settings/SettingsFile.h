@@ -19,8 +19,9 @@ class SettingsFileNotifier;
 // error) leaves the old file whole. What the file should then hold is kept in memory: every
 // opening of the file reads it, and the next write, or the notifier's timer, puts it on disk.
 // A file found damaged or emptied while the run uses it is made anew whole by the first opening
-// that meets it, a read's too: the file's defaults (see setRemake), then what the run last read
-// or wrote of it, then the change at hand.
+// that meets it, a read's too, or by the end's last try when none does: the file's defaults (see
+// setRemake), then what the run last read or wrote of it, then the change at hand. A damaged
+// file is kept aside first; an emptied one holds nothing to keep.
 class SettingsFile {
 public:
     enum Access { ReadOnly, ReadWrite };
@@ -42,7 +43,9 @@ public:
     // Tries to write them now; true when none is left unsaved.
     static bool writeUnsaved();
     // The run ends: a last try for them, once nothing else will write; what still cannot be
-    // written is named in the log (and on the terminal) as lost with this run. Any thread.
+    // written is named in the log (and on the terminal) as lost with this run. A file damaged or
+    // emptied since the run last read or wrote it is made whole first, as an opening would.
+    // Any thread; nothing of it needs the event loop or the display.
     static void lastTryForUnsaved();
 
     // What a damaged file is made anew from before what the run holds of it; called with the
@@ -71,8 +74,8 @@ public:
     static QString closedFolderAbove(const QString &path);
     // True when the file exists, holds bytes and is no property list we can read.
     static bool isDamaged(const QString &path);
-    // Renames the file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it and logs it;
-    // returns the new path, or an empty text when the rename failed.
+    // Renames the file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it, logs it and tells the
+    // notifier; returns the new path, or an empty text when the rename failed.
     static QString keepDamagedAside(const QString &path);
     // For a file that can be read but disagrees with itself: copies it byte for byte to
     // the same kind of name (mode 0600) before the store rewrites it; logs why. Returns
@@ -90,10 +93,13 @@ private:
     static Reading readFile(const QString &path, QSettings::SettingsMap &map);
     // Damaged or emptied since the run last read or wrote it, while it holds what it read.
     static bool brokenSinceRead(const QString &path, Access access);
-    static QString keepAside(const QString &path, Reading found);
-    // The path a damaged file was kept as, when one was; `remake`: it is kept aside whatever it holds.
-    QString prepareForWriting(bool remake);
-    void takeUpKept(const QString &aside);
+    // Logs and tells that the file is made anew; `aside`: where the damaged file is kept, empty
+    // for a file found empty.
+    static void tellMadeAnew(const QString &path, const QString &aside);
+    // Whether the file is to be made anew: found damaged and kept aside or, `remake` (damaged or
+    // emptied since the run read it), found emptied and written over where it is.
+    bool prepareForWriting(bool remake);
+    void takeUpKept(bool madeAnew);
 
     QString m_path;
     std::unique_ptr<QSettings> m_settings;

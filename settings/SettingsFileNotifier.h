@@ -35,7 +35,8 @@ signals:
     // What was kept in memory since a failed write is on disk now.
     void writtenAgain(const QString &path);
     // The file could not be read, was kept as `aside` and is made anew: with what this run
-    // used of it (runValuesKept), else with the defaults.
+    // used of it (runValuesKept), else with the defaults. An empty `aside`: the file was found
+    // empty, and nothing of it is kept.
     void damagedFileKeptAside(const QString &path, const QString &aside, bool runValuesKept);
 
 private:

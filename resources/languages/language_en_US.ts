@@ -3652,6 +3652,18 @@ Gain</translation>
 %1</translation>
     </message>
     <message>
+        <source>LAB_SETTINGS_FILE_EMPTIED</source>
+        <translation>Settings file found empty</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_EMPTY_DEFAULTS</source>
+        <translation>OrvelHub found %1 empty and made it anew: the settings it held are back to their defaults.</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_EMPTY_FROM_RUN</source>
+        <translation>OrvelHub found %1 empty and made it anew with the settings in use now; anything else it held is back to its default.</translation>
+    </message>
+    <message>
         <source>LAB_CAUSE_NOT_PERMITTED</source>
         <translation>operation not permitted</translation>
     </message>

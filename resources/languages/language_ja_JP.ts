@@ -3646,6 +3646,18 @@
 %1</translation>
     </message>
     <message>
+        <source>LAB_SETTINGS_FILE_EMPTIED</source>
+        <translation>設定ファイルが空になっています</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_EMPTY_DEFAULTS</source>
+        <translation>OrvelHub は %1 が空になっていたため、新しく作成しました。そこに保存されていた設定は初期値に戻っています。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_EMPTY_FROM_RUN</source>
+        <translation>OrvelHub は %1 が空になっていたため、現在使用中の設定で新しく作成しました。それ以外の内容は初期値に戻っています。</translation>
+    </message>
+    <message>
         <source>LAB_CAUSE_NOT_PERMITTED</source>
         <translation>操作が許可されていません</translation>
     </message>

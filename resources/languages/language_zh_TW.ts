@@ -3647,6 +3647,18 @@ USB 線</translation>
 %1</translation>
     </message>
     <message>
+        <source>LAB_SETTINGS_FILE_EMPTIED</source>
+        <translation>設定檔是空的</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_EMPTY_DEFAULTS</source>
+        <translation>OrvelHub 發現 %1 是空的，已重新建立：其中的設定已恢復為預設值。</translation>
+    </message>
+    <message>
+        <source>LAB_SETTINGS_EMPTY_FROM_RUN</source>
+        <translation>OrvelHub 發現 %1 是空的，已用目前使用中的設定重新建立；其他內容已恢復為預設值。</translation>
+    </message>
+    <message>
         <source>LAB_CAUSE_NOT_PERMITTED</source>
         <translation>不允許此操作</translation>
     </message>

@@ -327,8 +327,8 @@ void OneStart::toldAndKept()
     QCOMPARE(snapshot(unusable), before);
 }
 
-// A start whose settings file is damaged, then the same file damaged while it runs, then a
-// write of it that fails (a full disk): each is told in a notice of its own.
+// A start whose settings file is damaged, then the same file damaged while it runs, then emptied,
+// then a write of it that fails (a full disk): each is told in a notice of its own.
 class DamagedStart : public QObject {
     Q_OBJECT
 public:
@@ -454,6 +454,19 @@ void DamagedStart::damageAndFailedWritesAreTold()
     notice = noticeSaying({ second });
     QCOMPARE(notice.first(), QStringLiteral("Settings file damaged"));
     QVERIFY2(notice.join('\n').contains("settings in use now"), qPrintable(notice.join('\n')));
+    QCOMPARE(keysOnDisk(file), started);
+    QCOMPARE(settings->getScreenBrightness(), 66);
+    QVERIFY(closeDialogsInFront());
+
+    // Emptied while it runs: made anew the same way, with nothing kept aside, and told as found empty.
+    QVERIFY(writeFile(file, QByteArray()));
+    settings->setMicGain(30);
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ "found empty", file }).isEmpty(), scaledMs(5000));
+    notice = noticeSaying({ "found empty", file });
+    QCOMPARE(notice.first(), QStringLiteral("Settings file found empty"));
+    QVERIFY2(notice.join('\n').contains("settings in use now") && !notice.join('\n').contains("kept as"),
+        qPrintable(notice.join('\n')));
+    QCOMPARE(asides().size(), 2);
     QCOMPARE(keysOnDisk(file), started);
     QCOMPARE(settings->getScreenBrightness(), 66);
     QVERIFY(closeDialogsInFront());

@@ -4,12 +4,16 @@
 // too; the log's last word on each file is true: written, or lost with this run. The "Settings
 // not saved" notice follows the files (written again), names the cause the system gave, is seen
 // over the first-run guide, and a damaged-file notice does not open under the language's restart
-// notice. Each run is this program again (ORVEL_UNSAVED_RUN), as the store and the windows are
-// made once a process.
+// notice. A settings file damaged or emptied just before the end's last try, with nothing
+// meeting it between, is made whole from what the run holds by that try, at a quit and at the
+// display's end alike. Each run is this program again (ORVEL_UNSAVED_RUN), as the store and the
+// windows are made once a process.
 #include "../TestTime.h"
+#include "../settings/SecretsFixture.h"
 #include "NewRun.h"
 #include "NoticeWindows.h"
 #include "OwnXServer.h"
+#include "RunOutput.h"
 #include "app/EventCode.h"
 #include "app/LostDisplayEnd.h"
 #include "app/MainController.h"
@@ -41,25 +45,38 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
 
 namespace {
 
-const char *const kRunVariable = "ORVEL_UNSAVED_RUN"; // "quit", "display" or "notices"
+// "quit", "display" or "notices"; "signed-in quit" or "signed-in display", then "next start"
+const char *const kRunVariable = "ORVEL_UNSAVED_RUN";
 const char *const kHomeVariable = "ORVEL_UNSAVED_HOME";
 const char *const kFreedVariable = "ORVEL_UNSAVED_FREED"; // "1": the disk has room again before the end
 const char *const kReady = "a failed write waits";
+const char *const kSettled = "signed in, all saved";
 constexpr int kSetBrightness = 44;
 
 std::atomic<bool> g_diskFull { false };
 
-void usePaths(const QString &home)
+// keyring: what the user's keyring holds as the run starts.
+void usePaths(const QString &home, const QHash<QString, QString> &keyring = {})
 {
     QStandardPaths::setTestModeEnabled(true);
     SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
-    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>(keyring));
+}
+
+// The keyring of a user signed in everywhere: it outlives the runs of one home.
+QHash<QString, QString> signedInKeyring()
+{
+    using namespace SecretsFixture;
+    return { { "TOKEN/accessToken", kAccessToken }, { "TOKEN/refreshToken", kRefreshToken },
+        { "STREAMLABS/token", kStreamlabsToken }, { "OBSWEBSOCKETS/password", kObsPassword },
+        { "SPOTIFY/access token", kSpotifyAccess }, { "SPOTIFY/refresh token", kSpotifyRefresh } };
 }
 
 // From now on every settings write meets a full disk until g_diskFull is cleared.
@@ -134,15 +151,80 @@ int displayRun(int argc, char **argv)
     return app.exec();
 }
 
-// The settings file's value on disk, read without QSettings.
-QVariant onDisk(const QString &path, const QString &key)
+// What a settings file holds on disk, read without QSettings.
+QVariantMap onDisk(const QString &path)
 {
     QFile file(path);
     QSettings::SettingsMap map;
     if (!file.open(QIODevice::ReadOnly) || !PlistSettingsFormat::read(file, map))
-        return QVariant();
-    return map.value(key);
+        return {};
+    return map;
 }
+
+QVariant onDisk(const QString &path, const QString &key)
+{
+    return onDisk(path).value(key);
+}
+
+// A run signed in everywhere, past its first-run guide, with a setting changed, whose keyring has
+// taken every secret: nothing of it is still on its way to the settings file. Then it quits, or
+// waits for its display to end; its end stops itself just before its last try (ORVEL_PAUSE_AT).
+int signedInRun(int argc, char **argv, bool display)
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    QrvLogger::holdUntilOpen();
+    if (display)
+        LostDisplayEnd::install();
+    int result = 0;
+    {
+        MainController app(argc, argv, QStringLiteral("tst_app_unsavedsettings-%1").arg(::getpid()));
+        QrvLogger::openLogger(home + "/run.log", QString());
+        usePaths(home, signedInKeyring());
+        PluginV2Controller::setDefaultPort(0);
+        ChatboxSessionManager::setDefaultPort(0);
+        app.eventReceived(&app, EVENT_INIT_COMMON_SETTING_PROFILE, QVariant(0));
+        CommonSettingController *settings = app.settingController();
+        if (!settings)
+            return 3;
+        SecretsFixture::signInEverywhere();
+        settings->setFirstRun(false);
+        settings->setScreenBrightness(kSetBrightness);
+        const QString file = home + "/settings/CommonSetting.plist";
+        const auto settled = [&file] {
+            const auto keyring = std::static_pointer_cast<InMemorySecretStore>(SettingsSecrets::store());
+            return SecretsFixture::everythingKnown() && keyring->entries() == signedInKeyring()
+                && !onDisk(file).isEmpty() && onDisk(file).keys().filter(QStringLiteral("KEYRING/")).isEmpty();
+        };
+        if (!QTest::qWaitFor(settled, scaledMs(30000)))
+            return 4;
+        if (!display) {
+            app.quitAp();
+            result = app.run({}, nullptr);
+        } else {
+            std::printf("%s\n", kSettled);
+            std::fflush(stdout);
+            result = app.exec();
+        }
+    }
+    QrvLogger::closeLogger();
+    return result;
+}
+
+// The start after it: signed in everywhere, no first-run guide, the setting as it was changed.
+class NextStart : public QObject {
+    Q_OBJECT
+private slots:
+    void signedInWithNoGuide()
+    {
+        usePaths(qEnvironmentVariable(kHomeVariable), signedInKeyring());
+        CommonSettingController *settings = CommonSettingController::getInstance();
+        QVERIFY(settings->init());
+        QTRY_VERIFY_WITH_TIMEOUT(SecretsFixture::everythingKnown(), scaledMs(10000));
+        QCOMPARE(SecretsFixture::readEverything(), SecretsFixture::signedInEverywhere());
+        QVERIFY(!settings->getFirstRun());
+        QCOMPARE(settings->getScreenBrightness(), kSetBrightness);
+    }
+};
 
 // The last line of the log that names the file.
 QByteArray lastWordOn(const QByteArray &log, const QString &path)
@@ -330,6 +412,8 @@ private slots:
     void lostDisplayGivesTheLastTry_data();
     void lostDisplayGivesTheLastTry();
     void noticesFollowTheFiles();
+    void fileDamagedAtTheEndIsMadeWhole_data();
+    void fileDamagedAtTheEndIsMadeWhole();
 };
 
 void TestUnsavedSettings::lastTryAfterTheWindowsWrites_data()
@@ -429,9 +513,87 @@ void TestUnsavedSettings::noticesFollowTheFiles()
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
+void TestUnsavedSettings::fileDamagedAtTheEndIsMadeWhole_data()
+{
+    QTest::addColumn<bool>("display"); // the display ends, else a quit
+    QTest::addColumn<QByteArray>("damage"); // what the file holds as the end's last try comes
+    const QByteArray garbage("\x00\x17\xffnot a property list\x01", 24);
+    QTest::newRow("emptied, then a quit") << false << QByteArray();
+    QTest::newRow("damaged, then a quit") << false << garbage;
+    QTest::newRow("emptied, then the display ends") << true << QByteArray();
+    QTest::newRow("damaged, then the display ends") << true << garbage;
+}
+
+void TestUnsavedSettings::fileDamagedAtTheEndIsMadeWhole()
+{
+    QFETCH(bool, display);
+    QFETCH(QByteArray, damage);
+    if (display && QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("Xvfb is not installed (package xvfb)");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = runEnvironment(home, display ? "signed-in display" : "signed-in quit", false);
+    env.insert("ORVEL_PAUSE_AT", "last-try");
+    QProcess server;
+    if (display) {
+        const QString shown = startServer(server);
+        QVERIFY(!shown.isEmpty());
+        env.insert("DISPLAY", shown);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForStarted());
+    QByteArray output;
+    if (display) {
+        QVERIFY2(waitForText(run, output, kSettled, scaledMs(60000)), lastLines(output).constData());
+        server.terminate();
+        QVERIFY(server.waitForFinished(scaledMs(30000)));
+    }
+    // Stopped just before the last try: nothing meets the file between its damage and that try.
+    const qint64 pid = pausedPid(run, output, "last-try");
+    QVERIFY2(pid == run.processId(), (lastLines(output) + readAll(home.filePath("run.log")).right(2000)).constData());
+    const QString settings = home.filePath("settings/CommonSetting.plist");
+    const QVariantMap before = onDisk(settings);
+    QVERIFY(before.contains("TOKEN/email"));
+    {
+        QFile damaged(settings);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(damaged.write(damage), damage.size());
+    }
+    QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+    QVERIFY(run.waitForFinished(scaledMs(60000)));
+    output += run.readAll();
+    const QByteArray said = "status " + QByteArray::number(run.exitCode()) + "\n" + lastLines(output)
+        + readAll(home.filePath("run.log")).right(2000);
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == (display ? 1 : 0), said.constData());
+
+    // Every key as the run left it; a damaged file kept beside it, an emptied one not.
+    QCOMPARE(onDisk(settings), before);
+    const QStringList aside = QDir(home.filePath("settings")).entryList({ "CommonSetting.plist.damaged-*" });
+    QCOMPARE(aside.size(), damage.isEmpty() ? 0 : 1);
+    env = runEnvironment(home, "next start", false);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
+    QVERIFY2(failure.isEmpty(), failure.constData());
+}
+
 int main(int argc, char **argv)
 {
     const QByteArray run = qgetenv(kRunVariable);
+    if (run == "signed-in quit" || run == "signed-in display")
+        return signedInRun(argc, argv, run == "signed-in display");
+    if (run == "next start") {
+        QCoreApplication app(argc, argv);
+        NextStart start;
+        char *own[] = { argv[0] };
+        return QTest::qExec(&start, 1, own);
+    }
     if (run == "quit")
         return quitRun(argc, argv);
     if (run == "display")

@@ -1159,6 +1159,12 @@ void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst_data(
     QTest::newRow("Spotify file, a read, then a write")
         << true << garbage << spotifyReadThenWrite << QVariantMap { { "SPOTIFY_SERVICE/ClientId", "client-17" } }
         << QVariantMap {};
+    // Nothing meets the file before the run ends: the end's last try does.
+    const Meeting theEnd = [] { SettingsFile::lastTryForUnsaved(); };
+    QTest::newRow("emptied, then the end") << false << QByteArray() << theEnd << QVariantMap {} << QVariantMap {};
+    QTest::newRow("damaged, then the end") << false << garbage << theEnd << QVariantMap {} << QVariantMap {};
+    QTest::newRow("Spotify file emptied, then the end")
+        << true << QByteArray() << theEnd << QVariantMap {} << QVariantMap {};
 }
 
 void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst()
@@ -1194,15 +1200,17 @@ void TestSettingsSecrets::fileDamagedInTheRunIsMadeWholeByWhatMeetsItFirst()
     meet();
     if (QTest::currentTestFailed())
         return;
-    // Made anew with everything the run holds, then the change; told like any damaged file.
+    // Made anew with everything the run holds, then the change; told like any damaged file. An
+    // emptied file holds nothing to keep aside.
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         expected.insert(it.key(), it.value());
     QCOMPARE(onDisk(file), expected);
     QCOMPARE(onDisk(spotify ? commonFile() : spotifyFile()), other);
     const QStringList aside = QDir(folder()).entryList({ QFileInfo(file).fileName() + ".damaged-*" });
-    QCOMPARE(aside.size(), 1);
+    QCOMPARE(aside.size(), damage.isEmpty() ? 0 : 1);
     QCOMPARE(keptAside.size(), 1);
-    QCOMPARE(keptAside.first(), QVariantList({ file, QDir(folder()).filePath(aside.first()), true }));
+    QCOMPARE(keptAside.first(),
+        QVariantList({ file, aside.isEmpty() ? QString() : QDir(folder()).filePath(aside.first()), true }));
     QCOMPARE(m_keyring->entries().keys(), keyringKeys);
 
     // The next start is signed in everywhere and is no first start.
