@@ -7,6 +7,8 @@ class DisplayStartCheck {
 public:
     // Before the application object: when the X display Qt is to open cannot be used (none
     // named, nothing there, a server that refuses OrvelHub or does not answer in a few
-    // seconds), the run ends with status 1 and one line that says which.
+    // seconds), the run ends with status 1 and one line that says which. A termination signal
+    // during the check ends the start at once as a quit on that signal does (status 0, the
+    // closing line naming it). TerminationSignals::catchEarly must have run.
     static void endIfUnusable();
 };

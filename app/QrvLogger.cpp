@@ -190,7 +190,7 @@ int openFresh(const QString &path)
 
 // Caller holds the lock. The line ending the run, in the open log, else (a start that ends
 // before its log opened) in a new log of this start's own unless another copy writes there.
-void logEnd(const QByteArray &time, const QByteArray &line)
+void logEnd(const QByteArray &time, const QByteArray &line, const char *level)
 {
     LogState &s = state();
     if (s.fd < 0) {
@@ -200,7 +200,7 @@ void logEnd(const QByteArray &time, const QByteArray &line)
         s.fd = openFresh(LogFolder::logFilePath());
     }
     if (s.fd >= 0)
-        writeAll(s.fd, time + "[Fatal] " + line + '\n');
+        writeAll(s.fd, time + level + line + '\n');
 }
 
 // Caller holds the lock.
@@ -277,15 +277,29 @@ void QrvLogger::closeLogger()
     closeFile();
 }
 
-void QrvLogger::endWith(const QByteArray &line)
+namespace {
+
+[[noreturn]] void endRun(const QByteArray &line, const char *level, int status)
 {
     const QByteArray time = timeStamp();
     LogState &s = state();
     std::lock_guard<std::recursive_mutex> lock(s.lock);
     fprintf(stderr, "%s\n", line.constData());
     fflush(stderr);
-    logEnd(time, line);
-    ::_exit(1);
+    logEnd(time, line, level);
+    ::_exit(status);
+}
+
+} // namespace
+
+void QrvLogger::endWith(const QByteArray &line)
+{
+    endRun(line, "[Fatal] ", 1);
+}
+
+void QrvLogger::endOnSignal(const QByteArray &line)
+{
+    endRun(line, "[Info] ", 0);
 }
 
 bool QrvLogger::isOpen()

@@ -30,6 +30,9 @@ public:
     // line (the run before kept beside it, as every start keeps it), so that no earlier run's
     // lines pass for this one's. A log another copy of OrvelHub writes is left alone.
     [[noreturn]] static void endWith(const QByteArray &line);
+    // The same for a termination signal that came before the application object could act on
+    // it: status 0, as a quit asked by a signal ends, after one info line.
+    [[noreturn]] static void endOnSignal(const QByteArray &line);
     static void qrvMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     // "QuorvexORVELApp.previous.log" beside "QuorvexORVELApp.log".

@@ -30,12 +30,13 @@ int main(int argc, char **argv)
     // The display may be missing now or end at any moment: a status-1 end with a line, never a
     // core or an exit under running threads.
     DisplayLoss::noteArguments(argc, argv);
+    // From here on a termination signal waits for the application object and ends the run
+    // in order, wherever the start-up is; the display's check, which may wait some seconds for
+    // a server that does not answer, ends on it at once.
+    TerminationSignals::catchEarly();
     DisplayStartCheck::endIfUnusable();
     LostDisplayEnd::install();
     DisplayLoss::guardGlStart();
-    // From here on a termination signal waits for the application object and ends the run
-    // in order, wherever the start-up is.
-    TerminationSignals::catchEarly();
     // Started through the small program that holds the signals, or directly: the same name for
     // the data folders, and for tools that look for the process by name.
     QCoreApplication::setApplicationName(QStringLiteral("OrvelHub"));

@@ -1,6 +1,7 @@
-// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N] [--channel-url URL]: serves the fake
-// cloud account service, the software-information query and the download storage on 127.0.0.1,
-// and prints every setting that points a hand-run OrvelHub at them.
+// orvel-fake-cloud [--port N] [--storage DIR] [--viewers N] [--channel-url URL]
+// [--twitch-chat-url URL] [--twitch-follower-url URL]: serves the fake cloud account service, the
+// software-information query and the download storage on 127.0.0.1, and prints every setting that
+// points a hand-run OrvelHub at them.
 
 #include "FakeCloudService.h"
 #include "FakeFeedSite.h"
@@ -26,6 +27,16 @@ int main(int argc, char *argv[])
         "only https://www.youtube.com pages).",
         "url");
     parser.addOption(channelOption);
+    QCommandLineOption twitchChatOption("twitch-chat-url",
+        "Chat page of every Twitch account linked on the authorize page (default: the fake feed site's; a hand-run "
+        "OrvelHub loads only https://www.twitch.tv pages).",
+        "url");
+    parser.addOption(twitchChatOption);
+    QCommandLineOption twitchFollowerOption("twitch-follower-url",
+        "Follower page of every Twitch account linked on the authorize page (default: the fake feed site's, which "
+        "reads 1,234; a hand-run OrvelHub loads only https://www.twitch.tv pages).",
+        "url");
+    parser.addOption(twitchFollowerOption);
     parser.process(app);
 
     FakeCloudService service;
@@ -46,6 +57,12 @@ int main(int argc, char *argv[])
     const QString channel
         = parser.isSet(channelOption) ? parser.value(channelOption) : site.youtubeChannelUrl().toString();
     service.channels.insert(QStringLiteral("yt-1"), QJsonObject { { "channel_url", channel } });
+    // A Twitch account linked on the authorize page streams live with these pages.
+    const QString twitchChat
+        = parser.isSet(twitchChatOption) ? parser.value(twitchChatOption) : site.twitchChatUrl().toString();
+    const QString twitchFollower
+        = parser.isSet(twitchFollowerOption) ? parser.value(twitchFollowerOption) : site.twitchFollowerUrl().toString();
+    service.setLinkedTwitchPages(QUrl(twitchChat), QUrl(twitchFollower));
     QTextStream out(stdout);
     const QString base = service.baseUrl().toString();
     out << "cloud account service, software information and downloads: " << base << "\n"
@@ -54,6 +71,8 @@ int main(int argc, char *argv[])
         << "  SoftwareInfoUrl = " << base << "\n"
         << "feed site: " << site.baseUrl().toString() << " (live chat of yt-1: " << site.youtubeChatUrl().toString()
         << ", channel of yt-1: " << channel << ")\n"
+        << "a Twitch account linked on the authorize page streams live: chat " << twitchChat << ", followers "
+        << twitchFollower << "\n"
         << "member: " << FakeCloudService::kEmail << " / " << FakeCloudService::kPassword << Qt::endl;
     return app.exec();
 }

@@ -153,6 +153,8 @@ FakeCloudService::FakeCloudService(QObject *parent)
             for (int i = 0; i < m_member.accounts.size(); ++i) {
                 if (m_member.accounts.at(i).id == r.captures.value(0)) {
                     m_member.accounts.removeAt(i);
+                    // An account no longer linked streams nothing here.
+                    m_streams.remove(r.captures.value(0));
                     return FakeHttpResponse::json(QJsonObject { { "message", "success" } });
                 }
             }
@@ -282,6 +284,10 @@ void FakeCloudService::confirm(const QString &requestId)
     const QString id = provider.toLower() + "-" + QString::number(++m_serial);
     m_member.accounts.append({ id, id + "@example.com", provider + " " + QString::number(m_serial), provider, false });
     it->confirmedAccountId = id;
+    // A Twitch account linked by hand streams live on the pages given for it, so that its chat
+    // box and follower key have something to show.
+    if (provider == "TWITCH" && (!m_twitchChat.isEmpty() || !m_twitchFollower.isEmpty()))
+        m_streams.insert(id, { stream("active", m_twitchChat.toString(), m_twitchFollower.toString()) });
 }
 
 QPair<QString, QString> FakeCloudService::issueTokens()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // The vendor's cloud account service on loopback: sign-in with e-mail and password, the
 // request ids of the browser sign-in and account linking with their checks, the member's
@@ -103,6 +104,15 @@ public:
         return { { "status", status }, { "chat_url", chatUrl }, { "follower_url", followerUrl } };
     }
 
+    // The pages of a Twitch account a person links through the authorize page (a fake feed
+    // site's, or the platform's own): the account then streams live, and the related-urls route
+    // lists its chat and follower pages. Unset (the default), such an account lists no stream.
+    void setLinkedTwitchPages(const QUrl &chat, const QUrl &follower)
+    {
+        m_twitchChat = chat;
+        m_twitchFollower = follower;
+    }
+
 private:
     struct PendingRequest {
         QString requestType; // from the browser page, e.g. "qrv_youtube_account"
@@ -132,4 +142,6 @@ private:
     QHash<QString, StoredFile> m_storage;
     QString m_storageFolder;
     QHash<QString, QJsonArray> m_streams;
+    QUrl m_twitchChat;
+    QUrl m_twitchFollower;
 };

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <future>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -169,7 +171,33 @@ bool DisplayLoss::usesX11()
     return g_x11;
 }
 
-DisplayLoss::Found DisplayLoss::look()
+namespace {
+
+// Waits up to `ms` for either descriptor to have something to read (-1: not looked at); which
+// one did: 0 the first, 1 the second, -1 neither.
+int waitReadable(int first, int second, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        pollfd fds[2] = { { first, POLLIN, 0 }, { second, POLLIN, 0 } };
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        const int ready = ::poll(fds, 2, int(qMax<qint64>(0, left)));
+        // A signal handled meanwhile (the termination signals' own) wakes the wait: it goes on.
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return -1;
+        if (second >= 0 && fds[1].revents)
+            return 1;
+        if (fds[0].revents)
+            return 0;
+    }
+}
+
+} // namespace
+
+DisplayLoss::Found DisplayLoss::look(int interrupt)
 {
     const QByteArray name = noted();
     if (name.isEmpty())
@@ -182,15 +210,29 @@ DisplayLoss::Found DisplayLoss::look()
     const bool catching = saved >= 0 && ::pipe2(caught, O_CLOEXEC | O_NONBLOCK) == 0;
     if (catching)
         ::dup2(caught[1], STDERR_FILENO);
-    auto look = std::async(std::launch::async, [name] {
+    // The look tells its end through a pipe, so that the wait can also watch `interrupt`.
+    int finished[2] = { -1, -1 };
+    const bool told = ::pipe2(finished, O_CLOEXEC | O_NONBLOCK) == 0;
+    const int tell = told ? finished[1] : -1;
+    auto look = std::async(std::launch::async, [name, tell] {
         xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
         const bool answered = !xcb_connection_has_error(connection);
         xcb_disconnect(connection);
-        if (answered)
-            return Found::Usable;
-        return somethingListens(name) ? Found::Refused : Found::NoServer;
+        const Found found = answered ? Found::Usable : somethingListens(name) ? Found::Refused : Found::NoServer;
+        if (tell >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(tell, "x", 1);
+        }
+        return found;
     });
-    const bool done = look.wait_for(std::chrono::milliseconds(kAnswerWaitMs)) == std::future_status::ready;
+    bool done = false;
+    bool interrupted = false;
+    if (told) {
+        const int which = waitReadable(finished[0], interrupt, kAnswerWaitMs);
+        done = which == 0;
+        interrupted = which == 1;
+    } else {
+        done = look.wait_for(std::chrono::milliseconds(kAnswerWaitMs)) == std::future_status::ready;
+    }
     if (catching) {
         ::dup2(saved, STDERR_FILENO);
         char text[1024];
@@ -202,11 +244,18 @@ DisplayLoss::Found DisplayLoss::look()
     if (saved >= 0)
         ::close(saved);
     if (!done) {
-        // Left to itself: the process ends right after.
+        // Left to itself, with the end of its pipe it writes to: the process ends right after.
+        if (told)
+            ::close(finished[0]);
         new std::future<Found>(std::move(look));
-        return Found::Silent;
+        return interrupted ? Found::Interrupted : Found::Silent;
     }
-    return look.get();
+    const Found found = look.get();
+    if (told) {
+        ::close(finished[0]);
+        ::close(finished[1]);
+    }
+    return found;
 }
 
 QByteArray DisplayLoss::unusableLine(Found found)
@@ -234,6 +283,7 @@ QByteArray DisplayLoss::unusableLine(Found found)
             + QByteArray::number(kAnswerWaitMs / 1000) + " s (it is stopped or hung)." + advice;
     case Found::NoServer:
     case Found::Usable:
+    case Found::Interrupted:
         break;
     }
     return "OrvelHub cannot start: no X server answers on " + display + "." + advice;

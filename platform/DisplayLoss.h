@@ -25,12 +25,15 @@ public:
         NoServer, // nothing takes a connection there
         Refused, // a server answered and refused the connection (its authorization)
         Silent, // something took the connection and has not answered in the wait
+        Interrupted, // the wait was cut short (look's `interrupt`) before an answer came
     };
     // How long a look waits for the server's answer to the connection.
     static constexpr int kAnswerWaitMs = 5000;
     // Connects to the display (a connection of its own, closed again), on a thread of its own:
     // a server that takes the connection and never answers would hold the caller for good.
-    static Found look();
+    // The wait ends early, with Interrupted, once `interrupt` (a descriptor, when not -1) has
+    // something to read; nothing is read from it.
+    static Found look(int interrupt = -1);
     // The one line a start ends with when the display cannot be used (what look() found).
     static QByteArray unusableLine(Found found);
     // The line that tells the display ended under the run (without its time or level).

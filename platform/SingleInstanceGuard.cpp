@@ -61,18 +61,25 @@ bool changeByte(const QString &path, bool briefly, const std::function<char(char
     return written;
 }
 
-// The owner's fresh byte: "0", whatever an earlier owner left.
-bool resetByte(const QString &path)
+// The owner's fresh byte: "0", whatever an earlier owner left. 0, else the error that kept it
+// from being made (a folder or a pipe at its name cannot hold it).
+int resetByte(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return false;
+        return errno;
     for (int tries = kByteLockTries; ::flock(fd, LOCK_EX | LOCK_NB) != 0 && tries > 0; --tries)
         ::usleep(kByteLockPauseUs);
     const char byte = '0';
     const bool written = ::fchmod(fd, 0600) == 0 && ::pwrite(fd, &byte, 1, 0) == 1 && ::ftruncate(fd, 1) == 0;
+    const int error = written ? 0 : errno;
     ::close(fd);
-    return written;
+    return error;
+}
+
+QString errorText(int error)
+{
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
 }
 
 QString modeText(mode_t mode)
@@ -121,14 +128,48 @@ QString whyOpenAbove(const QString &path)
     }
 }
 
+// Why the folder could not be made in its parent (mkdir's `error`): what stands in the way there
+// when the parent says it (another user's, a link to nowhere, no folder), else the error itself.
+QString whyNotMade(const QString &path, int error)
+{
+    const QString parent = QFileInfo(path).path();
+    const QString cannot = QStringLiteral("it cannot be made (%1)").arg(errorText(error));
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(parent).constData(), &info) != 0)
+        return cannot + QStringLiteral(": ") + parent + QStringLiteral(" is missing");
+    if (S_ISLNK(info.st_mode)) {
+        const QString target = QFile::symLinkTarget(parent);
+        struct stat followed = {};
+        if (::stat(QFile::encodeName(parent).constData(), &followed) != 0)
+            return cannot + QStringLiteral(": ") + parent + QStringLiteral(" is a link to ") + target
+                + QStringLiteral(", which is missing");
+        if (!S_ISDIR(followed.st_mode))
+            return cannot + QStringLiteral(": ") + parent + QStringLiteral(" is a link to ") + target
+                + QStringLiteral(", which is not a folder");
+        info = followed;
+    } else if (!S_ISDIR(info.st_mode)) {
+        return cannot + QStringLiteral(": ") + parent + QStringLiteral(" is not a folder");
+    }
+    if (info.st_uid != ::geteuid())
+        return cannot + QStringLiteral(": ") + parent
+            + QStringLiteral(" belongs to another user (uid %1, mode %2)").arg(info.st_uid).arg(modeText(info.st_mode));
+    return cannot;
+}
+
 // A folder of the guard's own, made when missing; empty (and the log says why) when it is not
 // this user's private folder or other users could change what it lies in.
 QString ownFolder(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
+    int madeError = 0;
     if (::mkdir(native.constData(), 0700) == 0)
         ::chmod(native.constData(), 0700); // whatever the umask took away
-    QString why = whyNotPrivate(path);
+    else if (errno != EEXIST)
+        madeError = errno;
+    struct stat info = {};
+    // Not there because it could not be made: that is the reason, not its absence.
+    QString why
+        = madeError && ::lstat(native.constData(), &info) != 0 ? whyNotMade(path, madeError) : whyNotPrivate(path);
     if (why.isEmpty())
         why = whyOpenAbove(path);
     if (why.isEmpty())
@@ -160,31 +201,28 @@ QString hostPart()
     return host.isEmpty() || host.startsWith(QLatin1Char('.')) ? QStringLiteral("localhost") : host;
 }
 
-} // namespace
+// Whether the guard can be held in a folder that is the user's private one: a place where it
+// cannot (its lock or request byte cannot be made there) passes to the next.
+using Holds = std::function<bool(const QString &folder)>;
 
-QString SingleInstanceGuard::folderPath()
+bool anyFolder(const QString &)
 {
-    const QString base = qEnvironmentVariable("ORVEL_INSTANCE_BASE");
-    if (QDir::isAbsolutePath(base)) {
-        const QString folder
-            = ownFolder(QDir::cleanPath(base + QStringLiteral("/orvelhub-") + QString::number(::geteuid())));
-        if (!folder.isEmpty())
-            return folder;
-        // Another user's folder there must not switch the guard off: the run's home has one.
-        qInfo().noquote() << "[SingleInstanceGuard] the guard lies in the home folder instead";
-        return folderPathIn(QString(), QDir::homePath());
-    }
-    return folderPathIn(QStringLiteral("/run/user"), accountHome());
+    return true;
 }
 
-QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QString &home)
+// The first place that is the user's private folder and holds the guard; empty when none.
+QString findIn(const QString &runtimeRoot, const QString &home, const Holds &holds)
 {
     const QString uid = QString::number(::geteuid());
     // Present while the user has any session, whichever session started this copy.
+    bool passedOver = false;
     if (!runtimeRoot.isEmpty()) {
         const QString runtime = QDir::cleanPath(runtimeRoot + QLatin1Char('/') + uid);
-        if (whyNotPrivate(runtime).isEmpty())
-            return runtime;
+        if (whyNotPrivate(runtime).isEmpty()) {
+            if (holds(runtime))
+                return runtime;
+            passedOver = true;
+        }
     }
     // No login manager's folder: one in the user's home, which no other user may make first
     // (a shared folder such as /tmp lets anybody take the name).
@@ -209,43 +247,110 @@ QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QStr
                 ::chmod(native.constData(), 0700);
         }
         const QString folder = ownFolder(place);
-        if (!folder.isEmpty()) {
-            if (place != places.first())
-                qInfo().noquote() << "[SingleInstanceGuard] the guard lies in" << folder;
-            return folder;
+        if (folder.isEmpty())
+            continue;
+        if (!holds(folder)) {
+            passedOver = true;
+            continue;
         }
+        if (place != places.first() || passedOver)
+            qInfo().noquote() << "[SingleInstanceGuard] the guard lies in" << folder;
+        return folder;
     }
     return QString();
 }
 
+QString find(const Holds &holds)
+{
+    const QString base = qEnvironmentVariable("ORVEL_INSTANCE_BASE");
+    if (QDir::isAbsolutePath(base)) {
+        const QString folder
+            = ownFolder(QDir::cleanPath(base + QStringLiteral("/orvelhub-") + QString::number(::geteuid())));
+        if (!folder.isEmpty() && holds(folder))
+            return folder;
+        // Another user's folder there must not switch the guard off: the run's home has one.
+        qInfo().noquote() << "[SingleInstanceGuard] the guard lies in the home folder instead";
+        return findIn(QString(), QDir::homePath(), holds);
+    }
+    return findIn(QStringLiteral("/run/user"), accountHome(), holds);
+}
+
+// Why nothing but a lock file may stand at the lock's name (empty: nothing, or a file): a folder,
+// link or pipe there never becomes one, and a pipe would hold the look at its contents for good.
+QString whyNoLockAt(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return QString();
+    const QString what = S_ISDIR(info.st_mode) ? QStringLiteral("a folder")
+        : S_ISLNK(info.st_mode)                ? QStringLiteral("a link")
+        : S_ISFIFO(info.st_mode)               ? QStringLiteral("a pipe")
+                                               : QStringLiteral("no file");
+    return QStringLiteral("its lock %1 is %2").arg(path, what);
+}
+
+} // namespace
+
+QString SingleInstanceGuard::folderPath()
+{
+    return find(anyFolder);
+}
+
+QString SingleInstanceGuard::folderPathIn(const QString &runtimeRoot, const QString &home)
+{
+    return findIn(runtimeRoot, home, anyFolder);
+}
+
 SingleInstanceGuard::SingleInstanceGuard(const QString &key)
 {
-    const QString folder = folderPath();
-    if (folder.isEmpty()) {
-        m_problem = QStringLiteral("no private folder of this user for its lock");
-        return;
-    }
     const QString name = fileNameOf(key);
-    m_lockPath = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
-    m_notificationPath = folder + QLatin1Char('/') + name + QStringLiteral(".notify");
-    auto lock = std::make_unique<QLockFile>(m_lockPath);
+    QStringList refused;
+    const QString folder = find([&](const QString &place) {
+        const QString why = holdIn(place, name);
+        if (why.isEmpty())
+            return true;
+        qInfo().noquote() << "[SingleInstanceGuard] the guard cannot lie in" << place << "-" << why;
+        refused << place + QStringLiteral(": ") + why;
+        return false;
+    });
+    if (folder.isEmpty())
+        m_problem = refused.isEmpty() ? QStringLiteral("no private folder of this user for its lock")
+                                      : QStringLiteral("no private folder of this user can hold its lock (%1)")
+                                            .arg(refused.join(QStringLiteral("; ")));
+}
+
+QString SingleInstanceGuard::holdIn(const QString &folder, const QString &name)
+{
+    const QString lockPath = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    const QString notificationPath = folder + QLatin1Char('/') + name + QStringLiteral(".notify");
+    const QString taken = whyNoLockAt(lockPath);
+    if (!taken.isEmpty())
+        return taken;
+    auto lock = std::make_unique<QLockFile>(lockPath);
     // Only a live owner counts: a lock whose process is gone is stale at once.
     lock->setStaleLockTime(0);
+    errno = 0;
     if (!lock->tryLock(0)) {
-        m_otherRunning = lock->error() == QLockFile::LockFailedError;
-        if (!m_otherRunning)
-            m_problem = QStringLiteral("its lock %1 cannot be taken (%2)")
-                            .arg(m_lockPath,
-                                lock->error() == QLockFile::PermissionError ? QStringLiteral("no permission")
-                                                                            : QStringLiteral("error"));
-        else if (!lock->getLockInfo(&m_ownerPid, nullptr, nullptr))
+        const int error = errno;
+        if (lock->error() != QLockFile::LockFailedError)
+            return QStringLiteral("its lock %1 cannot be made (%2)").arg(lockPath, errorText(error));
+        m_lockPath = lockPath;
+        m_notificationPath = notificationPath;
+        m_otherRunning = true;
+        if (!lock->getLockInfo(&m_ownerPid, nullptr, nullptr))
             m_ownerPid = 0;
-        return;
+        return QString();
     }
+    // Requests could not reach an owner here: the next place serves, for every copy alike.
+    const int error = resetByte(notificationPath);
+    if (error) {
+        lock->unlock();
+        return QStringLiteral("its request byte %1 cannot be made (%2)").arg(notificationPath, errorText(error));
+    }
+    m_lockPath = lockPath;
+    m_notificationPath = notificationPath;
     m_lock = std::move(lock);
-    if (!resetByte(m_notificationPath))
-        qInfo().noquote() << "[SingleInstanceGuard] requests cannot reach this copy:" << m_notificationPath
-                          << QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()

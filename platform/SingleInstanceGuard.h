@@ -50,8 +50,9 @@ public:
     // Lets a new process take the guard while this one still ends (restart).
     void release();
 
-    // Where the guard lives for this user; empty when no usable folder exists (the log says
-    // why). The base folder ORVEL_INSTANCE_BASE names (tests that run copies side by side)
+    // The first place where the guard may lie for this user (the copies themselves pass over a
+    // place where its lock or request byte cannot be made, to the next); empty when no usable
+    // folder exists (the log says why). The base folder ORVEL_INSTANCE_BASE names (tests that run copies side by side)
     // stands in for the runtime folder: <base>/orvelhub-<uid>, used only when it is the user's
     // private folder, else the one in the home folder ($HOME for such runs).
     static QString folderPath();
@@ -64,6 +65,10 @@ public:
     static QString folderPathIn(const QString &runtimeRoot, const QString &home);
 
 private:
+    // Takes the guard in `folder`, or finds the live copy that holds it there; else why the
+    // folder cannot hold it (then nothing is kept).
+    QString holdIn(const QString &folder, const QString &name);
+
     QString m_lockPath;
     QString m_notificationPath;
     QString m_problem;

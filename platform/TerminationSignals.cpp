@@ -118,6 +118,11 @@ bool TerminationSignals::takePending(int *signalNumber, qint64 *senderPid)
     return true;
 }
 
+int TerminationSignals::pendingDescriptor()
+{
+    return g_fds[1];
+}
+
 QString TerminationSignals::describe(int signalNumber, qint64 senderPid)
 {
     const QString name = QString::fromLatin1(signalName(signalNumber));

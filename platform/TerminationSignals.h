@@ -29,6 +29,9 @@ public:
     // so it is not heard a second time; the optional arguments get its number and sender (0: the
     // kernel).
     static bool takePending(int *signalNumber = nullptr, qint64 *senderPid = nullptr);
+    // Has something to read while a signal waits to be taken (poll it; read it through
+    // takePending); -1 before the handlers are installed.
+    static int pendingDescriptor();
     // "SIGTERM from pid 1234 (orvel-console)", for the closing line.
     static QString describe(int signalNumber, qint64 senderPid);
     // The log's line for the first signal that came while the program was already closing.

@@ -4,7 +4,8 @@
 // in use, and at moments before any window where the run stops itself until continued
 // (ORVEL_PAUSE_AT): before Qt connects to the display, and as the web engine makes its shared GL
 // context. Each runs on an X server of the test's own; OrvelHub runs with the emulated console as
-// the README runs it.
+// the README runs it. A termination signal while the start still checks its display ends it as a
+// quit on that signal.
 #include "../TestTime.h"
 #include "OwnXServer.h"
 #include "RunOutput.h"
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVector>
 
 #include <xcb/xcb.h>
 
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -127,12 +130,24 @@ public:
     }
     ~HeldDisplayNumber()
     {
+        for (const int client : qAsConst(m_clients))
+            if (client >= 0)
+                ::close(client);
         if (m_listening >= 0)
             ::close(m_listening);
         if (!m_lock.isEmpty())
             ::unlink(m_lock.constData());
     }
     QString display() const { return m_number < 0 ? QString() : ":" + QString::number(m_number); }
+    // A silent one: true once a client has connected (it is taken in, and never answered).
+    bool waitForClient(int boundMs)
+    {
+        pollfd pending { m_listening, POLLIN, 0 };
+        if (m_listening < 0 || ::poll(&pending, 1, boundMs) != 1)
+            return false;
+        m_clients.append(::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC));
+        return m_clients.last() >= 0;
+    }
 
 private:
     bool listenSilently(int number)
@@ -155,6 +170,7 @@ private:
     int m_number = -1;
     QByteArray m_lock;
     int m_listening = -1;
+    QVector<int> m_clients;
 };
 
 // An X authority file whose one cookie stands for every display.
@@ -362,6 +378,60 @@ private slots:
         QVERIFY2(logWrong.isEmpty(), logWrong.constData());
         server.terminate();
         server.waitForFinished(scaledMs(30000));
+    }
+
+    // A termination signal while the start waits for a server that took its connection and does
+    // not answer (a stopped one) ends the start at once, as a quit on that signal: status 0 and
+    // the closing line naming it, on the terminal and in this start's log, not the display's
+    // line seconds later. Sent once the run's look at the display has reached the server. One the
+    // start was told to ignore stays ignored.
+    void signalDuringTheDisplayCheckEndsTheStart_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("ignored"); // by the one who started it (nohup): it changes nothing
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        QTest::newRow("SIGHUP under nohup") << int(SIGHUP) << true;
+    }
+
+    void signalDuringTheDisplayCheckEndsTheStart()
+    {
+        QFETCH(int, number);
+        QFETCH(bool, ignored);
+        QTemporaryDir home;
+        prepareHome(home, QByteArray());
+        leaveRunBeforesLog(home);
+        HeldDisplayNumber silent(true);
+        const QString display = silent.display();
+        QVERIFY(!display.isEmpty());
+        QProcess run;
+        run.setProcessEnvironment(runEnvironment(home, display));
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        if (ignored)
+            run.start(QStringLiteral("/bin/sh"), { "-c", "trap '' HUP; exec \"$0\"", QStringLiteral(ORVELHUB_PATH) });
+        else
+            run.start(QStringLiteral(ORVELHUB_PATH), QStringList());
+        QVERIFY(run.waitForStarted());
+        QVERIFY2(silent.waitForClient(scaledMs(60000)), run.readAll().constData());
+        QCOMPARE(::kill(pid_t(run.processId()), number), 0);
+        QVERIFY(run.waitForFinished(scaledMs(60000)));
+        const QByteArray output = run.readAll();
+        const QByteArray said
+            = "status " + QByteArray::number(run.exitCode()) + ", the run's last lines:\n" + lastLines(output);
+        if (ignored) {
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 1, said.constData());
+            QVERIFY2(output.contains("has not answered") && !output.contains("closing"), said.constData());
+            return;
+        }
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, said.constData());
+        const QByteArray closing = "[MAIN] closing: SIG" + QByteArray(::sigabbrev_np(number)) + " from pid "
+            + QByteArray::number(QCoreApplication::applicationPid()) + " (";
+        QVERIFY2(output.contains(closing), said.constData());
+        QVERIFY2(output.contains("during the check of the display \"" + display.toLatin1() + "\""), said.constData());
+        QVERIFY2(!output.contains("has not answered"), said.constData());
+        const QByteArray logWrong = logAfterAnEarlyEnd(home, closing);
+        QVERIFY2(logWrong.isEmpty(), logWrong.constData());
     }
 
     void endsWithStatusOne_data()

@@ -252,6 +252,43 @@ private slots:
         terminate(first, run);
     }
 
+    // The user's private folder where the lock cannot be made (a name there taken, as a full or
+    // read-only file system would keep it from being made): the guard lies in the next place,
+    // and a second start still finds the first instead of running beside it.
+    void lockThatCannotBeMadeInAPrivateFolderStillGuards_data()
+    {
+        QTest::addColumn<QString>("name"); // a folder at that name in the base's guard folder
+        QTest::newRow("the lock's name taken") << "com.quorvex.ORVEL.lock";
+        QTest::newRow("the request byte's name taken") << "com.quorvex.ORVEL.notify";
+    }
+    void lockThatCannotBeMadeInAPrivateFolderStillGuards()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir home;
+        const QString own = home.filePath("orvelhub-" + QString::number(::geteuid()));
+        QVERIFY(makeGuardFolder(own, "private", QString()) && QDir().mkpath(own + "/" + name));
+        Run run(home);
+        QProcess first;
+        run.start(first);
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log() + first.readAll()));
+
+        QProcess second;
+        run.start(second);
+        const bool ended = second.waitForFinished(scaledMs(60000));
+        QVERIFY2(ended, qPrintable("the second copy runs beside the first:\n" + second.readAll()));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
+        QCOMPARE(first.state(), QProcess::Running);
+        // The first's log, not started afresh by the second; the place passed over and why.
+        const QString log = run.log();
+        QVERIFY2(log.contains(kStartedUp), qPrintable(log));
+        QVERIFY2(log.contains("[SingleInstanceGuard] the guard cannot lie in " + own + " - its "), qPrintable(log));
+        QVERIFY2(!log.contains("running without the single-instance guard"), qPrintable(log));
+        terminate(first, run);
+    }
+
     // No private folder at all for the guard: the run goes on, and its log says what that means.
     void runWithoutAGuardSaysSo()
     {

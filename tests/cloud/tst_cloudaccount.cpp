@@ -12,6 +12,9 @@
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -535,6 +538,10 @@ void TestCloudAccount::linkingIsAgreedOnThePage()
 {
     QFETCH(QString, changed);
     QFETCH(bool, linked);
+    // The Twitch account linked on the page streams on these pages: its keys find them listed.
+    const QUrl chat("https://pages.example/popout/chat");
+    const QUrl follower("https://pages.example/fixture/followers");
+    m_fake->setLinkedTwitchPages(chat, follower);
     signIn();
     subscribeHub();
     QUrl page;
@@ -565,20 +572,40 @@ void TestCloudAccount::linkingIsAgreedOnThePage()
     QVERIFY(waitUntil([&] { return agreed->isFinished(); }));
     QCOMPARE(agreed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), linked ? 200 : 403);
     fire();
+    // What the Twitch keys ask for an account: the pages of its streams, as they read them.
+    const QString token = MemberSetting::getInstance()->getTokenInfo().accessToken;
+    const auto relatedStreams = [&](const QString &id) {
+        QNetworkRequest ask(QUrl(m_fake->baseUrl().toString() + "/api/v2/qrv/related/urls/" + id + "/"));
+        ask.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        std::unique_ptr<QNetworkReply> reply(browser.get(ask));
+        waitUntil([&] { return reply->isFinished(); });
+        return QJsonDocument::fromJson(reply->readAll()).object().value("streams").toArray();
+    };
+    // An account linked otherwise (by its service) lists no stream here.
+    QCOMPARE(relatedStreams("yt-1"), QJsonArray());
     if (linked) {
         QVERIFY(waitFor("list 2 Quorvex"));
         QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::TWITCH), 1);
+        const FakeCloudService::LinkedAccount account = m_fake->member().accounts.last();
+        QCOMPARE(account.provider, QString("TWITCH"));
+        QCOMPARE(relatedStreams(account.id),
+            QJsonArray { FakeCloudService::stream("active", chat.toString(), follower.toString()) });
         // Pressed again (the browser's back): nothing more is linked.
         std::unique_ptr<QNetworkReply> again(browser.post(send, fields.toString(QUrl::FullyEncoded).toUtf8()));
         QVERIFY(waitUntil([&] { return again->isFinished(); }));
         QCOMPARE(again->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
         QCOMPARE(m_fake->member().accounts.size(), 2);
+        // Unlinked, it streams no more.
+        m_client->doRemoveAccount(token, account.id, false);
+        QVERIFY(waitFor("remove " + account.id));
+        QCOMPARE(relatedStreams(account.id), QJsonArray());
         return;
     }
     // Still pending: the client checks again later.
     QVERIFY(waitPending(1));
     QCOMPARE(m_fake->member().accounts.size(), 1);
     QCOMPARE(MemberSetting::getInstance()->getAccountCount(AccountInfo::TWITCH), 0);
+    QCOMPARE(relatedStreams("twitch-1"), QJsonArray());
 }
 
 void TestCloudAccount::profileRetriesAfterThreeSeconds()

@@ -12,12 +12,16 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestLoginItem : public QObject {
@@ -210,6 +214,10 @@ private slots:
         QTest::newRow("a home open to others: refused") << "none"
                                                         << "open to others"
                                                         << "";
+        QTest::newRow("a cache folder that is a link to nowhere: the configuration folder's")
+            << "none"
+            << "cache a link to nowhere"
+            << "configuration";
     }
     void guardFolderIsTheUsersOwn()
     {
@@ -229,6 +237,8 @@ private slots:
         QVERIFY(makeGuardFolder(runtimeFolder, runtime, dir.filePath("elsewhere-run")));
         if (home == "cache of others") {
             QVERIFY(makeGuardFolder(dir.filePath("home/.cache"), "others", QString()));
+        } else if (home == "cache a link to nowhere") {
+            QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("home/.cache")));
         } else if (home.startsWith("cache")) {
             QVERIFY(makeGuardFolder(dir.filePath("home/.cache"), "unwritable", QString()));
             if (home.contains("configuration"))
@@ -242,14 +252,165 @@ private slots:
         // Whatever the session's environment says.
         const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
-        // A folder passed over in the home says why, at the log's default filter.
-        if (expected != "runtime" && expected != "cache")
+        // A folder passed over in the home says why, at the log's default filter, and the true
+        // reason when that is the folder it lies in.
+        if (home == "cache a link to nowhere")
+            QTest::ignoreMessage(QtInfoMsg,
+                QRegularExpression("not a private folder of this user: .* - it cannot be made \\(No such file or "
+                                   "directory\\): .*/home/\\.cache is a link to .*/gone, which is missing$"));
+        else if (expected != "runtime" && expected != "cache")
             QTest::ignoreMessage(QtInfoMsg, QRegularExpression("not a private folder of this user"));
         const QString folder = SingleInstanceGuard::folderPathIn(dir.filePath("run"), dir.filePath("home"));
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
         QCOMPARE(folder, places.value(expected));
         if (!folder.isEmpty())
             QCOMPARE(QFile::permissions(folder) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    }
+
+    // The case a program run with sudo leaves: the cache folder is root's. An ordinary user cannot
+    // make the guard's folder in it, and the log says so rather than that the folder is missing.
+    void anotherUsersCacheFolderIsToldAsSuch()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can be another user to an ordinary one");
+        QTemporaryDir top;
+        const QString home = top.filePath("home");
+        // The ordinary user (nobody) reaches its home, and owns it; the cache is root's.
+        QVERIFY(::chmod(QFile::encodeName(top.path()).constData(), 0711) == 0);
+        QVERIFY(QDir().mkpath(home + "/.cache"));
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0
+            && ::chown(QFile::encodeName(home).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(home + "/.cache").constData(), 0700) == 0);
+        int said[2];
+        QVERIFY(::pipe(said) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(said[0]);
+            static int out = said[1];
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                const QByteArray line = text.toUtf8() + '\n';
+                [[maybe_unused]] const ssize_t n = ::write(out, line.constData(), size_t(line.size()));
+            });
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            if (::access(QFile::encodeName(home).constData(), X_OK) != 0)
+                ::_exit(77);
+            const QByteArray folder = SingleInstanceGuard::folderPathIn(QString(), home).toUtf8();
+            [[maybe_unused]] const ssize_t n = ::write(out, "folder: " + folder + '\n', size_t(folder.size()) + 9);
+            ::_exit(0);
+        }
+        ::close(said[1]);
+        QByteArray text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, int(n));
+        ::close(said[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+            QSKIP("the temporary folder lies out of an ordinary user's reach");
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, text.constData());
+        QVERIFY2(text.contains("folder: " + QFile::encodeName(home + "/.config/" + homeGuardName()) + '\n'),
+            text.constData());
+        const QByteArray reason = "not a private folder of this user: " + QFile::encodeName(home) + "/.cache/"
+            + homeGuardName().toUtf8() + " - it cannot be made (Permission denied): " + QFile::encodeName(home)
+            + "/.cache belongs to another user (uid 0, mode 0700)";
+        QVERIFY2(text.contains(reason), text.constData());
+    }
+
+    // A private folder where the lock cannot be made (whatever the reason: a name taken, a full
+    // or read-only file system) is passed over as a folder open to others is: the copies meet
+    // in the next place, and the log says why.
+    void guardPassesOverAPlaceWhereItsLockCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("name"); // what stands at that name in the base's folder
+        QTest::addColumn<QString>("what"); // "folder" or "pipe"
+        QTest::addColumn<QString>("reason"); // how the log tells it
+        QTest::newRow("the lock's name is a folder") << "com.quorvex.ORVEL.lock"
+                                                     << "folder"
+                                                     << "its lock .*/com\\.quorvex\\.ORVEL\\.lock is a folder$";
+        QTest::newRow("the lock's name is a pipe") << "com.quorvex.ORVEL.lock"
+                                                   << "pipe"
+                                                   << "its lock .*/com\\.quorvex\\.ORVEL\\.lock is a pipe$";
+        QTest::newRow("the request byte's name is a folder")
+            << "com.quorvex.ORVEL.notify"
+            << "folder"
+            << "its request byte .*/com\\.quorvex\\.ORVEL\\.notify cannot be made \\(Is a directory\\)$";
+    }
+    void guardPassesOverAPlaceWhereItsLockCannotBeMade()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        QTemporaryDir base;
+        QTemporaryDir home;
+        const QString own = base.filePath("orvelhub-" + QString::number(::geteuid()));
+        QVERIFY(makeGuardFolder(own, "private", QString()));
+        const QByteArray taken = QFile::encodeName(own + "/" + name);
+        QVERIFY(what == "folder" ? ::mkdir(taken.constData(), 0700) == 0 : ::mkfifo(taken.constData(), 0600) == 0);
+        const QByteArray savedBase = qgetenv("ORVEL_INSTANCE_BASE");
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(base.path()));
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("ORVEL_INSTANCE_BASE", savedBase);
+            qputenv("HOME", savedHome);
+        });
+        const QString next = home.filePath(".cache/" + homeGuardName());
+        QTest::ignoreMessage(QtInfoMsg,
+            QRegularExpression("^\\[SingleInstanceGuard\\] the guard cannot lie in " + QRegularExpression::escape(own)
+                + " - " + reason));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("the guard lies in the home folder instead"));
+        SingleInstanceGuard first("com.quorvex.ORVEL");
+        QVERIFY(first.isOwner());
+        QVERIFY2(first.problem().isEmpty(), qPrintable(first.problem()));
+        QVERIFY(QFile::exists(next + "/com.quorvex.ORVEL.lock"));
+        // The second copy walks the same places and finds the first.
+        QTest::ignoreMessage(
+            QtInfoMsg, QRegularExpression("the guard cannot lie in " + QRegularExpression::escape(own)));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("the guard lies in the home folder instead"));
+        SingleInstanceGuard second("com.quorvex.ORVEL");
+        QVERIFY(!second.isOwner());
+        QVERIFY(second.otherInstanceRunning());
+        QCOMPARE(second.ownerPid(), QCoreApplication::applicationPid());
+        QVERIFY(second.notifyOwner());
+        QCOMPARE(first.takeNotification(), SingleInstanceGuard::ShowRequest);
+        // What stood in the way is left as it was, and nothing else is left there.
+        QFileInfo left(QFile::decodeName(taken));
+        QVERIFY(what == "folder" ? left.isDir() : !left.isFile() && left.exists());
+        QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList { name });
+    }
+
+    // A lock no place can make (here a name too long for any file system) leaves the run
+    // without a guard, and every place passed over says why.
+    void lockNoPlaceCanMakeIsToldPlaceByPlace()
+    {
+        QTemporaryDir base;
+        QTemporaryDir home;
+        const QByteArray savedBase = qgetenv("ORVEL_INSTANCE_BASE");
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(base.path()));
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("ORVEL_INSTANCE_BASE", savedBase);
+            qputenv("HOME", savedHome);
+        });
+        const QString key = "com.quorvex." + QString(300, QLatin1Char('k'));
+        const QStringList places { base.filePath("orvelhub-" + QString::number(::geteuid())),
+            home.filePath(".cache/" + homeGuardName()), home.filePath(".config/" + homeGuardName()),
+            home.filePath("." + homeGuardName()) };
+        for (const QString &place : places)
+            QTest::ignoreMessage(QtInfoMsg,
+                QRegularExpression("the guard cannot lie in " + QRegularExpression::escape(place)
+                    + " - its lock .* cannot be made \\(File name too long\\)$"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("the guard lies in the home folder instead"));
+        SingleInstanceGuard guard(key);
+        QVERIFY(!guard.isOwner());
+        QVERIFY(!guard.otherInstanceRunning());
+        for (const QString &place : places)
+            QVERIFY2(guard.problem().contains(place + ": its lock "), qPrintable(guard.problem()));
+        QVERIFY2(guard.problem().contains("(File name too long)"), qPrintable(guard.problem()));
     }
 
     // The users' case: the base folder is shared (as /tmp is) and the guard's folder name in it

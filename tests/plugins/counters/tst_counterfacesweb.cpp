@@ -6,11 +6,57 @@
 #include "plugins/Youtube/WidgetSubscribeIcon.h"
 #include "plugins/Youtube/WidgetSubscribeProperty.h"
 
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 
 using FeedWebTest::evaluate;
+
+namespace {
+
+// What a person does to link a Twitch account: OrvelHub's request id, the fake cloud's page in
+// the browser, its "Allow"; the id of the account linked (empty when that failed).
+QString linkTwitchOnThePage(FakeCloudService &cloud)
+{
+    QNetworkAccessManager browser;
+    const QString api = cloud.baseUrl().toString() + "/api/v2/qrv";
+    const auto finished = [](QNetworkReply *reply) {
+        const QByteArray body
+            = QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000) ? reply->readAll() : QByteArray();
+        reply->deleteLater();
+        return body;
+    };
+    const auto post = [&](const QString &url, const QUrlQuery &form) {
+        QNetworkRequest request { QUrl(url) };
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        return finished(browser.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+    };
+    QUrlQuery client;
+    client.addQueryItem("client_id", FakeCloudService::kClientId);
+    client.addQueryItem("client_secret", FakeCloudService::kClientSecret);
+    const QString id = QJsonDocument::fromJson(post(api + "/authentication/request/id/", client))
+                           .object()
+                           .value("request_id")
+                           .toString();
+    QUrl page(api + "/authorize/");
+    page.setQuery(QUrlQuery {
+        { "request_id", id }, { "client_id", FakeCloudService::kClientId }, { "request_type", "qrv_twitch_account" } });
+    const QString html = QString::fromUtf8(finished(browser.get(QNetworkRequest(page))));
+    const QString state = QRegularExpression("name=\"state\" value=\"([^\"]+)\"").match(html).captured(1);
+    post(api + "/authorize/confirm/", QUrlQuery { { "request_id", id }, { "state", state } });
+    return QJsonDocument::fromJson(
+        finished(browser.get(QNetworkRequest(QUrl(api + "/authentication/request/id/check/" + id + "/")))))
+        .object()
+        .value("account_id")
+        .toString();
+}
+
+} // namespace
 
 // The subscriber and follower faces with the web engine: the fixture pages read through the
 // real session server, end to end from the fake cloud to the counter on the face.
@@ -25,6 +71,7 @@ private slots:
     void subscriberPageReachesOnlyOurServer();
     void followerFigureFollowsThePageAcrossReloads();
     void followerScriptWaitsForTheSession();
+    void followerCountOfAnAccountLinkedOnThePage();
 
 private:
     std::unique_ptr<LinkedAccountHarness> h;
@@ -144,6 +191,23 @@ void TestCounterFacesWeb::followerScriptWaitsForTheSession()
                  ".textContent")
                  .toString(),
         QString("1,234"));
+}
+
+// A Twitch account linked by hand on the fake cloud's page: the follower key finds its
+// follower page listed and shows the figure read there.
+void TestCounterFacesWeb::followerCountOfAnAccountLinkedOnThePage()
+{
+    h->link({ { "yt-1", "GOOGLE" } });
+    h->cloud.setLinkedTwitchPages(h->site.twitchChatUrl(), h->site.twitchFollowerUrl());
+    const QString account = linkTwitchOnThePage(h->cloud);
+    QVERIFY(!account.isEmpty());
+    PluginTwitchFollower plugin;
+    plugin.init(
+        "tw-follow", QJsonObject { { "payload", QJsonObject { { "title", "T" }, { "account_id", account } } } });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        plugin.face()->counterText() == "1,234" || plugin.state() == LinkedAccountPlugin::TOKEN_INVALID, 45000);
+    QCOMPARE(plugin.face()->counterText(), QString("1,234"));
+    QCOMPARE(plugin.accountId(), account);
 }
 
 FEED_WEB_TEST_MAIN(TestCounterFacesWeb)
