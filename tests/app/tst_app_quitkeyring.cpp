@@ -220,7 +220,10 @@ public:
             }
             QElapsedTimer saving;
             saving.start();
-            while (keyring && !keyring->holds(word) && saving.elapsed() < kSlowSaveMs)
+            // A keyring set going late has the whole closing: only a keyring that is not heard then
+            // never holds the word.
+            const qint64 savingMs = kind == QLatin1String("late") ? scaledMs(20000) : kSlowSaveMs;
+            while (keyring && !keyring->holds(word) && saving.elapsed() < savingMs)
                 QThread::msleep(10);
             m_heldDuringSave.storeRelaxed(keyring && keyring->holds(word));
             m_flashSaves.fetchAndAddRelaxed(1);
