@@ -381,9 +381,9 @@ void endFinish()
                 notSaved << SettingsSecrets::secretOf(name);
         noKeyring = noKeyringRuns(s.keyring);
     }
-    // Named in the file since it was set; the log names it at the end (endOfRun), unless the keyring
-    // takes it meanwhile: the words stay on their way until the process ends.
-    // The next start tells the user which it was.
+    // Named in the file since it was set, and in the log at the end (endOfRun) unless the keyring
+    // takes it meanwhile: the words stay on their way until the process ends. The flag tells the
+    // next start whether any keyring ran at all.
     if (!names.isEmpty()) {
         flagInFile(kNoKeyring, noKeyring);
         State &s = state();
