@@ -33,8 +33,10 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -137,6 +139,8 @@ MainController::~MainController()
         }
         m_closer->start();
     }
+    // A word on its way to the keyring keeps its chance while the console closes.
+    hearKeyringUntilTheEnd();
     delete std::exchange(m_closer, nullptr);
     // The event loop has ended, so what was handed to deleteLater goes now. A deletion may
     // hand on another (a key face its web view): a few passes empty the queue.
@@ -147,6 +151,8 @@ MainController::~MainController()
     // emptied since the run read it, and met by none of their writes, is made whole there too.
     DisplayLoss::pauseAt("last-try");
     SettingsFile::lastTryForUnsaved();
+    // What the keyring never took is named, now that nothing more can reach it.
+    SettingsSecrets::endOfRun();
 }
 
 bool isDriverInstall()
@@ -307,26 +313,48 @@ void MainController::closeEverything()
     qInfo().noquote() << "[MainController] closing:"
                       << (m_closingReason.isEmpty() ? QStringLiteral("asked inside the program") : m_closingReason);
     DisplayLoss::pauseAt("quit");
-    // A restart's new process opens the console: it waits for the console's closing too. A quit's
-    // event loop ends with the keyring's moment; the console's closing goes on while the windows
-    // and plug-ins are taken down, and the process ends once it is done (~MainController).
+    // A restart's new process opens the console and reads the keyring: it waits for the keyring's
+    // moment and the console's closing. A quit's event loop waits for neither: the windows and
+    // plug-ins are taken down while the console closes, and the process ends once it is done
+    // (~MainController), the keyring heard meanwhile.
     const bool waitForConsole = bool(m_afterClosing);
     m_closingSteps = waitForConsole ? 2 : 1;
     const QPointer<MainController> self(this);
     // The keyring first: its moment for what the user set last (a refreshed sign-in, a password
-    // just typed) runs from now, and its answers are heard while the console closes on a thread of
-    // its own. What it did not take is named for the next start.
-    SettingsSecrets::finish(kSecretsAtQuitMs, [self](const auto &) {
-        if (self)
+    // just typed) runs from now; what it has not taken then stays on its way until the process
+    // ends, and what it never took is named for the next start.
+    SettingsSecrets::finish(kSecretsAtQuitMs, [self, waitForConsole](const auto &) {
+        if (self && waitForConsole)
             self->closingStepDone();
+        else if (self && self->m_endWait)
+            self->m_endWait->quit();
     });
     closeDeviceThen([self, waitForConsole] {
         if (self && waitForConsole)
             self->closingStepDone();
+        else if (self && self->m_endWait)
+            self->m_endWait->quit();
     });
     if (m_mainWindow)
         m_mainWindow->close();
     closeAllWindows();
+    if (!waitForConsole)
+        closingStepDone();
+}
+
+void MainController::hearKeyringUntilTheEnd()
+{
+    const auto over = [this] { return (!m_closer || m_closer->isFinished()) && SettingsSecrets::quitMomentOver(); };
+    // After a quit's own event loop only (none runs around this one), and only while a word is on
+    // its way to the keyring: its answers come through the event loop. Never longer than the
+    // console's closing, or the quit's moment for the keyring when that ends later.
+    if (!m_quitRequested || QThread::currentThread()->loopLevel() > 0 || !SettingsSecrets::wordsOnTheirWay() || over())
+        return;
+    QEventLoop wait;
+    m_endWait = &wait;
+    while (!over())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    m_endWait = nullptr;
 }
 
 void MainController::closingStepDone()

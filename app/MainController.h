@@ -40,6 +40,7 @@ class Screen;
 class MainWindow;
 class OpenDeviceThread;
 class ProfileControllerThread;
+class QEventLoop;
 class QWebSocket;
 class QWidget;
 class RemoteCommandController;
@@ -453,6 +454,8 @@ private:
     // (and, for a restart, the console closed), after m_afterClosing.
     void closeEverything();
     void closingStepDone();
+    // In the destructor: the event loop runs again while a word is on its way to the keyring.
+    void hearKeyringUntilTheEnd();
     // The event loop until the closing is done (a quit asked before the loop ran); the exit code.
     int runUntilClosed();
     // Lets the console go without waiting for it; done runs on this thread once it is closed.
@@ -487,6 +490,8 @@ private:
     std::function<void()> m_afterClosing;
     // The console's closing under way, if any (closeDeviceThen); the destructor waits for it.
     ConsoleCloser *m_closer = nullptr;
+    // That wait's loop while it runs: the console's closing or the keyring's moment ending wakes it.
+    QEventLoop *m_endWait = nullptr;
     bool m_quitAsked = false;
     QString m_closingReason;
     MainWindow *m_mainWindow = nullptr;

@@ -114,6 +114,11 @@ struct State {
     QList<Secret> notSavedLastRun;
     bool noKeyringLastRun = false;
     std::function<void(const QList<Secret> &)> finishDone;
+    // A quit began (finish): the windows and readers are going, nothing prompts, and what the
+    // keyring takes until the process ends is kept; endOfRun() names what it never took.
+    bool quitting = false;
+    bool flaggedNoKeyring = false; // this run's quit set kNoKeyring
+    bool endTold = false; // endOfRun() has spoken
     // Which finish the wait's timer belongs to: an earlier one's timer never ends a later one.
     quint64 finishRound = 0;
 };
@@ -279,14 +284,15 @@ void tellSecretChanged(Secret secret)
         told = s.store;
     }
     // Queued: readers are never called back from inside a getter or a store's answer. What a
-    // store installed since (a restart in a test) replaced is not told.
+    // store installed since (a restart in a test) replaced is not told, nor anything once a quit
+    // has begun: the readers are going (the keyring may answer after the windows have gone).
     QMetaObject::invokeMethod(
         notifier,
         [notifier, secret, told] {
             {
                 State &s = state();
                 QMutexLocker locker(&s.lock);
-                if (s.store != told.lock())
+                if (s.store != told.lock() || s.quitting)
                     return;
             }
             emit notifier->secretChanged(secret);
@@ -298,7 +304,17 @@ void tellKeyringChanged(Keyring keyring)
 {
     SecretsNotifier *notifier = SettingsSecrets::notifier();
     QMetaObject::invokeMethod(
-        notifier, [notifier, keyring] { emit notifier->keyringChanged(keyring); }, Qt::QueuedConnection);
+        notifier,
+        [notifier, keyring] {
+            {
+                State &s = state();
+                QMutexLocker locker(&s.lock);
+                if (s.quitting)
+                    return;
+            }
+            emit notifier->keyringChanged(keyring);
+        },
+        Qt::QueuedConnection);
 }
 
 // A secret set that the store did not take: the log and the user hear which one, once.
@@ -315,7 +331,7 @@ void reportNotKept(const QStringList &names)
                 told << name;
             }
         // While quitting the window is going: the quit's own line names what was not taken.
-        if (!s.finishDone)
+        if (!s.quitting)
             reporter = s.notKeptReporter;
     }
     for (const QString &name : qAsConst(told)) {
@@ -365,15 +381,14 @@ void endFinish()
                 notSaved << SettingsSecrets::secretOf(name);
         noKeyring = noKeyringRuns(s.keyring);
     }
+    // Named in the file since it was set, and in the log at the end (endOfRun) unless the keyring
+    // takes it meanwhile: the words stay on their way until the process ends. The flag tells the
+    // next start whether any keyring ran at all.
     if (!names.isEmpty()) {
-        if (noKeyring)
-            qCInfo(lcSecrets).noquote() << "No keyring ran for OrvelHub, so" << names.join(QStringLiteral(", "))
-                                        << "was not saved: the next start asks for it again";
-        else
-            qCInfo(lcSecrets).noquote() << "The keyring had not taken" << names.join(QStringLiteral(", "))
-                                        << "when OrvelHub quit: the next start asks for it again";
-        // The next start tells the user which it was.
         flagInFile(kNoKeyring, noKeyring);
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        s.flaggedNoKeyring = noKeyring;
     }
     done(notSaved);
 }
@@ -396,7 +411,7 @@ void checkFinish()
 Call nextCall(State &s)
 {
     Call call;
-    call.mayPrompt = !s.promptRefused && !s.finishDone;
+    call.mayPrompt = !s.promptRefused && !s.quitting;
     for (const auto kind : { Call::WriteWord, Call::MovePlain, Call::RemoveStale, Call::Read }) {
         for (const Location &location : kLocations) {
             const QString name = entryName(location);
@@ -524,7 +539,7 @@ void answered(
         case SecretStore::Locked:
             s.keyring = Keyring::Locked;
             s.paused = true;
-            if (s.finishDone)
+            if (s.quitting)
                 // Quitting: OrvelHub stopped waiting for the prompt, which stays with the keyring.
                 tellPromptLeft = before == Keyring::Prompting;
             else
@@ -974,6 +989,7 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
         State &s = state();
         QMutexLocker locker(&s.lock);
         s.finishDone = std::move(done);
+        s.quitting = true;
         round = ++s.finishRound;
         store = s.store;
     }
@@ -998,6 +1014,55 @@ void SettingsSecrets::finish(int waitMs, std::function<void(const QList<Secret> 
         pump();
         checkFinish();
     });
+}
+
+bool SettingsSecrets::quitMomentOver()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return s.quitting && !s.finishDone;
+}
+
+bool SettingsSecrets::wordsOnTheirWay()
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return anyUnsaved(s);
+}
+
+void SettingsSecrets::endOfRun()
+{
+    QStringList names;
+    QList<QPair<QString, bool>> unsaved;
+    bool noKeyring = false;
+    bool unflag = false;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        if (!s.quitting || std::exchange(s.endTold, true))
+            return;
+        names = unsavedValues(s);
+        for (auto it = s.entries.cbegin(); it != s.entries.cend(); ++it)
+            if (it->unsaved)
+                unsaved << qMakePair(it.key(), !it->value.isEmpty());
+        noKeyring = noKeyringRuns(s.keyring);
+        // Flagged at the quit's moment, and the keyring took everything since.
+        unflag = names.isEmpty() && s.flaggedNoKeyring;
+    }
+    // The file has named each since it was set; said again, as the file may have been re-made since.
+    for (const auto &word : qAsConst(unsaved))
+        markInFile(word.first, true, word.second);
+    if (unflag)
+        flagInFile(kNoKeyring, false);
+    if (names.isEmpty())
+        return;
+    flagInFile(kNoKeyring, noKeyring);
+    if (noKeyring)
+        qCInfo(lcSecrets).noquote() << "No keyring ran for OrvelHub, so" << names.join(QStringLiteral(", "))
+                                    << "was not saved: the next start asks for it again";
+    else
+        qCInfo(lcSecrets).noquote() << "The keyring had not taken" << names.join(QStringLiteral(", "))
+                                    << "when OrvelHub quit: the next start asks for it again";
 }
 
 void SettingsSecrets::saveBeforeExit(int waitMs)
@@ -1246,6 +1311,9 @@ void SettingsSecrets::setStore(std::shared_ptr<SecretStore> store)
             s.toldSilent = false;
             s.toldLocked = false;
             s.finishDone = nullptr;
+            s.quitting = false;
+            s.flaggedNoKeyring = false;
+            s.endTold = false;
             ++s.finishRound;
         }
     }

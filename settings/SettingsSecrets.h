@@ -87,7 +87,18 @@ public:
     static void retry();
     // Before quitting: `done` runs on the application thread once the keyring has taken every
     // secret set, or after waitMs; what it has not taken stays named in the settings file.
+    // The words the keyring has not taken then stay on their way until the process ends: one it
+    // takes later is kept (its mark dropped from the file); endOfRun() names what it never took.
+    // From then on nothing prompts and the readers are told nothing more (they are going).
     static void finish(int waitMs, std::function<void(const QList<Secret> &notSaved)> done);
+    // Whether the wait a quit began (finish) is over: it ran out, or the keyring took every word.
+    // Any thread.
+    static bool quitMomentOver();
+    // Whether a word set (a value or a removal) is still on its way to the keyring. Any thread.
+    static bool wordsOnTheirWay();
+    // The last thing a run that quit does: names (never the value) in an info line and in the
+    // settings file each word the keyring never took. Once; nothing before a finish().
+    static void endOfRun();
     // For an end that cannot wait for the event loop (the display ended, and Qt ends the process
     // right after): the words the keyring has not taken yet, set or on their way to it, are
     // handed to the store's blocking write, for waitMs at most; what it takes is no longer named

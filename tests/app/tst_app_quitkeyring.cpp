@@ -3,8 +3,11 @@
 // typed into Settings), the keyring is slow (each call a few round trips heard through the event
 // loop, as on a busy machine) and the console is slow to close (it holds its flash save until the
 // keyring has taken that word, or for seconds). The quit is a SIGTERM 0 to 400 ms after that word.
+// In some rows the keyring is stopped from that word on: it answers only once the quit's moment
+// for it is over, while the console still closes (the flash save sets it going), or never.
 // Each row is two runs of this program: the quit run, then the next start, which must find the
-// member signed in (or the password stored) with the fake cloud this process serves throughout.
+// member signed in (or the password stored) with the fake cloud this process serves throughout,
+// or, when the keyring never took the word, be told so.
 #include "../TestTime.h"
 #include "ConsoleEmulator.h"
 #include "EmulatedUsbBackend.h"
@@ -49,6 +52,8 @@ const char *const kCloudVariable = "ORVEL_QUITKEYRING_CLOUD";
 const char *const kTokensVariable = "ORVEL_QUITKEYRING_TOKENS"; // access and refresh token, space between
 const char *const kWordVariable = "ORVEL_QUITKEYRING_WORD"; // "refresh" or "password"
 const char *const kQuitAfterVariable = "ORVEL_QUITKEYRING_QUIT_AFTER_MS";
+// "busy"; "late": stopped until the quit's moment for the keyring is over; "never": stopped to the end
+const char *const kKeyringVariable = "ORVEL_QUITKEYRING_KEYRING";
 const QString kObsPassword = QStringLiteral("obs-password-typed-before-quit");
 
 QString keyringFile(const QString &home)
@@ -56,36 +61,72 @@ QString keyringFile(const QString &home)
     return home + QStringLiteral("/keyring.json");
 }
 
+bool writeKeyring(const QString &home, const QHash<QString, QString> &entries);
+
 // A keyring on a busy machine as this program hears it over the bus: every call takes a few
 // round trips, each answered a while later through the application's event loop; a write is
-// stored at its last one. What it holds outlives the run (a file, for the next start).
+// stored at its last one. What it holds outlives the run: a file, for the next start, written as
+// it takes each call. Stopped, it answers nothing until set going again.
 class BusyKeyring : public SecretStore {
 public:
     static constexpr int kTrips = 3;
     static constexpr int kTripMs = 150;
 
-    explicit BusyKeyring(const QHash<QString, QString> &entries)
-        : m_kept(std::make_shared<InMemorySecretStore>(entries))
+    BusyKeyring(const QString &home, const QHash<QString, QString> &entries)
+        : m_home(home)
+        , m_kept(std::make_shared<InMemorySecretStore>(entries))
     {
     }
     void read(const QString &key, bool mayPrompt, Reply reply) override
     {
-        later(kTrips, [=] { m_kept->read(key, mayPrompt, reply); });
+        ask([=] { m_kept->read(key, mayPrompt, reply); });
     }
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override
     {
-        later(kTrips, [=] { m_kept->write(key, value, mayPrompt, reply); });
+        ask([=] { m_kept->write(key, value, mayPrompt, kept(reply)); });
     }
     void remove(const QString &key, bool mayPrompt, Reply reply) override
     {
-        later(kTrips, [=] { m_kept->remove(key, mayPrompt, reply); });
+        ask([=] { m_kept->remove(key, mayPrompt, kept(reply)); });
     }
     void leavePrompt() override { m_kept->leavePrompt(); }
     // Any thread.
     bool holds(const QString &value) const { return m_kept->entries().values().contains(value); }
-    QHash<QString, QString> entries() const { return m_kept->entries(); }
+    void stop()
+    {
+        QMutexLocker locker(&m_lock);
+        m_stopped = true;
+    }
+    // Any thread: what it was asked meanwhile goes on through the application's event loop.
+    void setGoing()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QList<std::function<void()>> asked;
+                {
+                    QMutexLocker locker(&m_lock);
+                    m_stopped = false;
+                    asked.swap(m_asked);
+                }
+                for (const auto &call : qAsConst(asked))
+                    later(kTrips, call);
+            },
+            Qt::QueuedConnection);
+    }
 
 private:
+    void ask(std::function<void()> last)
+    {
+        {
+            QMutexLocker locker(&m_lock);
+            if (m_stopped) {
+                m_asked << std::move(last);
+                return;
+            }
+        }
+        later(kTrips, std::move(last));
+    }
     void later(int trips, std::function<void()> last)
     {
         QTimer::singleShot(kTripMs, this, [=] {
@@ -95,7 +136,20 @@ private:
                 last();
         });
     }
+    // Kept on disk before the answer is heard.
+    Reply kept(Reply reply)
+    {
+        return [this, reply](Result result, const QString &value) {
+            if (!writeKeyring(m_home, m_kept->entries()))
+                qFatal("the test's keyring file could not be written");
+            reply(result, value);
+        };
+    }
+    const QString m_home;
     std::shared_ptr<InMemorySecretStore> m_kept;
+    QMutex m_lock;
+    bool m_stopped = false;
+    QList<std::function<void()>> m_asked;
 };
 
 QHash<QString, QString> readKeyring(const QString &home)
@@ -121,16 +175,18 @@ bool writeKeyring(const QString &home, const QHash<QString, QString> &entries)
 
 // The emulated console, slow to save its settings to flash: the save waits until the keyring
 // holds the awaited word, or for kSlowSaveMs at most (the bad order: the keyring's answer comes
-// while the console still closes, every time).
+// while the console still closes, every time). With a stopped keyring it first waits for the
+// quit's moment for the keyring to be over, then sets the keyring going (or not).
 class SlowClosingConsole : public KdEmu::ConsoleEmulator {
 public:
     static constexpr int kSlowSaveMs = 4000;
 
-    void awaitInKeyring(std::shared_ptr<BusyKeyring> keyring, const QString &word)
+    void awaitInKeyring(std::shared_ptr<BusyKeyring> keyring, const QString &word, const QString &kind)
     {
         QMutexLocker locker(&m_lock);
         m_keyring = std::move(keyring);
         m_word = word;
+        m_kind = kind;
     }
     int flashSaves() const { return m_flashSaves.loadRelaxed(); }
     // Whether the keyring held the word by the time the console had saved its settings.
@@ -145,14 +201,29 @@ public:
         if (flashSave) {
             std::shared_ptr<BusyKeyring> keyring;
             QString word;
+            QString kind;
             {
                 QMutexLocker locker(&m_lock);
                 keyring = m_keyring;
                 word = m_word;
+                kind = m_kind;
+            }
+            if (kind != QLatin1String("busy")) {
+                QElapsedTimer waiting;
+                waiting.start();
+                while (!SettingsSecrets::quitMomentOver() && waiting.elapsed() < scaledMs(20000))
+                    QThread::msleep(10);
+                if (kind == QLatin1String("late"))
+                    keyring->setGoing();
+                else
+                    keyring.reset();
             }
             QElapsedTimer saving;
             saving.start();
-            while (keyring && !keyring->holds(word) && saving.elapsed() < kSlowSaveMs)
+            // A keyring set going late has the whole closing: only a keyring that is not heard then
+            // never holds the word.
+            const qint64 savingMs = kind == QLatin1String("late") ? scaledMs(20000) : kSlowSaveMs;
+            while (keyring && !keyring->holds(word) && saving.elapsed() < savingMs)
                 QThread::msleep(10);
             m_heldDuringSave.storeRelaxed(keyring && keyring->holds(word));
             m_flashSaves.fetchAndAddRelaxed(1);
@@ -164,6 +235,7 @@ private:
     QMutex m_lock;
     std::shared_ptr<BusyKeyring> m_keyring;
     QString m_word;
+    QString m_kind;
     QAtomicInt m_flashSaves;
     QAtomicInt m_heldDuringSave;
 };
@@ -194,6 +266,9 @@ struct SlowClosingBench {
         KdSdk::KdClock::setInstance(nullptr);
     }
 };
+
+// Outlives the application object: the console may close while it ends.
+std::unique_ptr<SlowClosingBench> g_bench;
 
 void usePaths(const QString &home)
 {
@@ -239,8 +314,9 @@ void QuitRun::quitSoonAfterTheLastWord()
 {
     const QString home = qEnvironmentVariable(kHomeVariable);
     const bool refresh = qEnvironmentVariable(kWordVariable) == QLatin1String("refresh");
+    const QString kind = qEnvironmentVariable(kKeyringVariable);
     usePaths(home);
-    auto keyring = std::make_shared<BusyKeyring>(readKeyring(home));
+    auto keyring = std::make_shared<BusyKeyring>(home, readKeyring(home));
     SettingsSecrets::setStore(keyring);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::terminationRequested, m_app, &MainController::quitOnSignal);
@@ -260,9 +336,12 @@ void QuitRun::quitSoonAfterTheLastWord()
     settings->setAccessTokenInfo(info);
     QTRY_VERIFY_WITH_TIMEOUT(keyring->holds(tokens.at(1)), scaledMs(20000));
 
-    SlowClosingBench bench;
+    g_bench = std::make_unique<SlowClosingBench>();
+    SlowClosingBench &bench = *g_bench;
     m_app->attachOpenedConsole(bench.core, QStringLiteral("emulated"));
     QVERIFY(m_app->isDeviceOpened());
+    if (kind != QLatin1String("busy"))
+        keyring->stop();
 
     QString word;
     if (refresh) {
@@ -280,13 +359,14 @@ void QuitRun::quitSoonAfterTheLastWord()
         m_app->eventReceived(m_app, EVENT_SET_OBS_WEBSOCKETS_INFO, QVariantList { 4455, word });
     }
     QVERIFY2(!keyring->holds(word), "the keyring took the word before the quit: the row shows nothing");
-    bench.console.awaitInKeyring(keyring, word);
+    bench.console.awaitInKeyring(keyring, word, kind);
 
     // The quit a terminating parent asks for.
     QTimer::singleShot(qEnvironmentVariableIntValue(kQuitAfterVariable), [] { ::kill(::getpid(), SIGTERM); });
     QCOMPARE(m_app->run({}, nullptr), 0);
-    // What the keyring holds stays for the next start.
-    QVERIFY(writeKeyring(home, keyring->entries()));
+    // The rest is the application's end, as any quit's: the next start tells what it left.
+    if (kind != QLatin1String("busy"))
+        return;
 
     // The console received its closing, and the keyring took the word while the console still
     // closed.
@@ -315,6 +395,8 @@ private:
 void NextStart::lastWordKept()
 {
     const QString home = qEnvironmentVariable(kHomeVariable);
+    // The keyring never took the word: the next start says so, and asks for it again.
+    const bool lost = qEnvironmentVariable(kKeyringVariable) == QLatin1String("never");
     usePaths(home);
     SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>(readKeyring(home)));
     startUp(m_app);
@@ -328,6 +410,11 @@ void NextStart::lastWordKept()
         m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
         const auto onSignIn = [this] { return m_app->uiController()->currentPageId() == UiController::PAGE_LOGIN; };
         QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0 || onSignIn(), scaledMs(20000));
+        if (lost) {
+            QVERIFY2(onSignIn(), "the next start signed in without the word the keyring never took");
+            QVERIFY2(namedNotSaved, "the last run did not name the secret the keyring never took");
+            return;
+        }
         QVERIFY2(!onSignIn(), "the next start showed the sign-in page");
         QVERIFY(!MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty());
     } else {
@@ -340,8 +427,9 @@ void NextStart::lastWordKept()
     QVERIFY2(!namedNotSaved, "the last run named a secret the keyring had not taken");
 }
 
-// Like failureOfNewRun, but this process's event loop runs meanwhile: the cloud answers.
-QByteArray failureOfRunServing(const QProcessEnvironment &environment, int timeoutMs)
+// Like failureOfNewRun, but this process's event loop runs meanwhile: the cloud answers. The run's
+// whole output goes to `output` when given.
+QByteArray failureOfRunServing(const QProcessEnvironment &environment, int timeoutMs, QByteArray *output = nullptr)
 {
     qRegisterMetaType<QProcess::ExitStatus>();
     QProcess next;
@@ -354,12 +442,14 @@ QByteArray failureOfRunServing(const QProcessEnvironment &environment, int timeo
         next.waitForFinished();
         return QByteArrayLiteral("the run did not end: ") + next.readAll().right(3000);
     }
-    const QByteArray output = next.readAll();
+    const QByteArray said = next.readAll();
+    if (output)
+        *output = said;
     if (next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0
-        && output.contains(" passed, 0 failed, 0 skipped"))
+        && said.contains(" passed, 0 failed, 0 skipped"))
         return QByteArray();
-    const int failure = output.indexOf("FAIL!");
-    const QByteArray told = failure >= 0 ? output.mid(failure, 1500) : output.right(3000);
+    const int failure = said.indexOf("FAIL!");
+    const QByteArray told = failure >= 0 ? said.mid(failure, 1500) : said.right(3000);
     return told.isEmpty() ? QByteArrayLiteral("the run ended without a word") : told;
 }
 
@@ -385,17 +475,25 @@ void TestQuitKeyring::lastWordSurvivesTheQuit_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<int>("quitAfterMs");
-    QTest::newRow("token refresh, SIGTERM at once") << "refresh" << 0;
-    QTest::newRow("token refresh, SIGTERM 100 ms later") << "refresh" << 100;
-    QTest::newRow("token refresh, SIGTERM 200 ms later") << "refresh" << 200;
-    QTest::newRow("token refresh, SIGTERM 400 ms later") << "refresh" << 400;
-    QTest::newRow("password typed into Settings, SIGTERM at once") << "password" << 0;
+    QTest::addColumn<QString>("keyring");
+    QTest::newRow("token refresh, SIGTERM at once") << "refresh" << 0 << "busy";
+    QTest::newRow("token refresh, SIGTERM 100 ms later") << "refresh" << 100 << "busy";
+    QTest::newRow("token refresh, SIGTERM 200 ms later") << "refresh" << 200 << "busy";
+    QTest::newRow("token refresh, SIGTERM 400 ms later") << "refresh" << 400 << "busy";
+    QTest::newRow("password typed into Settings, SIGTERM at once") << "password" << 0 << "busy";
+    QTest::newRow("token refresh, keyring silent at the quit's moment, answering while the console closes")
+        << "refresh" << 0 << "late";
+    QTest::newRow("password typed into Settings, keyring silent at the quit's moment, answering while the "
+                  "console closes")
+        << "password" << 0 << "late";
+    QTest::newRow("token refresh, keyring silent to the end") << "refresh" << 0 << "never";
 }
 
 void TestQuitKeyring::lastWordSurvivesTheQuit()
 {
     QFETCH(QString, word);
     QFETCH(int, quitAfterMs);
+    QFETCH(QString, keyring);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const auto tokens = m_cloud.issueTokens();
@@ -405,15 +503,20 @@ void TestQuitKeyring::lastWordSurvivesTheQuit()
     env.insert(kTokensVariable, tokens.first + QLatin1Char(' ') + tokens.second);
     env.insert(kWordVariable, word);
     env.insert(kQuitAfterVariable, QString::number(quitAfterMs));
+    env.insert(kKeyringVariable, keyring);
 
     env.insert(kRunVariable, "quit");
-    const QByteArray quitRun = failureOfRunServing(env, scaledMs(120000));
+    QByteArray quitOutput;
+    const QByteArray quitRun = failureOfRunServing(env, scaledMs(120000), &quitOutput);
     env.insert(kRunVariable, "next");
     const QByteArray nextStart = failureOfRunServing(env, scaledMs(120000));
     QVERIFY2(quitRun.isEmpty() && nextStart.isEmpty(),
         ("the quit run: " + (quitRun.isEmpty() ? "passed" : quitRun)
             + "\nthe next start: " + (nextStart.isEmpty() ? "passed" : nextStart))
             .constData());
+    // The log names only what the keyring never took.
+    const bool named = quitOutput.contains("The keyring had not taken");
+    QVERIFY2(named == (keyring == "never"), quitOutput.right(3000).constData());
 }
 
 int main(int argc, char **argv)

@@ -2,7 +2,8 @@
 // view is gone before the application object, so the web engine, which releases its profiles
 // with that object, finds no page still alive. Each quit runs in a process of its own (the web
 // engine starts once per process): this program again, with ORVEL_QUIT_PATH naming the way.
-// The closing line names the way.
+// The closing line names the way. In one row a password just typed is still on its way to a
+// stopped keyring: the application's end hears the keyring after its windows and plug-ins went.
 #include "../PageScript.h"
 #include "app/EventCode.h"
 #include "app/MainController.h"
@@ -36,6 +37,7 @@
 namespace {
 
 const char kPathVariable[] = "ORVEL_QUIT_PATH";
+const char kKeyringVariable[] = "ORVEL_QUIT_KEYRING"; // "answering" or "silent"
 const QString kRecord = QStringLiteral("com.quorvex.slobs.webapp.record");
 const char kPage[] = "<!doctype html><html><body style=\"background:#1e1e1e\"></body></html>";
 
@@ -102,7 +104,7 @@ void quitThrough(MainController &app, const QString &path)
 
 // The application started as main() starts it, two web-app buttons placed (one with its
 // settings page open), then ended through `path`.
-int quitRun(int argc, char **argv, const QString &path)
+int quitRun(int argc, char **argv, const QString &path, bool silentKeyring)
 {
     WebPluginScheme::registerScheme();
     QTemporaryDir dir;
@@ -112,7 +114,8 @@ int quitRun(int argc, char **argv, const QString &path)
             argc, argv, QStringLiteral("tst_app_quitwebviews-%1").arg(QCoreApplication::applicationPid()));
         QStandardPaths::setTestModeEnabled(true);
         SettingsPathProvider::setCurrent(SettingsPathProvider(dir.filePath("settings"), dir.filePath("data")));
-        SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+        const auto keyring = std::make_shared<InMemorySecretStore>();
+        SettingsSecrets::setStore(keyring);
         ChatboxSessionManager::setDefaultPort(0);
         PluginV2Controller::setDefaultPort(0);
         if (!writeWebPlugin(dir.filePath("Plugins")))
@@ -133,6 +136,10 @@ int quitRun(int argc, char **argv, const QString &path)
                 return 3;
         std::printf("web views %d\n", int(views.size()));
         std::fflush(stdout);
+        if (silentKeyring) {
+            keyring->hold();
+            app.eventReceived(&app, EVENT_SET_OBS_WEBSOCKETS_INFO, QVariantList { 4455, QStringLiteral("typed-8d1") });
+        }
         QTimer::singleShot(0, &app, [&app, path] { quitThrough(app, path); });
         result = app.run({}, nullptr);
     }
@@ -154,21 +161,31 @@ void TestQuitWebViews::quitLeavesNoPageBehind_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("closing"); // %1: the run's own pid
+    QTest::addColumn<QString>("keyring");
     QTest::newRow("window closed") << "window"
-                                   << "[MainController] closing: the main window was closed\n";
+                                   << "[MainController] closing: the main window was closed\n"
+                                   << "answering";
     QTest::newRow("SIGTERM") << "signal"
-                             << "[MainController] closing: SIGTERM from pid %1 (";
+                             << "[MainController] closing: SIGTERM from pid %1 ("
+                             << "answering";
     QTest::newRow("tray's quit") << "tray"
-                                 << "[MainController] closing: Quit from the tray menu\n";
+                                 << "[MainController] closing: Quit from the tray menu\n"
+                                 << "answering";
+    QTest::newRow("SIGTERM, a password on its way to a stopped keyring")
+        << "signal"
+        << "[MainController] closing: SIGTERM from pid %1 ("
+        << "silent";
 }
 
 void TestQuitWebViews::quitLeavesNoPageBehind()
 {
     QFETCH(QString, path);
     QFETCH(QString, closing);
+    QFETCH(QString, keyring);
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kPathVariable, path);
+    env.insert(kKeyringVariable, keyring);
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -188,12 +205,16 @@ void TestQuitWebViews::quitLeavesNoPageBehind()
     QVERIFY2(output.contains("web views 4"), qPrintable(output));
     QVERIFY2(output.contains("application object gone"), qPrintable(output));
     QCOMPARE(output.count("Release of profile requested"), 0);
+    // The password the keyring never took is named, once, at the very end.
+    QCOMPARE(output.count("The keyring had not taken OBSWEBSOCKETS/password"), keyring == "silent" ? 1 : 0);
+    QVERIFY2(!output.contains("typed-8d1"), qPrintable(output));
 }
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kPathVariable))
-        return quitRun(argc, argv, qEnvironmentVariable(kPathVariable));
+        return quitRun(argc, argv, qEnvironmentVariable(kPathVariable),
+            qEnvironmentVariable(kKeyringVariable) == QLatin1String("silent"));
     QCoreApplication app(argc, argv);
     TestQuitWebViews test;
     return QTest::qExec(&test, argc, argv);

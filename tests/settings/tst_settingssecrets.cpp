@@ -160,6 +160,8 @@ private slots:
     void staleMarkNeverDeletesANewerValue();
     void newUserIsNeverPromptedForAnEarlierInstallsItems();
     void quitLeavesTheOpenPromptToTheKeyring();
+    void wordTheKeyringTakesBeforeTheEndIsKept_data();
+    void wordTheKeyringTakesBeforeTheEndIsKept();
     void earlierWaitNeverEndsALaterOne();
     void callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife();
     void runThatSavesNoSettingsLeavesItsFilesAlone();
@@ -756,6 +758,73 @@ void TestSettingsSecrets::quitLeavesTheOpenPromptToTheKeyring()
     QCOMPARE(g_infos.filter("dismissed"), QStringList());
     QCOMPARE(g_infos.filter("asks again"), QStringList());
     QCOMPARE(g_infos.filter("stopped waiting for the keyring's prompt").size(), 1);
+}
+
+void TestSettingsSecrets::wordTheKeyringTakesBeforeTheEndIsKept_data()
+{
+    // The keyring has not taken the word when the quit's moment for it is over (the console still
+    // closing), and then: "late", takes it before the process ends; "never"; "prompt", a prompt the
+    // quit left open is answered (unlocked) and the word goes in then.
+    QTest::addColumn<QString>("keyring");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("silent at the quit's moment, answers before the end") << "late" << true;
+    QTest::newRow("silent to the end") << "never" << false;
+    QTest::newRow("its prompt left open, unlocked before the end") << "prompt" << true;
+}
+
+void TestSettingsSecrets::wordTheKeyringTakesBeforeTheEndIsKept()
+{
+    QFETCH(QString, keyring);
+    QFETCH(bool, kept);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    // The twelve-hourly refresh just before the quit, the keyring stopped or locked.
+    const AccessTokenInfo refreshed { "10234", "cloud-access-refreshed-5e", "cloud-refresh-refreshed-5e",
+        "member@example.com", QDateTime(QDate(2026, 12, 17), QTime(1, 2, 3), Qt::UTC), "google" };
+    if (keyring == "prompt")
+        m_keyring->lock();
+    else
+        m_keyring->hold();
+    settingsStore()->setAccessTokenInfo(refreshed);
+    if (keyring == "prompt")
+        QTRY_VERIFY(m_keyring->isPromptOpen());
+    const QStringList tokens { "TOKEN/accessToken", "TOKEN/refreshToken" };
+    const auto namedInFile = [this] { return rawValue(commonFile(), "KEYRING/notSaved").toStringList(); };
+
+    bool momentOver = false;
+    SettingsSecrets::finish(50, [&momentOver](const auto &) { momentOver = true; });
+    QTRY_VERIFY(momentOver);
+    QVERIFY(SettingsSecrets::quitMomentOver());
+    // A kill from here on leaves a true word in the file; the log names nothing yet.
+    QCOMPARE(namedInFile(), tokens);
+    QCOMPARE(g_infos.filter("had not taken"), QStringList());
+
+    // While the console still closes.
+    if (keyring == "late")
+        m_keyring->release();
+    else if (keyring == "prompt")
+        m_keyring->answerPrompt(true);
+    if (kept)
+        QTRY_COMPARE(namedInFile(), QStringList());
+    else
+        QVERIFY(SettingsSecrets::wordsOnTheirWay());
+    SettingsSecrets::endOfRun();
+    QCOMPARE(namedInFile(), kept ? QStringList() : tokens);
+    const QStringList toldLost = g_infos.filter("had not taken");
+    QCOMPARE(toldLost.size(), kept ? 0 : 1);
+    if (!kept) {
+        QVERIFY2(toldLost.first().contains("TOKEN/refreshToken"), qPrintable(toldLost.first()));
+        QVERIFY2(!toldLost.first().contains(refreshed.refreshToken), "the log holds the secret");
+    }
+    QCOMPARE(m_keyring->promptsShown(), keyring == "prompt" ? 1 : 0);
+
+    // The next start uses the refreshed sign-in, or asks for it again.
+    restart(true);
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(readEverything().value("refreshToken").toString(), kept ? refreshed.refreshToken : QString());
+    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(),
+        kept ? QList<SettingsSecrets::Secret>()
+             : QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::CloudSignIn });
 }
 
 void TestSettingsSecrets::earlierWaitNeverEndsALaterOne()
