@@ -33,10 +33,12 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -326,14 +328,10 @@ void MainController::closeEverything()
     SettingsSecrets::finish(kSecretsAtQuitMs, [self, waitForConsole](const auto &) {
         if (self && waitForConsole)
             self->closingStepDone();
-        else if (self && self->m_endWait)
-            self->m_endWait->quit();
     });
     closeDeviceThen([self, waitForConsole] {
         if (self && waitForConsole)
             self->closingStepDone();
-        else if (self && self->m_endWait)
-            self->m_endWait->quit();
     });
     if (m_mainWindow)
         m_mainWindow->close();
@@ -342,19 +340,67 @@ void MainController::closeEverything()
         closingStepDone();
 }
 
+namespace {
+// Holds back the deletions queued for later while the console closes beside the event loop:
+// what goes with the console's interfaces would go under the closing that still uses the
+// console. They are queued again when the hold ends, for the deletions after the closing.
+class LaterDeletionsHeld : public QObject {
+public:
+    LaterDeletionsHeld() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LaterDeletionsHeld() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QObject> &object : qAsConst(m_held)) {
+            if (object)
+                object->deleteLater();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::DeferredDelete)
+            return false;
+        m_held << QPointer<QObject>(watched);
+        return true;
+    }
+
+private:
+    QList<QPointer<QObject>> m_held;
+};
+} // namespace
+
 void MainController::hearKeyringUntilTheEnd()
 {
-    const auto over = [this] { return (!m_closer || m_closer->isFinished()) && SettingsSecrets::quitMomentOver(); };
     // After a quit's own event loop only (none runs around this one), and only while a word is on
-    // its way to the keyring: its answers come through the event loop. Never longer than the
-    // console's closing, or the quit's moment for the keyring when that ends later.
-    if (!m_quitRequested || QThread::currentThread()->loopLevel() > 0 || !SettingsSecrets::wordsOnTheirWay() || over())
+    // its way to the keyring: its answers come through the event loop.
+    if (!m_quitRequested || QThread::currentThread()->loopLevel() > 0 || !SettingsSecrets::wordsOnTheirWay())
         return;
+    // While the console closes, and the quit's moment for the keyring lasts, then a moment more for
+    // what the keyring answered as the closing ended (a store takes a few exchanges); not a moment
+    // once every word is taken.
+    QElapsedTimer closed;
+    const auto over = [this, &closed] {
+        if (!SettingsSecrets::wordsOnTheirWay())
+            return true;
+        if (m_closer && !m_closer->isFinished())
+            return false;
+        if (!closed.isValid())
+            closed.start();
+        return SettingsSecrets::quitMomentOver() && closed.elapsed() >= kKeyringAfterClosingMs;
+    };
+    if (over())
+        return;
+    const LaterDeletionsHeld held;
     QEventLoop wait;
-    m_endWait = &wait;
-    while (!over())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    m_endWait = nullptr;
+    QTimer check;
+    check.setInterval(kKeyringCheckMs);
+    connect(&check, &QTimer::timeout, &wait, [&wait, &over] {
+        if (over())
+            wait.quit();
+    });
+    check.start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MainController::closingStepDone()

@@ -70,9 +70,13 @@ public:
     static constexpr int kDeviceCheckMs = 12000;
     static constexpr int kCodeTableSize = 1263;
     static constexpr int kDriverRestartDelayMs = 5000;
-    // How long a quit waits for the keyring to take what the user set last, counted from the start
-    // of the closing; the event loop runs throughout, the console's closing included.
+    // The quit's moment for the keyring to take what the user set last, counted from the start of
+    // the closing; what it has not taken then is marked in the settings file and stays on its way.
     static constexpr int kSecretsAtQuitMs = 1500;
+    // After the console's closing, for what the keyring answered as it ended; how often the end of
+    // that wait is looked for.
+    static constexpr int kKeyringAfterClosingMs = 500;
+    static constexpr int kKeyringCheckMs = 20;
     static constexpr int kUpgradeFailDelayMs = 30000;
     static constexpr int kSettingsPushWaitMs = 2000;
     static constexpr int kQuitDelayMs = 300;
@@ -490,8 +494,6 @@ private:
     std::function<void()> m_afterClosing;
     // The console's closing under way, if any (closeDeviceThen); the destructor waits for it.
     ConsoleCloser *m_closer = nullptr;
-    // That wait's loop while it runs: the console's closing or the keyring's moment ending wakes it.
-    QEventLoop *m_endWait = nullptr;
     bool m_quitAsked = false;
     QString m_closingReason;
     MainWindow *m_mainWindow = nullptr;

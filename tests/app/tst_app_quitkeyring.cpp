@@ -42,6 +42,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -173,6 +174,9 @@ bool writeKeyring(const QString &home, const QHash<QString, QString> &entries)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(stored).toJson()) > 0;
 }
 
+// Set once the device manager is gone (any thread).
+QAtomicInt g_managerGone;
+
 // The emulated console, slow to save its settings to flash: the save waits until the keyring
 // holds the awaited word, or for kSlowSaveMs at most (the bad order: the keyring's answer comes
 // while the console still closes, every time). With a stopped keyring it first waits for the
@@ -192,9 +196,14 @@ public:
     // Whether the keyring held the word by the time the console had saved its settings.
     bool keyringHeldItDuringTheSave() const { return m_heldDuringSave.loadRelaxed() != 0; }
 
+    // Whether a transfer of the closing came once the device manager was gone.
+    bool closedAfterTheManagerWent() const { return m_afterManagerGone.loadRelaxed() != 0; }
+
     int controlTransfer(
         uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data, uint16_t length) override
     {
+        if (g_managerGone.loadAcquire())
+            m_afterManagerGone.storeRelaxed(1);
         // SET_REPORT of the register command writing 2 into register 0x0F: the flash save.
         const bool flashSave = requestType == 0x21 && request == 0x09 && length >= 5 && data[1] == 0x10
             && data[2] == 0x0F && data[4] == 0x02;
@@ -238,6 +247,7 @@ private:
     QString m_kind;
     QAtomicInt m_flashSaves;
     QAtomicInt m_heldDuringSave;
+    QAtomicInt m_afterManagerGone;
 };
 
 // That console, opened over the in-process USB backend on a virtual clock, as the tests of the
@@ -524,12 +534,27 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString run = qEnvironmentVariable(kRunVariable);
     const QString key = QStringLiteral("tst_app_quitkeyring-%1").arg(QCoreApplication::applicationPid());
-    MainController app(argc, argv, key);
     char *own[] = { argv[0] };
     if (run == QLatin1String("quit")) {
-        QuitRun test(&app);
-        return QTest::qExec(&test, 1, own);
+        int result = 0;
+        {
+            MainController app(argc, argv, key);
+            QuitRun test(&app);
+            result = QTest::qExec(&test, 1, own);
+            // As the program's own main does, before the application object ends (and with it the
+            // console's closing): the device manager, whose USB context the closing uses, is let
+            // go later.
+            KdSdk::KdDeviceManager *manager = KdSdk::KdDeviceManager::getInstance();
+            QObject::connect(manager, &QObject::destroyed, [] { g_managerGone.storeRelease(1); });
+            manager->deleteLater();
+        }
+        if (g_bench && g_bench->console.closedAfterTheManagerWent()) {
+            fprintf(stderr, "FAIL!  : the device manager was let go while the console still closed\n");
+            return 1;
+        }
+        return result;
     }
+    MainController app(argc, argv, key);
     if (run == QLatin1String("next")) {
         NextStart test(&app);
         return QTest::qExec(&test, 1, own);
