@@ -396,7 +396,10 @@ QByteArray withoutNulInKeys(const QByteArray &file)
         return ref < objects && tableAt < size && readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at)
             && at < trailer;
     };
-    // Count of an object: the low nibble, or a following integer object when it is 0xF.
+    // Count of an object: the low nibble, or a following integer object when it is 0xF, read as
+    // libplist reads it, so that every key it will make is seen: the integer's width is 2^n
+    // taken in 8 bits (0 from n = 8 on), of which it reads the last 8 bytes when wider, and one
+    // byte when the width is 0 or 1.
     const auto countOf = [&](quint64 at, quint64 &count, quint64 &body) {
         count = data[at] & 0x0f;
         body = at + 1;
@@ -404,10 +407,16 @@ QByteArray withoutNulInKeys(const QByteArray &file)
             return true;
         if (body >= trailer || (data[body] & 0xf0) != 0x10)
             return false;
-        const int width = 1 << (data[body] & 0x0f);
-        if (!readUInt(body + 1, width, count))
+        const quint8 width = quint8(1u << (data[body] & 0x0f));
+        const quint64 at0 = body + 1;
+        if (at0 + width > trailer)
             return false;
-        body += 1 + quint64(width);
+        const bool read = width > 8 ? readUInt(at0 + width - 8, 8, count)
+            : width >= 2            ? readUInt(at0, width, count)
+                                    : readUInt(at0, 1, count);
+        if (!read)
+            return false;
+        body = at0 + width;
         return true;
     };
     for (quint64 ref = 0; ref < objects; ++ref) {
