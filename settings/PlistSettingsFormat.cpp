@@ -367,6 +367,31 @@ QVariant fromNode(plist_t node, int depth, bool &refused)
     }
 }
 
+// The count of the binary-list object at `at` (below `trailer`) and where its body starts: the
+// low nibble, or a following integer object when it is 0xF, read as libplist reads it, so that
+// the walks below see what libplist will make: the integer's width is 2^n taken in 8 bits (0 from
+// n = 8 on), of which it reads the last 8 bytes when wider, and one byte when the width is 0 or 1.
+bool binaryCount(const uchar *data, quint64 trailer, quint64 at, quint64 &count, quint64 &body)
+{
+    count = data[at] & 0x0f;
+    body = at + 1;
+    if (count != 0x0f)
+        return true;
+    if (body >= trailer || (data[body] & 0xf0) != 0x10)
+        return false;
+    const quint8 width = quint8(1u << (data[body] & 0x0f));
+    const quint64 from = body + 1;
+    const quint64 read = width > 8 ? 8 : width >= 2 ? width : 1;
+    const quint64 readAt = width > 8 ? from + width - 8 : from;
+    if (from + qMax<quint64>(width, read) > trailer)
+        return false;
+    count = 0;
+    for (quint64 i = 0; i < read; ++i)
+        count = (count << 8) | data[readAt + i];
+    body = from + width;
+    return true;
+}
+
 // libplist aborts on a dictionary key holding U+0000 (its key getter asserts the
 // text has no NUL), and a binary list can encode one. Such keys get U+FFFD in a
 // copy of the file, as broken UTF-8 does; the rest of the file is left for libplist
@@ -396,29 +421,8 @@ QByteArray withoutNulInKeys(const QByteArray &file)
         return ref < objects && tableAt < size && readUInt(tableAt + ref * quint64(offsetSize), offsetSize, at)
             && at < trailer;
     };
-    // Count of an object: the low nibble, or a following integer object when it is 0xF, read as
-    // libplist reads it, so that every key it will make is seen: the integer's width is 2^n
-    // taken in 8 bits (0 from n = 8 on), of which it reads the last 8 bytes when wider, and one
-    // byte when the width is 0 or 1.
-    const auto countOf = [&](quint64 at, quint64 &count, quint64 &body) {
-        count = data[at] & 0x0f;
-        body = at + 1;
-        if (count != 0x0f)
-            return true;
-        if (body >= trailer || (data[body] & 0xf0) != 0x10)
-            return false;
-        const quint8 width = quint8(1u << (data[body] & 0x0f));
-        const quint64 at0 = body + 1;
-        if (at0 + width > trailer)
-            return false;
-        const bool read = width > 8 ? readUInt(at0 + width - 8, 8, count)
-            : width >= 2            ? readUInt(at0, width, count)
-                                    : readUInt(at0, 1, count);
-        if (!read)
-            return false;
-        body = at0 + width;
-        return true;
-    };
+    const auto countOf
+        = [&](quint64 at, quint64 &count, quint64 &body) { return binaryCount(data, trailer, at, count, body); };
     for (quint64 ref = 0; ref < objects; ++ref) {
         quint64 at = 0, count = 0, body = 0;
         if (!objectAt(ref, at) || (data[at] & 0xf0) != 0xd0 || !countOf(at, count, body))
@@ -505,16 +509,8 @@ bool binaryNestingWithin(const QByteArray &bytes, int limit)
         const int type = data[at] >> 4;
         if (type != 0xA && type != 0xC && type != 0xD)
             return false;
-        count = data[at] & 0x0f;
-        refsAt = at + 1;
-        if (count == 0x0f) {
-            if (refsAt >= trailer || (data[refsAt] & 0xf0) != 0x10)
-                return false;
-            const int width = 1 << (data[refsAt] & 0x0f);
-            if (!readUInt(refsAt + 1, width, count))
-                return false;
-            refsAt += 1 + quint64(width);
-        }
+        if (!binaryCount(data, trailer, at, count, refsAt))
+            return false;
         if (type == 0xD)
             count *= 2; // keys, then values
         return count <= size;

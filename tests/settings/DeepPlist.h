@@ -16,7 +16,9 @@ inline void appendBigEndian(QByteArray &bytes, quint64 value, int width)
 
 // Binary: object 0 the dictionary, 1 its key, 2.. the arrays; with `cyclic` the
 // innermost array holds the outermost one again.
-inline QByteArray binary(int depth, bool cyclic = false)
+// With `wideCounts` each array's count is an integer object 16 bytes wide, as libplist reads it
+// (the last 8 bytes) though no writer makes one.
+inline QByteArray binary(int depth, bool cyclic = false, bool wideCounts = false)
 {
     constexpr int kRef = 4;
     const quint64 objects = quint64(depth) + 2;
@@ -34,7 +36,14 @@ inline QByteArray binary(int depth, bool cyclic = false)
         if (last && !cyclic) {
             bytes.append(char(0xA0));
         } else {
-            bytes.append(char(0xA1));
+            if (wideCounts) {
+                bytes.append(char(0xAF));
+                bytes.append(char(0x14));
+                appendBigEndian(bytes, 0, 8);
+                appendBigEndian(bytes, 1, 8);
+            } else {
+                bytes.append(char(0xA1));
+            }
             appendBigEndian(bytes, last ? 2 : quint64(level) + 3, kRef);
         }
     }

@@ -239,6 +239,9 @@ void TestPlistFormat::nestingIsLimited_data()
     QTest::newRow("binary, 100000 deep") << DeepPlist::binary(100000) << false;
     QTest::newRow("xml, 100000 deep") << DeepPlist::xml(100000) << false;
     QTest::newRow("binary, holds itself") << DeepPlist::binary(3, true) << false;
+    // libplist reads a count 16 bytes wide; the depth check must too.
+    QTest::newRow("binary, 100 deep, wide counts") << DeepPlist::binary(100, false, true) << true;
+    QTest::newRow("binary, 100000 deep, wide counts") << DeepPlist::binary(100000, false, true) << false;
 }
 
 void TestPlistFormat::nestingIsLimited()
