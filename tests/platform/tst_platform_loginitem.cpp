@@ -24,6 +24,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The guard's base and the home for one test, put back as they were when it ends.
+class GuardPlaces {
+public:
+    GuardPlaces(const QString &base, const QString &home)
+        : m_base(qgetenv("ORVEL_INSTANCE_BASE"))
+        , m_home(qgetenv("HOME"))
+    {
+        qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(base));
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~GuardPlaces()
+    {
+        qputenv("ORVEL_INSTANCE_BASE", m_base);
+        qputenv("HOME", m_home);
+    }
+
+private:
+    const QByteArray m_base;
+    const QByteArray m_home;
+};
+
 class TestLoginItem : public QObject {
     Q_OBJECT
 
@@ -349,14 +370,7 @@ private slots:
         QVERIFY(makeGuardFolder(own, "private", QString()));
         const QByteArray taken = QFile::encodeName(own + "/" + name);
         QVERIFY(what == "folder" ? ::mkdir(taken.constData(), 0700) == 0 : ::mkfifo(taken.constData(), 0600) == 0);
-        const QByteArray savedBase = qgetenv("ORVEL_INSTANCE_BASE");
-        const QByteArray savedHome = qgetenv("HOME");
-        qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(base.path()));
-        qputenv("HOME", QFile::encodeName(home.path()));
-        const auto restore = qScopeGuard([&] {
-            qputenv("ORVEL_INSTANCE_BASE", savedBase);
-            qputenv("HOME", savedHome);
-        });
+        const GuardPlaces forThisTest(base.path(), home.path());
         const QString next = home.filePath(".cache/" + homeGuardName());
         QTest::ignoreMessage(QtInfoMsg,
             QRegularExpression("^\\[SingleInstanceGuard\\] the guard cannot lie in " + QRegularExpression::escape(own)
@@ -388,14 +402,7 @@ private slots:
     {
         QTemporaryDir base;
         QTemporaryDir home;
-        const QByteArray savedBase = qgetenv("ORVEL_INSTANCE_BASE");
-        const QByteArray savedHome = qgetenv("HOME");
-        qputenv("ORVEL_INSTANCE_BASE", QFile::encodeName(base.path()));
-        qputenv("HOME", QFile::encodeName(home.path()));
-        const auto restore = qScopeGuard([&] {
-            qputenv("ORVEL_INSTANCE_BASE", savedBase);
-            qputenv("HOME", savedHome);
-        });
+        const GuardPlaces forThisTest(base.path(), home.path());
         const QString key = "com.quorvex." + QString(300, QLatin1Char('k'));
         const QStringList places { base.filePath("orvelhub-" + QString::number(::geteuid())),
             home.filePath(".cache/" + homeGuardName()), home.filePath(".config/" + homeGuardName()),
