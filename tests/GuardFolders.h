@@ -2,9 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,4 +66,90 @@ inline bool leaveNoGuardFolder(const QString &shared, const QString &home)
         && QFile::setPermissions(home,
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
                 | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+// A folder becomes read-only as a read-only file system is, for root too (whom permissions do
+// not stop): a read-only bind mount of it in a mount namespace of the process's own, so nothing
+// outside the test sees it. Root needs nothing more; another user a user namespace of its own,
+// mapped to the same ids.
+
+namespace guardfolders_detail {
+inline bool writeProcFile(const char *path, const QByteArray &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return written;
+}
+} // namespace guardfolders_detail
+
+// This process's calling thread (the main thread, where the guard is used) sees `folder`
+// read-only from now on; undone by unmountHere. Empty when done, else why this machine cannot
+// (a user namespace needs a process with one thread, and a kernel that allows it).
+inline QString mountReadOnlyHere(const QString &folder)
+{
+    static QString entered; // once per process: empty when in a namespace of its own
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            entered = QStringLiteral("no mount namespace of its own (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (uid != 0
+            && !(guardfolders_detail::writeProcFile("/proc/self/setgroups", "deny")
+                && guardfolders_detail::writeProcFile(
+                    "/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+                && guardfolders_detail::writeProcFile(
+                    "/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))) {
+            entered = QStringLiteral("the user namespace's ids cannot be mapped");
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            entered = QStringLiteral("the mounts cannot be made private (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
+    if (!entered.isEmpty())
+        return entered;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return QStringLiteral("no bind mount (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        const int error = errno;
+        ::umount2(path.constData(), MNT_DETACH);
+        return QStringLiteral("no read-only remount (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return QString();
+}
+
+inline void unmountHere(const QString &folder)
+{
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+}
+
+// What starts a program so that it sees `folder` read-only (the program and its arguments
+// follow): a shell in a mount namespace of its own that mounts it so, then execs the program
+// in its place (the same process). Empty, with `why` set, when this machine cannot.
+inline QStringList readOnlyStarter(const QString &folder, QString *why)
+{
+    const QStringList namespaces
+        = ::geteuid() == 0 ? QStringList { "--mount" } : QStringList { "--user", "--map-current-user", "--mount" };
+    const QStringList starter = QStringList { "unshare" } + namespaces
+        + QStringList { "/bin/sh", "-c", "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"",
+              folder };
+    // Tried once: the folder must refuse a new file, and the program must run.
+    QProcess probe;
+    probe.start(
+        starter.first(), starter.mid(1) + QStringList { "/bin/sh", "-c", "! touch \"$0/.probe\" 2>/dev/null", folder });
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+        *why = QStringLiteral("no read-only mount in a namespace of its own (%1)")
+                   .arg(probe.error() == QProcess::FailedToStart ? probe.errorString()
+                           : said.isEmpty()                      ? QStringLiteral("the folder stayed writable")
+                                                                 : said);
+        return QStringList();
+    }
+    return starter;
 }
