@@ -1,13 +1,15 @@
 // Real OrvelHub processes: a second copy of the same user exits at once and the first shows
 // its window, whatever the second session's environment, while another user's copy (its own
 // guard folder, the same temporary folder) runs beside it; a first instance killed outright
-// leaves no guard behind; SIGTERM ends a run cleanly, also while the program's libraries are
-// still loading or the start-up waits (for the start-up dialog's answer, or for a keyring that
-// never answers); a run from the build tree registers no login item; the closing line names
-// the signal and its sender; a signal the parent ignores (nohup) stays ignored; another user
-// who takes the guard's folder name first does not switch the guard off, and a run that has
-// no guard at all says so; a start that aborts because no window can open says why on the
-// terminal; a start removes the temporary folders of runs that were killed, and only theirs.
+// leaves no guard behind, also where its lock cannot be removed (the next place serves); a
+// second copy says why it ends, and fails when it cannot reach the first; SIGTERM ends a run
+// cleanly, also while the program's libraries are still loading or the start-up waits (for
+// the start-up dialog's answer, or for a keyring that never answers); a run from the build
+// tree registers no login item; the closing line names the signal and its sender; a signal
+// the parent ignores (nohup) stays ignored; another user who takes the guard's folder name
+// first does not switch the guard off, and a run that has no guard at all says so; a start
+// that aborts because no window can open says why on the terminal; a start removes the
+// temporary folders of runs that were killed, and only theirs.
 #include "../GuardFolders.h"
 #include "../HeldKeyring.h"
 #include "../PrivateBus.h"
