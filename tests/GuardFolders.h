@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -70,47 +69,32 @@ inline bool leaveNoGuardFolder(const QString &shared, const QString &home)
 
 // A folder becomes read-only as a read-only file system is, for root too (whom permissions do
 // not stop): a read-only bind mount of it in a mount namespace of the process's own, so nothing
-// outside the test sees it. Root needs nothing more; another user a user namespace of its own,
-// mapped to the same ids.
-
-namespace guardfolders_detail {
-inline bool writeProcFile(const char *path, const QByteArray &text)
+// outside the test sees it. Only root can: another user would need a user namespace, which maps
+// that user alone, so every folder above (root's /tmp) would look like nobody's, and the guard
+// rightly refuses a folder in those.
+inline QString whyNoReadOnlyMount()
 {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    ::close(fd);
-    return written;
+    return ::geteuid() == 0 ? QString()
+                            : QStringLiteral("only root can mount a folder read-only with the folders above it as "
+                                             "they are (a user namespace would show them as nobody's)");
 }
-} // namespace guardfolders_detail
 
 // This process's calling thread (the main thread, where the guard is used) sees `folder`
-// read-only from now on; undone by unmountHere. Empty when done, else why this machine cannot
-// (a user namespace needs a process with one thread, and a kernel that allows it).
+// read-only from now on; undone by unmountHere. Empty when done, else why this machine cannot.
 inline QString mountReadOnlyHere(const QString &folder)
 {
-    static QString entered; // once per process: empty when in a namespace of its own
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            entered = QStringLiteral("no mount namespace of its own (%1)")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
-        } else if (uid != 0
-            && !(guardfolders_detail::writeProcFile("/proc/self/setgroups", "deny")
-                && guardfolders_detail::writeProcFile(
-                    "/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
-                && guardfolders_detail::writeProcFile(
-                    "/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))) {
-            entered = QStringLiteral("the user namespace's ids cannot be mapped");
-        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            entered = QStringLiteral("the mounts cannot be made private (%1)")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
-        }
-    }
+    static QString entered = [] {
+        // Once per process; a thread's own mount namespace, the mounts in it private.
+        if (!whyNoReadOnlyMount().isEmpty())
+            return whyNoReadOnlyMount();
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace of its own (%1)")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("the mounts cannot be made private (%1)")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }();
     if (!entered.isEmpty())
         return entered;
     const QByteArray path = QFile::encodeName(folder);
@@ -134,11 +118,11 @@ inline void unmountHere(const QString &folder)
 // in its place (the same process). Empty, with `why` set, when this machine cannot.
 inline QStringList readOnlyStarter(const QString &folder, QString *why)
 {
-    const QStringList namespaces
-        = ::geteuid() == 0 ? QStringList { "--mount" } : QStringList { "--user", "--map-current-user", "--mount" };
-    const QStringList starter = QStringList { "unshare" } + namespaces
-        + QStringList { "/bin/sh", "-c", "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"",
-              folder };
+    *why = whyNoReadOnlyMount();
+    if (!why->isEmpty())
+        return QStringList();
+    const QStringList starter { "unshare", "--mount", "/bin/sh", "-c",
+        "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"", folder };
     // Tried once: the folder must refuse a new file, and the program must run.
     QProcess probe;
     probe.start(
