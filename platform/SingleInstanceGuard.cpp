@@ -384,10 +384,12 @@ enum class LockState {
     Changing, // being made, removed or replaced by another process: look again
 };
 
-// Looks at the lock at `path` that tryLock left: a lock whose owner is gone, as QLockFile judges
-// it or as nobody holds its file lock (every owner holds one for its life), is removed here when
-// QLockFile could not (it needs a file of its own beside it), and told when it cannot be.
-LockState lookAtLock(const QString &path, qint64 *pid, QString *why)
+// Looks at the lock at `path` that tryLock left. One whose owner is gone, as QLockFile judges it,
+// is removed here when QLockFile could not (it needs a file of its own beside it), and told when
+// it cannot be. One that names no owner yet is being made (an owner writes it at once): looked
+// at again; on the `last` look it is a stale lock too. A lock somebody holds (every owner holds
+// its file lock for its life, and so does a copy removing it) is never removed.
+LockState lookAtLock(const QString &path, bool last, qint64 *pid, QString *why)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
@@ -405,22 +407,19 @@ LockState lookAtLock(const QString &path, qint64 *pid, QString *why)
     }
     LockRecord record;
     const bool recorded = readLockRecord(fd, record);
-    if (recorded)
+    // Before its owner wrote it, the file lock is not looked at: taking it then would keep the
+    // owner from its own.
+    if (!recorded && !last)
+        return LockState::Changing;
+    QString gone = QStringLiteral("it names no owner");
+    if (recorded) {
         *pid = record.pid;
-    // Held by a live process (an owner, or another copy removing it right now), or free.
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    const bool lockable = !held || errno == EWOULDBLOCK || errno == EINTR;
-    QString gone = recorded ? whyOwnerGone(record) : QString();
-    if (held && lockable)
-        return recorded && gone.isEmpty() ? LockState::OwnerRuns : LockState::Changing;
-    if (!recorded)
-        return LockState::Changing; // an owner's first moment, before it holds and writes
-    if (gone.isEmpty()) {
-        // QLockFile's look says it runs; but an owner holds the file lock, and nobody does.
-        if (!lockable)
+        gone = whyOwnerGone(record);
+        if (gone.isEmpty())
             return LockState::OwnerRuns;
-        gone = QStringLiteral("process %1 holds it no more").arg(record.pid);
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR))
+        return LockState::Changing;
     // Only the file looked at: one put in its place meanwhile is another's.
     struct stat named = {};
     if (::lstat(native.constData(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
@@ -431,7 +430,8 @@ LockState lookAtLock(const QString &path, qint64 *pid, QString *why)
     return LockState::Kept;
 }
 
-// How often a lock that is being changed is looked at again before it counts as held.
+// How often a lock that is being changed is looked at again (some 0.5 s in all) before what it
+// shows counts.
 constexpr int kLockLooks = 100;
 
 } // namespace
@@ -485,10 +485,12 @@ QString SingleInstanceGuard::holdIn(const QString &folder, const QString &name)
         // removed is passed over as one where it cannot be made, never taken for a running copy.
         qint64 pid = 0;
         QString why;
-        const LockState state = lookAtLock(lockPath, &pid, &why);
+        const LockState state = lookAtLock(lockPath, look >= kLockLooks, &pid, &why);
         if (state == LockState::Kept)
             return why;
-        if (state == LockState::OwnerRuns || look >= kLockLooks) {
+        // Still changing after every look: somebody is at it, as an owner is.
+        if (state == LockState::OwnerRuns || (state != LockState::Removed && look >= kLockLooks)
+            || look >= 2 * kLockLooks) {
             m_lockPath = lockPath;
             m_notificationPath = notificationPath;
             m_otherRunning = true;

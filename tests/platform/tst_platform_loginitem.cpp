@@ -422,13 +422,17 @@ private slots:
     // says why, as for a lock that cannot be made.
     void staleLockIsTakenOverOrPassedOver_data()
     {
-        QTest::addColumn<QString>("owner"); // "ended", "another program", "this copy"
+        // "ended", "another program", "nobody" (an empty lock, as a run killed while it made
+        // its lock leaves), "this copy"
+        QTest::addColumn<QString>("owner");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QString>("outcome"); // "taken over", "passed over", "another copy runs"
         QTest::newRow("ended run") << "ended" << false << "taken over";
         QTest::newRow("its number another program's") << "another program" << false << "taken over";
+        QTest::newRow("naming nobody") << "nobody" << false << "taken over";
         QTest::newRow("ended run, read-only folder") << "ended" << true << "passed over";
         QTest::newRow("its number another program's, read-only folder") << "another program" << true << "passed over";
+        QTest::newRow("naming nobody, read-only folder") << "nobody" << true << "passed over";
         QTest::newRow("running copy, read-only folder") << "this copy" << true << "another copy runs";
     }
     void staleLockIsTakenOverOrPassedOver()
@@ -452,6 +456,9 @@ private slots:
         if (owner == "this copy") {
             running = std::make_unique<SingleInstanceGuard>("com.quorvex.ORVEL");
             QVERIFY(running->isOwner());
+        } else if (owner == "nobody") {
+            QFile empty(lock);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
         } else {
             // As QLockFile wrote it for this program, with the number of a process that ended
             // (reaped) or of another program.
@@ -472,12 +479,14 @@ private slots:
                 unmountHere(own);
         });
         const QString next = home.filePath(".cache/" + homeGuardName());
+        const QHash<QString, QString> staleness { { "ended", "process " + QString::number(pid) + " has ended" },
+            { "another program", "process " + QString::number(pid) + " now runs another program \\(sleep\\)" },
+            { "nobody", "it names no owner" } };
         if (outcome == "passed over") {
             QTest::ignoreMessage(QtInfoMsg,
                 QRegularExpression("^\\[SingleInstanceGuard\\] the guard cannot lie in "
                     + QRegularExpression::escape(own) + " - its lock " + QRegularExpression::escape(lock)
-                    + " is stale \\(process " + QString::number(pid)
-                    + (owner == "ended" ? " has ended" : " now runs another program \\(sleep\\)")
+                    + " is stale \\(" + staleness.value(owner)
                     + "\\) but cannot be removed \\(Read-only file system\\)$"));
             QTest::ignoreMessage(QtInfoMsg, QRegularExpression("the guard lies in the home folder instead"));
         }
