@@ -11,7 +11,6 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -85,15 +84,30 @@ QByteArray unquoted(const QByteArray &value)
     return value;
 }
 
-// A language name as the programs store it ("ja_JP", "zh_TW", "Unknown"): letters first, then
-// letters, digits, '_' and '-'.
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A language name as the programs store it ("ja_JP", "zh_TW", "Unknown"): an ASCII letter
+// first, then letters, digits, '_' and '-'.
 bool isLanguageName(const QByteArray &value)
 {
-    if (value.isEmpty() || value.size() > 32 || !std::isalpha(static_cast<unsigned char>(value.front())))
+    if (value.isEmpty() || value.size() > 32 || !isAsciiLetter(value.front()))
         return false;
-    return std::all_of(value.cbegin(), value.cend(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    });
+    return std::all_of(value.cbegin(), value.cend(),
+        [](char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; });
+}
+
+// Bytes of the file as a log may show them: printable ASCII, the rest as '?'.
+QString printable(const QByteArray &bytes)
+{
+    QString text = QString::fromLatin1(bytes.left(64));
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            c = QLatin1Char('?');
+    }
+    return text;
 }
 
 // "AppLanguage" of group "Global" in the INI text, as QSettings writes a plain name: bare or
@@ -120,7 +134,7 @@ QByteArray languageIn(const QByteArray &text, QString &why)
         const QByteArray key = line.left(equals).trimmed();
         const QByteArray value = unquoted(line.mid(equals + 1).trimmed());
         if (value.startsWith('@') || value.contains('\\')) {
-            why = QStringLiteral("it holds an encoded or escaped value (key %1)").arg(QString::fromUtf8(key.left(64)));
+            why = QStringLiteral("it holds an encoded or escaped value (key %1)").arg(printable(key));
             return QByteArray();
         }
         if (group == "Global" && key == "AppLanguage") {
