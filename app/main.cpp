@@ -49,10 +49,17 @@ int main(int argc, char **argv)
     {
         MainController app(argc, argv, QString::fromLatin1(SingleInstanceGuard::kOrvelHubKey));
         // A second copy leaves the log alone: opening it would wipe the running copy's lines.
+        // It says on the terminal why it ends; the running copy's log tells that it showed.
         if (app.isRunning()) {
-            app.sendNotifycation(QStringLiteral("message from other instance."));
+            const bool told = app.sendNotifycation(QStringLiteral("message from other instance."));
+            if (told)
+                qInfo()
+                    << "[MAIN] OrvelHub already runs for this user: its window was asked to show, and this start ends";
+            else
+                qInfo() << "[MAIN] OrvelHub already runs for this user, but it cannot be asked to show its window "
+                           "(its request byte cannot be written): this start ends";
             QrvLogger::closeLogger();
-            return 0;
+            return told ? 0 : 1;
         }
         QrvLogger::openLogger();
         // What runs that were killed left in the temporary folder; a running copy's stays.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -289,6 +291,149 @@ QString whyNoLockAt(const QString &path)
     return QStringLiteral("its lock %1 is %2").arg(path, what);
 }
 
+// What QLockFile wrote in a lock, one a line: its owner's process number, program name, host
+// name, host id and boot id.
+struct LockRecord {
+    qint64 pid = 0;
+    QByteArray program;
+    QByteArray host;
+    QByteArray hostId;
+    QByteArray bootId;
+};
+
+// A lock holds a few short lines: more is no lock of QLockFile's.
+constexpr qint64 kLockRecordMax = 4096;
+
+// The record in `fd`, read once with a cap; false when the file holds none (yet).
+bool readLockRecord(int fd, LockRecord &record)
+{
+    QByteArray bytes(int(kLockRecordMax) + 1, '\0');
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t read = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += read;
+    }
+    if (got > kLockRecordMax)
+        return false;
+    bytes.truncate(int(got));
+    // Written in one go, the number ended by its line's end: a shorter file is still being made.
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 2)
+        return false;
+    bool ok = false;
+    record.pid = lines.at(0).toLongLong(&ok);
+    record.program = lines.value(1);
+    record.host = lines.value(2);
+    record.hostId = lines.value(3);
+    record.bootId = lines.value(4);
+    return ok && record.pid > 0;
+}
+
+// The file name of the program process `pid` runs; "/" when it cannot be told (a zombie, a
+// process gone meanwhile), which names no program; empty without /proc, where nothing is known.
+QString programOf(qint64 pid)
+{
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/exe")))
+        return QString();
+    QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (target.isEmpty())
+        return QStringLiteral("/");
+    const QLatin1String deleted(" (deleted)");
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return QFileInfo(target).fileName();
+}
+
+// Why the owner the record names is gone, as QLockFile judges it (empty: it may run): on this
+// machine (its host id, else its name), the lock is of an earlier boot, or no process has its
+// number, or the one that has runs another program (the number was used again). A lock of
+// another machine is never judged.
+QString whyOwnerGone(const LockRecord &record)
+{
+    bool sameHost = record.host.isEmpty() || QString::fromUtf8(record.host) == QSysInfo::machineHostName();
+    const QByteArray hostId = QSysInfo::machineUniqueId();
+    if (!record.hostId.isEmpty() && !hostId.isEmpty())
+        sameHost = record.hostId == hostId;
+    if (!sameHost)
+        return QString();
+    if (!record.bootId.isEmpty() && record.bootId != QSysInfo::bootUniqueId())
+        return QStringLiteral("made before the machine last started");
+    const QString process = QStringLiteral("process %1").arg(record.pid);
+    if (record.pid > std::numeric_limits<pid_t>::max() || (::kill(pid_t(record.pid), 0) != 0 && errno == ESRCH))
+        return process + QStringLiteral(" has ended");
+    const QString program = programOf(record.pid);
+    if (program == QLatin1String("/"))
+        return process + QStringLiteral(" has ended");
+    QFileInfo recorded(QString::fromUtf8(record.program));
+    if (recorded.isSymLink())
+        recorded.setFile(recorded.symLinkTarget());
+    if (!program.isEmpty() && program != recorded.fileName())
+        return process + QStringLiteral(" now runs another program (") + program + QLatin1Char(')');
+    return QString();
+}
+
+// What a lock QLockFile would not take turned out to be.
+enum class LockState {
+    OwnerRuns, // its owner runs
+    Removed, // stale, and removed now: it may be taken
+    Kept, // stale, and it cannot be removed (why says why)
+    Changing, // being made, removed or replaced by another process: look again
+};
+
+// Looks at the lock at `path` that tryLock left. One whose owner is gone, as QLockFile judges it,
+// is removed here when QLockFile could not (it needs a file of its own beside it), and told when
+// it cannot be. One that names no owner yet is being made (an owner writes it at once): looked
+// at again; on the `last` look it is a stale lock too. A lock somebody holds (every owner holds
+// its file lock for its life, and so does a copy removing it) is never removed.
+LockState lookAtLock(const QString &path, bool last, qint64 *pid, QString *why)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return LockState::Changing;
+        *why = QStringLiteral("its lock %1 cannot be read (%2)").arg(path, errorText(errno));
+        return LockState::Kept;
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        *why = QStringLiteral("its lock %1 is no file").arg(path);
+        return LockState::Kept;
+    }
+    LockRecord record;
+    const bool recorded = readLockRecord(fd, record);
+    // Before its owner wrote it, the file lock is not looked at: taking it then would keep the
+    // owner from its own.
+    if (!recorded && !last)
+        return LockState::Changing;
+    QString gone = QStringLiteral("it names no owner");
+    if (recorded) {
+        *pid = record.pid;
+        gone = whyOwnerGone(record);
+        if (gone.isEmpty())
+            return LockState::OwnerRuns;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR))
+        return LockState::Changing;
+    // Only the file looked at: one put in its place meanwhile is another's.
+    struct stat named = {};
+    if (::lstat(native.constData(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return LockState::Changing;
+    if (::unlink(native.constData()) == 0)
+        return LockState::Removed;
+    *why = QStringLiteral("its lock %1 is stale (%2) but cannot be removed (%3)").arg(path, gone, errorText(errno));
+    return LockState::Kept;
+}
+
+// How often a lock that is being changed is looked at again (some 0.5 s in all) before what it
+// shows counts.
+constexpr int kLockLooks = 100;
+
 } // namespace
 
 QString SingleInstanceGuard::folderPath()
@@ -329,17 +474,31 @@ QString SingleInstanceGuard::holdIn(const QString &folder, const QString &name)
     auto lock = std::make_unique<QLockFile>(lockPath);
     // Only a live owner counts: a lock whose process is gone is stale at once.
     lock->setStaleLockTime(0);
-    errno = 0;
-    if (!lock->tryLock(0)) {
+    for (int look = 1;; ++look) {
+        errno = 0;
+        if (lock->tryLock(0))
+            break;
         const int error = errno;
         if (lock->error() != QLockFile::LockFailedError)
             return QStringLiteral("its lock %1 cannot be made (%2)").arg(lockPath, errorText(error));
-        m_lockPath = lockPath;
-        m_notificationPath = notificationPath;
-        m_otherRunning = true;
-        if (!lock->getLockInfo(&m_ownerPid, nullptr, nullptr))
-            m_ownerPid = 0;
-        return QString();
+        // A live owner's, or a stale one QLockFile could not remove: a place where it cannot be
+        // removed is passed over as one where it cannot be made, never taken for a running copy.
+        qint64 pid = 0;
+        QString why;
+        const LockState state = lookAtLock(lockPath, look >= kLockLooks, &pid, &why);
+        if (state == LockState::Kept)
+            return why;
+        // Still changing after every look: somebody is at it, as an owner is.
+        if (state == LockState::OwnerRuns || (state != LockState::Removed && look >= kLockLooks)
+            || look >= 2 * kLockLooks) {
+            m_lockPath = lockPath;
+            m_notificationPath = notificationPath;
+            m_otherRunning = true;
+            m_ownerPid = pid;
+            return QString();
+        }
+        if (state == LockState::Changing)
+            ::usleep(kByteLockPauseUs);
     }
     // Requests could not reach an owner here: the next place serves, for every copy alike.
     const int error = resetByte(notificationPath);

@@ -13,7 +13,8 @@ class QLockFile;
 // quit (the uninstaller). The folder is one no other user can make, take or rename: the login
 // manager's runtime folder of the user, else one in the user's own home, never a folder
 // shared with others. Another user's copy has its own folder, and a lock left by a dead
-// process is stale, so neither blocks a start. Main thread only.
+// process is stale, so neither blocks a start: it is taken over, and where it cannot be
+// removed (a folder that became read-only) the next place serves. Main thread only.
 class SingleInstanceGuard {
 public:
     // What OrvelHub's copies hold (and the uninstaller looks for).
@@ -65,8 +66,8 @@ public:
     static QString folderPathIn(const QString &runtimeRoot, const QString &home);
 
 private:
-    // Takes the guard in `folder`, or finds the live copy that holds it there; else why the
-    // folder cannot hold it (then nothing is kept).
+    // Takes the guard in `folder` (over a stale lock), or finds the live copy that holds it
+    // there; else why the folder cannot hold it (then nothing is kept).
     QString holdIn(const QString &folder, const QString &name);
 
     QString m_lockPath;

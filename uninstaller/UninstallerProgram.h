@@ -20,8 +20,11 @@ Mode modeFor(const QStringList &arguments);
 // folder; uninstall mode keeps its own. Returns the writable data folder.
 QString prepareDataFolder(Mode mode);
 
-// "AppLanguage" of group "Global" in <dataFolder>/ga.ini; "Unknown" becomes "en_US", or
-// "zh_TW" on a zh_TW system. Any other value is kept as it is.
+// "AppLanguage" of group "Global" in <dataFolder>/ga.ini, read as text (never decoded by
+// QSettings); "Unknown" becomes "en_US", or "zh_TW" on a zh_TW system. Any other language
+// name is kept as it is. A file that is no regular file, is larger than any the programs
+// write, or holds an encoded or escaped value or a language that is no language name is left
+// aside with a warning, as if no language were stored.
 QString chooseLanguage(const QString &dataFolder, const QString &systemLocaleName);
 
 // <appDir>/../Resources/<language with '-' for '_'>.qm

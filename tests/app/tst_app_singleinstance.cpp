@@ -1,13 +1,15 @@
 // Real OrvelHub processes: a second copy of the same user exits at once and the first shows
 // its window, whatever the second session's environment, while another user's copy (its own
 // guard folder, the same temporary folder) runs beside it; a first instance killed outright
-// leaves no guard behind; SIGTERM ends a run cleanly, also while the program's libraries are
-// still loading or the start-up waits (for the start-up dialog's answer, or for a keyring that
-// never answers); a run from the build tree registers no login item; the closing line names
-// the signal and its sender; a signal the parent ignores (nohup) stays ignored; another user
-// who takes the guard's folder name first does not switch the guard off, and a run that has
-// no guard at all says so; a start that aborts because no window can open says why on the
-// terminal; a start removes the temporary folders of runs that were killed, and only theirs.
+// leaves no guard behind, also where its lock cannot be removed (the next place serves); a
+// second copy says why it ends, and fails when it cannot reach the first; SIGTERM ends a run
+// cleanly, also while the program's libraries are still loading or the start-up waits (for
+// the start-up dialog's answer, or for a keyring that never answers); a run from the build
+// tree registers no login item; the closing line names the signal and its sender; a signal
+// the parent ignores (nohup) stays ignored; another user who takes the guard's folder name
+// first does not switch the guard off, and a run that has no guard at all says so; a start
+// that aborts because no window can open says why on the terminal; a start removes the
+// temporary folders of runs that were killed, and only theirs.
 #include "../GuardFolders.h"
 #include "../HeldKeyring.h"
 #include "../PrivateBus.h"
@@ -63,6 +65,8 @@ public:
     }
     // A null value removes the variable.
     void setEnvironment(const QString &name, const QString &value) { m_extra.insert(name, value); }
+    // What starts the program (it follows as the last argument) instead of starting it directly.
+    void setStarter(const QStringList &starter) { m_starter = starter; }
 
     // `ignored`: the signals (the shell's trap names) the starting shell sets to be ignored
     // before it execs the program, as nohup does.
@@ -73,7 +77,9 @@ public:
         QFile::setPermissions(m_home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::MergedChannels);
-        if (ignored.isEmpty())
+        if (!m_starter.isEmpty())
+            process.start(m_starter.first(), m_starter.mid(1) + QStringList { QStringLiteral(ORVELHUB_PATH) });
+        else if (ignored.isEmpty())
             process.start(QStringLiteral(ORVELHUB_PATH), QStringList());
         else
             process.start(QStringLiteral("/bin/sh"),
@@ -108,6 +114,7 @@ private:
     QString m_home;
     QString m_tmp;
     QHash<QString, QString> m_extra;
+    QStringList m_starter;
 };
 
 // Ends a run with SIGTERM and waits for its normal end (a bounded wait, not a speed target);
@@ -481,6 +488,86 @@ private slots:
         QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
         QCOMPARE(next.state(), QProcess::Running);
         terminate(next, run);
+    }
+
+    // A run killed outright leaves its lock in the guard's folder, which has since become
+    // read-only (as a file system remounted so): the lock cannot be removed, yet no copy runs.
+    // The next start must not take it for a running copy and end without a word: the guard
+    // lies in the next place, and a second start still finds that first one.
+    void staleLockInAReadOnlyFolderMovesTheGuardOn()
+    {
+        QTemporaryDir home;
+        Run run(home);
+        QProcess killed;
+        run.start(killed);
+        QVERIFY(killed.waitForStarted());
+        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+        killed.kill();
+        QVERIFY(killed.waitForFinished(scaledMs(30000)));
+        const QString own = home.filePath("orvelhub-" + QString::number(::geteuid()));
+        QVERIFY(QFile::exists(own + "/com.quorvex.ORVEL.lock"));
+        QFile::remove(run.logPath());
+
+        QString why;
+        const QStringList starter = readOnlyStarter(own, &why);
+        if (starter.isEmpty())
+            QSKIP(qPrintable("this machine cannot make a folder read-only for the test: " + why));
+        run.setStarter(starter);
+        QProcess first;
+        run.start(first);
+        QVERIFY(first.waitForStarted());
+        // Started, or ended early: either is seen at once.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.log().contains(kStartedUp) || first.state() == QProcess::NotRunning, scaledMs(60000));
+        QVERIFY2(first.state() == QProcess::Running,
+            qPrintable(QStringLiteral("the start ended (status %1):\n").arg(first.exitCode()) + first.readAll()));
+        const QString log = run.log();
+        QVERIFY2(
+            log.contains("[SingleInstanceGuard] the guard cannot lie in " + own + " - its lock "), qPrintable(log));
+        QVERIFY2(log.contains("cannot be removed (Read-only file system)"), qPrintable(log));
+        QVERIFY2(!log.contains("running without the single-instance guard"), qPrintable(log));
+
+        QProcess second;
+        run.start(second);
+        const bool ended = second.waitForFinished(scaledMs(60000));
+        const QString said = second.readAll();
+        QVERIFY2(ended, qPrintable("the second copy runs beside the first:\n" + said));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(said.contains("OrvelHub already runs for this user: its window was asked to show"), qPrintable(said));
+        QVERIFY2(run.waitForLog("another copy was started: showing the main window"), qPrintable(run.log()));
+        terminate(first, run);
+    }
+
+    // A second start that finds the first but cannot reach it (the guard's folder became
+    // read-only under it) ends with a word and a failure status, never silently as if it had
+    // shown the first.
+    void secondCopyThatCannotAskTheFirstSaysSo()
+    {
+        QTemporaryDir home;
+        Run run(home);
+        QProcess first;
+        run.start(first);
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+        const QString own = home.filePath("orvelhub-" + QString::number(::geteuid()));
+        QString why;
+        Run session(run);
+        session.setStarter(readOnlyStarter(own, &why));
+        if (!why.isEmpty()) {
+            terminate(first, run);
+            QSKIP(qPrintable("this machine cannot make a folder read-only for the test: " + why));
+        }
+        QProcess second;
+        session.start(second);
+        QVERIFY(second.waitForFinished(scaledMs(60000)));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        const QString said = second.readAll();
+        QVERIFY2(said.contains("OrvelHub already runs for this user, but it cannot be asked to show its window"),
+            qPrintable(said));
+        QCOMPARE(first.state(), QProcess::Running);
+        terminate(first, run);
     }
 
     // A run killed outright leaves its temporary folders: the next start removes them, never

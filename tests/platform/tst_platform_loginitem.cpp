@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
@@ -19,6 +21,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +47,22 @@ private:
     const QByteArray m_base;
     const QByteArray m_home;
 };
+
+// A lock as QLockFile writes one for this program, naming process `pid` as its owner.
+bool writeLockOf(qint64 pid, const QString &path)
+{
+    QTemporaryDir scratch;
+    QLockFile model(scratch.filePath("model.lock"));
+    if (!model.tryLock(0))
+        return false;
+    QFile made(scratch.filePath("model.lock"));
+    if (!made.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = made.readAll();
+    text = QByteArray::number(pid) + text.mid(text.indexOf('\n'));
+    QFile lock(path);
+    return lock.open(QIODevice::WriteOnly) && lock.write(text) == text.size();
+}
 
 class TestLoginItem : public QObject {
     Q_OBJECT
@@ -394,6 +413,108 @@ private slots:
         QFileInfo left(QFile::decodeName(taken));
         QVERIFY(what == "folder" ? left.isDir() : !left.isFile() && left.exists());
         QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList { name });
+    }
+
+    // A lock left by a run that ended is taken over where it lies, and so is one whose process
+    // number another program has since (QLockFile tells them by the program's name); one whose
+    // process runs on means another copy runs, wherever it lies. A stale lock that cannot be
+    // removed (its folder became read-only) passes the guard on to the next place, and the log
+    // says why, as for a lock that cannot be made.
+    void staleLockIsTakenOverOrPassedOver_data()
+    {
+        // "ended", "another program", "nobody" (an empty lock, as a run killed while it made
+        // its lock leaves), "this copy"
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("outcome"); // "taken over", "passed over", "another copy runs"
+        QTest::newRow("ended run") << "ended" << false << "taken over";
+        QTest::newRow("its number another program's") << "another program" << false << "taken over";
+        QTest::newRow("naming nobody") << "nobody" << false << "taken over";
+        QTest::newRow("ended run, read-only folder") << "ended" << true << "passed over";
+        QTest::newRow("its number another program's, read-only folder") << "another program" << true << "passed over";
+        QTest::newRow("naming nobody, read-only folder") << "nobody" << true << "passed over";
+        QTest::newRow("running copy, read-only folder") << "this copy" << true << "another copy runs";
+    }
+    void staleLockIsTakenOverOrPassedOver()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, outcome);
+        QTemporaryDir base;
+        QTemporaryDir home;
+        const GuardPlaces forThisTest(base.path(), home.path());
+        const QString own = base.filePath("orvelhub-" + QString::number(::geteuid()));
+        QVERIFY(makeGuardFolder(own, "private", QString()));
+        const QString lock = own + "/com.quorvex.ORVEL.lock";
+        QProcess other;
+        const auto stopOther = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished();
+        });
+        std::unique_ptr<SingleInstanceGuard> running;
+        qint64 pid = QCoreApplication::applicationPid();
+        if (owner == "this copy") {
+            running = std::make_unique<SingleInstanceGuard>("com.quorvex.ORVEL");
+            QVERIFY(running->isOwner());
+        } else if (owner == "nobody") {
+            QFile empty(lock);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else {
+            // As QLockFile wrote it for this program, with the number of a process that ended
+            // (reaped) or of another program.
+            other.start(owner == "ended" ? "true" : "sleep", owner == "ended" ? QStringList() : QStringList { "600" });
+            QVERIFY(other.waitForStarted());
+            pid = other.processId();
+            if (owner == "ended")
+                QVERIFY(other.waitForFinished());
+            QVERIFY(writeLockOf(pid, lock));
+        }
+        if (readOnly) {
+            const QString why = mountReadOnlyHere(own);
+            if (!why.isEmpty())
+                QSKIP(qPrintable("this machine cannot make a folder read-only for the test: " + why));
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (readOnly)
+                unmountHere(own);
+        });
+        const QString next = home.filePath(".cache/" + homeGuardName());
+        const QHash<QString, QString> staleness { { "ended", "process " + QString::number(pid) + " has ended" },
+            { "another program", "process " + QString::number(pid) + " now runs another program \\(sleep\\)" },
+            { "nobody", "it names no owner" } };
+        if (outcome == "passed over") {
+            QTest::ignoreMessage(QtInfoMsg,
+                QRegularExpression("^\\[SingleInstanceGuard\\] the guard cannot lie in "
+                    + QRegularExpression::escape(own) + " - its lock " + QRegularExpression::escape(lock)
+                    + " is stale \\(" + staleness.value(owner)
+                    + "\\) but cannot be removed \\(Read-only file system\\)$"));
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("the guard lies in the home folder instead"));
+        }
+        SingleInstanceGuard guard("com.quorvex.ORVEL");
+        QVERIFY2(guard.problem().isEmpty(), qPrintable(guard.problem()));
+        if (outcome == "another copy runs") {
+            QVERIFY(!guard.isOwner());
+            QVERIFY(guard.otherInstanceRunning());
+            QCOMPARE(guard.ownerPid(), pid);
+            QVERIFY(guard.ownerRuns());
+            return;
+        }
+        QVERIFY(guard.isOwner());
+        QVERIFY(!guard.otherInstanceRunning());
+        qint64 holder = 0;
+        const QString held = outcome == "taken over" ? lock : next + "/com.quorvex.ORVEL.lock";
+        QVERIFY(QLockFile(held).getLockInfo(&holder, nullptr, nullptr));
+        QCOMPARE(holder, QCoreApplication::applicationPid());
+        // A second copy meets it there.
+        if (outcome == "passed over") {
+            QTest::ignoreMessage(
+                QtInfoMsg, QRegularExpression("the guard cannot lie in " + QRegularExpression::escape(own)));
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("the guard lies in the home folder instead"));
+        }
+        SingleInstanceGuard second("com.quorvex.ORVEL");
+        QVERIFY(second.otherInstanceRunning());
+        QVERIFY(second.notifyOwner());
+        QCOMPARE(guard.takeNotification(), SingleInstanceGuard::ShowRequest);
     }
 
     // A lock no place can make (here a name too long for any file system) leaves the run

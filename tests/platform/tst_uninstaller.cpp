@@ -135,6 +135,8 @@ private slots:
     void language_data();
     void language();
     void escapedValueInTheLanguageFileIsNotDecoded();
+    void hostileLanguageFileKeepsTheWindow_data();
+    void hostileLanguageFileKeepsTheWindow();
     void uninstallModeReadsItsOwnDataFolder();
 
     void consentAnswer_data();
@@ -275,6 +277,90 @@ void TestUninstaller::escapedValueInTheLanguageFileIsNotDecoded()
     file.close();
     QCOMPARE(UninstallerProgram::chooseLanguage(m_dir->path(), "zh_TW"), QString("zh_TW"));
     QFile::remove(file.fileName());
+}
+
+// Whatever stands at ga.ini, the language is read as text in one bounded pass: a value QSettings
+// would decode (after undoing escapes) with QDataStream, a pipe nobody writes to, a file larger
+// than any we write. The uninstaller goes on to its window in the system's language, and says
+// why the file was passed over.
+void TestUninstaller::hostileLanguageFileKeepsTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "FIFO": a pipe there; "HUGE": a 64 MiB file
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("told"); // in the warning; empty: nothing said
+    // Values as QSettings writes a plain language name, and the forms it reads as such.
+    QTest::newRow("as QSettings writes it") << QByteArray("[Global]\nAppLanguage=ja_JP\n") << "ja_JP"
+                                            << "";
+    QTest::newRow("quoted, spaces, CRLF, comment")
+        << QByteArray("; consent\r\n[General]\r\nAppLanguage=en_US\r\n[Global]\r\n  AppLanguage = \"ja_JP\"  \r\n")
+        << "ja_JP"
+        << "";
+    QTest::newRow("another group's key") << QByteArray("[Other]\nAppLanguage=ja_JP\n") << "zh_TW"
+                                         << "";
+    QTest::newRow("the consent answer alone") << QByteArray("true\n") << "zh_TW"
+                                              << "";
+    // Encoded values QSettings decodes with QDataStream, their '@' escaped or not.
+    QTest::newRow("escaped @Variant") << QByteArray(
+        "[Global]\nAppLanguage=\"\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\"\n")
+                                      << "zh_TW"
+                                      << "an encoded or escaped value";
+    QTest::newRow("@DateTime with a huge count")
+        << QByteArray("[Global]\nAppLanguage=ja_JP\nWhen=\"@DateTime(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\"\n")
+        << "zh_TW"
+        << "an encoded or escaped value";
+    QTest::newRow("escaped @DateTime as the language")
+        << QByteArray("[Global]\nAppLanguage=\"\\100DateTime(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\"\n") << "zh_TW"
+        << "an encoded or escaped value";
+    QTest::newRow("@ByteArray") << QByteArray("[Global]\nAppLanguage=@ByteArray(ja_JP)\n") << "zh_TW"
+                                << "an encoded or escaped value";
+    QTest::newRow("@Rect elsewhere") << QByteArray("[Global]\nAppLanguage=ja_JP\n[Window]\nPlace=@Rect(0 0 1 1)\n")
+                                     << "zh_TW"
+                                     << "an encoded or escaped value";
+    QTest::newRow("a list") << QByteArray("[Global]\nAppLanguage=ja_JP, en_US\n") << "zh_TW"
+                            << "not a language name";
+    QTest::newRow("a pipe") << QByteArray("FIFO") << "zh_TW"
+                            << "not a regular file";
+    QTest::newRow("a huge file") << QByteArray("HUGE") << "zh_TW"
+                                 << "larger than";
+}
+
+void TestUninstaller::hostileLanguageFileKeepsTheWindow()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, language);
+    QFETCH(QString, told);
+    const QString path = m_dir->filePath("ga.ini");
+    if (content == "FIFO") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (content == "HUGE")
+            QVERIFY(file.resize(64 * 1024 * 1024)); // sparse: no disk taken
+        else
+            QCOMPARE(file.write(content), content.size());
+        file.close();
+    }
+    LogCapture log(LogCapture::Everything);
+    QCOMPARE(UninstallerProgram::chooseLanguage(m_dir->path(), "zh_TW"), language);
+    const QStringList warnings = log.lines(QtWarningMsg);
+    if (told.isEmpty()) {
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(path) && warnings.first().contains(told), qPrintable(warnings.first()));
+    }
+    // On to the window, as the program goes.
+    QTranslator translator;
+    UninstallerProgram::installCatalog(
+        translator, UninstallerProgram::catalogPath(QCoreApplication::applicationDirPath(), language));
+    UninstallWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.isVisible());
+    QVERIFY(QCoreApplication::translate("GaWindow", "LAB_CANCEL") != "LAB_CANCEL");
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(m_exits.isEmpty());
 }
 
 void TestUninstaller::uninstallModeReadsItsOwnDataFolder()
