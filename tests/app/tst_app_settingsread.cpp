@@ -317,15 +317,18 @@ void OneStart::toldAndKept()
     QVERIFY2(notice.contains(QString::fromUtf8(fixture.says).replace("%home", home)), qPrintable(notice));
     QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
     // The log line reads as one sentence: the entry, what is wrong with it and why, then
-    // (for the settings) what the run does about it.
+    // (for the settings) what the run does about it: stored settings it could read are written
+    // once the folder can be, as the notice says.
     const QString told
         = unusable + " " + fixture.logSays + " " + QString::fromUtf8(fixture.logWhy).replace("%home", home);
+    const QString does
+        = fixture.storedSettings ? " - written there once it can be" : " - nothing is written there this run";
     const QStringList lines = log.lines(QtInfoMsg);
     QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                  [&](const QString &line) {
                      const int at = line.indexOf(told);
                      const QString rest = at < 0 ? QString() : line.mid(at + told.size());
-                     return at >= 0 && (rest.isEmpty() || rest == " - nothing is written there this run");
+                     return at >= 0 && (rest.isEmpty() || rest == does);
                  }),
         qPrintable(told + "\nnot in:\n" + lines.join('\n')));
 
@@ -561,6 +564,11 @@ void SpecialStart::keptAsideAndTold()
     QCOMPARE(kept.isFile(), !fifo);
     QCOMPARE(kept.size(), fifo ? 0 : kHugeBytes);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).isFile() && QFileInfo(path).size() > 0, scaledMs(5000));
+    // The settings back to a new user's: the first-run guide comes first, the notice after it.
+    if (name == QLatin1String("CommonSetting.plist")) {
+        QCOMPARE(guides(), 1);
+        QVERIFY(closeDialogsInFront({ QStringLiteral("DialogTutorial") }));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ kept.filePath() }).isEmpty(), scaledMs(5000));
     QVERIFY2(noticeSaying({ kept.filePath() }).join('\n').contains(path),
         qPrintable(noticeSaying({ kept.filePath() }).join('\n')));
