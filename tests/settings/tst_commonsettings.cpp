@@ -173,6 +173,8 @@ private slots:
     void damagedFileKeptAsideOnFirstWrite();
     void specialOrHugeFileNeverRead_data();
     void specialOrHugeFileNeverRead();
+    void specialOrHugeFileNotCopiedNorImported_data();
+    void specialOrHugeFileNotCopiedNorImported();
     void failedWriteIsToldAndWrittenLater_data();
     void failedWriteIsToldAndWrittenLater();
     void writeOnWorkerSeenOnMainThread();
@@ -921,6 +923,52 @@ void TestCommonSettings::specialOrHugeFileNeverRead()
     }
     QCOMPARE(keptAside.size(), 1);
     QCOMPARE(keptAside.first().at(1).toString(), kept.filePath());
+    if (watch)
+        QCOMPARE(watch->openedToRead(), 0);
+}
+
+void TestCommonSettings::specialOrHugeFileNotCopiedNorImported_data()
+{
+    QTest::addColumn<bool>("consent"); // the installer's consent file, else a profile file copied aside
+    QTest::addColumn<bool>("fifo"); // else 1 GB
+    QTest::newRow("consent file a FIFO") << true << true;
+    QTest::newRow("consent file of 1 GB") << true << false;
+    QTest::newRow("profile file a FIFO, copied aside") << false << true;
+    QTest::newRow("profile file of 1 GB, copied aside") << false << false;
+}
+
+// The other readers of the store's files: the installer's consent file is taken over only from a
+// regular file of a few bytes, and a file that disagrees with itself is copied aside only when it
+// is one; neither waits on a FIFO nor reads a huge file whole, and what is there stays.
+void TestCommonSettings::specialOrHugeFileNotCopiedNorImported()
+{
+    QFETCH(bool, consent);
+    QFETCH(bool, fifo);
+    QVERIFY(store()->init());
+    store()->setUserGa(true);
+    const QString path = consent
+        ? store()->getInstalledGAFileName()
+        : QDir(SettingsPathProvider::current().settingsDirPath()).filePath("KdMixerProfiles.plist");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    std::unique_ptr<FifoWatch> watch;
+    if (fifo) {
+        watch = std::make_unique<FifoWatch>(path);
+        QVERIFY(watch->made());
+    } else {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write("false\n") == 6 && huge.resize(qint64(1) << 30));
+    }
+    DataLimit limit(rlim_t(512) << 20);
+    QVERIFY(limit.isSet());
+    if (consent) {
+        QCOMPARE(store()->getInstallUserGa(), -1);
+        QCOMPARE(store()->getUserGa(), true);
+    } else {
+        QCOMPARE(SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself")), QString());
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({ "KdMixerProfiles.plist.damaged-*" }), QStringList());
+    }
+    QCOMPARE(QFileInfo(path).isFile(), !fifo);
+    QCOMPARE(QFileInfo(path).size(), fifo ? 0 : qint64(1) << 30);
     if (watch)
         QCOMPARE(watch->openedToRead(), 0);
 }
