@@ -22,6 +22,11 @@ class SettingsFileNotifier;
 // that meets it, a read's too, or by the end's last try when none does: the file's defaults (see
 // setRemake), then what the run last read or wrote of it, then the change at hand. A damaged
 // file is kept aside first; an emptied one holds nothing to keep.
+//
+// A FIFO, a device or a socket in the file's place, or a file larger than any store writes
+// (PlistSettingsFormat::kMaxFileBytes), is a damaged file too. It is never opened in a way that
+// waits nor read whole: QSettings, which opens and reads its file itself, gets a stand-in path
+// instead (it reads and writes nothing there) until a write keeps the file aside.
 class SettingsFile {
 public:
     enum Access { ReadOnly, ReadWrite };
