@@ -88,8 +88,9 @@ void MainController::watchSettingsFiles()
         files, &SettingsFileNotifier::writeFailed, this,
         [this](const QString &path, int errorCode) {
             // A run told at its start that it saves nothing in its settings folder is not told
-            // again of each file there that could not be written (the log names them).
-            if (m_runSettings != CommonSettingController::RunSettings::Saved
+            // again of each file there that could not be written (the log names them); one that
+            // saves there since the folder could be written is told as any other.
+            if (m_settingController && m_settingController->runSettings() != CommonSettingController::RunSettings::Saved
                 && QFileInfo(path).absolutePath() == QFileInfo(getSettingsDirPath()).absoluteFilePath())
                 return;
             m_settingsFileNotices << [path, errorCode](UiController *ui) { ui->showSettingsNotSaved(path, errorCode); };

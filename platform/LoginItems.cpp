@@ -1,5 +1,7 @@
 #include "platform/LoginItems.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -32,11 +34,13 @@ QString quotedExecArgument(const QString &argument)
 QHash<QString, QString> desktopEntryKeys(const QString &path)
 {
     QHash<QString, QString> keys;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Never a FIFO's open(), nor a huge file read whole: an entry is a few lines.
+    constexpr qint64 kMostEntryBytes = 1024 * 1024;
+    QByteArray bytes;
+    if (RegularFile::read(path, kMostEntryBytes, bytes) != RegularFile::Read)
         return keys;
     bool inEntry = false;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
+    for (const QByteArray &raw : bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inEntry = line == QLatin1String("[Desktop Entry]");

@@ -1,6 +1,7 @@
 #include "settings/CommonSettingController.h"
 
 #include "device/KdStrings.h"
+#include "platform/RegularFile.h"
 #include "profiles/MicEffectJson.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFileNotifier.h"
@@ -16,10 +17,12 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 
 #include <algorithm>
+#include <utility>
 
 #include <unistd.h>
 
@@ -78,6 +81,10 @@ struct RunOverlay {
     QString folder; // empty while the store writes its files
     QString newUserFile;
     QHash<QString, QSettings::SettingsMap> values; // file -> "GROUP/key" -> value
+    QHash<QString, QSet<QString>> secretKeys; // file -> the "GROUP/key" of values that are secrets
+    // The run read the folder and only could not write it: what it sets is written there once it
+    // can be (see writeWhatIsHeld), as the start's notice says.
+    bool savesOnceWritable = false;
 
     bool covers(const QString &file) const { return !folder.isEmpty() && QFileInfo(file).absolutePath() == folder; }
 };
@@ -91,6 +98,84 @@ RunOverlay &overlay()
 QString entryKey(const QString &group, const QString &key)
 {
     return group + QLatin1Char('/') + key;
+}
+
+// A run begun unable to write its settings folder, that could read it: once the folder and every
+// store file in it can be written, what the run set is written there and the run saves as usual
+// from then on. A run that could not read the folder never gets here: it writes nothing over
+// what it could not read. True when nothing is held any longer; `last`: the run ends.
+bool writeWhatIsHeld(bool last)
+{
+    static QMutex writing;
+    QMutexLocker once(&writing);
+    RunOverlay &runOverlay = overlay();
+    QString folder;
+    {
+        QMutexLocker locker(&runOverlay.lock);
+        if (runOverlay.folder.isEmpty() || !runOverlay.savesOnceWritable)
+            return true;
+        folder = runOverlay.folder;
+    }
+    const QList<CommonSettingController::StoreProblem> problems
+        = CommonSettingController::getInstance()->storeProblems();
+    if (std::any_of(problems.cbegin(), problems.cend(), [](const auto &p) { return p.holdsSettings; })) {
+        if (last) {
+            QMutexLocker locker(&runOverlay.lock);
+            if (!runOverlay.values.isEmpty())
+                qCInfo(lcCommonSetting).noquote()
+                    << "[Settings]" << folder << "still cannot be written: what this run set is lost with it";
+        }
+        return false;
+    }
+    QHash<QString, QSettings::SettingsMap> values;
+    QHash<QString, QSet<QString>> secrets;
+    {
+        QMutexLocker locker(&runOverlay.lock);
+        values = std::exchange(runOverlay.values, {});
+        secrets = std::exchange(runOverlay.secretKeys, {});
+        runOverlay.folder.clear();
+        runOverlay.newUserFile.clear();
+        runOverlay.savesOnceWritable = false;
+    }
+    SettingsSecrets::setFilesWritable(true);
+    SettingsFile::setRemadeOnRead(true);
+    SettingsFile::ensurePrivateFolder(SettingsPathProvider::current().iconDirPath());
+    qCInfo(lcCommonSetting).noquote() << "[Settings]" << folder
+                                      << "can be written now: what this run set is saved there, as is all it sets "
+                                         "from now on";
+    for (auto file = values.cbegin(); file != values.cend(); ++file) {
+        SettingsFile settingsFile(file.key(), SettingsFile::ReadWrite);
+        QSettings &settings = settingsFile.settings();
+        for (auto it = file->cbegin(); it != file->cend(); ++it) {
+            settings.beginGroup(it.key().section(QLatin1Char('/'), 0, 0));
+            const QString key = it.key().section(QLatin1Char('/'), 1);
+            if (secrets.value(file.key()).contains(it.key()))
+                SettingsSecrets::write(settings, key, it.value().toString());
+            else
+                settings.setValue(key, it.value());
+            settings.endGroup();
+        }
+        settingsFile.sync();
+    }
+    return true;
+}
+
+// Keeps a value the run sets in a file of a folder it does not write now; false when the file is
+// written as usual. A run that writes the folder once it can tries at once, and on the timer.
+bool keptInOverlay(const QString &file, const std::function<void(RunOverlay &)> &keep)
+{
+    RunOverlay &runOverlay = overlay();
+    {
+        QMutexLocker locker(&runOverlay.lock);
+        if (!runOverlay.covers(file))
+            return false;
+        keep(runOverlay);
+        if (!runOverlay.savesOnceWritable)
+            return true;
+    }
+    SettingsFile::notifier()->retrySoon();
+    writeWhatIsHeld(false);
+    return true;
 }
 
 // The keys (each with its value when missing) and values of one group of one file.
@@ -136,16 +221,15 @@ QVariant readValue(const QString &file, const QString &group, const QString &key
 // Writes the values of one group, in one write of the file.
 void writeValues(const QString &file, const QString &group, const Entries &entries)
 {
-    {
-        RunOverlay &runOverlay = overlay();
-        QMutexLocker locker(&runOverlay.lock);
-        if (runOverlay.covers(file)) {
-            QSettings::SettingsMap &kept = runOverlay.values[file];
-            for (const auto &entry : entries)
-                kept.insert(entryKey(group, entry.first), entry.second);
-            return;
+    const bool kept = keptInOverlay(file, [&](RunOverlay &runOverlay) {
+        QSettings::SettingsMap &values = runOverlay.values[file];
+        for (const auto &entry : entries) {
+            values.insert(entryKey(group, entry.first), entry.second);
+            runOverlay.secretKeys[file].remove(entryKey(group, entry.first));
         }
-    }
+    });
+    if (kept)
+        return;
     SettingsFile settingsFile(file, SettingsFile::ReadWrite);
     QSettings &settings = settingsFile.settings();
     settings.beginGroup(group);
@@ -192,14 +276,12 @@ QString readSecret(const QString &file, const QString &group, const QString &key
 
 void writeSecret(const QString &file, const QString &group, const QString &key, const QString &value)
 {
-    {
-        RunOverlay &runOverlay = overlay();
-        QMutexLocker locker(&runOverlay.lock);
-        if (runOverlay.covers(file)) {
-            runOverlay.values[file].insert(entryKey(group, key), value);
-            return;
-        }
-    }
+    const bool kept = keptInOverlay(file, [&](RunOverlay &runOverlay) {
+        runOverlay.values[file].insert(entryKey(group, key), value);
+        runOverlay.secretKeys[file].insert(entryKey(group, key));
+    });
+    if (kept)
+        return;
     SettingsFile settingsFile(file, SettingsFile::ReadWrite);
     QSettings &settings = settingsFile.settings();
     settings.beginGroup(group);
@@ -260,6 +342,9 @@ QString micTypeLabel(int type)
 }
 
 const QString kStreamlabsTokenKey = QStringLiteral("STREAMLABS/token");
+
+// The installer's consent file holds one word; no more than this is read of it.
+constexpr qint64 kMostConsentBytes = 64 * 1024;
 
 // The settings a first start writes for a new user, as "GROUP/key" to value: the one source
 // of a new settings file and of a run whose settings cannot be read.
@@ -390,6 +475,7 @@ CommonSettingController *CommonSettingController::getInstance()
             if (path == commonFile())
                 writeCreationValues(settings, false);
         });
+        SettingsFile::setHeldWriter(writeWhatIsHeld);
         return m_pInstance;
     }();
     return instance;
@@ -400,22 +486,16 @@ bool CommonSettingController::init(Secrets secrets)
     // A start: what the files held before is not what this run read.
     SettingsFile::forgetLastRead();
     const QList<StoreProblem> problems = storeProblems();
-    bool settingsKept = false;
-    for (const StoreProblem &problem : problems) {
-        settingsKept = settingsKept || problem.holdsSettings;
-        const QString what = QString::fromLatin1(logged(problem.cause)) + QLatin1Char(':');
-        if (problem.holdsSettings)
-            qCInfo(lcCommonSetting).noquote()
-                << "[Settings]" << problem.path << what << problem.reason << "- nothing is written there this run";
-        else
-            qCInfo(lcCommonSetting).noquote() << "[Settings] data folder" << problem.path << what << problem.reason;
-    }
+    const bool settingsKept
+        = std::any_of(problems.cbegin(), problems.cend(), [](const StoreProblem &p) { return p.holdsSettings; });
     {
         RunOverlay &runOverlay = overlay();
         QMutexLocker locker(&runOverlay.lock);
         runOverlay.values.clear();
+        runOverlay.secretKeys.clear();
         runOverlay.folder.clear();
         runOverlay.newUserFile.clear();
+        runOverlay.savesOnceWritable = false;
         if (settingsKept) {
             // A settings folder that could not be read gets no defaults written into it; what the
             // run sets stays in memory.
@@ -426,14 +506,40 @@ bool CommonSettingController::init(Secrets secrets)
                 runOverlay.newUserFile = file;
                 runOverlay.values.insert(file, creationValues());
             }
+            // The settings were read: what the run sets is written once the folder can be.
+            runOverlay.savesOnceWritable = runOverlay.newUserFile.isEmpty();
         }
     }
+    // What the run could not read there it never writes over, even once it can: the whole
+    // folder for a run on a new user's settings, else each entry it could not read.
+    QStringList held;
+    const bool newUser = runSettings() == RunSettings::NewUserNotSaved;
+    if (newUser)
+        held << QFileInfo(commonFile()).absolutePath();
+    for (const StoreProblem &problem : problems) {
+        const QString what = QString::fromLatin1(logged(problem.cause)) + QLatin1Char(':');
+        if (!problem.holdsSettings) {
+            qCInfo(lcCommonSetting).noquote() << "[Settings] data folder" << problem.path << what << problem.reason;
+            continue;
+        }
+        const bool readable = problem.cause == StoreProblem::NotWritable;
+        if (!newUser && !readable)
+            held << problem.path;
+        qCInfo(lcCommonSetting).noquote()
+            << "[Settings]" << problem.path << what << problem.reason
+            << (newUser || !readable ? "- nothing is written there this run" : "- written there once it can be");
+    }
+    SettingsFile::setHeldPaths(held);
     switch (runSettings()) {
     case RunSettings::NewUserNotSaved:
         qCInfo(lcCommonSetting) << "[Settings] this run uses a new user's settings and saves none";
         break;
     case RunSettings::StoredNotSaved:
-        qCInfo(lcCommonSetting) << "[Settings] this run uses the stored settings and saves none";
+        if (overlay().savesOnceWritable)
+            qCInfo(lcCommonSetting) << "[Settings] this run uses the stored settings; what it sets is kept in memory "
+                                       "and written as soon as the folder can be written";
+        else
+            qCInfo(lcCommonSetting) << "[Settings] this run uses the stored settings and saves none";
         break;
     case RunSettings::Saved:
         createCommonSettingsFile();
@@ -1030,10 +1136,20 @@ QString CommonSettingController::getInstalledGAFileName() const
 
 int CommonSettingController::getInstallUserGa()
 {
-    QFile file(getInstalledGAFileName());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A few bytes the installer wrote: a FIFO or a device in its place, or a file far larger than
+    // that, is not read (nor waited on), and stays.
+    const QString path = getInstalledGAFileName();
+    QByteArray bytes;
+    int error = 0;
+    const RegularFile::Result read = RegularFile::read(path, kMostConsentBytes, bytes, &error);
+    if (read != RegularFile::Read) {
+        if (read != RegularFile::NotThere)
+            qCInfo(lcCommonSetting).noquote()
+                << "[Settings] the installer's consent file" << path
+                << "is not read:" << RegularFile::describe(read, kMostConsentBytes, error);
         return -1;
-    QTextStream stream(&file);
+    }
+    QTextStream stream(&bytes, QIODevice::ReadOnly);
     while (!stream.atEnd()) {
         const QString line = stream.readLine();
         if (line.contains(QLatin1Char('1')) || line.contains(QLatin1String("true")))

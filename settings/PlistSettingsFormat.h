@@ -12,6 +12,9 @@ class QIODevice;
 // with QSettings' "@" escaping, data for byte arrays. Reads XML and binary lists.
 class PlistSettingsFormat {
 public:
+    // No store file is ever this large: a larger one is refused as damaged, never read whole.
+    static constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+
     static QSettings::Format format();
 
     static bool read(QIODevice &device, QSettings::SettingsMap &map);

@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "platform/RegularFile.h"
 #include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsFileNotifier.h"
 
@@ -14,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <mutex>
@@ -57,10 +59,13 @@ struct Stamp {
     ino_t inode = 0;
     off_t size = -1;
     qint64 modifiedNs = 0;
+    bool regular = false;
     bool operator==(const Stamp &other) const
     {
         return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
     }
+    // A regular file with nothing in it (a FIFO or a device tells a size of 0 too).
+    bool emptied() const { return regular && size == 0; }
 };
 
 Stamp stampOf(const QString &path)
@@ -68,7 +73,24 @@ Stamp stampOf(const QString &path)
     struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    return { info.st_dev, info.st_ino, info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+    return { info.st_dev, info.st_ino, info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+        S_ISREG(info.st_mode) };
+}
+
+// Whether QSettings, which opens the file itself and reads it whole, may be given the path: a
+// FIFO or a device would block its open() for good, a huge file would fill the memory.
+bool safeForQSettings(const QString &path)
+{
+    return RegularFile::safeToOpen(path, PlistSettingsFormat::kMaxFileBytes);
+}
+
+// What QSettings is given in place of a file it may not open: a path that cannot exist (below a
+// device), where it reads nothing and writes nothing. One for each file, so that what openings of
+// that file keep in memory meanwhile is theirs alone, as for the file itself.
+QString standInFor(const QString &path)
+{
+    return QStringLiteral("/dev/null/")
+        + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha1).toHex());
 }
 
 // What memory holds of one file beyond the disk: what a failed write left to be written, and
@@ -87,6 +109,9 @@ struct Kept {
     QHash<QString, KeptFile> files; // by clean absolute path
     SettingsFile::Remake remake;
     bool remadeOnRead = true;
+    SettingsFile::HeldWriter heldWriter;
+    QStringList heldPaths; // clean absolute paths
+    QSet<QString> toldHeld; // held files the log named
     std::function<void()> openingWaits; // set before the threads that open files start
 };
 
@@ -117,11 +142,30 @@ QSettings::SettingsMap contentOf(QSettings &settings)
     return content;
 }
 
+// The whole of what the settings hold, whatever group they are in; they are left in it.
+QSettings::SettingsMap rootContentOf(QSettings &settings)
+{
+    const QString group = settings.group();
+    QStringList levels;
+    while (!settings.group().isEmpty()) {
+        levels.prepend(settings.group());
+        settings.endGroup();
+    }
+    QSettings::SettingsMap content = contentOf(settings);
+    QString open;
+    for (const QString &level : qAsConst(levels)) {
+        settings.beginGroup(level.mid(open.isEmpty() ? 0 : open.size() + 1));
+        open = level;
+    }
+    Q_ASSERT(settings.group() == group);
+    return content;
+}
+
 // What the process's QSettings holds of the file now, changes not yet written included (all
 // openings of one file share them).
 QSettings::SettingsMap contentOf(const QString &path)
 {
-    QSettings view(path, PlistSettingsFormat::format());
+    QSettings view(safeForQSettings(path) ? path : standInFor(path), PlistSettingsFormat::format());
     return contentOf(view);
 }
 
@@ -159,7 +203,8 @@ int writeProblem(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), F_OK) != 0)
         return 0;
-    const int file = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO with no reader would hold a plain open() for good.
+    const int file = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0)
         return errno;
     ::close(file);
@@ -180,8 +225,13 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     // A file damaged or emptied since the run read it is made whole by the first opening that
     // meets it, a read's too: what it lacks would otherwise be taken for the user's settings.
     const bool remake = brokenSinceRead(m_path, access);
-    const bool madeAnew = (access == ReadWrite || remake) && prepareForWriting(remake);
-    m_settings = std::make_unique<QSettings>(m_path, PlistSettingsFormat::format());
+    const bool madeAnew = (access == ReadWrite || remake) && !isHeld(m_path) && prepareForWriting(remake);
+    // A FIFO, a device or a huge file still there (a read, or a folder that keeps it in place) is
+    // a file it cannot read: QSettings gets a stand-in, never the path, and the next write that
+    // can moves it aside.
+    m_held = isHeld(m_path);
+    m_standIn = m_held || !safeForQSettings(m_path);
+    m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
     takeUpKept(madeAnew);
     // On disk whole before another opening meets the new file; the change at hand follows.
     if (remake && madeAnew)
@@ -223,7 +273,7 @@ void SettingsFile::takeUpKept(bool madeAnew)
     // the disk holds it: QSettings is no witness, as once it failed to read a version of the file
     // it gives that version as empty, with no error, until the file changes again.
     const Stamp now = stampOf(m_path);
-    if (now.size <= 0 || (file.hasLastRead && file.stamp == now))
+    if (m_standIn || now.size <= 0 || (file.hasLastRead && file.stamp == now))
         return;
     QSettings::SettingsMap content;
     if (readFile(m_path, content) != Readable)
@@ -239,7 +289,7 @@ bool SettingsFile::prepareForWriting(bool remake)
 {
     ensurePrivateFolder(QFileInfo(m_path).absolutePath());
     bool madeAnew = false;
-    if (remake && stampOf(m_path).size == 0) {
+    if (remake && stampOf(m_path).emptied()) {
         // An emptied file holds nothing to keep: it is written over where it is.
         tellMadeAnew(m_path, QString());
         madeAnew = true;
@@ -260,13 +310,48 @@ bool SettingsFile::prepareForWriting(bool remake)
 bool SettingsFile::sync()
 {
     m_mustWrite = false;
+    if (m_held) {
+        bool told = false;
+        {
+            QMutexLocker locker(&kept().lock);
+            told = kept().toldHeld.contains(keyOf(m_path));
+            kept().toldHeld.insert(keyOf(m_path));
+        }
+        if (!told)
+            qCInfo(lcSettingsFile).noquote()
+                << "[Settings]" << m_path
+                << "is not written: this run could not read it (or its folder) at its start and writes nothing "
+                   "over it; what it sets there is kept in memory for this run only";
+        return false;
+    }
+    if (!m_standIn && !safeForQSettings(m_path)) {
+        // Put in the file's place since this opening looked at it: QSettings would open it again
+        // to read what changed. Kept aside, the file is made anew whole as an opening would.
+        std::lock_guard<QRecursiveMutex> opening(openingLock());
+        if (!keepDamagedAside(m_path).isEmpty()) {
+            takeUpKept(true);
+        } else {
+            // It stays: this QSettings, which would write (and so read) it as it goes, is left
+            // unfinished; what it held is kept in memory through a stand-in.
+            const QSettings::SettingsMap held = rootContentOf(*m_settings);
+            (void)m_settings.release();
+            m_standIn = true;
+            m_settings = std::make_unique<QSettings>(standInFor(m_path), PlistSettingsFormat::format());
+            put(*m_settings, held, true);
+        }
+    }
     const Stamp before = stampOf(m_path);
     PlistSettingsFormat::takeWriteRecord();
     m_settings->sync();
     // QSettings' status stays an error once one happened: what the writer did tells.
     const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
     int error = 0;
-    if (record.made && !record.done) {
+    if (m_standIn) {
+        // Nothing can be written while it is in the way; the folder's own problem first.
+        error = writeProblem(m_path);
+        if (!error)
+            error = EEXIST;
+    } else if (record.made && !record.done) {
         error = record.error;
     } else if (record.made && stampOf(m_path) == before) { // written, but it did not take the file's place
         error = writeProblem(m_path);
@@ -277,7 +362,7 @@ bool SettingsFile::sync()
     }
     keepPrivate(m_path, kPrivateFile);
 
-    const QSettings::SettingsMap content = contentOf(m_path);
+    const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings) : contentOf(m_path);
     const Stamp now = stampOf(m_path);
     bool told = false;
     {
@@ -351,18 +436,37 @@ int SettingsFile::unsavedError(const QString &path)
 
 bool SettingsFile::writeUnsaved()
 {
+    return writeHeldAndUnsaved(false);
+}
+
+bool SettingsFile::writeHeldAndUnsaved(bool last)
+{
+    HeldWriter writer;
+    {
+        QMutexLocker locker(&kept().lock);
+        writer = kept().heldWriter;
+    }
+    const bool nothingHeld = !writer || writer(last);
     for (const QString &path : unsavedFiles()) {
         SettingsFile file(path, ReadWrite);
         file.sync();
     }
-    return unsavedFiles().isEmpty();
+    return unsavedFiles().isEmpty() && nothingHeld;
 }
 
 void SettingsFile::lastTryForUnsaved()
 {
     // A file damaged or emptied since the run last read or wrote it, that no opening met since,
     // is made whole now as the next opening would have: else the next start would find it so and
-    // take the defaults for the user's settings.
+    // take the defaults for the user's settings. What a run begun unable to write its folder holds
+    // goes first: once the folder can be written, the run is one that saves, and remakes.
+    HeldWriter writer;
+    {
+        QMutexLocker locker(&kept().lock);
+        writer = kept().heldWriter;
+    }
+    if (writer)
+        writer(true);
     QStringList read;
     {
         QMutexLocker locker(&kept().lock);
@@ -376,7 +480,7 @@ void SettingsFile::lastTryForUnsaved()
             const SettingsFile remade(path, ReadOnly);
         }
     }
-    if (writeUnsaved())
+    if (writeHeldAndUnsaved(false))
         return;
     for (const QString &path : unsavedFiles())
         qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
@@ -394,6 +498,29 @@ void SettingsFile::setRemadeOnRead(bool remade)
 {
     QMutexLocker locker(&kept().lock);
     kept().remadeOnRead = remade;
+}
+
+void SettingsFile::setHeldWriter(HeldWriter writer)
+{
+    QMutexLocker locker(&kept().lock);
+    kept().heldWriter = std::move(writer);
+}
+
+void SettingsFile::setHeldPaths(const QStringList &paths)
+{
+    QMutexLocker locker(&kept().lock);
+    kept().heldPaths.clear();
+    for (const QString &path : paths)
+        kept().heldPaths << keyOf(path);
+    kept().toldHeld.clear();
+}
+
+bool SettingsFile::isHeld(const QString &path)
+{
+    const QString key = keyOf(path);
+    QMutexLocker locker(&kept().lock);
+    return std::any_of(kept().heldPaths.cbegin(), kept().heldPaths.cend(),
+        [&key](const QString &held) { return key == held || key.startsWith(held + QLatin1Char('/')); });
 }
 
 void SettingsFile::setOpeningWaits(std::function<void()> told)
@@ -465,8 +592,13 @@ QString SettingsFile::accessProblem(const QString &path, Kind kind, int *errorCo
     }
     if (kind == Folder && !S_ISDIR(info.st_mode))
         return QStringLiteral("it is not a folder");
-    if (kind == File && !S_ISREG(info.st_mode))
+    // A folder may hold what its user put there: it is named, never moved. A FIFO, a device or a
+    // socket is a file no property list can be read from: a damaged file, kept aside and made
+    // anew by the store as any other.
+    if (kind == File && S_ISDIR(info.st_mode))
         return QStringLiteral("it is not a regular file");
+    if (kind == File && !S_ISREG(info.st_mode))
+        return QString();
     if (::access(name.constData(), kind == Folder ? R_OK | W_OK | X_OK : R_OK | W_OK) != 0) {
         told = errno;
         return qt_error_string(told);
@@ -494,10 +626,21 @@ bool SettingsFile::isDamaged(const QString &path)
 
 SettingsFile::Reading SettingsFile::readFile(const QString &path, QSettings::SettingsMap &map)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // A folder in the file's place is something in the way (the start names it), not a damaged
+    // file: it is never moved.
+    if (RegularFile::kindOf(path) == RegularFile::Folder)
         return NotRead;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    switch (RegularFile::read(path, PlistSettingsFormat::kMaxFileBytes, bytes)) {
+    case RegularFile::Read:
+        break;
+    case RegularFile::NotRegular:
+    case RegularFile::TooLarge:
+        return Unreadable;
+    case RegularFile::NotThere:
+    case RegularFile::Failed:
+        return NotRead;
+    }
     if (bytes.isEmpty())
         return Emptied;
     QBuffer buffer(&bytes);
@@ -540,6 +683,13 @@ QString asidePath(const QString &path)
 
 QString SettingsFile::keepDamagedAside(const QString &path)
 {
+    // What no property list can be is named: the notice's "cannot be read" says the rest.
+    qint64 size = 0;
+    const RegularFile::Kind kind = RegularFile::kindOf(path, &size);
+    if (kind == RegularFile::Special)
+        qCInfo(lcSettingsFile) << "settings file" << path << "is not a regular file (a FIFO, a device or a socket)";
+    else if (kind == RegularFile::Regular && size > PlistSettingsFormat::kMaxFileBytes)
+        qCInfo(lcSettingsFile) << "settings file" << path << "holds" << size << "bytes, more than any settings file";
     const QString target = asidePath(path);
     if (!QFile::rename(path, target)) {
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
@@ -572,12 +722,15 @@ QString SettingsFile::keepCopyAside(const QString &path, const QString &reason)
     // A store that loads the same file again before saving keeps one copy of it.
     static QMutex copiedLock;
     static QHash<QString, QPair<QByteArray, QString>> copied; // path -> digest, copy
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSettingsFile) << "settings file" << path << reason << "and cannot be copied aside";
+    QByteArray bytes;
+    int error = 0;
+    const RegularFile::Result read = RegularFile::read(path, PlistSettingsFormat::kMaxFileBytes, bytes, &error);
+    if (read != RegularFile::Read) {
+        qCWarning(lcSettingsFile).noquote() << "settings file" << path << reason
+                                            << "and cannot be copied aside ("
+                + RegularFile::describe(read, PlistSettingsFormat::kMaxFileBytes, error) + ")";
         return QString();
     }
-    const QByteArray bytes = source.readAll();
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     QMutexLocker locker(&copiedLock);
     const auto earlier = copied.constFind(path);
@@ -586,7 +739,7 @@ QString SettingsFile::keepCopyAside(const QString &path, const QString &reason)
 
     const QString target = asidePath(path);
     QFile copy(target);
-    bool done = source.error() == QFileDevice::NoError && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    bool done = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     if (done) {
         keepPrivate(target, kPrivateFile);
         done = copy.write(bytes) == bytes.size() && copy.flush();

@@ -22,6 +22,11 @@ class SettingsFileNotifier;
 // that meets it, a read's too, or by the end's last try when none does: the file's defaults (see
 // setRemake), then what the run last read or wrote of it, then the change at hand. A damaged
 // file is kept aside first; an emptied one holds nothing to keep.
+//
+// A FIFO, a device or a socket in the file's place, or a file larger than any store writes
+// (PlistSettingsFormat::kMaxFileBytes), is a damaged file too. It is never opened in a way that
+// waits nor read whole: QSettings, which opens and reads its file itself, gets a stand-in path
+// instead (it reads and writes nothing there) until a write keeps the file aside.
 class SettingsFile {
 public:
     enum Access { ReadOnly, ReadWrite };
@@ -40,7 +45,7 @@ public:
     // The files whose last write failed, and why (the system's error number; 0 when saved).
     static QStringList unsavedFiles();
     static int unsavedError(const QString &path);
-    // Tries to write them now; true when none is left unsaved.
+    // Tries to write them now (and what the held writer holds); true when none is left unsaved.
     static bool writeUnsaved();
     // The run ends: a last try for them, once nothing else will write; what still cannot be
     // written is named in the log (and on the terminal) as lost with this run. A file damaged or
@@ -57,6 +62,14 @@ public:
     // Whether a read that finds a file damaged or emptied since the run read it makes it anew
     // (a run that saves its settings), or leaves that to the next write.
     static void setRemadeOnRead(bool remade);
+    // What a store holds in memory outside the files (a run begun unable to write its settings
+    // folder): written, when it can be, by writeUnsaved (so the notifier's timer) and the end's
+    // last try (`last`), first. Returns true when nothing is held any longer.
+    using HeldWriter = std::function<bool(bool last)>;
+    static void setHeldWriter(HeldWriter writer);
+    // Files and folders this run writes nothing in, even once it can (it could not read them at
+    // its start): their files' openings read and change a copy in memory.
+    static void setHeldPaths(const QStringList &paths);
     // Tests: told on the opening thread when an opening waits for another thread's (one that
     // makes the file anew, say); set while no other thread opens files.
     static void setOpeningWaits(std::function<void()> told);
@@ -91,6 +104,8 @@ public:
 private:
     enum Reading { NotRead, Emptied, Unreadable, Readable };
     static Reading readFile(const QString &path, QSettings::SettingsMap &map);
+    static bool isHeld(const QString &path);
+    static bool writeHeldAndUnsaved(bool last);
     // Damaged or emptied since the run last read or wrote it, while it holds what it read.
     static bool brokenSinceRead(const QString &path, Access access);
     // Logs and tells that the file is made anew; `aside`: where the damaged file is kept, empty
@@ -105,4 +120,9 @@ private:
     std::unique_ptr<QSettings> m_settings;
     // Holds what memory kept of the file that is not on disk yet: written when it closes.
     bool m_mustWrite = false;
+    // QSettings was given a stand-in: what is at the path cannot be opened by it (see the
+    // constructor).
+    bool m_standIn = false;
+    // Held (see setHeldPaths): never written this run.
+    bool m_held = false;
 };

@@ -8,6 +8,7 @@
 // the start as an unprivileged user when the test runs as root.
 // Each start is this program again, started with ORVEL_SETTINGSREAD_HOME and
 // ORVEL_SETTINGSREAD_CASE, as the store and the window are made once a process.
+#include "../FifoWatch.h"
 #include "../TestTime.h"
 #include "../core/LogCapture.h"
 #include "../device/DeviceBench.h"
@@ -41,6 +42,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,11 @@ const char *const kHomeVariable = "ORVEL_SETTINGSREAD_HOME";
 const char *const kCaseVariable = "ORVEL_SETTINGSREAD_CASE";
 const char *const kDropVariable = "ORVEL_SETTINGSREAD_UNPRIVILEGED";
 const char *const kDamagedVariable = "ORVEL_SETTINGSREAD_DAMAGED";
+// "<store file>|fifo" or "<store file>|huge": what stands in that file's place at the start.
+const char *const kSpecialVariable = "ORVEL_SETTINGSREAD_SPECIAL";
+// What a start with a huge file may take for its data: far less than the file.
+constexpr rlim_t kDataLimit = rlim_t(1) << 30;
+constexpr qint64 kHugeBytes = qint64(3) << 29;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -310,15 +317,18 @@ void OneStart::toldAndKept()
     QVERIFY2(notice.contains(QString::fromUtf8(fixture.says).replace("%home", home)), qPrintable(notice));
     QVERIFY2(!notice.contains(QLatin1String(fixture.saysNot)), qPrintable(notice));
     // The log line reads as one sentence: the entry, what is wrong with it and why, then
-    // (for the settings) what the run does about it.
+    // (for the settings) what the run does about it: stored settings it could read are written
+    // once the folder can be, as the notice says.
     const QString told
         = unusable + " " + fixture.logSays + " " + QString::fromUtf8(fixture.logWhy).replace("%home", home);
+    const QString does
+        = fixture.storedSettings ? " - written there once it can be" : " - nothing is written there this run";
     const QStringList lines = log.lines(QtInfoMsg);
     QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                  [&](const QString &line) {
                      const int at = line.indexOf(told);
                      const QString rest = at < 0 ? QString() : line.mid(at + told.size());
-                     return at >= 0 && (rest.isEmpty() || rest == " - nothing is written there this run");
+                     return at >= 0 && (rest.isEmpty() || rest == does);
                  }),
         qPrintable(told + "\nnot in:\n" + lines.join('\n')));
 
@@ -392,7 +402,6 @@ QStringList keysOnDisk(const QString &path)
     return map.keys();
 }
 
-
 void DamagedStart::damageAndFailedWritesAreTold()
 {
     const QString home = qEnvironmentVariable(kHomeVariable);
@@ -417,8 +426,8 @@ void DamagedStart::damageAndFailedWritesAreTold()
     QVERIFY(damage(configuration));
     QString levels;
     store->getLogLevels(levels);
-    const QStringList configurationAsides = QDir(home + "/settings")
-                                                .entryList({ QStringLiteral("ORVEL_Configuration.plist.damaged-*") });
+    const QStringList configurationAsides
+        = QDir(home + "/settings").entryList({ QStringLiteral("ORVEL_Configuration.plist.damaged-*") });
     QCOMPARE(configurationAsides.size(), 1);
 
     for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_LANGUAGE, EVENT_INIT_MAIN_UI })
@@ -490,6 +499,84 @@ void DamagedStart::damageAndFailedWritesAreTold()
     QCOMPARE(onDisk.keys(), started);
 }
 
+// A start with a FIFO, or a huge file, in a settings or profile file's place: neither is opened by
+// a reader that would wait on it or read it whole; each is a damaged file, kept aside, made anew
+// and told, and the start reaches the main page.
+class SpecialStart : public QObject {
+    Q_OBJECT
+public:
+    explicit SpecialStart(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void keptAsideAndTold();
+
+private:
+    MainController *m_app;
+};
+
+void SpecialStart::keptAsideAndTold()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    const QStringList special = qEnvironmentVariable(kSpecialVariable).split(QLatin1Char('|'));
+    const QString name = special.value(0);
+    const bool fifo = special.value(1) == QLatin1String("fifo");
+    QStandardPaths::setTestModeEnabled(true);
+    SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
+    QVERIFY(storeSettings(home + "/settings"));
+    SettingsPathProvider::setCurrent(SettingsPathProvider(home + "/settings", home + "/data"));
+    const QString folder = home + "/settings";
+    const QString path = folder + "/" + name;
+    QFile::remove(path);
+    std::unique_ptr<FifoWatch> watch;
+    if (fifo) {
+        watch = std::make_unique<FifoWatch>(path);
+        QVERIFY(watch->made());
+    } else {
+        QVERIFY(writeFile(path, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n"));
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::ReadWrite) && huge.resize(kHugeBytes));
+    }
+    const auto asides = [&] {
+        return QDir(folder).entryList({ name + ".damaged-*" }, QDir::AllEntries | QDir::System | QDir::Hidden);
+    };
+
+    // The start as the program makes it: the version first, then its codes, the console there.
+    MainController::storeFirstLaunchVersion(CommonSettingController::getInstance());
+    for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_LANGUAGE, EVENT_INIT_MAIN_UI,
+             EVENT_INIT_REMOTE_COMMAND_AND_PROFILE, EVENT_INIT_PLUGIN_CATEGORY, EVENT_INIT_WIDGETS_PROFILES,
+             EVENT_INIT_MIXER_PROFILES })
+        m_app->eventReceived(m_app, code, QVariant(0));
+    DeviceBench bench;
+    QCOMPARE(bench.initResult, 0);
+    bench.console.settings().setVersionBytes(QByteArray::fromHex("0100020501000102010000070104090e00a5"));
+    m_app->setSettingsPushWaitMs(0);
+    m_app->attachOpenedConsole(bench.core.take(), QStringLiteral("emulated"));
+    m_app->eventReceived(m_app, DEVICE_EVENT_DEVICE_CONNECTED, QVariant(0));
+    m_app->eventReceived(m_app, EVENT_CHECK_ACCOUNT_LOGIN, QVariant(0));
+    QCOMPARE(m_app->uiController()->currentPageId(), int(UiController::PAGE_MIXER));
+
+    // Kept aside as it was, a regular file made in its place, and told.
+    QTRY_COMPARE_WITH_TIMEOUT(asides().size(), 1, scaledMs(5000));
+    const QFileInfo kept(folder + "/" + asides().first());
+    QCOMPARE(kept.isFile(), !fifo);
+    QCOMPARE(kept.size(), fifo ? 0 : kHugeBytes);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).isFile() && QFileInfo(path).size() > 0, scaledMs(5000));
+    // The settings back to a new user's: the first-run guide comes first, the notice after it.
+    if (name == QLatin1String("CommonSetting.plist")) {
+        QCOMPARE(guides(), 1);
+        QVERIFY(closeDialogsInFront({ QStringLiteral("DialogTutorial") }));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeSaying({ kept.filePath() }).isEmpty(), scaledMs(5000));
+    QVERIFY2(noticeSaying({ kept.filePath() }).join('\n').contains(path),
+        qPrintable(noticeSaying({ kept.filePath() }).join('\n')));
+    if (watch)
+        QCOMPARE(watch->openedToRead(), 0);
+    m_app->closeDevice();
+}
+
 } // namespace
 
 class TestSettingsRead : public QObject {
@@ -499,6 +586,8 @@ private slots:
     void unusableStoreIsToldAndKept();
     void damagedAndFailedWritesAreTold_data();
     void damagedAndFailedWritesAreTold();
+    void specialOrHugeFileIsDamaged_data();
+    void specialOrHugeFileIsDamaged();
 };
 
 void TestSettingsRead::unusableStoreIsToldAndKept_data()
@@ -570,10 +659,51 @@ void TestSettingsRead::damagedAndFailedWritesAreTold()
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
+void TestSettingsRead::specialOrHugeFileIsDamaged_data()
+{
+    QTest::addColumn<QString>("special");
+    for (const char *name :
+        { "CommonSetting.plist", "ORVEL_Configuration.plist", "KdHotkeyProfiles.plist", "KdMixerProfiles.plist" }) {
+        QTest::addRow("a FIFO as %s", name) << QString::fromLatin1(name) + "|fifo";
+        QTest::addRow("a huge file as %s", name) << QString::fromLatin1(name) + "|huge";
+    }
+}
+
+void TestSettingsRead::specialOrHugeFileIsDamaged()
+{
+    QFETCH(QString, special);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    for (const char *folder : { "user", "run" })
+        QVERIFY(QDir(home.path()).mkdir(folder));
+    QVERIFY(chmodTo(home.filePath("run"), 0700));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHomeVariable, home.path());
+    env.insert(kSpecialVariable, special);
+    env.insert("HOME", home.filePath("user"));
+    env.insert("ORVEL_INSTANCE_BASE", home.filePath("user"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
+        env.remove(name);
+    const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
+    QVERIFY2(failure.isEmpty(), failure.constData());
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString key = QStringLiteral("tst_app_settingsread-%1").arg(QCoreApplication::applicationPid());
+    if (qEnvironmentVariableIsSet(kSpecialVariable)) {
+        // A read of the huge file whole fails here, as it would fill a user's memory.
+        const rlimit data { kDataLimit, kDataLimit };
+        if (qEnvironmentVariable(kSpecialVariable).endsWith(QLatin1String("|huge"))
+            && ::setrlimit(RLIMIT_DATA, &data) != 0)
+            return 2;
+        MainController app(argc, argv, key);
+        SpecialStart start(&app);
+        char *own[] = { argv[0] };
+        return QTest::qExec(&start, 1, own);
+    }
     if (qEnvironmentVariableIsSet(kDamagedVariable)) {
         MainController app(argc, argv, key);
         DamagedStart start(&app);

@@ -6,8 +6,10 @@
 // over the first-run guide, and a damaged-file notice does not open under the language's restart
 // notice. A settings file damaged or emptied just before the end's last try, with nothing
 // meeting it between, is made whole from what the run holds by that try, at a quit and at the
-// display's end alike. Each run is this program again (ORVEL_UNSAVED_RUN), as the store and the
-// windows are made once a process.
+// display's end alike. A run begun with its settings folder read-only writes what it set once the
+// folder can be written, and makes an emptied file whole at its end; one begun unable to read the
+// folder writes nothing there, even once it can. Each run is this program again
+// (ORVEL_UNSAVED_RUN), as the store and the windows are made once a process.
 #include "../TestTime.h"
 #include "../settings/SecretsFixture.h"
 #include "NewRun.h"
@@ -48,6 +50,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +62,11 @@ namespace {
 const char *const kRunVariable = "ORVEL_UNSAVED_RUN";
 const char *const kHomeVariable = "ORVEL_UNSAVED_HOME";
 const char *const kFreedVariable = "ORVEL_UNSAVED_FREED"; // "1": the disk has room again before the end
+// "1": the run starts as a user whom file modes stop (the test runs as root).
+const char *const kDropVariable = "ORVEL_UNSAVED_UNPRIVILEGED";
+const char *const kNoMount = "no file system of its own may be mounted here";
+constexpr uid_t kUnprivileged = 65534;
+constexpr int kStoredBrightness = 73;
 const char *const kReady = "a failed write waits";
 const char *const kSettled = "signed in, all saved";
 constexpr int kSetBrightness = 44;
@@ -205,6 +216,137 @@ int signedInRun(int argc, char **argv, bool display)
             std::fflush(stdout);
             result = app.exec();
         }
+    }
+    QrvLogger::closeLogger();
+    return result;
+}
+
+// Before anything starts a thread: a mount namespace of the run's own (gone with it) and a small
+// file system at the path, which the run makes read-only and writable again as root may not
+// otherwise be kept from writing.
+bool mountOwnFileSystem(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return QDir().mkpath(path) && ::unshare(CLONE_NEWNS) == 0
+        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("tmpfs", name.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") == 0;
+}
+
+bool remount(const QString &path, bool readOnly)
+{
+    return ::mount(nullptr, QFile::encodeName(path).constData(), nullptr,
+               MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0), nullptr)
+        == 0;
+}
+
+// A past run's settings, written by the store: a new user's, with the screen changed.
+bool storeSettings()
+{
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    settings->createCommonSettingsFile();
+    settings->setScreenBrightness(kStoredBrightness);
+    return onDisk(SettingsPathProvider::current().settingsFilePath(), "SCREEN/brightness").toInt() == kStoredBrightness;
+}
+
+// A run begun with its settings folder read-only (a file system of its own), made writable while
+// it runs: then a change ("change"), the notifier's timer ("timer"), or the file emptied before a
+// quit ("emptied"). Ends with the quit; the test reads the file after.
+int readOnlyRun(int argc, char **argv, const QByteArray &how)
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    const QString folder = home + "/settings";
+    if (!mountOwnFileSystem(folder)) {
+        std::printf("%s\n", kNoMount);
+        return 5;
+    }
+    QrvLogger::holdUntilOpen();
+    int result = 0;
+    const QString file = folder + "/CommonSetting.plist";
+    {
+        MainController app(argc, argv, QStringLiteral("tst_app_unsavedsettings-%1").arg(::getpid()));
+        QrvLogger::openLogger(home + "/run.log", QString());
+        usePaths(home);
+        PluginV2Controller::setDefaultPort(0);
+        ChatboxSessionManager::setDefaultPort(0);
+        if (!storeSettings() || !remount(folder, true))
+            return 6;
+        for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_REMOTE_COMMAND_AND_PROFILE })
+            app.eventReceived(&app, code, QVariant(0));
+        CommonSettingController *settings = app.settingController();
+        if (!settings || settings->runSettings() != CommonSettingController::RunSettings::StoredNotSaved)
+            return 7;
+        SettingsFile::notifier()->setRetryIntervalMs(how == "timer" ? 20 : 3600 * 1000);
+        settings->setScreenBrightness(kSetBrightness);
+        if (onDisk(file, "SCREEN/brightness").toInt() != kStoredBrightness)
+            return 8;
+        if (!remount(folder, false))
+            return 6;
+        if (how == "change") {
+            // The next change writes both.
+            settings->setMicGain(31);
+            if (onDisk(file, "AUDIO/micGain").toInt() != 31
+                || onDisk(file, "SCREEN/brightness").toInt() != kSetBrightness)
+                return 9;
+        } else if (how == "timer") {
+            if (!QTest::qWaitFor(
+                    [&file] { return onDisk(file, "SCREEN/brightness").toInt() == kSetBrightness; }, scaledMs(30000)))
+                return 10;
+        } else {
+            QFile emptied(file);
+            if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return 11;
+        }
+        app.quitAp();
+        result = app.run({}, nullptr);
+    }
+    QrvLogger::closeLogger();
+    // Its own file system goes with it: what it holds is looked at here. Whole (a new user's
+    // settings and more), with what the run set.
+    const QVariantMap written = onDisk(file);
+    std::printf("on disk: %d keys, brightness %d\n", written.size(), written.value("SCREEN/brightness").toInt());
+    if (written.value("SCREEN/brightness").toInt() != kSetBrightness || written.size() < 70)
+        return 12;
+    return result;
+}
+
+// A run begun unable to read its settings folder (mode 000), which becomes readable and writable
+// while it runs: a change, a try of what waits, then a quit. Nothing of the folder is written.
+int unreadableRun(int argc, char **argv)
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    if (qEnvironmentVariableIntValue(kDropVariable)
+        && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivileged) != 0 || ::setuid(kUnprivileged) != 0))
+        return 5;
+    const QString folder = home + "/settings";
+    QrvLogger::holdUntilOpen();
+    int result = 0;
+    {
+        MainController app(argc, argv, QStringLiteral("tst_app_unsavedsettings-%1").arg(::getpid()));
+        QrvLogger::openLogger(home + "/run.log", QString());
+        usePaths(home);
+        PluginV2Controller::setDefaultPort(0);
+        ChatboxSessionManager::setDefaultPort(0);
+        if (!storeSettings())
+            return 6;
+        {
+            // The user's profiles, as a past run left them.
+            QSettings profiles(folder + "/KdHotkeyProfiles.plist", PlistSettingsFormat::format());
+            profiles.setValue("APPINFO/recentUsedHotkeyProfileId", "the user's own");
+        }
+        if (::chmod(QFile::encodeName(folder).constData(), 0) != 0)
+            return 6;
+        for (const int code : { EVENT_INIT_COMMON_SETTING_PROFILE, EVENT_INIT_REMOTE_COMMAND_AND_PROFILE })
+            app.eventReceived(&app, code, QVariant(0));
+        CommonSettingController *settings = app.settingController();
+        if (!settings || settings->runSettings() != CommonSettingController::RunSettings::NewUserNotSaved)
+            return 7;
+        settings->setScreenBrightness(kSetBrightness);
+        if (::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+            return 6;
+        settings->setMicGain(31);
+        SettingsFile::writeUnsaved();
+        app.quitAp();
+        result = app.run({}, nullptr);
     }
     QrvLogger::closeLogger();
     return result;
@@ -414,6 +556,9 @@ private slots:
     void noticesFollowTheFiles();
     void fileDamagedAtTheEndIsMadeWhole_data();
     void fileDamagedAtTheEndIsMadeWhole();
+    void readOnlyFolderWrittenOnceWritable_data();
+    void readOnlyFolderWrittenOnceWritable();
+    void unreadableFolderNeverWritten();
 };
 
 void TestUnsavedSettings::lastTryAfterTheWindowsWrites_data()
@@ -583,9 +728,75 @@ void TestUnsavedSettings::fileDamagedAtTheEndIsMadeWhole()
     QVERIFY2(failure.isEmpty(), failure.constData());
 }
 
+void TestUnsavedSettings::readOnlyFolderWrittenOnceWritable_data()
+{
+    QTest::addColumn<QByteArray>("how");
+    QTest::newRow("then a change") << QByteArray("change");
+    QTest::newRow("then the timer") << QByteArray("timer");
+    QTest::newRow("then the file emptied and a quit") << QByteArray("emptied");
+}
+
+void TestUnsavedSettings::readOnlyFolderWrittenOnceWritable()
+{
+    QFETCH(QByteArray, how);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = runEnvironment(home, "read-only " + how, false);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForFinished(scaledMs(60000)));
+    const QByteArray output = run.readAll();
+    if (output.contains(kNoMount))
+        QSKIP(kNoMount);
+    const QByteArray log = readAll(home.filePath("run.log"));
+    const QByteArray said
+        = "status " + QByteArray::number(run.exitCode()) + "\n" + output.right(1500) + log.right(3000);
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, said.constData());
+    // The run's own file system is gone with it: the log says what it wrote.
+    QVERIFY2(log.contains("can be written now: what this run set is saved there"), said.constData());
+    QVERIFY2(!log.contains("lost with"), said.constData());
+}
+
+void TestUnsavedSettings::unreadableFolderNeverWritten()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = runEnvironment(home, "unreadable", false);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0) {
+        env.insert(kDropVariable, "1");
+        for (const QString &path : { home.path(), home.filePath("runtime") })
+            if (::chown(QFile::encodeName(path).constData(), kUnprivileged, kUnprivileged) != 0)
+                QSKIP("file modes stop nobody here: root cannot hand a folder to another user");
+    }
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(run.waitForFinished(scaledMs(60000)));
+    const QByteArray log = readAll(home.filePath("run.log"));
+    const QByteArray said
+        = "status " + QByteArray::number(run.exitCode()) + "\n" + run.readAll().right(1500) + log.right(3000);
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, said.constData());
+    const QString folder = home.filePath("settings");
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // What the past run left, as it left it: nothing written over, nothing kept aside.
+    QCOMPARE(onDisk(folder + "/CommonSetting.plist", "SCREEN/brightness").toInt(), kStoredBrightness);
+    QCOMPARE(onDisk(folder + "/KdHotkeyProfiles.plist"),
+        QVariantMap({ { "APPINFO/recentUsedHotkeyProfileId", QStringLiteral("the user's own") } }));
+    QCOMPARE(QDir(folder).entryList({ "*.damaged-*" }), QStringList());
+}
+
 int main(int argc, char **argv)
 {
     const QByteArray run = qgetenv(kRunVariable);
+    if (run.startsWith("read-only "))
+        return readOnlyRun(argc, argv, run.mid(10));
+    if (run == "unreadable")
+        return unreadableRun(argc, argv);
     if (run == "signed-in quit" || run == "signed-in display")
         return signedInRun(argc, argv, run == "signed-in display");
     if (run == "next start") {

@@ -1,3 +1,4 @@
+#include "../FifoWatch.h"
 #include "../core/LogCapture.h"
 #include "DeepPlist.h"
 #include "cloud/DelegateGoogleAnalytics.h"
@@ -170,6 +171,10 @@ private slots:
     void damagedFileKeptAsideOnInit_data();
     void damagedFileKeptAsideOnInit();
     void damagedFileKeptAsideOnFirstWrite();
+    void specialOrHugeFileNeverRead_data();
+    void specialOrHugeFileNeverRead();
+    void specialOrHugeFileNotCopiedNorImported_data();
+    void specialOrHugeFileNotCopiedNorImported();
     void failedWriteIsToldAndWrittenLater_data();
     void failedWriteIsToldAndWrittenLater();
     void writeOnWorkerSeenOnMainThread();
@@ -835,6 +840,137 @@ void TestCommonSettings::damagedFileKeptAsideOnFirstWrite()
         qPrintable(log.lines().join('\n')));
     QCOMPARE(keptAside.size(), 1);
     QCOMPARE(keptAside.first(), QVariantList({ settingsFile(), QDir(folder).filePath(aside[0]), true }));
+}
+
+// While it lives the process may not take more than `bytes` of memory for its data: reading a
+// huge file whole fails (std::bad_alloc) instead of filling the machine's memory.
+class DataLimit {
+public:
+    explicit DataLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_DATA, &m_before);
+        const rlimit limit { std::min(bytes, m_before.rlim_max), m_before.rlim_max };
+        m_set = ::setrlimit(RLIMIT_DATA, &limit) == 0;
+    }
+    ~DataLimit()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_DATA, &m_before);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before {};
+    bool m_set = false;
+};
+
+void TestCommonSettings::specialOrHugeFileNeverRead_data()
+{
+    QTest::addColumn<QString>("name"); // the store file, in the settings folder
+    QTest::addColumn<bool>("fifo"); // else a sparse file of 1 GB behind a valid start
+    for (const char *name : { "CommonSetting.plist", "ORVEL_Configuration.plist" }) {
+        QTest::addRow("a FIFO as %s", name) << QString::fromLatin1(name) << true;
+        QTest::addRow("1 GB as %s", name) << QString::fromLatin1(name) << false;
+    }
+}
+
+// A FIFO in a store file's place would block every open() of it for good; a huge file would be
+// read whole. Neither is ever opened by QSettings nor read: each is a file the store cannot read,
+// a damaged one, kept aside by its first write and made anew.
+void TestCommonSettings::specialOrHugeFileNeverRead()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fifo);
+    const QString folder = SettingsPathProvider::current().settingsDirPath();
+    const QString path = QDir(folder).filePath(name);
+    const bool common = path == settingsFile();
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<FifoWatch> watch;
+    if (fifo) {
+        watch = std::make_unique<FifoWatch>(path);
+        QVERIFY(watch->made());
+    } else {
+        writeBytes(path, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n");
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::ReadWrite) && huge.resize(qint64(1) << 30));
+    }
+    // Far less than the file: a read of it whole fails.
+    DataLimit limit(rlim_t(512) << 20);
+    QVERIFY(limit.isSet());
+    QSignalSpy keptAside(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
+
+    // A read finds nothing there, and moves nothing.
+    QCOMPARE(common ? QString::number(store()->getPowerSaving()) : store()->getVersion(),
+        common ? QStringLiteral("0") : QString());
+    QVERIFY(QFileInfo(path).size() == (fifo ? 0 : qint64(1) << 30));
+    QCOMPARE(keptAside.size(), 0);
+
+    // The start (or its first write) keeps it aside, as it is, and makes the file anew.
+    QVERIFY(store()->init());
+    if (!common)
+        store()->setVersion(QStringLiteral("v1.0.0.31"));
+    const QStringList aside = QDir(folder).entryList({ name + ".damaged-*" }, QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    const QFileInfo kept(QDir(folder).filePath(aside.first()));
+    QCOMPARE(kept.isFile(), !fifo);
+    QCOMPARE(kept.size(), fifo ? 0 : qint64(1) << 30);
+    QVERIFY(QFileInfo(path).isFile());
+    if (common) {
+        QCOMPARE(store()->getPowerSaving(), 1200);
+        QCOMPARE(onDisk(path).value("SCREEN/powerSaving").toInt(), 1200);
+    } else {
+        QCOMPARE(store()->getVersion(), QStringLiteral("v1.0.0.31"));
+    }
+    QCOMPARE(keptAside.size(), 1);
+    QCOMPARE(keptAside.first().at(1).toString(), kept.filePath());
+    if (watch)
+        QCOMPARE(watch->openedToRead(), 0);
+}
+
+void TestCommonSettings::specialOrHugeFileNotCopiedNorImported_data()
+{
+    QTest::addColumn<bool>("consent"); // the installer's consent file, else a profile file copied aside
+    QTest::addColumn<bool>("fifo"); // else 1 GB
+    QTest::newRow("consent file a FIFO") << true << true;
+    QTest::newRow("consent file of 1 GB") << true << false;
+    QTest::newRow("profile file a FIFO, copied aside") << false << true;
+    QTest::newRow("profile file of 1 GB, copied aside") << false << false;
+}
+
+// The other readers of the store's files: the installer's consent file is taken over only from a
+// regular file of a few bytes, and a file that disagrees with itself is copied aside only when it
+// is one; neither waits on a FIFO nor reads a huge file whole, and what is there stays.
+void TestCommonSettings::specialOrHugeFileNotCopiedNorImported()
+{
+    QFETCH(bool, consent);
+    QFETCH(bool, fifo);
+    QVERIFY(store()->init());
+    store()->setUserGa(true);
+    const QString path = consent
+        ? store()->getInstalledGAFileName()
+        : QDir(SettingsPathProvider::current().settingsDirPath()).filePath("KdMixerProfiles.plist");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    std::unique_ptr<FifoWatch> watch;
+    if (fifo) {
+        watch = std::make_unique<FifoWatch>(path);
+        QVERIFY(watch->made());
+    } else {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write("false\n") == 6 && huge.resize(qint64(1) << 30));
+    }
+    DataLimit limit(rlim_t(512) << 20);
+    QVERIFY(limit.isSet());
+    if (consent) {
+        QCOMPARE(store()->getInstallUserGa(), -1);
+        QCOMPARE(store()->getUserGa(), true);
+    } else {
+        QCOMPARE(SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself")), QString());
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({ "KdMixerProfiles.plist.damaged-*" }), QStringList());
+    }
+    QCOMPARE(QFileInfo(path).isFile(), !fifo);
+    QCOMPARE(QFileInfo(path).size(), fifo ? 0 : qint64(1) << 30);
+    if (watch)
+        QCOMPARE(watch->openedToRead(), 0);
 }
 
 void TestCommonSettings::failedWriteIsToldAndWrittenLater_data()
