@@ -10,17 +10,13 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
-#include <QtCore/QStringList>
-#include <QtCore/QTimeZone>
 
 #include <plist/plist.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include <unistd.h>
 
