@@ -35,6 +35,7 @@ private slots:
     void sizeIsCapped_data();
     void sizeIsCapped();
     void sizeCapIsExact();
+    void sparseFileIsRefusedUnread();
 };
 
 void TestPlistFormat::roundTrip_data()
@@ -649,6 +650,26 @@ void TestPlistFormat::sizeCapIsExact()
     QSettings::SettingsMap map;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("larger than"));
     QVERIFY(!PlistSettingsFormat::read(buffer, map));
+    QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, qint64(0));
+}
+
+// A settings file of 1 GB (sparse: no disk taken) opened through QSettings, as the stores do:
+// refused by its size, named, and never read.
+void TestPlistFormat::sparseFileIsRefusedUnread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CommonSetting.plist");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1) << 30));
+    }
+    PlistSettingsFormat::takeReadRecord();
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QRegularExpression::escape(path) + " cannot be read \\(1073741824 bytes\\): larger than"));
+    QSettings settings(path, PlistSettingsFormat::format());
+    QCOMPARE(settings.status(), QSettings::FormatError);
+    QVERIFY(settings.allKeys().isEmpty());
     QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, qint64(0));
 }
 
