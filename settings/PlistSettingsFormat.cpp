@@ -61,6 +61,19 @@ plist_t textNode(const QString &text)
     return plist_new_string(utf8.constData());
 }
 
+// Whether a map's keys can be a dictionary's: each a text an XML list can hold (no NUL), none
+// twice (QDataStream keeps both entries of a key met twice). Else the map is escaped whole.
+bool dictionaryCanHold(const QVariantMap &map)
+{
+    const QString *last = nullptr;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!PlistReading::xmlCanHold(it.key()) || (last && *last == it.key()))
+            return false;
+        last = &it.key();
+    }
+    return true;
+}
+
 plist_t toNode(const QVariant &value)
 {
     switch (int(value.type())) {
@@ -88,8 +101,10 @@ plist_t toNode(const QVariant &value)
         return array;
     }
     case QVariant::Map: {
-        plist_t dict = plist_new_dict();
         const QVariantMap map = value.toMap();
+        if (!dictionaryCanHold(map))
+            return textNode(variantToEscapedString(value));
+        plist_t dict = plist_new_dict();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             plist_dict_set_item(dict, it.key().toUtf8().constData(), toNode(it.value()));
         return dict;

@@ -99,6 +99,8 @@ void TestPlistFormat::roundTrip_data()
     QTest::newRow("hash") << QVariant(QVariantHash { { "a", QSize(1, 2) }, { "b", QVariantList { 1, "t" } } });
     QTest::newRow("map with escapes") << QVariant(
         QVariantMap { { "size", QSize(1, 2) }, { "bytes", QByteArray("\0@Variant(", 10) } });
+    QTest::newRow("map with a control character in a key") << QVariant(QVariantMap { { "a\x01", 1 }, { "b", 2 } });
+    QTest::newRow("map with NUL in a key") << QVariant(QVariantMap { { QString::fromUtf8("a\0b", 3), 1 } });
     QTest::newRow("list with escapes") << QVariant(QVariantList { QRect(0, 0, 1, 1), QVariant(), QString("@x") });
 }
 
