@@ -72,9 +72,9 @@ public:
         return indexes;
     }
 
-    // The file: header, `padding` bytes no object uses, the objects, the offset table (each
-    // table entry names `tableEntries` objects when more than there are: the rest repeat the
-    // last offset) and the trailer.
+    // The file: header, `padding` bytes no object uses, the objects, the offset table and the
+    // trailer. The table has `tableEntries` entries when that is more than the objects; the
+    // entries past the objects repeat the last object's offset.
     QByteArray bytes(quint64 top = 0, quint64 padding = 0, quint64 tableEntries = 0) const
     {
         QByteArray out("bplist00");
