@@ -17,7 +17,7 @@ public:
     static constexpr int kMaxNesting = 512;
     // Values made (every element, key and escaped value; a shared element each time it is
     // used) and the bytes of their texts (two a character) and data.
-    static constexpr int kMaxValues = 1 << 20;
+    static constexpr int kMaxValues = 1 << 18;
     static constexpr qint64 kMaxValueBytes = qint64(64) << 20;
 
     bool refused() const { return !m_refusal.isEmpty(); }

@@ -522,15 +522,15 @@ void TestPlistFormat::hostileShapes_data()
         << HostilePlist::chain(100000, 4) << false << 513 << QString("nested deeper than 512");
     // Elements named many times over: 2^40 values out of a few hundred bytes.
     QTest::newRow("shared, 40 levels of 2")
-        << HostilePlist::shared(40, 2) << false << kAll << QString("more than 1048576 values");
+        << HostilePlist::shared(40, 2) << false << kAll << QString("more than %1 values").arg(kAll);
     QTest::newRow("shared, 12 levels of 8")
-        << HostilePlist::shared(12, 8) << false << kAll << QString("more than 1048576 values");
+        << HostilePlist::shared(12, 8) << false << kAll << QString("more than %1 values").arg(kAll);
     QTest::newRow("shared, 20 levels of 4")
-        << HostilePlist::shared(20, 4) << false << kAll << QString("more than 1048576 values");
+        << HostilePlist::shared(20, 4) << false << kAll << QString("more than %1 values").arg(kAll);
     QTest::newRow("shared, 10 levels of 2") << HostilePlist::shared(10, 2) << true << 2 + 1023 << QString();
     // Refused by the bytes it would make: a 4 KB text 2^30 times.
-    QTest::newRow("shared text, 31 levels of 2")
-        << HostilePlist::shared(31, 2, 4096) << false << kAll << QString("more than 67108864 bytes");
+    QTest::newRow("shared text, 31 levels of 2") << HostilePlist::shared(31, 2, 4096) << false << kAll
+                                                 << QString("more than %1 bytes").arg(PlistReading::kMaxValueBytes);
     // The dictionary is read once, whatever the table says.
     QTest::newRow("one dictionary behind 100000 table entries")
         << HostilePlist::bigOffsetTable(100000, 16000) << true << 1 + 2 * 16000 << QString();
