@@ -3,14 +3,15 @@
 // instructions and CDATA, a file over the size cap) and over an ordinary settings file: each
 // is read or refused in well under a second, its values counted.
 //
-// Run by hand: build/bin/bench_plistreader (or under /usr/bin/time -v for the peak memory)
+// Run by hand: build/bin/bench_plistreader; the peak memory of one shape's reads:
+//   /usr/bin/time -f %M build/bin/bench_plistreader --benchmark_filter='shared, 40'
+// (the lists of the size cap are made only when their benchmark runs).
 
 #include "HostilePlist.h"
 #include "settings/PlistSettingsFormat.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSize>
 
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-// A field of /proc/self/status in kB (VmHWM).
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // What the profile store writes for 200 profiles of 8 buttons, each with a small payload.
 QByteArray ordinarySettings()
@@ -58,9 +46,9 @@ QByteArray ordinarySettings()
     return buffer.data();
 }
 
-void readShape(benchmark::State &state, const QByteArray &bytes)
+void readShape(benchmark::State &state, const std::function<QByteArray()> &make)
 {
-    const qint64 hwmBefore = statusKb("VmHWM:");
+    const QByteArray bytes = make();
     bool readable = false;
     PlistSettingsFormat::ReadRecord record;
     for (auto _ : state) {
@@ -75,7 +63,6 @@ void readShape(benchmark::State &state, const QByteArray &bytes)
     state.counters["file_bytes"] = double(bytes.size());
     state.counters["read"] = readable ? 1 : 0;
     state.counters["values"] = double(record.values);
-    state.counters["peak_growth_MB"] = double(statusKb("VmHWM:") - hwmBefore) / 1024.0;
     if (!readable)
         state.SetLabel(record.refusal.toStdString());
 }
@@ -87,28 +74,32 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // Every refused shape logs why; the label shows it.
     QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
-    const std::vector<std::pair<const char *, QByteArray>> shapes {
-        { "ordinary settings, 200 profiles", ordinarySettings() },
-        { "NUL key, references 16 bytes wide", HostilePlist::nulKey(16, 1) },
-        { "NUL key, offsets 9 bytes wide", HostilePlist::nulKey(1, 9) },
-        { "chain 100000 deep, references 9 bytes wide", HostilePlist::chain(100000, 9) },
-        { "chain 100000 deep, references 4 bytes wide", HostilePlist::chain(100000, 4) },
-        { "shared, 40 levels of 2", HostilePlist::shared(40, 2) },
-        { "shared, 12 levels of 8", HostilePlist::shared(12, 8) },
-        { "shared text, 31 levels of 2", HostilePlist::shared(31, 2, 4096) },
-        { "one dictionary behind 100000 table entries", HostilePlist::bigOffsetTable(100000, 16000) },
-        { "XML, 100000 deep, closers in comments", HostilePlist::hiddenClosers(100000, "<!--</array>-->") },
+    using Make = std::function<QByteArray()>;
+    const std::vector<std::pair<const char *, Make>> shapes {
+        { "ordinary settings, 200 profiles", ordinarySettings },
+        { "NUL key, references 16 bytes wide", [] { return HostilePlist::nulKey(16, 1); } },
+        { "NUL key, offsets 9 bytes wide", [] { return HostilePlist::nulKey(1, 9); } },
+        { "chain 100000 deep, references 9 bytes wide", [] { return HostilePlist::chain(100000, 9); } },
+        { "chain 100000 deep, references 4 bytes wide", [] { return HostilePlist::chain(100000, 4); } },
+        { "shared, 40 levels of 2", [] { return HostilePlist::shared(40, 2); } },
+        { "shared, 12 levels of 8", [] { return HostilePlist::shared(12, 8); } },
+        { "shared text, 31 levels of 2", [] { return HostilePlist::shared(31, 2, 4096); } },
+        { "one dictionary behind 100000 table entries", [] { return HostilePlist::bigOffsetTable(100000, 16000); } },
+        { "XML, 100000 deep, closers in comments",
+            [] { return HostilePlist::hiddenClosers(100000, "<!--</array>-->"); } },
         { "XML, 100000 deep, closers in processing instructions",
-            HostilePlist::hiddenClosers(100000, "<?c </array>?>") },
+            [] { return HostilePlist::hiddenClosers(100000, "<?c </array>?>"); } },
         { "XML, 100000 deep, closers in CDATA",
-            HostilePlist::hiddenClosers(100000, "<string><![CDATA[</array>]]></string>") },
-        { "XML, 600 deep, closers in comments", HostilePlist::hiddenClosers(600, "<!--</array>-->") },
-        { "binary list of exactly the size cap", HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes) },
-        { "binary list one byte over the size cap", HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes + 1) },
+            [] { return HostilePlist::hiddenClosers(100000, "<string><![CDATA[</array>]]></string>"); } },
+        { "XML, 600 deep, closers in comments", [] { return HostilePlist::hiddenClosers(600, "<!--</array>-->"); } },
+        { "binary list of exactly the size cap",
+            [] { return HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes); } },
+        { "binary list one byte over the size cap",
+            [] { return HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes + 1); } },
     };
     for (const auto &shape : shapes) {
-        const QByteArray bytes = shape.second;
-        benchmark::RegisterBenchmark(shape.first, [bytes](benchmark::State &state) { readShape(state, bytes); })
+        const Make make = shape.second;
+        benchmark::RegisterBenchmark(shape.first, [make](benchmark::State &state) { readShape(state, make); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
