@@ -1,5 +1,7 @@
 // PlistSettingsFormat::read on arbitrary bytes (XML and binary property lists). A list
-// that reads must also write, and the written form must read back with the same keys.
+// that reads must also write, and the written form must read back with the same keys, unless
+// it is larger than a read takes (a small binary list naming its elements many times over
+// writes them out in full).
 #include "FuzzSupport.h"
 
 #include "settings/PlistSettingsFormat.h"
@@ -27,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!PlistSettingsFormat::write(out, map))
         FuzzSupport::fail("a map read from a property list does not write");
     out.close();
+    if (written.size() > PlistSettingsFormat::kMaxFileBytes)
+        return 0;
     out.open(QIODevice::ReadOnly);
     QSettings::SettingsMap again;
     if (!PlistSettingsFormat::read(out, again))

@@ -4,6 +4,10 @@
 # binary lists, alone, in arrays and in dictionaries; sound values of every type the reader
 # takes, and the crafted ones that once crashed it (counts of 2^31, nesting 100,000 deep) or
 # read but wrote a list that did not read back (a map nested 600 deep).
+# Also the shapes of list that crashed or stalled a reader that checked a file and then handed
+# it to another parser ("shape-*"): references and offsets wider than 8 bytes, elements shared
+# many times over, an offset table far longer than what it names, closing tags hidden in
+# comments, processing instructions and CDATA, and lists claiming sizes far beyond the file.
 #   python3 fuzz/make_plist_seeds.py fuzz/corpus/fuzz_plistsettings
 import os
 import plistlib
@@ -130,6 +134,139 @@ def utf16_binary(document):
     return bytes(out)
 
 
+def marker(kind, count):
+    if count < 15:
+        return bytes([kind << 4 | count])
+    return bytes([kind << 4 | 0xF, 0x13]) + struct.pack(">Q", count)
+
+
+def wide(value, width):
+    # Big-endian in `width` bytes; wider than 8, the high bytes are zero.
+    return bytes(max(0, width - 8)) + value.to_bytes(min(width, 8), "big")
+
+
+def binary_list(objects, ref_width, offset_width, top=0, entries=None, claimed=None):
+    # `objects`: each a function of the reference encoder giving the object's bytes. The table
+    # has `entries` entries (the ones past the objects repeat the last offset); `claimed`
+    # overrides what the trailer says: (objects, top, table offset).
+    def refs(indexes):
+        return b"".join(wide(i, ref_width) for i in indexes)
+
+    out = bytearray(b"bplist00")
+    offsets = []
+    for make in objects:
+        offsets.append(len(out))
+        out += make(refs)
+    entries = max(entries or 0, len(offsets))
+    table = len(out)
+    for i in range(entries):
+        out += wide(offsets[min(i, len(offsets) - 1)], offset_width)
+    count, top, table = claimed or (entries, top, table)
+    out += bytes(6) + bytes([offset_width, ref_width]) + struct.pack(">QQQ", count, top, table)
+    return bytes(out)
+
+
+def ascii_object(text):
+    return lambda refs: marker(0x5, len(text)) + text
+
+
+def utf16_object(text):
+    data = text.encode("utf-16-be")
+    return lambda refs: marker(0x6, len(data) // 2) + data
+
+
+def array_object(items):
+    return lambda refs: marker(0xA, len(items)) + refs(items)
+
+
+def dict_object(keys, values):
+    return lambda refs: marker(0xD, len(keys)) + refs(keys) + refs(values)
+
+
+INT_ONE = lambda refs: b"\x10\x01"
+
+
+def nul_key(ref_width, offset_width):
+    return binary_list([dict_object([1], [2]), utf16_object("\u00e9\u0000z"), INT_ONE], ref_width, offset_width)
+
+
+def chain(depth, ref_width):
+    # {"k": [[[...]]]}, `depth` arrays.
+    objects = [dict_object([1], [2]), ascii_object(b"k")]
+    for level in range(depth):
+        objects.append(array_object([] if level == depth - 1 else [level + 3]))
+    return binary_list(objects, ref_width, 4)
+
+
+def shared(levels, copies, text_size=0):
+    # Each of `levels` arrays names the next `copies` times: copies^levels values if copied.
+    objects = [dict_object([1], [2]), ascii_object(b"k")]
+    for level in range(levels):
+        last = level == levels - 1
+        objects.append(array_object(([levels + 2] if text_size else []) if last else [level + 3] * copies))
+    if text_size:
+        objects.append(ascii_object(b"t" * text_size))
+    return binary_list(objects, 2, 2)
+
+
+def big_offset_table(entries, keys):
+    # One dictionary (the last object) behind a table whose every later entry names it too.
+    return binary_list([ascii_object(b"k"), INT_ONE, dict_object([0] * keys, [1] * keys)], 1, 2, top=2,
+                       entries=entries)
+
+
+def hidden_closers(depth, hidden):
+    return (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict><key>k</key>'
+            + (b"<array>" + hidden) * depth + b"</array>" * depth + b"</dict>\n</plist>\n")
+
+
+def huge_claims():
+    # Small lists whose counts, sizes and trailer claim far more than the file holds.
+    key = ascii_object(b"k")
+    big = lambda kind: (lambda refs: bytes([kind << 4 | 0xF, 0x13]) + struct.pack(">Q", 1 << 62))
+    sixteen = lambda refs: bytes([0xAF, 0x14]) + struct.pack(">QQ", 1, 0)
+    shapes = {
+        "data counting 2^62": [dict_object([1], [2]), key, big(0x4)],
+        "text counting 2^62": [dict_object([1], [2]), key, big(0x6)],
+        "array counting 2^62": [dict_object([1], [2]), key, big(0xA)],
+        "dictionary counting 2^62": [big(0xD)],
+        "array counting 2^64 in 16 bytes": [dict_object([1], [2]), key, sixteen],
+    }
+    seeds = {name: binary_list(objects, 1, 1) for name, objects in shapes.items()}
+    plain = [dict_object([1], [2]), key, INT_ONE]
+    seeds["trailer claiming 2^64-1 objects"] = binary_list(plain, 1, 1, claimed=(2**64 - 1, 0, 20))
+    seeds["trailer claiming a table at 2^63"] = binary_list(plain, 1, 1, claimed=(3, 0, 2**63))
+    seeds["trailer claiming top object 2^40"] = binary_list(plain, 1, 1, claimed=(3, 2**40, 20))
+    return seeds
+
+
+def write_shapes(folder):
+    seeds = {}
+    for ref_width, offset_width in ((9, 1), (16, 1), (1, 9), (1, 16), (1, 1)):
+        seeds["nul key refs %d offsets %d" % (ref_width, offset_width)] = nul_key(ref_width, offset_width)
+    seeds["chain 1000 deep refs 9"] = chain(1000, 9)
+    seeds["chain 1000 deep refs 2"] = chain(1000, 2)
+    seeds["chain 100 deep refs 8"] = chain(100, 8)
+    seeds["shared 40 levels of 2"] = shared(40, 2)
+    seeds["shared 12 levels of 8"] = shared(12, 8)
+    seeds["shared 10 levels of 2"] = shared(10, 2)
+    seeds["shared text 31 levels of 2"] = shared(31, 2, 4096)
+    seeds["one dictionary behind 100000 table entries"] = big_offset_table(100000, 2000)
+    for depth in (100, 600):
+        seeds["closers in comments %d deep" % depth] = hidden_closers(depth, b"<!--</array>-->")
+        seeds["closers in processing instructions %d deep" % depth] = hidden_closers(depth, b"<?c </array>?>")
+        seeds["closers in cdata %d deep" % depth] = hidden_closers(
+            depth, b"<string><![CDATA[</array>]]></string>")
+    seeds["entities declared"] = (b'<?xml version="1.0"?><!DOCTYPE plist [<!ENTITY a "aaaaaaaaaa">'
+                                  b'<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>'
+                                  b'<plist><dict><key>k</key><string>&b;&b;&b;</string></dict></plist>')
+    seeds.update(huge_claims())
+    for name, data in seeds.items():
+        suffix = ".binary.plist" if data.startswith(b"bplist00") else ".xml.plist"
+        with open(os.path.join(folder, "shape-" + name.replace(" ", "-").replace("^", "") + suffix), "wb") as out:
+            out.write(data)
+
+
 def write(folder, name, document, fmt):
     path = os.path.join(folder, "variant-" + name.replace(" ", "-").replace("^", "") + (
         ".xml.plist" if fmt == plistlib.FMT_XML else ".binary.plist"))
@@ -174,6 +311,7 @@ def main():
         deep = [deep]
     write(folder, "lists nested 300 in 212 arrays", {"k": deep}, plistlib.FMT_BINARY)
     write(folder, "lists nested 100000 data", {"k": as_data(nested_lists(100000))}, plistlib.FMT_BINARY)
+    write_shapes(folder)
 
 
 if __name__ == "__main__":

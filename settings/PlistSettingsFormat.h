@@ -9,13 +9,19 @@ class QIODevice;
 // QSettings format for the property-list files the settings and profile stores
 // keep. It writes what QSettings writes on macOS: an XML property list with one
 // flat dictionary, keys mapped "/" -> "." and "." -> "·", typed values, strings
-// with QSettings' "@" escaping, data for byte arrays. Reads XML and binary lists.
+// with QSettings' "@" escaping, data for byte arrays (libplist writes it). It reads
+// XML and binary lists with readers of its own, each in one pass bounded by fixed
+// limits (the file's size here; nesting, values and bytes made in PlistReading): a
+// file beyond them, or one they cannot read, is a damaged file (false, and a warning
+// saying why).
 class PlistSettingsFormat {
 public:
-    // No store file is ever this large: a larger one is refused as damaged, never read whole.
-    static constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
-
     static QSettings::Format format();
+
+    // Larger files are refused without being read: the stores write a few hundred kilobytes
+    // at most (a plug-in's settings come in messages of 256 KiB at most), so this is room for
+    // a hundred plug-ins' settings at that size, and no more than a read may hold in memory.
+    static constexpr qint64 kMaxFileBytes = qint64(32) << 20;
 
     static bool read(QIODevice &device, QSettings::SettingsMap &map);
     static bool write(QIODevice &device, const QSettings::SettingsMap &map);
@@ -33,6 +39,17 @@ public:
         QString file;
     };
     static WriteRecord takeWriteRecord();
+
+    // What the last read on this thread did: the bytes it took from the device, the values
+    // (nodes) and bytes it made, the deepest nesting it met, and why it refused, if it did.
+    struct ReadRecord {
+        qint64 bytesTaken = 0;
+        int values = 0;
+        qint64 valueBytes = 0;
+        int deepest = 0;
+        QString refusal;
+    };
+    static ReadRecord takeReadRecord();
 
     // For tests: a write into the named file fails with that error, part way through the bytes
     // (as on a full disk) or after all of them, when they are synced (as a failed flush does).

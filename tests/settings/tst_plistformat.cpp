@@ -1,4 +1,6 @@
 #include "DeepPlist.h"
+#include "HostilePlist.h"
+#include "settings/PlistReading.h"
 #include "settings/PlistSettingsFormat.h"
 
 #include <QtCore/QBuffer>
@@ -6,6 +8,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
 #include <QtTest/QtTest>
 
 class TestPlistFormat : public QObject {
@@ -13,6 +16,8 @@ class TestPlistFormat : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void readsBackAs_data();
+    void readsBackAs();
     void settingsArrays();
     void keyMapping();
     void pythonReadsWhatWeWrite();
@@ -25,6 +30,12 @@ private slots:
     void nestingIsLimited();
     void variantEscapeIsBounded_data();
     void variantEscapeIsBounded();
+    void hostileShapes_data();
+    void hostileShapes();
+    void sizeIsCapped_data();
+    void sizeIsCapped();
+    void sizeCapIsExact();
+    void sparseFileIsRefusedUnread();
 };
 
 void TestPlistFormat::roundTrip_data()
@@ -49,6 +60,48 @@ void TestPlistFormat::roundTrip_data()
     QTest::newRow("string list") << QVariant(QStringList { "a", "@b" });
     QTest::newRow("date") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
     QTest::newRow("size via variant") << QVariant(QSize(3, 4));
+    QTest::newRow("int max") << QVariant(std::numeric_limits<int>::max());
+    QTest::newRow("int min") << QVariant(std::numeric_limits<int>::min());
+    QTest::newRow("int max + 1") << QVariant(qint64(std::numeric_limits<int>::max()) + 1);
+    QTest::newRow("qint64 max") << QVariant(std::numeric_limits<qint64>::max());
+    QTest::newRow("qint64 min") << QVariant(std::numeric_limits<qint64>::min());
+    QTest::newRow("text with CR LF") << QVariant(QString("a\r\nb\rc"));
+    QTest::newRow("text with tab") << QVariant(QString("a\tb"));
+    QTest::newRow("text ]]>") << QVariant(QString("]]><!-- -->"));
+    QTest::newRow("date before 2001") << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    QTest::newRow("nested lists") << QVariant(QVariantList { 1, "a", QVariantList { true, 2.5, QVariantList {} } });
+    QTest::newRow("nested maps") << QVariant(
+        QVariantMap { { "a", 1 }, { "b.c/d", QVariantMap { { "e", QStringList { "x", "y" } } } } });
+    QTest::newRow("empty list") << QVariant(QVariantList {});
+    QTest::newRow("empty map") << QVariant(QVariantMap {});
+    // Values with no property-list type, through QSettings' "@Variant(" escape.
+    QTest::newRow("rect") << QVariant(QRect(1, -2, 30, 40));
+    QTest::newRow("rectf") << QVariant(QRectF(0.5, 1, 2, 3));
+    QTest::newRow("sizef") << QVariant(QSizeF(0.25, 8));
+    QTest::newRow("point") << QVariant(QPoint(-3, 9));
+    QTest::newRow("pointf") << QVariant(QPointF(-0.5, 1e10));
+    QTest::newRow("line") << QVariant(QLine(1, 2, 3, 4));
+    QTest::newRow("linef") << QVariant(QLineF(1.5, 2, 3, 4));
+    QTest::newRow("color") << QVariant(QColor(16, 32, 48, 200));
+    QTest::newRow("qdate") << QVariant(QDate(2026, 3, 4));
+    QTest::newRow("qtime") << QVariant(QTime(5, 6, 7, 8));
+    QTest::newRow("char") << QVariant(QChar(0x9810));
+    QTest::newRow("url") << QVariant(QUrl("https://example.org/a?b=c#d"));
+    QTest::newRow("locale") << QVariant(QLocale(QLocale::Japanese, QLocale::Japan));
+    QTest::newRow("bit array") << QVariant(QBitArray(11, true));
+    QTest::newRow("float") << QVariant(1.5f);
+    QTest::newRow("short") << QVariant::fromValue(short(-7));
+    QTest::newRow("unsigned short") << QVariant::fromValue(ushort(65000));
+    QTest::newRow("signed char") << QVariant::fromValue(static_cast<signed char>(-5));
+    QTest::newRow("unsigned char") << QVariant::fromValue(uchar(250));
+    QTest::newRow("long") << QVariant::fromValue(long(-1234567));
+    QTest::newRow("unsigned long") << QVariant::fromValue(ulong(1234567));
+    QTest::newRow("hash") << QVariant(QVariantHash { { "a", QSize(1, 2) }, { "b", QVariantList { 1, "t" } } });
+    QTest::newRow("map with escapes") << QVariant(
+        QVariantMap { { "size", QSize(1, 2) }, { "bytes", QByteArray("\0@Variant(", 10) } });
+    QTest::newRow("map with a control character in a key") << QVariant(QVariantMap { { "a\x01", 1 }, { "b", 2 } });
+    QTest::newRow("map with NUL in a key") << QVariant(QVariantMap { { QString::fromUtf8("a\0b", 3), 1 } });
+    QTest::newRow("list with escapes") << QVariant(QVariantList { QRect(0, 0, 1, 1), QVariant(), QString("@x") });
 }
 
 void TestPlistFormat::roundTrip()
@@ -68,6 +121,39 @@ void TestPlistFormat::roundTrip()
         QCOMPARE(got.toDateTime().toUTC(), value.toDateTime());
     else
         QCOMPARE(got, value);
+    QCOMPARE(got.userType(), value.userType());
+}
+
+// What reads back in another form than it was written: an unsigned number above the signed
+// range as its 64 bits, a text with characters no XML list holds as data with its UTF-8 bytes.
+void TestPlistFormat::readsBackAs_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("back");
+    QTest::newRow("quint64 max") << QVariant(std::numeric_limits<quint64>::max()) << QVariant(-1);
+    QTest::newRow("unsigned int") << QVariant(7u) << QVariant(7);
+    QTest::newRow("text with NUL") << QVariant(QString::fromUtf8("\xc3\xa9\0z", 4))
+                                   << QVariant(QByteArray("\xc3\xa9\0z", 4));
+    QTest::newRow("text with a control character")
+        << QVariant(QString("a\x01b\x1b")) << QVariant(QByteArray("a\x01b\x1b"));
+    QTest::newRow("text with U+FFFE") << QVariant(QString(QChar(0xfffe))) << QVariant(QByteArray("\xef\xbf\xbe"));
+    QTest::newRow("string list with NUL") << QVariant(QStringList { "a", QString::fromUtf8("b\0", 2) })
+                                          << QVariant(QVariantList { "a", QByteArray("b\0", 2) });
+}
+
+void TestPlistFormat::readsBackAs()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, back);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(PlistSettingsFormat::write(buffer, { { "k", value } }));
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap out;
+    QVERIFY(PlistSettingsFormat::read(buffer, out));
+    QCOMPARE(out.value("k"), back);
+    QCOMPARE(out.value("k").userType(), back.userType());
 }
 
 void TestPlistFormat::settingsArrays()
@@ -182,15 +268,16 @@ void TestPlistFormat::binaryStringWithNul()
     QVERIFY(PlistSettingsFormat::read(buffer, map));
     QCOMPARE(map.value("k"), QVariant(QString::fromUtf8("\xc3\xa9\0z", 4)));
 
-    // {"\u00e9\u0000z": 1}: a key holding U+0000 reads with U+FFFD in its place.
+    // {"\u00e9\u0000z": 1}: a key holding U+0000 could never be written back (no XML list can
+    // hold it, and libplist aborted on it): the file cannot be read.
     QByteArray keyBytes = QByteArray::fromHex("62706c6973743030d101026300e90000007a1001080b1200000000000001010000000000"
                                               "00000300000000000000000000000000000014");
     QBuffer keyBuffer(&keyBytes);
     keyBuffer.open(QIODevice::ReadOnly);
     map.clear();
-    QVERIFY(PlistSettingsFormat::read(keyBuffer, map));
-    QCOMPARE(map.keys(), QStringList { QString::fromUtf8("\xc3\xa9\xef\xbf\xbdz") });
-    QCOMPARE(map.first(), QVariant(1));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("a dictionary key holds NUL"));
+    QVERIFY(!PlistSettingsFormat::read(keyBuffer, map));
+    QVERIFY(map.isEmpty());
 }
 
 void TestPlistFormat::hostileBinaryOffsetsDoNotCrash()
@@ -404,6 +491,188 @@ void TestPlistFormat::variantEscapeIsBounded()
     QSettings::SettingsMap again;
     QVERIFY(PlistSettingsFormat::read(out, again));
     QCOMPARE(again, map);
+}
+
+// Shapes that crashed or stalled a reader that checked a file with walks of its own and then
+// handed it to another parser: each is read or refused in one pass, within the values it
+// makes (`values`: at most; a shared element counts each time it is used).
+void TestPlistFormat::hostileShapes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<int>("values");
+    QTest::addColumn<QString>("why");
+    constexpr int kAll = PlistReading::kMaxValues;
+    // Widths outside 1-8 bytes: a key holding NUL behind them aborted the reader.
+    QTest::newRow("NUL key, references 9 bytes wide")
+        << HostilePlist::nulKey(9, 1) << false << 0 << QString("references 9 bytes wide");
+    QTest::newRow("NUL key, references 16 bytes wide")
+        << HostilePlist::nulKey(16, 1) << false << 0 << QString("references 16 bytes wide");
+    QTest::newRow("NUL key, offsets 9 bytes wide")
+        << HostilePlist::nulKey(1, 9) << false << 0 << QString("offsets 9 bytes wide");
+    QTest::newRow("NUL key, offsets 16 bytes wide")
+        << HostilePlist::nulKey(1, 16) << false << 0 << QString("offsets 16 bytes wide");
+    QTest::newRow("NUL key, widths 1") << HostilePlist::nulKey(1, 1) << false << 2 << QString("key holds NUL");
+    QTest::newRow("chain 100000 deep, references 9 bytes wide")
+        << HostilePlist::chain(100000, 9) << false << 0 << QString("references 9 bytes wide");
+    QTest::newRow("chain 100 deep, references 9 bytes wide")
+        << HostilePlist::chain(100, 9) << false << 0 << QString("references 9 bytes wide");
+    QTest::newRow("chain 100 deep, references 8 bytes wide") << HostilePlist::chain(100, 8) << true << 102 << QString();
+    QTest::newRow("chain 100000 deep, references 4 bytes wide")
+        << HostilePlist::chain(100000, 4) << false << 513 << QString("nested deeper than 512");
+    // Elements named many times over: 2^40 values out of a few hundred bytes.
+    QTest::newRow("shared, 40 levels of 2")
+        << HostilePlist::shared(40, 2) << false << kAll << QString("more than %1 values").arg(kAll);
+    QTest::newRow("shared, 12 levels of 8")
+        << HostilePlist::shared(12, 8) << false << kAll << QString("more than %1 values").arg(kAll);
+    QTest::newRow("shared, 20 levels of 4")
+        << HostilePlist::shared(20, 4) << false << kAll << QString("more than %1 values").arg(kAll);
+    QTest::newRow("shared, 10 levels of 2") << HostilePlist::shared(10, 2) << true << 2 + 1023 << QString();
+    // Refused by the bytes it would make: a 4 KB text 2^30 times.
+    QTest::newRow("shared text, 31 levels of 2") << HostilePlist::shared(31, 2, 4096) << false << kAll
+                                                 << QString("more than %1 bytes").arg(PlistReading::kMaxValueBytes);
+    // The dictionary is read once, whatever the table says.
+    QTest::newRow("one dictionary behind 100000 table entries")
+        << HostilePlist::bigOffsetTable(100000, 16000) << true << 1 + 2 * 16000 << QString();
+    // Closing tags in comments, processing instructions and CDATA are no structure.
+    for (const int depth : { 100, 600, 100000 }) {
+        const bool readable = depth < PlistReading::kMaxNesting;
+        const int arrays = qMin(depth, PlistReading::kMaxNesting - 1);
+        const QString why = readable ? QString() : QString("nested deeper than 512");
+        QTest::addRow("XML, %d deep, closers in comments", depth)
+            << HostilePlist::hiddenClosers(depth, "<!--</array>-->") << readable << 2 + arrays << why;
+        QTest::addRow("XML, %d deep, closers in processing instructions", depth)
+            << HostilePlist::hiddenClosers(depth, "<?c </array>?>") << readable << 2 + arrays << why;
+        QTest::addRow("XML, %d deep, closers in CDATA", depth)
+            << HostilePlist::hiddenClosers(depth, "<string><![CDATA[</array>]]></string>") << readable << 2 + 2 * arrays
+            << why;
+    }
+}
+
+void TestPlistFormat::hostileShapes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QFETCH(int, values);
+    QFETCH(QString, why);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read .*" + why));
+    QCOMPARE(PlistSettingsFormat::read(buffer, map), readable);
+    const PlistSettingsFormat::ReadRecord record = PlistSettingsFormat::takeReadRecord();
+    QCOMPARE(record.refusal.isEmpty(), readable);
+    QVERIFY2(record.refusal.contains(why), qPrintable(record.refusal));
+    QCOMPARE(record.bytesTaken, qint64(bytes.size()));
+    QVERIFY2(record.values <= values, qPrintable(QString::number(record.values)));
+    QVERIFY(record.valueBytes <= PlistReading::kMaxValueBytes);
+    QVERIFY(record.deepest <= PlistReading::kMaxNesting);
+    if (!readable)
+        return;
+    QCOMPARE(map.keys(), QStringList { "k" });
+    QCOMPARE(record.values, values);
+}
+
+namespace {
+
+// A device that says it holds `size` bytes and hands out as many as it is asked for,
+// counting them.
+class HugeDevice : public QIODevice {
+public:
+    HugeDevice(qint64 size, bool sequential)
+        : m_size(size)
+        , m_sequential(sequential)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return m_sequential ? 0 : m_size; }
+    bool isSequential() const override { return m_sequential; }
+    qint64 handedOut() const { return m_handedOut; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, m_size - m_handedOut);
+        memset(data, ' ', size_t(n));
+        m_handedOut += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_size;
+    bool m_sequential;
+    qint64 m_handedOut = 0;
+};
+
+} // namespace
+
+// Settings and profile files larger than any the stores write are damaged files, and are never
+// read into memory whole.
+void TestPlistFormat::sizeIsCapped_data()
+{
+    constexpr qint64 kCap = PlistSettingsFormat::kMaxFileBytes;
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sequential");
+    QTest::addColumn<qint64>("taken");
+    QTest::newRow("a file of 1 TB") << (qint64(1) << 40) << false << qint64(0);
+    QTest::newRow("a stream of 1 TB") << (qint64(1) << 40) << true << kCap + 1;
+    QTest::newRow("a file one byte over the cap") << kCap + 1 << false << qint64(0);
+}
+
+void TestPlistFormat::sizeIsCapped()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, sequential);
+    QFETCH(qint64, taken);
+    HugeDevice device(size, sequential);
+    QSettings::SettingsMap map;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read .*: larger than"));
+    QVERIFY(!PlistSettingsFormat::read(device, map));
+    QCOMPARE(device.handedOut(), taken);
+    QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, taken);
+}
+
+// A list as large as the cap reads; one byte more is refused.
+void TestPlistFormat::sizeCapIsExact()
+{
+    QByteArray bytes = HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes);
+    QCOMPARE(qint64(bytes.size()), PlistSettingsFormat::kMaxFileBytes);
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QSettings::SettingsMap map;
+        QVERIFY(PlistSettingsFormat::read(buffer, map));
+        QCOMPARE(map.value("k"), QVariant(1));
+    }
+    bytes = HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes + 1);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("larger than"));
+    QVERIFY(!PlistSettingsFormat::read(buffer, map));
+    QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, qint64(0));
+}
+
+// A settings file of 1 GB (sparse: no disk taken) opened through QSettings, as the stores do:
+// refused by its size, named, and never read.
+void TestPlistFormat::sparseFileIsRefusedUnread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CommonSetting.plist");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1) << 30));
+    }
+    PlistSettingsFormat::takeReadRecord();
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QRegularExpression::escape(path) + " cannot be read \\(1073741824 bytes\\): larger than"));
+    QSettings settings(path, PlistSettingsFormat::format());
+    QCOMPARE(settings.status(), QSettings::FormatError);
+    QVERIFY(settings.allKeys().isEmpty());
+    QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestPlistFormat)

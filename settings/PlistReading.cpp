@@ -1,0 +1,125 @@
+#include "PlistReading.h"
+
+#include "VariantEscapeDecoder.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QStringList>
+
+#include <limits>
+
+bool PlistReading::refuse(const QString &why)
+{
+    if (m_refusal.isEmpty())
+        m_refusal = why;
+    return false;
+}
+
+bool PlistReading::produce(qint64 bytes)
+{
+    if (refused())
+        return false;
+    if (m_values >= kMaxValues)
+        return refuse(QStringLiteral("more than %1 values (an element named again counts again)").arg(kMaxValues));
+    if (bytes > kMaxValueBytes - m_valueBytes)
+        return refuse(QStringLiteral("more than %1 bytes of texts and data").arg(kMaxValueBytes));
+    ++m_values;
+    m_valueBytes += bytes;
+    return true;
+}
+
+bool PlistReading::enter(int depth)
+{
+    if (refused())
+        return false;
+    if (depth > kMaxNesting)
+        return refuse(QStringLiteral("nested deeper than %1 levels").arg(kMaxNesting));
+    m_deepest = qMax(m_deepest, depth);
+    return true;
+}
+
+QVariant PlistReading::integer(qint64 value)
+{
+    if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        return int(value);
+    return value;
+}
+
+bool PlistReading::text(const QString &text, int depth, QVariant &value)
+{
+    value = text;
+    if (!text.startsWith(QLatin1Char('@')))
+        return true;
+    if (text.startsWith(QLatin1String("@@"))) {
+        value = text.mid(1);
+        return true;
+    }
+    if (text == QLatin1String("@Invalid()")) {
+        value = QVariant();
+        return true;
+    }
+    if (!text.startsWith(QLatin1String("@Variant(")) || !text.endsWith(QLatin1Char(')')))
+        return true;
+    const QByteArray bytes = text.mid(9, text.size() - 10).toLatin1();
+    return VariantEscapeDecoder(bytes, *this).decode(depth, value);
+}
+
+bool PlistReading::data(const QByteArray &bytes, int depth, QVariant &value)
+{
+    if (!bytes.startsWith("@Variant(") && !bytes.startsWith("@@")) {
+        value = bytes;
+        return true;
+    }
+    return text(QString::fromUtf8(bytes.constData(), qMax(0, bytes.size())), depth, value);
+}
+
+bool PlistReading::date(double msecs, QVariant &value)
+{
+    // QDateTime spans far more; a settings date is within a few thousand years of now.
+    constexpr double kLimit = 1e14;
+    if (!(msecs > -kLimit && msecs < kLimit))
+        return refuse(QStringLiteral("a date out of range"));
+    value = QDateTime::fromMSecsSinceEpoch(qint64(msecs < 0 ? msecs - 0.5 : msecs + 0.5), Qt::UTC).toLocalTime();
+    return true;
+}
+
+QVariant PlistReading::array(QVariantList &&items, bool allTexts)
+{
+    if (allTexts && !items.isEmpty())
+        return QVariant(items).toStringList();
+    return std::move(items);
+}
+
+bool PlistReading::isXmlChar(ushort unit, bool pairedSurrogate)
+{
+    if (unit < 0x20)
+        return unit == 0x09 || unit == 0x0a || unit == 0x0d;
+    if (unit >= 0xd800 && unit <= 0xdfff)
+        return pairedSurrogate;
+    return unit != 0xfffe && unit != 0xffff;
+}
+
+bool PlistReading::xmlCanHold(const QString &text)
+{
+    const int size = text.size();
+    const ushort *units = text.utf16();
+    for (int i = 0; i < size; ++i) {
+        const ushort unit = units[i];
+        bool paired = false;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            paired = true;
+            ++i;
+        }
+        if (!isXmlChar(unit, paired))
+            return false;
+    }
+    return true;
+}
+
+bool PlistReading::key(const QString &key)
+{
+    if (key.contains(QChar::Null))
+        return refuse(QStringLiteral("a dictionary key holds NUL"));
+    if (!xmlCanHold(key))
+        return refuse(QStringLiteral("a dictionary key holds a character no property list can keep"));
+    return true;
+}

@@ -1,0 +1,225 @@
+#include "PlistXmlReader.h"
+
+#include "PlistReading.h"
+
+#include <QtCore/QDateTime>
+
+#include <cmath>
+#include <limits>
+
+PlistXmlReader::PlistXmlReader(const QByteArray &bytes, PlistReading &reading)
+    : m_xml(bytes)
+    , m_reading(reading)
+{
+    m_xml.setNamespaceProcessing(false);
+    // No entity is declared in a list that is read (see below); this is a second fence.
+    m_xml.setEntityExpansionLimit(1024);
+}
+
+bool PlistXmlReader::malformed(const QString &why)
+{
+    if (m_xml.hasError())
+        return m_reading.refuse(QStringLiteral("malformed XML at line %1, column %2: %3")
+                                    .arg(m_xml.lineNumber())
+                                    .arg(m_xml.columnNumber())
+                                    .arg(m_xml.errorString()));
+    return m_reading.refuse(
+        QStringLiteral("%1 at line %2, column %3").arg(why).arg(m_xml.lineNumber()).arg(m_xml.columnNumber()));
+}
+
+// On to the next start or end of an element; what lies between is layout only.
+bool PlistXmlReader::nextElement()
+{
+    for (;;) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::EndElement:
+            return true;
+        case QXmlStreamReader::Characters:
+            if (!m_xml.isWhitespace())
+                return malformed(QStringLiteral("text outside a value"));
+            break;
+        case QXmlStreamReader::DTD:
+            // An internal subset may declare entities that expand without end: never read.
+            if (!m_xml.entityDeclarations().isEmpty() || m_xml.text().contains(QLatin1Char('[')))
+                return malformed(QStringLiteral("a document type that declares entities"));
+            break;
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::EndDocument:
+            return malformed(QStringLiteral("the list ends early"));
+        case QXmlStreamReader::EntityReference:
+            return malformed(QStringLiteral("an entity that is not declared"));
+        default:
+            return malformed(QStringLiteral("not XML"));
+        }
+    }
+}
+
+bool PlistXmlReader::read(QVariantMap &root)
+{
+    if (!nextElement())
+        return false;
+    if (m_xml.isEndElement())
+        return malformed(QStringLiteral("no property list"));
+    const bool wrapped = m_xml.name() == QLatin1String("plist");
+    if (wrapped && (!nextElement() || m_xml.isEndElement()))
+        return m_reading.refused() ? false : m_reading.refuse(QStringLiteral("not a property-list dictionary"));
+    if (m_xml.name() != QLatin1String("dict"))
+        return m_reading.refuse(QStringLiteral("not a property-list dictionary"));
+    if (!dict(0, root))
+        return false;
+    if (wrapped && (!nextElement() || !m_xml.isEndElement()))
+        return m_reading.refused() ? false : malformed(QStringLiteral("more than one value in the list"));
+    // The rest may hold comments and processing instructions only.
+    while (!m_xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::Invalid || (token == QXmlStreamReader::Characters && !m_xml.isWhitespace()))
+            return malformed(QStringLiteral("text after the list"));
+    }
+    if (m_xml.hasError())
+        return malformed(QString());
+    return true;
+}
+
+// The value whose start element is the current token, `depth` containers around it.
+bool PlistXmlReader::value(int depth, QVariant &value)
+{
+    const QStringRef name = m_xml.name();
+    if (name == QLatin1String("dict")) {
+        QVariantMap map;
+        if (!dict(depth, map))
+            return false;
+        value = map;
+        return true;
+    }
+    if (name == QLatin1String("array"))
+        return array(depth, value);
+    return scalar(name, depth, value);
+}
+
+bool PlistXmlReader::dict(int depth, QVariantMap &map)
+{
+    if (!m_reading.enter(depth + 1) || !m_reading.produce())
+        return false;
+    for (;;) {
+        if (!nextElement())
+            return false;
+        if (m_xml.isEndElement())
+            return true;
+        if (m_xml.name() != QLatin1String("key"))
+            return malformed(QStringLiteral("a dictionary value without its key"));
+        QString key;
+        if (!elementText(key) || !m_reading.produce(2 * qint64(key.size())))
+            return false;
+        if (!nextElement())
+            return false;
+        if (m_xml.isEndElement())
+            return malformed(QStringLiteral("a dictionary key without its value"));
+        QVariant item;
+        if (!value(depth + 1, item))
+            return false;
+        map.insert(key, item);
+    }
+}
+
+bool PlistXmlReader::array(int depth, QVariant &out)
+{
+    if (!m_reading.enter(depth + 1) || !m_reading.produce())
+        return false;
+    QVariantList items;
+    bool allTexts = true;
+    for (;;) {
+        if (!nextElement())
+            return false;
+        if (m_xml.isEndElement())
+            break;
+        QVariant item;
+        if (!value(depth + 1, item))
+            return false;
+        allTexts = allTexts && item.type() == QVariant::String;
+        items << item;
+    }
+    out = PlistReading::array(std::move(items), allTexts);
+    return true;
+}
+
+// The text of the current element, which holds no element (comments and processing
+// instructions in it are skipped, CDATA is text).
+bool PlistXmlReader::elementText(QString &text)
+{
+    text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (m_xml.hasError())
+        return malformed(QString());
+    return true;
+}
+
+bool PlistXmlReader::scalar(const QStringRef &elementName, int depth, QVariant &value)
+{
+    const QString name = elementName.toString();
+    QString text;
+    if (!elementText(text))
+        return false;
+    if (name == QLatin1String("string")) {
+        return m_reading.produce(2 * qint64(text.size())) && m_reading.text(text, depth, value);
+    }
+    if (name == QLatin1String("data")) {
+        const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+        return m_reading.produce(bytes.size()) && m_reading.data(bytes, depth, value);
+    }
+    if (!m_reading.produce())
+        return false;
+    const QString trimmed = text.trimmed();
+    if (name == QLatin1String("true") || name == QLatin1String("false")) {
+        if (!trimmed.isEmpty())
+            return malformed(QStringLiteral("text in <%1/>").arg(name));
+        value = name == QLatin1String("true");
+        return true;
+    }
+    if (name == QLatin1String("integer")) {
+        // As libplist writes it: decimal, a minus sign for a negative number, and an unsigned
+        // number above the signed range as its 64 bits; hexadecimal after "0x" as well.
+        const bool negative = trimmed.startsWith(QLatin1Char('-'));
+        QStringRef digits = trimmed.midRef(negative || trimmed.startsWith(QLatin1Char('+')) ? 1 : 0);
+        int base = 10;
+        if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+            digits = digits.mid(2);
+            base = 16;
+        }
+        bool ok = !digits.isEmpty() && digits.at(0).isLetterOrNumber();
+        const quint64 magnitude = ok ? digits.toULongLong(&ok, base) : 0;
+        if (!ok)
+            return malformed(QStringLiteral("an integer that cannot be read"));
+        value = PlistReading::integer(qint64(negative ? 0 - magnitude : magnitude));
+        return true;
+    }
+    if (name == QLatin1String("real")) {
+        const QString lower = trimmed.toLower();
+        bool ok = true;
+        double number = 0;
+        if (lower == QLatin1String("nan"))
+            number = std::numeric_limits<double>::quiet_NaN();
+        else if (lower == QLatin1String("+infinity") || lower == QLatin1String("infinity")
+            || lower == QLatin1String("inf") || lower == QLatin1String("+inf"))
+            number = std::numeric_limits<double>::infinity();
+        else if (lower == QLatin1String("-infinity") || lower == QLatin1String("-inf"))
+            number = -std::numeric_limits<double>::infinity();
+        else
+            number = trimmed.toDouble(&ok);
+        if (!ok)
+            return malformed(QStringLiteral("a real number that cannot be read"));
+        value = number;
+        return true;
+    }
+    if (name == QLatin1String("date")) {
+        QDateTime date = QDateTime::fromString(trimmed, Qt::ISODate);
+        if (!date.isValid())
+            return malformed(QStringLiteral("a date that cannot be read"));
+        if (date.timeSpec() == Qt::LocalTime)
+            date.setTimeSpec(Qt::UTC);
+        return m_reading.date(double(date.toMSecsSinceEpoch()), value);
+    }
+    return malformed(QStringLiteral("an element <%1> no property list has").arg(name));
+}
