@@ -260,6 +260,11 @@ def write_shapes(folder):
     seeds["entities declared"] = (b'<?xml version="1.0"?><!DOCTYPE plist [<!ENTITY a "aaaaaaaaaa">'
                                   b'<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>'
                                   b'<plist><dict><key>k</key><string>&b;&b;&b;</string></dict></plist>')
+    # Control characters as earlier versions wrote them, beside the private-use ones they are read as.
+    legacy = lambda key, text: (b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n\t<key>'
+                                + key + b'</key>\n\t<string>' + text + b'</string>\n</dict>\n</plist>\n')
+    seeds["control characters as written before"] = legacy(b"G.a\x1b", b"x\x01y\x1f")
+    seeds["control characters beside private use"] = legacy(b"a\xee\x80\x80\x02", b"\x01\xee\x80\x81\xee\x80\x80")
     seeds.update(huge_claims())
     for name, data in seeds.items():
         suffix = ".binary.plist" if data.startswith(b"bplist00") else ".xml.plist"

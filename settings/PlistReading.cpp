@@ -119,7 +119,12 @@ bool PlistReading::key(const QString &key)
 {
     if (key.contains(QChar::Null))
         return refuse(QStringLiteral("a dictionary key holds NUL"));
-    if (!xmlCanHold(key))
+    // Other control characters are written as they are and read back so (see PlistXmlReader).
+    QString written = key;
+    for (QChar &c : written)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    if (!xmlCanHold(written))
         return refuse(QStringLiteral("a dictionary key holds a character no property list can keep"));
     return true;
 }

@@ -43,8 +43,8 @@ public:
     bool date(double msecs, QVariant &value);
     // An array of texts only is a string list.
     static QVariant array(QVariantList &&items, bool allTexts);
-    // A dictionary key: refused when it holds a character no XML list can hold (NUL among
-    // them), as it could not be written back.
+    // A dictionary key: refused when it holds NUL or a character that cannot be written back
+    // (a lone surrogate, U+FFFE, U+FFFF).
     bool key(const QString &key);
     // Texts: whether a character is one an XML list cannot hold as it is.
     static bool isXmlChar(ushort unit, bool pairedSurrogate);

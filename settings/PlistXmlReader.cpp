@@ -4,11 +4,84 @@
 
 #include <QtCore/QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+namespace {
+// Control characters XML cannot hold (all but tab, line feed and carriage return) are handed to
+// the XML reader as U+E000 and U+E000 plus the character; U+E000 itself then as itself twice.
+constexpr ushort kStandIn = 0xe000;
+// What the stand-ins may add to a file: a few control characters in a name or a text, never a
+// file of them.
+constexpr int kMostStandInBytes = 1 << 20;
+
+bool isBareControl(uchar byte)
+{
+    return byte > 0 && byte < 0x20 && byte != 0x09 && byte != 0x0a && byte != 0x0d;
+}
+
+// U+E000 as UTF-8.
+bool isStandInAt(const uchar *data, int size, int i)
+{
+    return data[i] == 0xee && i + 2 < size && data[i + 1] == 0x80 && data[i + 2] == 0x80;
+}
+} // namespace
+
+QByteArray PlistXmlReader::withControlsStandIn(const QByteArray &bytes, bool &standIns, bool &tooMany)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const int size = bytes.size();
+    qint64 added = 0;
+    for (int i = 0; i < size; ++i) {
+        if (isBareControl(data[i]))
+            added += 5;
+        else if (isStandInAt(data, size, i))
+            added += 3;
+    }
+    standIns = std::any_of(data, data + size, isBareControl);
+    if (!standIns)
+        return bytes;
+    tooMany = added > kMostStandInBytes;
+    if (tooMany)
+        return QByteArray();
+    QByteArray out;
+    out.reserve(int(size + added));
+    for (int i = 0; i < size; ++i) {
+        if (isBareControl(data[i])) {
+            out.append("\xee\x80\x80\xee\x80", 5);
+            out.append(char(0x80 | data[i]));
+        } else if (isStandInAt(data, size, i)) {
+            out.append("\xee\x80\x80\xee\x80\x80", 6);
+            i += 2;
+        } else {
+            out.append(char(data[i]));
+        }
+    }
+    return out;
+}
+
+QString PlistXmlReader::controlsBack(const QString &text) const
+{
+    if (!m_standIns || !text.contains(QChar(kStandIn)))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort unit = text.at(i).unicode();
+        const ushort next = i + 1 < text.size() ? text.at(i + 1).unicode() : 0;
+        if (unit == kStandIn && next >= kStandIn && next < kStandIn + 0x20) {
+            out.append(QChar(next == kStandIn ? kStandIn : ushort(next - kStandIn)));
+            ++i;
+        } else {
+            out.append(QChar(unit));
+        }
+    }
+    return out;
+}
+
 PlistXmlReader::PlistXmlReader(const QByteArray &bytes, PlistReading &reading)
-    : m_xml(bytes)
+    : m_xml(withControlsStandIn(bytes, m_standIns, m_tooManyStandIns))
     , m_reading(reading)
 {
     m_xml.setNamespaceProcessing(false);
@@ -60,6 +133,8 @@ bool PlistXmlReader::nextElement()
 
 bool PlistXmlReader::read(QVariantMap &root)
 {
+    if (m_tooManyStandIns)
+        return m_reading.refuse(QStringLiteral("control characters by the thousand where XML holds none"));
     if (!nextElement())
         return false;
     if (m_xml.isEndElement())
@@ -150,7 +225,7 @@ bool PlistXmlReader::array(int depth, QVariant &out)
 // instructions in it are skipped, CDATA is text).
 bool PlistXmlReader::elementText(QString &text)
 {
-    text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    text = controlsBack(m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
     if (m_xml.hasError())
         return malformed(QString());
     return true;

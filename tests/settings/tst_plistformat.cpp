@@ -23,6 +23,8 @@ private slots:
     void pythonReadsWhatWeWrite();
     void weReadPythonXmlAndBinary();
     void binaryStringWithNul();
+    void controlCharactersAsEarlierVersionsWroteThem_data();
+    void controlCharactersAsEarlierVersionsWroteThem();
     void hostileBinaryOffsetsDoNotCrash();
     void damagedInput_data();
     void damagedInput();
@@ -278,6 +280,51 @@ void TestPlistFormat::binaryStringWithNul()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("a dictionary key holds NUL"));
     QVERIFY(!PlistSettingsFormat::read(keyBuffer, map));
     QVERIFY(map.isEmpty());
+}
+
+// Earlier versions wrote texts and keys with control characters as they are, which no XML
+// reader takes; their files are the user's settings all the same. A key is still written so.
+void TestPlistFormat::controlCharactersAsEarlierVersionsWroteThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    const auto xml = [](const QByteArray &key, const QByteArray &value) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>" + key
+            + "</key>\n\t<string>" + value + "</string>\n\t<key>b</key>\n\t<true/>\n</dict>\n</plist>\n";
+    };
+    QTest::newRow("in a text") << xml("a", "x\x01y\x1fz") << "a" << QVariant(QString("x\x01y\x1fz"));
+    QTest::newRow("in a key") << xml("G.a\x1b", "v") << "G/a\x1b" << QVariant(QString("v"));
+    QTest::newRow("beside the private-use characters read in their place")
+        << xml("a", "x\x01y\xee\x80\x81\xee\x80\x80\x02") << "a"
+        << QVariant(QString("x\x01y") + QChar(0xe001) + QChar(0xe000) + QChar(0x02));
+    QTest::newRow("a file of control characters") << xml("a", QByteArray(300000, '\x01')) << QString() << QVariant();
+    QByteArray written;
+    {
+        QBuffer buffer(&written);
+        buffer.open(QIODevice::WriteOnly);
+        PlistSettingsFormat::write(buffer, { { "G/a\x02", 5 }, { "b", true } });
+    }
+    QTest::newRow("a key written now") << written << "G/a\x02" << QVariant(5);
+}
+
+void TestPlistFormat::controlCharactersAsEarlierVersionsWroteThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap out;
+    const bool read = PlistSettingsFormat::read(buffer, out);
+    if (key.isEmpty()) {
+        QVERIFY(!read);
+        return;
+    }
+    QVERIFY2(read, qPrintable(PlistSettingsFormat::takeReadRecord().refusal));
+    QCOMPARE(out.value(key), value);
+    QCOMPARE(out.value(key).userType(), value.userType());
+    QCOMPARE(out.value("b"), QVariant(true));
 }
 
 void TestPlistFormat::hostileBinaryOffsetsDoNotCrash()
