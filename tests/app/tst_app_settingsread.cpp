@@ -588,6 +588,9 @@ private slots:
     void damagedAndFailedWritesAreTold();
     void specialOrHugeFileIsDamaged_data();
     void specialOrHugeFileIsDamaged();
+
+private:
+    void newRunWith(const QString &variable, const QString &value);
 };
 
 void TestSettingsRead::unusableStoreIsToldAndKept_data()
@@ -642,6 +645,12 @@ void TestSettingsRead::damagedAndFailedWritesAreTold_data()
 void TestSettingsRead::damagedAndFailedWritesAreTold()
 {
     QFETCH(QByteArray, damage);
+    newRunWith(kDamagedVariable, QString::fromLatin1(damage));
+}
+
+// A new run of this program with a home of its own, told what to plant by the variable.
+void TestSettingsRead::newRunWith(const QString &variable, const QString &value)
+{
     QTemporaryDir home;
     QVERIFY(home.isValid());
     for (const char *folder : { "user", "run" })
@@ -649,7 +658,7 @@ void TestSettingsRead::damagedAndFailedWritesAreTold()
     QVERIFY(chmodTo(home.filePath("run"), 0700));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHomeVariable, home.path());
-    env.insert(kDamagedVariable, QString::fromLatin1(damage));
+    env.insert(variable, value);
     env.insert("HOME", home.filePath("user"));
     env.insert("ORVEL_INSTANCE_BASE", home.filePath("user"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
@@ -672,21 +681,7 @@ void TestSettingsRead::specialOrHugeFileIsDamaged_data()
 void TestSettingsRead::specialOrHugeFileIsDamaged()
 {
     QFETCH(QString, special);
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    for (const char *folder : { "user", "run" })
-        QVERIFY(QDir(home.path()).mkdir(folder));
-    QVERIFY(chmodTo(home.filePath("run"), 0700));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kHomeVariable, home.path());
-    env.insert(kSpecialVariable, special);
-    env.insert("HOME", home.filePath("user"));
-    env.insert("ORVEL_INSTANCE_BASE", home.filePath("user"));
-    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
-        env.remove(name);
-    const QByteArray failure = failureOfNewRun(env, scaledMs(60000));
-    QVERIFY2(failure.isEmpty(), failure.constData());
+    newRunWith(kSpecialVariable, special);
 }
 
 int main(int argc, char **argv)

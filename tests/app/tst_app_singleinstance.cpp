@@ -159,6 +159,18 @@ bool mapsQt(qint64 pid)
 
 } // namespace
 
+// A run started, then killed outright once it runs: it leaves its lock; its log is removed.
+void startThenKill(Run &run)
+{
+    QProcess killed;
+    run.start(killed);
+    QVERIFY(killed.waitForStarted());
+    QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
+    killed.kill();
+    QVERIFY(killed.waitForFinished(scaledMs(30000)));
+    QFile::remove(run.logPath());
+}
+
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
@@ -474,13 +486,9 @@ private slots:
     {
         QTemporaryDir home;
         Run run(home);
-        QProcess first;
-        run.start(first);
-        QVERIFY(first.waitForStarted());
-        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
-        first.kill();
-        QVERIFY(first.waitForFinished(scaledMs(30000)));
-        QFile::remove(run.logPath());
+        startThenKill(run);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess next;
         run.start(next);
@@ -498,15 +506,11 @@ private slots:
     {
         QTemporaryDir home;
         Run run(home);
-        QProcess killed;
-        run.start(killed);
-        QVERIFY(killed.waitForStarted());
-        QVERIFY2(run.waitForLog(kStartedUp), qPrintable(run.log()));
-        killed.kill();
-        QVERIFY(killed.waitForFinished(scaledMs(30000)));
+        startThenKill(run);
+        if (QTest::currentTestFailed())
+            return;
         const QString own = home.filePath("orvelhub-" + QString::number(::geteuid()));
         QVERIFY(QFile::exists(own + "/com.quorvex.ORVEL.lock"));
-        QFile::remove(run.logPath());
 
         QString why;
         const QStringList starter = readOnlyStarter(own, &why);
