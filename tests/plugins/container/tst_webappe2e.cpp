@@ -120,6 +120,7 @@ private slots:
     void pageThatAsksBeforeItsButtonIsMadeGetsTheToken();
     void settingsPageShowsTheStoredChoice_data();
     void settingsPageShowsTheStoredChoice();
+    void requestStreamlabsRefusesIsLogged();
 
 private:
     void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
@@ -497,6 +498,50 @@ void TestWebAppEndToEnd::settingsPageShowsTheStoredChoice()
             QCOMPARE(evaluate(page->view(), shown).toString(), after);
         }
         host.deletePluginInstance("s3", reply);
+    }
+    CommonSettingController::getInstance()->setStreamlabsToken("", -1);
+    QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
+}
+
+// A press Streamlabs refuses is said in the log: the request and Streamlabs' words, never the token.
+void TestWebAppEndToEnd::requestStreamlabsRefusesIsLogged()
+{
+    KdEmu::FakeSlobsServer slobs;
+    slobs.loadDefaultModel();
+    slobs.setToken("refused-press-token");
+    QVERIFY(slobs.listenWebSocket());
+    CommonSettingController::getInstance()->setStreamlabsToken("refused-press-token", slobs.webSocketPort());
+    const QString collection = slobs.activeCollectionId();
+    QString live, brb;
+    for (const auto &scene : slobs.collection(collection)->scenes)
+        (scene.name == "Live" ? live : brb) = scene.id;
+    int sceneReads = 0;
+    connect(&slobs, &KdEmu::FakeSlobsServer::requestReceived, this,
+        [&](const QJsonObject &r) { sceneReads += r.value("method").toString() == "activeSceneId"; });
+    FakeHub hub;
+    QVERIFY(hub.listen());
+    LogCapture log(LogCapture::Everything);
+    {
+        KdOrvelPluginSystem host;
+        QVERIFY(host.init());
+        QJsonObject reply;
+        host.createPluginInstance(
+            { { "category", kScene }, { "id", "s4" },
+                { "payload",
+                    QJsonObject {
+                        { "payload", QJsonObject { { "sceneId", brb }, { "choiceName", "Be Right Back" } } } } } },
+            reply);
+        // Both pages are connected: the key page has read the active scene, the settings page too.
+        QVERIFY(waitUntil([&] { return sceneReads >= 1 && slobs.clientCount() >= 2; }, 20000));
+        settle(300);
+        slobs.setBusyAnswers(1);
+        host.sentEvent(PluginEvent::make("s4", "qrv.kd.plugin.event.app.triggered"), reply);
+        const QString said = "Streamlabs refused makeSceneActive on ScenesService: API server is busy";
+        QVERIFY2(waitUntil([&] { return !log.lines(QtInfoMsg).filter(said).isEmpty(); }, 10000),
+            qPrintable(log.lines().filter("WebPluginPage").join('\n')));
+        QCOMPARE(slobs.collection(collection)->activeSceneId, live);
+        QVERIFY(log.lines().filter("refused-press-token").isEmpty());
+        host.deletePluginInstance("s4", reply);
     }
     CommonSettingController::getInstance()->setStreamlabsToken("", -1);
     QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
