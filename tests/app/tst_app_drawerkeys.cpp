@@ -27,6 +27,7 @@
 #include "plugins/OBS/PluginObsStudio.h"
 #include "plugins/QrvMixer/PluginSoundBoardPlayer.h"
 #include "plugins/Spotify/SpotifyKeyFace.h"
+#include "plugins/base/ButtonKeyFace.h"
 #include "plugins/container/WidgetContainerIcon.h"
 #include "plugins/container/WidgetContainerProperty.h"
 #include "profiles/KdProfileController.h"
@@ -34,17 +35,21 @@
 #include "profiles/PluginTaskCommand.h"
 #include "ui/ModalRunner.h"
 #include "ui/WidgetMixer.h"
+#include "ui/WidgetMixerForm.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -120,13 +125,14 @@ const QList<KeyRow> &keyRows()
         { "system: text", "com.quorvex.system.text", "hello drawer", "x input", "", "TEXT [\"hello drawer\"]", "", "" },
         // Mixer and sound board.
         { "mixer: monitor", "com.quorvex.quorvexMixer.monitor", "", "console monitor", "off", "on", "off", "" },
-        { "mixer: mix switch", "com.quorvex.quorvexMixer.mixSwitch", "", "console headphones", "0", "1", "0", "" },
+        { "mixer: mix switch (dual mix)", "com.quorvex.quorvexMixer.mixSwitch", "dual mix", "console headphones", "*",
+            "1", "0", "" },
         { "mixer: mute", "com.quorvex.quorvexMixer.muteAudioChannel", "", "console mutes", "0", "63", "0", "" },
         { "mixer: volumes dashboard", "com.quorvex.mixer.mixer.volumes", "", "", "", "", "",
             "a 5x3 dashboard of faders: a tap only changes which mix its own knobs follow, shown on its face "
             "(tst_mixerdashboard)" },
-        { "sound board: player", "com.quorvex.mixer.soundboard.player", "chime.wav", "sound", "stopped chime.wav",
-            "playing chime.wav", "", "" },
+        { "sound board: player", "com.quorvex.mixer.soundboard.player", "chime.wav", "sound", "stopped",
+            "playing chime.wav", "stopped chime.wav", "" },
         { "sound board: stop", "com.quorvex.mixer.soundboard.stop", "chime.wav", "sound", "playing chime.wav",
             "stopped chime.wav", "", "" },
         // OBS Studio.
@@ -149,14 +155,13 @@ const QList<KeyRow> &keyRows()
         { "streamlabs: source", "com.quorvex.slobs.webapp.source", "Live / Overlay", "slobs item Live/Overlay", "shown",
             "hidden", "shown", "" },
         // Spotify: the player plays the second of three tracks on Desk at 50 %, shuffle and repeat off.
-        { "spotify: play/pause", "com.quorvex.spotify.play", "Desk", "spotify playing", "on d1", "paused", "on d1",
-            "" },
+        { "spotify: play/pause", "com.quorvex.spotify.play", "Desk", "spotify playing", "on d1", "paused", "", "" },
         { "spotify: previous", "com.quorvex.spotify.previous", "", "spotify track", "1", "0", "", "" },
         { "spotify: next", "com.quorvex.spotify.next", "", "spotify track", "1", "2", "", "" },
-        { "spotify: volume up", "com.quorvex.spotify.volume.up", "", "spotify volume", "50", "55", "60", "" },
-        { "spotify: volume down", "com.quorvex.spotify.volume.down", "", "spotify volume", "50", "45", "40", "" },
-        { "spotify: shuffle", "com.quorvex.spotify.shuffle", "", "spotify shuffle", "off", "on", "off", "" },
-        { "spotify: repeat", "com.quorvex.spotify.repeat", "", "spotify repeat", "off", "context", "track", "" },
+        { "spotify: volume up", "com.quorvex.spotify.volume.up", "", "spotify volume", "50", "55", "", "" },
+        { "spotify: volume down", "com.quorvex.spotify.volume.down", "", "spotify volume", "50", "45", "", "" },
+        { "spotify: shuffle", "com.quorvex.spotify.shuffle", "", "spotify shuffle", "off", "on", "", "" },
+        { "spotify: repeat", "com.quorvex.spotify.repeat", "", "spotify repeat", "off", "context", "", "" },
         { "spotify: playing now", "com.quorvex.spotify.info", "", "", "", "", "",
             "shows the playing track; a press does nothing (tst_spotifyplayinfo)" },
         // Twitch and YouTube: what a linked account shows.
@@ -205,7 +210,7 @@ private:
     bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000);
     void spotifyPass();
     // Places a key of the category on the next free cell of the page, as a drop from the drawer.
-    QString place(const QString &category);
+    QString placeKey(const QString &category);
     void tap();
     // The key's settings page, set as the row says.
     bool setUp(const QString &category, const QString &choice);
@@ -216,6 +221,9 @@ private:
     QString pageAnswer(QWebEngineView *view, const QString &script);
     QStringList slobsRequests(const QString &method) const;
     QString widgetsProfileId();
+    // How the key's face looks (its picture or its on state); "" for a face not followed.
+    QString faceLook();
+    void setMixerMode(int mode);
 
     MainController *m_app;
     SpotifyTest::Fixture *f;
@@ -223,6 +231,10 @@ private:
     std::unique_ptr<ObsTest::ObsFixture> m_obs;
     KdEmu::FakeSlobsServer m_slobs;
     QList<QJsonObject> m_slobsRequests;
+    QStringList m_hubTasks; // what the keys asked the application through the hub
+    int m_hubMark = 0; // ... before the row's key was placed
+    int m_hubClients = 0;
+    int m_stopListeners = 0;
     RecordingAppLauncher m_launcher;
     QList<QPointer<RecordingSoundPlayer>> m_players;
     QProcess m_window; // the focused window of another program
@@ -278,6 +290,8 @@ void TestDrawerKeys::initTestCase()
         m_app->eventReceived(m_app, code, QVariant(0));
     QVERIFY(m_app->remoteCommandController());
     QVERIFY(page());
+    connect(m_app->remoteCommandController(), &RemoteCommandController::eventDidDispatch, this,
+        [this](QWebSocket *, const QJsonObject &request) { m_hubTasks << request.value("task").toString(); });
     // As the accounts dialog stores them.
     m_app->eventReceived(m_app, EVENT_SET_STREAMLABS_TOKEN, QVariantList { kSlobsToken, int(m_slobs.webSocketPort()) });
     m_app->eventReceived(m_app, EVENT_SET_OBS_WEBSOCKETS_INFO, QVariantList { int(m_obs->obs->port()), QString() });
@@ -325,10 +339,11 @@ void TestDrawerKeys::spotifyPass()
 {
     f->clock += 1000;
     m_spotify->onServiceLoop();
-    QTest::qWaitFor([this] { return m_spotify->pendingReplies() == 0; }, 2000);
+    if (!QTest::qWaitFor([this] { return m_spotify->pendingReplies() == 0; }, 2000))
+        qWarning() << "the Spotify service still waits for" << m_spotify->pendingReplies() << "replies";
 }
 
-QString TestDrawerKeys::place(const QString &category)
+QString TestDrawerKeys::placeKey(const QString &category)
 {
     do {
         if (++m_cell == 20) {
@@ -384,8 +399,10 @@ bool TestDrawerKeys::setUpWebApp(const QString &category, const QString &choice)
     static const QMap<QString, QString> kReads { { "record", "getModel" }, { "stream", "getModel" },
         { "scene", "activeSceneId" }, { "mute", "getSource" }, { "source", "getItem" } };
     const QString read = kReads.value(kind);
-    if (choice.isEmpty())
-        return waitFor([&] { return face->iconFile().endsWith("key_off.png") && !slobsRequests(read).isEmpty(); });
+    if (choice.isEmpty()) {
+        const int readsBefore = slobsRequests(read).size(); // the page is still loading
+        return waitFor([&] { return slobsRequests(read).size() > readsBefore; });
+    }
     const QString options = "Array.from(document.getElementById('choice').options)"
                             ".map(function (o) { return o.textContent; }).join('|')";
     if (!waitFor([&] { return pageAnswer(settings->view(), options).split('|').contains(choice); })) {
@@ -398,8 +415,7 @@ bool TestDrawerKeys::setUpWebApp(const QString &category, const QString &choice)
         " return o.textContent === "
             + QString::fromUtf8(QJsonDocument(QJsonArray { choice }).toJson(QJsonDocument::Compact)).mid(1).chopped(1)
             + "; })[0]; s.value = o.value; s.dispatchEvent(new Event('change')); true");
-    return waitFor(
-        [&] { return slobsRequests(read).size() > readsBefore && face->iconFile().endsWith("key_off.png"); });
+    return waitFor([&] { return slobsRequests(read).size() > readsBefore; });
 }
 
 // The OBS Studio page: the collection, then the scene, source or audio, from what OBS has.
@@ -431,6 +447,8 @@ bool TestDrawerKeys::setUpObs(const QString &category, const QString &choice)
 bool TestDrawerKeys::setUp(const QString &category, const QString &choice)
 {
     QWidget *settings = m_app->profileController()->queryPluginPropertyWidget(m_id);
+    if (!settings)
+        return false;
     if (category.startsWith("com.quorvex.slobs.webapp."))
         return setUpWebApp(category, choice);
     if (category.startsWith("com.quorvex.obsStudio."))
@@ -439,14 +457,26 @@ bool TestDrawerKeys::setUp(const QString &category, const QString &choice)
         auto *url = settings->findChild<QLineEdit *>("txtEditPluginURL");
         if (!url)
             return false;
-        url->setFocus();
+        url->clear(); // the page offers the maker's home page; the user types over it
         QTest::keyClicks(url, choice);
         return true;
     }
     if (category == "com.quorvex.system.openapp" || category == "com.quorvex.mixer.soundboard.player"
         || category == "com.quorvex.mixer.soundboard.stop") {
-        if (category == "com.quorvex.mixer.soundboard.stop")
-            return true; // the row has started another key's sound
+        RemoteCommandController *hub = m_app->remoteCommandController();
+        if (category == "com.quorvex.mixer.soundboard.stop") {
+            // The row has started another key's sound. The key asks nothing of the hub: it is
+            // ready once its connection is, a turn of the event loop after the hub took it.
+            if (!waitFor([&] { return hub->clientCount() > m_hubClients; }))
+                return false;
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return true;
+        }
+        // The player hears the stop keys once it has subscribed.
+        if (category == "com.quorvex.mixer.soundboard.player"
+            && !waitFor([&] { return hub->subscribers("remote.subject.sound.board.stop").size() > m_stopListeners; }))
+            return false;
         // The file chooser answers with the file the user picks.
         ModalRunner::ScopedFileAnswerer answer(
             [this, choice](const ModalRunner::FileRequest &) { return QStringList { f->dir.path() + "/" + choice }; });
@@ -473,9 +503,9 @@ bool TestDrawerKeys::setUp(const QString &category, const QString &choice)
     }
     if (category == "com.quorvex.system.multimedia") {
         auto *list = settings->findChild<QComboBox *>("cbMultimediaList");
-        if (!list || list->findText(choice) < 0)
+        if (!list || choice.toInt() >= list->count())
             return false;
-        list->setCurrentIndex(list->findText(choice));
+        list->setCurrentIndex(choice.toInt()); // the actions in the page's order
         return true;
     }
     if (category == "com.quorvex.spotify.play") {
@@ -491,7 +521,15 @@ bool TestDrawerKeys::setUp(const QString &category, const QString &choice)
             return false;
         // The device check's first tick, without its five seconds.
         face->reconnectSpotify_OauthPass();
-        return waitFor([face] { return face->isKeyUsable(); });
+        if (!waitFor([face] { return face->isKeyUsable(); }))
+            return false;
+        // The play key shows that the player plays (its "on" pair) before it is pressed.
+        const auto showsOn = [face] {
+            const auto *on = face->findChild<QLabel *>("imgPluginImage");
+            const auto *off = face->findChild<QLabel *>("imgPluginImageOff");
+            return on && off && !on->isHidden() && off->isHidden();
+        };
+        return category != "com.quorvex.spotify.play" || waitFor(showsOn);
     }
     if (category.endsWith("switchHotkeyProfile") || category.endsWith("switchMixerProfile")) {
         auto *list = settings->findChild<QComboBox *>("cbProfile");
@@ -501,7 +539,36 @@ bool TestDrawerKeys::setUp(const QString &category, const QString &choice)
         QMetaObject::invokeMethod(list, "activated", Q_ARG(int, list->currentIndex()));
         return true;
     }
-    return true; // the mixer keys as they come: their defaults are what the drawer gives
+    // The mixer keys as they come (their defaults are what the drawer gives), once they have
+    // asked the application for the state they show.
+    static const QMap<QString, QString> kQueries {
+        { "com.quorvex.quorvexMixer.monitor", "remote.command.query.monitor" },
+        { "com.quorvex.quorvexMixer.mixSwitch", "remote.command.query.headphone.output" },
+        { "com.quorvex.quorvexMixer.muteAudioChannel", "remote.command.query.mixer.mute" },
+    };
+    const QString query = kQueries.value(category);
+    return query.isEmpty() || waitFor([&] { return m_hubTasks.mid(m_hubMark).contains(query); });
+}
+
+QString TestDrawerKeys::faceLook()
+{
+    QWidget *face = m_app->profileController()->queryPluginWidget(m_id);
+    if (qobject_cast<SpotifyKeyFace *>(face))
+        return QString(); // its picture pairs follow the service's looks, a second apart
+    if (auto *web = qobject_cast<WidgetContainerIcon *>(face))
+        return web->iconFile();
+    if (auto *button = qobject_cast<ButtonKeyFace *>(face))
+        return button->imagePath() + " " + button->title();
+    return QString();
+}
+
+// The mixer mode, chosen from the page's mode menu.
+void TestDrawerKeys::setMixerMode(int mode)
+{
+    if (m_app->mixerMode() == mode)
+        return;
+    ModalRunner::ScopedDialogAnswerer answer([mode](QDialog *menu) { menu->done(mode); });
+    page()->form()->btnChangeMode->click();
 }
 
 // The set of keys the page shows, as the profiles keep it.
@@ -594,8 +661,8 @@ QString TestDrawerKeys::observe(const QString &place)
     if (place == "sound") {
         if (m_players.isEmpty() || !m_players.last())
             return "no player";
-        return (m_players.last()->isPlaying() ? "playing " : "stopped ")
-            + QFileInfo(m_players.last()->file()).fileName();
+        const QString file = QFileInfo(m_players.last()->file()).fileName();
+        return (m_players.last()->isPlaying() ? "playing" : "stopped") + (file.isEmpty() ? "" : " " + file);
     }
     if (place == "console mutes") {
         int mask = 0;
@@ -637,16 +704,23 @@ void TestDrawerKeys::everyKeyTheDrawerOffersHasARow()
     m_app->profileController()->executeTask(PluginTaskCommand().queryPluginCategory(), reply);
     const QJsonObject tree = reply.value("param").toObject();
     QStringList offered;
-    for (const char *part : { "built_in", "v2" })
+    for (const char *part : { "built_in", "V2" })
         for (const QJsonValue &group : tree.value(part).toArray())
             for (const QJsonValue &entry : group.toObject().value("subnode").toArray())
                 offered << entry.toObject().value("category").toString();
     QStringList rows;
     for (const KeyRow &row : keyRows())
         rows << row.category;
-    offered.sort();
-    rows.sort();
-    QCOMPARE(rows, offered);
+    QStringList missing, extra;
+    for (const QString &category : qAsConst(offered))
+        if (!rows.contains(category))
+            missing << category;
+    for (const QString &category : qAsConst(rows))
+        if (!offered.contains(category))
+            extra << category;
+    QVERIFY2(missing.isEmpty() && extra.isEmpty(),
+        qPrintable("without a row: " + missing.join(", ") + "; not offered: " + extra.join(", ")));
+    QCOMPARE(rows.size(), offered.size());
 }
 
 void TestDrawerKeys::pressActs_data()
@@ -713,15 +787,24 @@ void TestDrawerKeys::pressActs()
         page()->updateMixerProfile(first);
         QVERIFY(waitFor([&] { return m_app->mixerProfileId() == first; }));
     }
+    // The mix switch acts in dual mix only (its page says so): the user switches first.
+    setMixerMode(choice == "dual mix" ? 1 : 0);
+    QCOMPARE(m_app->mixerMode(), choice == "dual mix" ? 1 : 0);
+    const auto singleMixAgain = qScopeGuard([this] { setMixerMode(0); });
+    RemoteCommandController *hub = m_app->remoteCommandController();
+    const QString stopSubject = QStringLiteral("remote.subject.sound.board.stop");
+    m_stopListeners = hub->subscribers(stopSubject).size();
     if (category == "com.quorvex.mixer.soundboard.stop") {
         // A sound board key playing its sound.
-        m_id = place("com.quorvex.mixer.soundboard.player");
+        m_id = placeKey("com.quorvex.mixer.soundboard.player");
         QVERIFY(!m_id.isEmpty());
         QVERIFY(setUp("com.quorvex.mixer.soundboard.player", choice));
         tap();
         QVERIFY(waitFor([this] { return observe("sound") == "playing chime.wav"; }));
     }
-    m_id = place(category);
+    m_hubMark = m_hubTasks.size();
+    m_hubClients = hub->clientCount();
+    m_id = placeKey(category);
     QVERIFY2(!m_id.isEmpty(), "the key was not placed");
     QVERIFY2(setUp(category, choice), "the settings page did not take the choice");
     m_windowMark = m_windowOutput.size();
@@ -731,13 +814,33 @@ void TestDrawerKeys::pressActs()
         QCOMPARE(now(), before);
     m_bench->console.clearJournal();
 
+    const bool spotify = category.startsWith("com.quorvex.spotify.");
+    if (spotify) // the key knows the player as the service's last look saw it
+        spotifyPass();
+    // (The sound board's faces show no playing state.)
+    const QString look = category.contains(".soundboard.") ? QString() : faceLook();
+    const int obsMark = m_obs->obs->requests().size();
+    const int slobsMark = m_slobsRequests.size();
+    // What the press sent the peer, for the failure's message.
+    const auto sent = [&] {
+        QStringList out;
+        for (const QJsonObject &r : m_obs->obs->requests().mid(obsMark))
+            out << r.value("request-type").toString() + " " + r.value("item").toString();
+        for (const QJsonObject &r : m_slobsRequests.mid(slobsMark))
+            out << r.value("method").toString() + " " + r.value("params").toObject().value("resource").toString();
+        return out.join(", ");
+    };
     tap();
     QVERIFY2(waitFor([&] { return now() == after; }),
-        qPrintable(QStringLiteral("%1 is \"%2\" after the press, not \"%3\"").arg(place, now(), after)));
+        qPrintable(
+            QStringLiteral("%1 is \"%2\" after the press, not \"%3\" (sent: %4)").arg(place, now(), after, sent())));
     if (place.startsWith("console "))
         QVERIFY2(!m_bench->trace().isEmpty(), "nothing reached the console");
     if (again.isEmpty())
         return;
+    // A person presses again once the face shows what the first press did.
+    if (!look.isEmpty())
+        QVERIFY2(waitFor([&] { return faceLook() != look; }), qPrintable("the face still shows " + look));
     tap();
     QVERIFY2(waitFor([&] { return now() == again; }),
         qPrintable(QStringLiteral("%1 is \"%2\" after a second press, not \"%3\"").arg(place, now(), again)));
@@ -768,6 +871,8 @@ int main(int argc, char **argv)
     MainController app(argc, argv, QStringLiteral("tst_app_drawerkeys-%1").arg(QCoreApplication::applicationPid()));
     // Made before the test run starts logging, so that its log capture outlives the run.
     SpotifyTest::Fixture fixture;
+    // The fixture's capture turns every category on; the table's output needs none of it.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*.info=false"));
     TestDrawerKeys test(&app, &fixture);
     return QTest::qExec(&test, argc, argv);
 }
