@@ -121,6 +121,7 @@ private slots:
     void settingsPageShowsTheStoredChoice_data();
     void settingsPageShowsTheStoredChoice();
     void requestStreamlabsRefusesIsLogged();
+    void pageErrorsReachTheLogBounded();
 
 private:
     void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
@@ -545,6 +546,31 @@ void TestWebAppEndToEnd::requestStreamlabsRefusesIsLogged()
     }
     CommonSettingController::getInstance()->setStreamlabsToken("", -1);
     QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
+}
+
+// A page's console errors reach the log's default filter, each an excerpt on one line, and a
+// page that keeps erring is heard a few times only; its other console lines stay debug lines.
+void TestWebAppEndToEnd::pageErrorsReachTheLogBounded()
+{
+    class ConsolePage : public WebPluginPage {
+    public:
+        void say(JavaScriptConsoleMessageLevel level, const QString &text)
+        {
+            javaScriptConsoleMessage(level, text, 7, "orvel://com.quorvex.slobs.webapp.mute/webapp.js");
+        }
+    };
+    LogCapture log(LogCapture::Everything);
+    ConsolePage page;
+    page.say(QWebEnginePage::InfoMessageLevel, "just chatter");
+    page.say(QWebEnginePage::ErrorMessageLevel, "first\nsecond " + QString(1000, 'x'));
+    for (int i = 0; i < 30; ++i)
+        page.say(QWebEnginePage::ErrorMessageLevel, "again");
+    const QStringList said = log.lines(QtInfoMsg).filter("[WebPluginPage]");
+    QCOMPARE(said.size(), 10);
+    QVERIFY2(said.first().contains("webapp.js 7 first second xxx"), qPrintable(said.first()));
+    QVERIFY(!said.first().contains('\n'));
+    QVERIFY(said.first().size() < 400);
+    QVERIFY(log.lines(QtInfoMsg).filter("just chatter").isEmpty());
 }
 
 QTEST_MAIN(TestWebAppEndToEnd)
