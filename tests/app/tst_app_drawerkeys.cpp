@@ -49,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWebEnginePage>
@@ -224,6 +225,8 @@ private:
     // How the key's face looks (its picture or its on state); "" for a face not followed.
     QString faceLook();
     void setMixerMode(int mode);
+    // With ORVEL_SCREENSHOTS naming a folder: the key's face as the console shows it, saved there.
+    void saveFace(const QString &name);
 
     MainController *m_app;
     SpotifyTest::Fixture *f;
@@ -562,6 +565,15 @@ QString TestDrawerKeys::faceLook()
     return QString();
 }
 
+void TestDrawerKeys::saveFace(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    if (QWidget *face = m_app->profileController()->queryPluginWidget(m_id))
+        face->grab().save(folder + "/" + QString(name).replace(QRegularExpression("[^A-Za-z0-9]+"), "-") + ".png");
+}
+
 // The mixer mode, chosen from the page's mode menu.
 void TestDrawerKeys::setMixerMode(int mode)
 {
@@ -812,6 +824,14 @@ void TestDrawerKeys::pressActs()
     const auto now = [&] { return observe(place); };
     if (before != "*")
         QCOMPARE(now(), before);
+    if (category.startsWith("com.quorvex.slobs.webapp.")) {
+        // The face shows what Streamlabs holds before the press, as a person sees it.
+        const bool on = QStringList { "recording", "live", "muted", "shown", choice }.contains(before);
+        auto *face = qobject_cast<WidgetContainerIcon *>(m_app->profileController()->queryPluginWidget(m_id));
+        QVERIFY(face);
+        QVERIFY2(waitFor([&] { return face->iconFile().endsWith(on ? "key_on.png" : "key_off.png"); }),
+            qPrintable("the face shows " + face->iconFile()));
+    }
     m_bench->console.clearJournal();
 
     const bool spotify = category.startsWith("com.quorvex.spotify.");
@@ -830,12 +850,16 @@ void TestDrawerKeys::pressActs()
             out << r.value("method").toString() + " " + r.value("params").toObject().value("resource").toString();
         return out.join(", ");
     };
+    saveFace(QString(QTest::currentDataTag()) + " before");
     tap();
     QVERIFY2(waitFor([&] { return now() == after; }),
         qPrintable(
             QStringLiteral("%1 is \"%2\" after the press, not \"%3\" (sent: %4)").arg(place, now(), after, sent())));
     if (place.startsWith("console "))
         QVERIFY2(!m_bench->trace().isEmpty(), "nothing reached the console");
+    if (!look.isEmpty())
+        waitFor([&] { return faceLook() != look; }, 5000); // for the picture of the face that follows
+    saveFace(QString(QTest::currentDataTag()) + " after");
     if (again.isEmpty())
         return;
     // A person presses again once the face shows what the first press did.
