@@ -130,8 +130,8 @@ const QList<KeyRow> &keyRows()
             "1", "0", "" },
         { "mixer: mute", "com.quorvex.quorvexMixer.muteAudioChannel", "", "console mutes", "0", "63", "0", "" },
         { "mixer: volumes dashboard", "com.quorvex.mixer.mixer.volumes", "", "", "", "", "",
-            "a 5x3 dashboard of faders: a tap only changes which mix its own knobs follow, shown on its face "
-            "(tst_mixerdashboard)" },
+            "a 5x3 dashboard of faders: a touch on it is not a press here (no screen trigger reaches it); its press "
+            "turns its knobs to the other mix, which tst_mixerdashboard asserts" },
         { "sound board: player", "com.quorvex.mixer.soundboard.player", "chime.wav", "sound", "stopped",
             "playing chime.wav", "stopped chime.wav", "" },
         { "sound board: stop", "com.quorvex.mixer.soundboard.stop", "chime.wav", "sound", "playing chime.wav",
