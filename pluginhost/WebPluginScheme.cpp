@@ -199,6 +199,33 @@ QWebEnginePage *WebPluginPage::createWindow(WebWindowType type)
 void WebPluginPage::javaScriptConsoleMessage(
     JavaScriptConsoleMessageLevel level, const QString &message, int line, const QString &source)
 {
-    Q_UNUSED(level)
-    qCDebug(lcWebScheme).noquote() << "[WebPluginPage]" << source.section(QLatin1Char('/'), -1) << line << message;
+    const QString file = source.section(QLatin1Char('/'), -1).left(kConsoleExcerpt);
+    if (level != ErrorMessageLevel) {
+        qCDebug(lcWebScheme).noquote() << "[WebPluginPage]" << file << line << message.left(kConsoleExcerpt);
+        return;
+    }
+    // A page's errors (a request the streaming application refused, say) are what a user
+    // needs to see why a key did nothing: they reach the log's default filter. A page is not
+    // ours to trust, so each line is an excerpt on one line, and a page that keeps erring is
+    // heard a few times a minute at most.
+    if (!m_errorBudget.isValid()) {
+        m_errorBudget.start();
+    } else if (m_errorBudget.elapsed() >= kErrorRefillMs) {
+        m_errorLines = qMax(0, m_errorLines - int(m_errorBudget.elapsed() / kErrorRefillMs));
+        m_errorBudget.restart();
+    }
+    if (m_errorLines >= kErrorBurst) {
+        ++m_errorsDropped;
+        return;
+    }
+    ++m_errorLines;
+    QString text = message.left(kConsoleExcerpt);
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    const QString dropped = m_errorsDropped > 0
+        ? QStringLiteral(" (%1 earlier errors of the page not logged)").arg(m_errorsDropped)
+        : QString();
+    m_errorsDropped = 0;
+    qCInfo(lcWebScheme).noquote() << "[WebPluginPage]" << m_home << file << line << text + dropped;
 }

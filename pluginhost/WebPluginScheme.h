@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 #include <QUrl>
@@ -56,5 +57,12 @@ protected:
         JavaScriptConsoleMessageLevel level, const QString &message, int line, const QString &source) override;
 
 private:
+    static constexpr int kConsoleExcerpt = 300; // characters of a console line that are logged
+    static constexpr int kErrorBurst = 10; // error lines logged at once ...
+    static constexpr qint64 kErrorRefillMs = 6000; // ... and one more each this long
+
     QString m_home; // the host of the first load
+    QElapsedTimer m_errorBudget;
+    int m_errorLines = 0;
+    int m_errorsDropped = 0;
 };

@@ -83,7 +83,13 @@ void COBSController::handleAnswer(int code, const QJsonObject &answer)
         break;
     case ObsGetSceneItemProperties: {
         const bool visible = answer.value(QStringLiteral("visible")).toBool(false);
+        // Asks about an item chosen before may still be answered after another was chosen (a
+        // page filling its lists picks their first entries on the way): an answer counts only
+        // for the item it names. obs-websocket names it; an answer without a name is taken.
+        const QString named = answer.value(QStringLiteral("name")).toString();
         if (!sourceTogglePending && !sourceToggleNamedPending) {
+            if (!named.isEmpty() && named != stateItem)
+                break;
             itemVisible = visible;
             itemEnabled = true;
             replySourceButtonState();
@@ -91,6 +97,8 @@ void COBSController::handleAnswer(int code, const QJsonObject &answer)
         }
         const QString scene = sourceToggleNamedPending ? sourceToggleScene : sourceButtonScene;
         const QString item = sourceToggleNamedPending ? sourceToggleItem : sourceButtonSource;
+        if (!named.isEmpty() && named != item)
+            break; // the toggle waits for its own item's state
         sourceTogglePending = sourceToggleNamedPending = false;
         const bool written = sendFullRequest({ { kRequestType, "SetSceneItemProperties" }, { "scene-name", scene },
                                                  { "item", item }, { "visible", !visible } },

@@ -36,14 +36,31 @@
 
     // ---- Streamlabs Desktop ----
 
+    // Streamlabs' answer to a request is an error: said in OrvelHub's log (the request and the
+    // error's text, bounded), so a key that does nothing is not silent.
+    function reportError(resource, method, error) {
+        var text = typeof error === 'object' && error !== null ? error.message : error;
+        text = String(text === undefined ? '' : text).replace(/[\r\n]+/g, ' ').slice(0, 200);
+        console.error('Streamlabs refused ' + method + ' on ' + resource + ': ' + text);
+    }
+
     function call(resource, method, args, callback) {
         if (!slobs || !slobsReady)
             return;
         var id = nextId++;
-        if (callback)
-            pending[id] = callback;
+        pending[id] = function (error, result) {
+            if (error)
+                reportError(resource, method, error);
+            if (callback)
+                callback(error, result);
+        };
         slobs.send(JSON.stringify({ jsonrpc: '2.0', id: id, method: method,
             params: { resource: resource, args: args || [] } }));
+    }
+
+    // A helper's resource id as Streamlabs spells it: its class and its ids as a JSON array.
+    function helper(className, ids) {
+        return className + JSON.stringify(ids);
     }
 
     function connectStreamlabs() {
@@ -53,6 +70,7 @@
             slobs = null;
         }
         slobsReady = false;
+        pending = {};
         if (!slobsParams.token || slobsParams.port <= 0) {
             sendOrvel('plugin.notify.hosting.app.connection', { payload: { status: 0 } });
             return;
@@ -85,6 +103,7 @@
         slobs.onclose = function () {
             slobs = null;
             slobsReady = false;
+            pending = {};
             sendOrvel('plugin.notify.hosting.app.connection', { payload: { status: 0 } });
             setDimmed(true);
             // Streamlabs may come back: try again now and then.
@@ -153,7 +172,7 @@
     function refreshVisible() {
         if (!settings.sceneId || !settings.sceneItemId)
             return;
-        call('Scene["' + settings.sceneId + '"]', 'getItem', [settings.sceneItemId], function (error, item) {
+        call(helper('Scene', [settings.sceneId]), 'getItem', [settings.sceneItemId], function (error, item) {
             if (!error && item)
                 setState(item.visible ? 1 : 0);
         });
@@ -169,10 +188,21 @@
         else if (kind === 'scene' && settings.sceneId)
             call('ScenesService', 'makeSceneActive', [settings.sceneId]);
         else if (kind === 'mute' && settings.sourceId)
-            call('Source["' + settings.sourceId + '"]', 'setMuted', [state !== 1]);
+            toggleMuted();
         else if (kind === 'source' && settings.sceneId && settings.sceneItemId)
-            call('SceneItem["' + settings.sceneId + '","' + settings.sceneItemId + '","' + (settings.itemSourceId || '') + '"]',
+            call(helper('SceneItem', [settings.sceneId, settings.sceneItemId, settings.itemSourceId || '']),
                 'setVisibility', [state !== 1]);
+    }
+
+    // Streamlabs mutes through the audio source. The press turns the source's state as
+    // Streamlabs holds it now (the face may not have heard of a change yet), and the face
+    // follows the "sourceUpdated" event that the change causes.
+    function toggleMuted() {
+        var audio = helper('AudioSource', [settings.sourceId]);
+        call(audio, 'getModel', [], function (error, model) {
+            if (!error && model)
+                call(audio, 'setMuted', [!model.muted]);
+        });
     }
 
     // ---- the settings page's choices ----

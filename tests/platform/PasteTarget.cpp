@@ -4,9 +4,12 @@
 // waiting for the answer, and goes on handling keys meanwhile: an Enter sent before the owner
 // of the clipboard answers is seen before the text. With "--ask-when-told" it is a target slow
 // to ask: it prints "PASTE" at Ctrl+V and asks only when a line comes on its standard input,
-// after every key the server had sent it by then.
+// after every key the server had sent it by then. With "--keys" it also prints every other key
+// pressed as "KEY <modifiers+>keysym" ("KEY Control+Shift+F5", "KEY XF86AudioPlay"), for the
+// hotkey and media buttons.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <sys/select.h>
@@ -39,6 +42,7 @@ std::string jsonString(const std::string &text)
 int main(int argc, char **argv)
 {
     const bool askWhenTold = argc > 1 && std::strcmp(argv[1], "--ask-when-told") == 0;
+    const bool keys = argc > 1 && std::strcmp(argv[1], "--keys") == 0;
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
@@ -96,6 +100,20 @@ int main(int argc, char **argv)
                 XConvertSelection(display, clipboard, utf8, property, window, event.xkey.time);
             else if (event.type == KeyPress && sym == XK_KP_Enter) {
                 std::printf("ENTER\n");
+                std::fflush(stdout);
+            } else if (event.type == KeyPress && keys && !IsModifierKey(sym) && sym != NoSymbol) {
+                const unsigned int state = event.xkey.state;
+                std::string chord;
+                if (state & ControlMask)
+                    chord += "Control+";
+                if (state & ShiftMask)
+                    chord += "Shift+";
+                if (state & Mod1Mask)
+                    chord += "Alt+";
+                if (state & Mod4Mask)
+                    chord += "Super+";
+                const char *name = XKeysymToString(sym);
+                std::printf("KEY %s%s\n", chord.c_str(), name ? name : "?");
                 std::fflush(stdout);
             }
         } else if (event.type == SelectionNotify && event.xselection.property != None) {

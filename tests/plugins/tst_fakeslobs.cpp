@@ -134,6 +134,8 @@ private slots:
     void togglesGoThroughTheirSteps();
     void badRequestsGetErrors_data();
     void badRequestsGetErrors();
+    void keyRequestsAnswerAsStreamlabsDoes_data();
+    void keyRequestsAnswerAsStreamlabsDoes();
     void filesFollowTheModel();
     void controlsSendTheirEvents();
     void faultKnobs();
@@ -323,6 +325,73 @@ void TestFakeSlobs::badRequestsGetErrors()
     // The connection stays usable.
     client.call(6, "collections", "SceneCollectionsService");
     QCOMPARE(client.line().value("id").toInt(), 6);
+}
+
+// What the keys ask, answered as Streamlabs' remote-control API answers it: a source is muted
+// through its audio source (AudioSource.setMuted); a Source has no setMuted, and a method a
+// resource lacks is METHOD_NOT_FOUND, the model left as it was.
+void TestFakeSlobs::keyRequestsAnswerAsStreamlabsDoes_data()
+{
+    QTest::addColumn<QString>("resource"); // <mic>, <brb>, <item> stand for the demo model's ids
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QJsonArray>("args");
+    QTest::addColumn<int>("error"); // 0: a result
+    QTest::addColumn<QString>("state"); // the model afterwards
+    QTest::newRow("audio source mutes") << "AudioSource[\"<mic>\"]"
+                                        << "setMuted" << QJsonArray { true } << 0 << "Mic muted";
+    QTest::newRow("a source has no setMuted") << "Source[\"<mic>\"]"
+                                              << "setMuted" << QJsonArray { true } << -32601 << "Mic unmuted";
+    QTest::newRow("scene made active") << "ScenesService"
+                                       << "makeSceneActive" << QJsonArray { "<brb>" } << 0 << "scene Be Right Back";
+    QTest::newRow("item hidden") << "SceneItem[<item>]"
+                                 << "setVisibility" << QJsonArray { false } << 0 << "Overlay hidden";
+}
+
+void TestFakeSlobs::keyRequestsAnswerAsStreamlabsDoes()
+{
+    QFETCH(QString, resource);
+    QFETCH(QString, method);
+    QFETCH(QJsonArray, args);
+    QFETCH(int, error);
+    QFETCH(QString, state);
+    const QString collection = m_server->activeCollectionId();
+    const FakeSlobsServer::Collection *c = m_server->collection(collection);
+    QString mic, overlay, live, brb, item;
+    for (const auto &source : c->sources) {
+        if (source.name == "Mic")
+            mic = source.id;
+        if (source.name == "Overlay")
+            overlay = source.id;
+    }
+    for (const auto &scene : c->scenes)
+        (scene.name == "Live" ? live : brb) = scene.id;
+    for (const auto &i : m_server->scene(collection, live)->items)
+        if (i.sourceId == overlay)
+            item = QStringLiteral("\"%1\",\"%2\",\"%3\"").arg(live, i.id, overlay);
+    const auto ids
+        = [&](QString text) { return text.replace("<mic>", mic).replace("<brb>", brb).replace("<item>", item); };
+    QJsonArray sent;
+    for (const QJsonValue &arg : args)
+        sent << (arg.isString() ? QJsonValue(ids(arg.toString())) : arg);
+    RawClient client(m_server->port());
+    client.call(9, method, ids(resource), sent);
+    const QJsonObject answer = client.line();
+    QCOMPARE(answer.value("id").toInt(), 9);
+    QCOMPARE(answer.value("error").toObject().value("code").toInt(), error);
+    QCOMPARE(answer.contains("result"), error == 0);
+
+    const auto *source = m_server->source(collection, mic);
+    QString now = QStringLiteral("Mic %1").arg(source->muted ? "muted" : "unmuted");
+    if (state.startsWith("scene")) {
+        for (const auto &scene : m_server->collection(collection)->scenes)
+            if (scene.id == m_server->collection(collection)->activeSceneId)
+                now = "scene " + scene.name;
+    } else if (state.startsWith("Overlay")) {
+        for (const auto &i : m_server->scene(collection, live)->items)
+            if (i.sourceId == overlay)
+                now = QStringLiteral("Overlay %1").arg(i.visible ? "shown" : "hidden");
+    }
+    QCOMPARE(now, state);
 }
 
 void TestFakeSlobs::filesFollowTheModel()

@@ -120,6 +120,8 @@ private slots:
     void pageThatAsksBeforeItsButtonIsMadeGetsTheToken();
     void settingsPageShowsTheStoredChoice_data();
     void settingsPageShowsTheStoredChoice();
+    void requestStreamlabsRefusesIsLogged();
+    void pageErrorsReachTheLogBounded();
 
 private:
     void whileTaken(KdOrvelPluginSystem &host, QTcpServer &squatter, const int &offered, quint16 port);
@@ -500,6 +502,75 @@ void TestWebAppEndToEnd::settingsPageShowsTheStoredChoice()
     }
     CommonSettingController::getInstance()->setStreamlabsToken("", -1);
     QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
+}
+
+// A press Streamlabs refuses is said in the log: the request and Streamlabs' words, never the token.
+void TestWebAppEndToEnd::requestStreamlabsRefusesIsLogged()
+{
+    KdEmu::FakeSlobsServer slobs;
+    slobs.loadDefaultModel();
+    slobs.setToken("refused-press-token");
+    QVERIFY(slobs.listenWebSocket());
+    CommonSettingController::getInstance()->setStreamlabsToken("refused-press-token", slobs.webSocketPort());
+    const QString collection = slobs.activeCollectionId();
+    QString live, brb;
+    for (const auto &scene : slobs.collection(collection)->scenes)
+        (scene.name == "Live" ? live : brb) = scene.id;
+    int sceneReads = 0;
+    connect(&slobs, &KdEmu::FakeSlobsServer::requestReceived, this,
+        [&](const QJsonObject &r) { sceneReads += r.value("method").toString() == "activeSceneId"; });
+    FakeHub hub;
+    QVERIFY(hub.listen());
+    LogCapture log(LogCapture::Everything);
+    {
+        KdOrvelPluginSystem host;
+        QVERIFY(host.init());
+        QJsonObject reply;
+        host.createPluginInstance(
+            { { "category", kScene }, { "id", "s4" },
+                { "payload",
+                    QJsonObject {
+                        { "payload", QJsonObject { { "sceneId", brb }, { "choiceName", "Be Right Back" } } } } } },
+            reply);
+        // Both pages are connected: the key page has read the active scene, the settings page too.
+        QVERIFY(waitUntil([&] { return sceneReads >= 1 && slobs.clientCount() >= 2; }, 20000));
+        settle(300);
+        slobs.setBusyAnswers(1);
+        host.sentEvent(PluginEvent::make("s4", "qrv.kd.plugin.event.app.triggered"), reply);
+        const QString said = "Streamlabs refused makeSceneActive on ScenesService: API server is busy";
+        QVERIFY2(waitUntil([&] { return !log.lines(QtInfoMsg).filter(said).isEmpty(); }, 10000),
+            qPrintable(log.lines().filter("WebPluginPage").join('\n')));
+        QCOMPARE(slobs.collection(collection)->activeSceneId, live);
+        QVERIFY(log.lines().filter("refused-press-token").isEmpty());
+        host.deletePluginInstance("s4", reply);
+    }
+    CommonSettingController::getInstance()->setStreamlabsToken("", -1);
+    QVERIFY(waitUntil([&] { return views() == 0; }, 10000));
+}
+
+// A page's console errors reach the log's default filter, each an excerpt on one line, and a
+// page that keeps erring is heard a few times only; its other console lines stay debug lines.
+void TestWebAppEndToEnd::pageErrorsReachTheLogBounded()
+{
+    class ConsolePage : public WebPluginPage {
+    public:
+        void say(JavaScriptConsoleMessageLevel level, const QString &text)
+        {
+            javaScriptConsoleMessage(level, text, 7, "orvel://com.quorvex.slobs.webapp.mute/webapp.js");
+        }
+    };
+    LogCapture log(LogCapture::Everything);
+    ConsolePage page;
+    page.say(QWebEnginePage::InfoMessageLevel, "just chatter");
+    page.say(QWebEnginePage::ErrorMessageLevel, "first\nsecond " + QString(1000, 'x'));
+    for (int i = 0; i < 30; ++i)
+        page.say(QWebEnginePage::ErrorMessageLevel, "again");
+    const QStringList said = log.lines(QtInfoMsg).filter("[WebPluginPage]");
+    QCOMPARE(said.size(), 10);
+    QVERIFY2(said.first().contains("webapp.js 7 first second xxx"), qPrintable(said.first()));
+    QVERIFY(!said.first().contains('\n'));
+    QVERIFY(said.first().size() < 400);
+    QVERIFY(log.lines(QtInfoMsg).filter("just chatter").isEmpty());
 }
 
 QTEST_MAIN(TestWebAppEndToEnd)
