@@ -1,4 +1,5 @@
 #include "plugins/Spotify/SpotifyKeyFace.h"
+#include "platform/ImageFile.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "plugins/Spotify/SpotifyResources.h"
@@ -442,7 +443,7 @@ bool SpotifyKeyFace::UpdateLabelImage(QLabel *label, const QString &path, QMovie
         current->start();
     } else {
         label->setMovie(nullptr);
-        label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), imageBox())));
+        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), imageBox())));
     }
     label->setStyleSheet(kClearStyle);
     if (label == imgPluginImage)

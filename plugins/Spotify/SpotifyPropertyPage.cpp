@@ -1,4 +1,5 @@
 #include "plugins/Spotify/SpotifyPropertyPage.h"
+#include "platform/ImageFile.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "plugins/Spotify/SpotifyKeyFace.h"
@@ -270,7 +271,7 @@ bool SpotifyPropertyPage::UpdateLabelImage(QLabel *label, const QString &path, Q
         current->start();
     } else {
         label->setMovie(nullptr);
-        label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), m_member.previewRect.size())));
+        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), m_member.previewRect.size())));
     }
     return true;
 }

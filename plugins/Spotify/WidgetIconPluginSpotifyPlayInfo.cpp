@@ -1,4 +1,5 @@
 #include "plugins/Spotify/WidgetIconPluginSpotifyPlayInfo.h"
+#include "platform/ImageFile.h"
 
 #include "cloud/SafeUrl.h"
 #include "cloud/ServiceRequest.h"
@@ -290,7 +291,7 @@ void WidgetIconPluginSpotifyPlayInfo::updateLabelImageEx(QLabel *label, const QS
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     label->setStyleSheet(QStringLiteral("border:0px;background-color:#00000000;"));
     label->setMovie(nullptr);
-    label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), size)));
+    label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), size)));
     // One animation slot for the whole face: any new picture ends the running animation.
     if (m_exMovie) {
         m_exMovie->stop();

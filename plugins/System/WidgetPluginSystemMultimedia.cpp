@@ -1,4 +1,5 @@
 #include "plugins/System/WidgetPluginSystemMultimedia.h"
+#include "platform/ImageFile.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "plugins/base/ScaleImageToFill.h"
@@ -14,8 +15,8 @@ namespace {
 const char *const kActionTexts[] = { "LAB_PLUGIN_MULTIMEDIA_PLAY_PAUSE", "LAB_PLUGIN_MULTIMEDIA_STOP",
     "LAB_PLUGIN_MULTIMEDIA_PREVIOUS_TRACK", "LAB_PLUGIN_MULTIMEDIA_NEXT_TRACK", "LAB_PLUGIN_MULTIMEDIA_MUTE_UNMUTE",
     "LAB_PLUGIN_MULTIMEDIA_VOLUME_INCREASE", "LAB_PLUGIN_MULTIMEDIA_VOLUME_DECREASE" };
-const char *const kReportLabels[] = { "Play/Pause", "Stop", "Previouse Track", "Next Track", "Mute/Unmute",
-    "Volume Up", "Volume Down" };
+const char *const kReportLabels[]
+    = { "Play/Pause", "Stop", "Previouse Track", "Next Track", "Mute/Unmute", "Volume Up", "Volume Down" };
 } // namespace
 
 WidgetPluginSystemMultimedia::WidgetPluginSystemMultimedia(QWidget *parent)
@@ -92,12 +93,15 @@ void WidgetPluginSystemMultimedia::showPreview(int action)
     if (QFile::exists(path)) {
         m_movies[action].stop();
         if (QFileInfo(path).suffix() == QLatin1String("gif")) {
+            // The animation opens the file itself: only a file that opens without waiting.
+            if (!ImageFile::safeToOpen(path))
+                return;
             preview->setMovie(&m_movies[action]);
             m_movies[action].setFileName(path);
             m_movies[action].start();
         } else {
             preview->setMovie(nullptr);
-            preview->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), QSize(150, 108))));
+            preview->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), QSize(150, 108))));
         }
     }
     preview->setScaledContents(true);
@@ -125,8 +129,8 @@ void WidgetPluginSystemMultimedia::on_cbMultimediaList_currentIndexChanged(int i
     emit multimediaDidChange(index);
     saveProfile();
     if (m_analytics && index >= 0 && index < kActions)
-        m_analytics->updateTrackingData(
-            QStringLiteral("SettingMultimedia"), QStringLiteral("PluginSystem"), QLatin1String(kReportLabels[index]), 0);
+        m_analytics->updateTrackingData(QStringLiteral("SettingMultimedia"), QStringLiteral("PluginSystem"),
+            QLatin1String(kReportLabels[index]), 0);
 }
 
 void WidgetPluginSystemMultimedia::pictureChosen(const QString &path)

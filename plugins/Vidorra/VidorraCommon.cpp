@@ -1,4 +1,5 @@
 #include "plugins/Vidorra/VidorraCommon.h"
+#include "platform/ImageFile.h"
 
 #include "plugins/Vidorra/RecorderLink.h"
 #include "plugins/base/ScaleImageToFill.h"
@@ -38,7 +39,7 @@ bool showImage(QLabel *label, const QString &path)
         movie->start();
     } else {
         label->setMovie(nullptr);
-        label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), QSize(150, 108))));
+        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), QSize(150, 108))));
     }
     if (previous && previous->parent() == label)
         previous->deleteLater();

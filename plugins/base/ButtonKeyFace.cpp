@@ -1,4 +1,5 @@
 #include "plugins/base/ButtonKeyFace.h"
+#include "platform/ImageFile.h"
 
 #include "plugins/base/ButtonResources.h"
 #include "plugins/base/ScaleImageToFill.h"
@@ -60,12 +61,18 @@ void ButtonKeyFace::setImage(const QString &path)
     if (QFileInfo(path).suffix() != QLatin1String("gif")) {
         m_movie.stop();
         lblImage->setMovie(nullptr);
-        lblImage->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), lblImage->size())));
+        lblImage->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), lblImage->size())));
     } else {
         m_movie.stop();
-        lblImage->setMovie(&m_movie);
-        m_movie.setFileName(path);
-        m_movie.start();
+        // The animation opens the file itself: only a file that opens without waiting.
+        if (ImageFile::safeToOpen(path)) {
+            lblImage->setMovie(&m_movie);
+            m_movie.setFileName(path);
+            m_movie.start();
+        } else {
+            lblImage->setMovie(nullptr);
+            lblImage->setPixmap(QPixmap());
+        }
     }
     lblImage->setScaledContents(true);
     lblImage->setStyleSheet(QStringLiteral("border:0px;background-color:#00000000;"));

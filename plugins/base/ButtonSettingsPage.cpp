@@ -1,4 +1,5 @@
 #include "plugins/base/ButtonSettingsPage.h"
+#include "platform/ImageFile.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "plugins/base/ButtonResources.h"
@@ -165,7 +166,7 @@ void ButtonSettingsPage::setImage(const QString &path)
     m_movie.stop();
     if (QFileInfo(path).suffix() != QLatin1String("gif")) {
         imgPluginImage->setMovie(nullptr);
-        const QImage fitted = scaleImageToFill(QImage(path), QSize(150, 108));
+        const QImage fitted = scaleImageToFill(ImageFile::read(path), QSize(150, 108));
         imgPluginImage->setPixmap(QPixmap::fromImage(fitted.isNull()
                 ? fitted
                 : fitted.scaled(imgPluginImage->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));

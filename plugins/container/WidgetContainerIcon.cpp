@@ -1,8 +1,9 @@
 #include "plugins/container/WidgetContainerIcon.h"
+#include "platform/ImageFile.h"
 
-#include "plugins/container/WebAppResources.h"
 #include "pluginhost/PluginV2Controller.h"
 #include "pluginhost/WebPluginScheme.h"
+#include "plugins/container/WebAppResources.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -100,8 +101,8 @@ void WidgetContainerIcon::runPageCall()
     const quint16 port = PluginV2Controller::servingPort();
     if (port == 0) {
         if (PluginV2Controller *server = PluginV2Controller::instance())
-            connect(server, &PluginV2Controller::listening, this, &WidgetContainerIcon::runPageCall,
-                Qt::UniqueConnection);
+            connect(
+                server, &PluginV2Controller::listening, this, &WidgetContainerIcon::runPageCall, Qt::UniqueConnection);
     } else {
         ++m_pageCalls;
         webView->page()->runJavaScript(WebPluginScheme::pageCall(
@@ -138,13 +139,14 @@ void WidgetContainerIcon::updateIcon()
             movie->stop();
         lblIcon->setMovie(nullptr);
     }
-    if (QFileInfo(iconPath).suffix().toLower().contains(QLatin1String("gif"))) {
+    // The animation opens the file itself: only a file that opens without waiting.
+    if (QFileInfo(iconPath).suffix().toLower().contains(QLatin1String("gif")) && ImageFile::safeToOpen(iconPath)) {
         movie->setFileName(iconPath);
         lblIcon->setMovie(movie);
         movie->start();
         return;
     }
-    const QPixmap pixmap(iconPath);
+    const QPixmap pixmap = QPixmap::fromImage(ImageFile::read(iconPath));
     lblIcon->setPixmap(
         pixmap.isNull() ? QPixmap() : pixmap.scaled(lblIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
@@ -155,7 +157,9 @@ void WidgetContainerIcon::setStyle(const QJsonObject &style)
     if (!payload.contains(QStringLiteral("alpha")))
         return;
     const int alpha = payload.value(QStringLiteral("alpha")).toInt();
-    const QString opacity = alpha == 0 ? QStringLiteral("100%") : alpha == 50 ? QStringLiteral("50%") : QStringLiteral("0%");
+    const QString opacity = alpha == 0 ? QStringLiteral("100%")
+        : alpha == 50                  ? QStringLiteral("50%")
+                                       : QStringLiteral("0%");
     lblMask->setStyleSheet(QStringLiteral("background-color: rgba(31, 31, 31, %1);").arg(opacity));
 }
 

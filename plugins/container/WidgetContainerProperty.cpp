@@ -1,8 +1,9 @@
 #include "plugins/container/WidgetContainerProperty.h"
+#include "platform/ImageFile.h"
 
-#include "plugins/container/WebAppResources.h"
 #include "pluginhost/PluginV2Controller.h"
 #include "pluginhost/WebPluginScheme.h"
+#include "plugins/container/WebAppResources.h"
 #include "profiles/QrvMixerHelper.h"
 #include "ui/DialogIconBuilder.h"
 #include "ui/ModalRunner.h"
@@ -24,8 +25,8 @@
 namespace {
 Q_LOGGING_CATEGORY(lcWebAppPage, "orvel.plugins.webapp.page")
 
-QString imageButtonStyle(const QString &normal, const QString &hover, const QString &disabled,
-    const QString &pressed = QString())
+QString imageButtonStyle(
+    const QString &normal, const QString &hover, const QString &disabled, const QString &pressed = QString())
 {
     QString style = QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1); }"
                                    "QPushButton:hover { image: url(%2); }"
@@ -48,14 +49,14 @@ WidgetContainerProperty::WidgetContainerProperty(const QString &id, QWidget *par
     stateButtons.setExclusive(true);
     stateButtons.addButton(btnOff, 0);
     stateButtons.addButton(btnOn, 1);
-    connect(&stateButtons, &QButtonGroup::idClicked, this,
-        &WidgetContainerProperty::onCurrentIconChanged);
+    connect(&stateButtons, &QButtonGroup::idClicked, this, &WidgetContainerProperty::onCurrentIconChanged);
 
     lblWarning->show();
     btnSettingPage->show();
     widgetWebView->hide();
 
-    m_titleEdits = connect(editPluginTitle, &QLineEdit::textEdited, this, &WidgetContainerProperty::onCurrentTitleChanged);
+    m_titleEdits
+        = connect(editPluginTitle, &QLineEdit::textEdited, this, &WidgetContainerProperty::onCurrentTitleChanged);
     connect(editPluginTitle, &QLineEdit::textEdited, lblImageText, &QLabel::setText);
     connect(btnSelect, &QPushButton::clicked, this, &WidgetContainerProperty::onSelectIconFile);
     connect(btnSettingPage, &QPushButton::clicked, this, &WidgetContainerProperty::onShowSettingPage);
@@ -205,11 +206,11 @@ void WidgetContainerProperty::setupForm()
     ckbAuraSwitch->setGeometry(286, 186, 22, 22);
     ckbAuraSwitch->setMinimumSize(22, 22);
     ckbAuraSwitch->setFocusPolicy(Qt::NoFocus);
-    ckbAuraSwitch->setStyleSheet(QStringLiteral(
-        "QCheckBox { background: transparent; spacing: 0px; }"
-        "QCheckBox::indicator { width: 22px; height: 22px; }"
-        "QCheckBox::indicator:unchecked { image: url(:/images/component_switchtoggle_uncheck_n.png); }"
-        "QCheckBox::indicator:checked { image: url(:/images/component_switchtoggle_check_c.png); }"));
+    ckbAuraSwitch->setStyleSheet(
+        QStringLiteral("QCheckBox { background: transparent; spacing: 0px; }"
+                       "QCheckBox::indicator { width: 22px; height: 22px; }"
+                       "QCheckBox::indicator:unchecked { image: url(:/images/component_switchtoggle_uncheck_n.png); }"
+                       "QCheckBox::indicator:checked { image: url(:/images/component_switchtoggle_check_c.png); }"));
     ckbAuraSwitch->setChecked(true);
 
     widgetAura = new QWidget(this);
@@ -224,7 +225,8 @@ void WidgetContainerProperty::setupForm()
     lblPluginLedSetting->setObjectName(QStringLiteral("lblPluginLedSetting"));
     lblPluginLedSetting->setMinimumHeight(20);
     lblPluginLedSetting->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblPluginLedSetting->setStyleSheet(QStringLiteral("background-color: rgb(40, 40, 40); color: #A1A1A1; font-size: 12px;"));
+    lblPluginLedSetting->setStyleSheet(
+        QStringLiteral("background-color: rgb(40, 40, 40); color: #A1A1A1; font-size: 12px;"));
     lblPluginLedSetting->setText(tr_("LAB_VIDORRA_LIGHTSETTING"));
     row->addWidget(lblPluginLedSetting);
     row->addSpacerItem(new QSpacerItem(10, 22, QSizePolicy::Fixed, QSizePolicy::Fixed));
@@ -319,7 +321,8 @@ void WidgetContainerProperty::showTitle()
     const QString title = currentIndex >= 0 && currentIndex < titleList.size() ? titleList.at(currentIndex) : QString();
     editPluginTitle->setText(title);
     lblImageText->setText(title);
-    m_titleEdits = connect(editPluginTitle, &QLineEdit::textEdited, this, &WidgetContainerProperty::onCurrentTitleChanged);
+    m_titleEdits
+        = connect(editPluginTitle, &QLineEdit::textEdited, this, &WidgetContainerProperty::onCurrentTitleChanged);
 }
 
 void WidgetContainerProperty::updateCurrentIcon()
@@ -339,13 +342,15 @@ void WidgetContainerProperty::updateCurrentIcon()
             movie->stop();
         lblIcon->setMovie(nullptr);
     }
-    if (QFileInfo(path).suffix().toLower().contains(QLatin1String("gif"))) {
+    // The animation opens the file itself: only a file that opens without waiting.
+    if (QFileInfo(path).suffix().toLower().contains(QLatin1String("gif")) && ImageFile::safeToOpen(path)) {
         movie->setFileName(path);
         lblIcon->setMovie(movie);
         movie->start();
         return;
     }
-    lblIcon->setPixmap(QPixmap(path).scaled(lblIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    lblIcon->setPixmap(QPixmap::fromImage(ImageFile::read(path))
+                           .scaled(lblIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void WidgetContainerProperty::setAuraEnable(const bool &enable)

@@ -1,4 +1,5 @@
 #include "plugins/streaming/StreamButtonView.h"
+#include "platform/ImageFile.h"
 
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "plugins/base/ScaleImageToFill.h"
@@ -413,7 +414,7 @@ void StreamButtonView::showLabelImage(QLabel *label, QString path, QSize box, QM
         return;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     label->setStyleSheet(kClearLabel);
-    label->setPixmap(QPixmap::fromImage(scaleImageToFill(QImage(path), box)));
+    label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), box)));
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot < 0 ? QString() : path.mid(dot + 1);
     if (suffix == QLatin1String("gif")) {
