@@ -295,7 +295,9 @@ void TestSpotifyModes::repeatCycle()
     for (int mode : { 0, 2, 1 }) {
         QJsonObject push { { "repeat_state", mode }, { "device", QJsonObject { { "id", "dev0" } } } };
         h.playing(push);
-        QTRY_COMPARE(face.currentMode(), mode);
+        // The pair, not the mode: the last press already holds the mode it asked for.
+        QTRY_COMPARE(face.shownPair(), mode);
+        QCOMPARE(face.currentMode(), mode);
         face.exeAction();
     }
     QTRY_COMPARE(statesSent(h, "SpotifyRepeatMode"), QList<QJsonValue>({ 2, 1, 0 }));
@@ -307,7 +309,8 @@ void TestSpotifyModes::repeatCycle()
     QCOMPARE(face.shownPair(), 1); // the pair follows the pushes only
     // The next push says what the player holds.
     h.playing(QJsonObject { { "repeat_state", 0 }, { "device", QJsonObject { { "id", "dev0" } } } });
-    QTRY_COMPARE(face.currentMode(), 0);
+    QTRY_COMPARE(face.shownPair(), 0);
+    QCOMPARE(face.currentMode(), 0);
     // A reopened face shows repeat-off and its first press asks for 2.
     h.playing(QJsonObject { { "repeat_state", 1 }, { "device", QJsonObject { { "id", "dev0" } } } });
     QTRY_COMPARE(face.shownPair(), 1);
