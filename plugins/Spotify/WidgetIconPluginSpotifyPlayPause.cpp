@@ -15,6 +15,10 @@ WidgetIconPluginSpotifyPlayPause::WidgetIconPluginSpotifyPlayPause(QWidget *pare
 {
     imgPluginImageOff->setStyleSheet(kClearStyle);
     showOnPair(false);
+    // Owned by the face: a face that goes first takes its pending play with it.
+    m_switchTimer.setSingleShot(true);
+    m_switchTimer.setInterval(kSwitchDelayMs);
+    connect(&m_switchTimer, &QTimer::timeout, this, &WidgetIconPluginSpotifyPlayPause::onSwitchPlayingDevice);
 }
 
 bool WidgetIconPluginSpotifyPlayPause::isChosenListed() const
@@ -36,6 +40,7 @@ void WidgetIconPluginSpotifyPlayPause::setHotkeyEnableState()
         m_bPlayingOnChosen = false;
         showOnPair(false);
     }
+    m_bPlayAsked = false;
 }
 
 void WidgetIconPluginSpotifyPlayPause::updateNoDevices(bool noDevices)
@@ -70,6 +75,7 @@ void WidgetIconPluginSpotifyPlayPause::onPlayingPush(const QJsonObject &params)
         m_strPlayingDeviceId = pushedId;
     }
     const bool on = playing && pushedId == m_strDeviceId;
+    m_bPlayAsked = on;
     if (on != m_bPlayingOnChosen) {
         m_bPlayingOnChosen = on;
         showOnPair(on);
@@ -79,6 +85,7 @@ void WidgetIconPluginSpotifyPlayPause::onPlayingPush(const QJsonObject &params)
 void WidgetIconPluginSpotifyPlayPause::onClosedHook()
 {
     m_bPlayingOnChosen = false;
+    m_bPlayAsked = false;
     showOnPair(false);
 }
 
@@ -91,9 +98,12 @@ void WidgetIconPluginSpotifyPlayPause::exeAction()
 {
     if (m_bNoDevices || !m_bOpened || m_state != STATE_SPOTIFY_NORMAL)
         return;
+    // A press steps from what the last push reported or, since, from what the last press asked
+    // for, so that a second press before the next push undoes the first.
     QString label;
-    if (m_bPlayingOnChosen) {
+    if (m_bPlayAsked) {
         qDebug() << "[MSG][exeAction]exe-Pause.";
+        m_switchTimer.stop(); // a play still waiting for its move is no longer wanted
         m_spotifyDelegate->pause();
         label = QStringLiteral("PluginSpotifyPause");
     } else {
@@ -102,11 +112,12 @@ void WidgetIconPluginSpotifyPlayPause::exeAction()
             m_spotifyDelegate->play();
         } else {
             m_spotifyDelegate->transferDevice(m_strDeviceId);
-            // Owned by the face: a face that goes first takes its pending play with it.
-            QTimer::singleShot(kSwitchDelayMs, this, &WidgetIconPluginSpotifyPlayPause::onSwitchPlayingDevice);
+            m_switchTimer.start();
+            m_strPlayingDeviceId = m_strDeviceId;
         }
         label = QStringLiteral("PluginSpotifyPlay");
     }
+    m_bPlayAsked = !m_bPlayAsked;
     if (m_analytics)
         m_analytics->updateTrackingData(QStringLiteral("ExecuteWidget"), QStringLiteral("PluginSpotify"), label, 0);
 }

@@ -3,6 +3,7 @@
 #include "plugins/Spotify/SpotifyKeyFace.h"
 
 #include <QStringList>
+#include <QTimer>
 
 // The ids of the player devices of the last device-list push, shared by every play/pause face.
 extern QStringList g_ComboboxDeviceIdList;
@@ -48,6 +49,8 @@ private:
     QString m_strDeviceName;
     QString m_strDeviceId;
     QString m_strPlayingDeviceId;
-    bool m_bPlayingOnChosen = false;
+    bool m_bPlayingOnChosen = false; // the pair shown: as the last push reported
+    bool m_bPlayAsked = false; // what a press steps from: the last push's or the last press's
     bool m_bLastListed = false;
+    QTimer m_switchTimer; // the play after a move of playback
 };

@@ -105,6 +105,8 @@ void WidgetIconPluginSpotifyRepeat::sendAction()
 {
     const int next = m_nCurrentMode <= 0 ? 2 : m_nCurrentMode - 1;
     m_spotifyDelegate->setRepeateState(next);
+    // The next press goes on from here; the next push still says what the player holds.
+    m_nCurrentMode = next;
     qDebug() << (next == 2 ? "[MSG][Exe_repeat] Set Repeat state=All."
             : next == 1    ? "[MSG][Exe_repeat] Set Repeat state=Track One."
                            : "[MSG][Exe_repeat] Set Repeat state=OFF.");

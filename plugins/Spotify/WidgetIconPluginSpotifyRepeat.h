@@ -4,7 +4,8 @@
 
 // The face of the repeat button: three pairs, one per repeat mode (2 the on pair, 1 the off
 // pair, 0 the repeat-off pair), following the player's reported mode. A press asks for the
-// next mode of the cycle 0 -> 2 -> 1 -> 0; a burst of presses gives one delayed usage report.
+// mode after the current one (the last push's, or the last press's since) in the cycle
+// 0 -> 2 -> 1 -> 0; a burst of presses gives one delayed usage report.
 class WidgetIconPluginSpotifyRepeat : public SpotifyKeyFace {
     Q_OBJECT
 public:

@@ -33,9 +33,10 @@ void WidgetIconPluginSpotifyShuffle::onPlayingPush(const QJsonObject &params)
 
 void WidgetIconPluginSpotifyShuffle::sendAction()
 {
-    // The press asks for the opposite of what the player last reported; the face follows the
-    // next push, never the press.
-    m_spotifyDelegate->setShuffleState(!m_bShuffle);
+    // The press asks for the opposite of the held state and holds what it asked for, so that a
+    // second press before the next push asks back. The pair shown follows the pushes only.
+    m_bShuffle = !m_bShuffle;
+    m_spotifyDelegate->setShuffleState(m_bShuffle);
 }
 
 void WidgetIconPluginSpotifyShuffle::startCheckOnEntry()

@@ -3,7 +3,8 @@
 #include "plugins/Spotify/SpotifyKeyFace.h"
 
 // The face of the shuffle button: shows the player's shuffle state (the on pair while it is
-// on, the off pair otherwise and while closed) and asks for the opposite on a press.
+// on, the off pair otherwise and while closed) and asks for the opposite on a press. It holds
+// the state the last push reported or, after a press, the one the press asked for.
 class WidgetIconPluginSpotifyShuffle : public SpotifyKeyFace {
     Q_OBJECT
 public:
@@ -18,7 +19,8 @@ public slots:
 protected:
     void sendAction() override;
     QString usageLabel() const override { return QStringLiteral("Shuffle"); }
-    uint usageValue() const override { return m_bShuffle ? 1 : 0; }
+    // Read after the press: the state it turned away from.
+    uint usageValue() const override { return m_bShuffle ? 0 : 1; }
     void showPair() override { uiSetOffState(); }
     void onPlayingPush(const QJsonObject &params) override;
     void startCheckOnEntry() override;

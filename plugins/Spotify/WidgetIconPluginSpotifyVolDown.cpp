@@ -16,8 +16,11 @@ void WidgetIconPluginSpotifyVolDown::onPlayingPush(const QJsonObject &params)
 void WidgetIconPluginSpotifyVolDown::sendAction()
 {
     const int volume = qMax(m_nVolume - kStep, 0);
-    if (volume != m_nVolume)
-        m_spotifyDelegate->setVolume(volume);
+    if (volume == m_nVolume)
+        return;
+    m_spotifyDelegate->setVolume(volume);
+    // The next press steps from here, not again from the last push; a push still overrides.
+    m_nVolume = volume;
 }
 
 void WidgetIconPluginSpotifyVolDown::startCheckOnEntry()

@@ -27,8 +27,11 @@ void WidgetIconPluginSpotifyVolUp::onPlayingPush(const QJsonObject &params)
 void WidgetIconPluginSpotifyVolUp::sendAction()
 {
     const int volume = qMin(m_nVolume + kStep, 100);
-    if (volume != m_nVolume)
-        m_spotifyDelegate->setVolume(volume);
+    if (volume == m_nVolume)
+        return;
+    m_spotifyDelegate->setVolume(volume);
+    // The next press steps from here, not again from the last push; a push still overrides.
+    m_nVolume = volume;
 }
 
 void WidgetIconPluginSpotifyVolUp::startCheckOnEntry()

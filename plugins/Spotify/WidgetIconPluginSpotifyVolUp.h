@@ -2,8 +2,8 @@
 
 #include "plugins/Spotify/SpotifyKeyFace.h"
 
-// The face of the volume-up button: steps the playing device's volume by five points
-// from the volume the last playing push reported.
+// The face of the volume-up button: steps the playing device's volume by five points from
+// the volume the last playing push reported, or the one its last press asked for since.
 class WidgetIconPluginSpotifyVolUp : public SpotifyKeyFace {
     Q_OBJECT
 public:

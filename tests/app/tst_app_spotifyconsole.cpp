@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 namespace {
@@ -68,6 +69,8 @@ private slots:
     void init();
     void pressOnTheConsole_data();
     void pressOnTheConsole();
+    void twoPressesInOnePoll_data();
+    void twoPressesInOnePoll();
     void noActiveDeviceMasksTheKey_data();
     void noActiveDeviceMasksTheKey();
     void cleanupTestCase();
@@ -93,6 +96,8 @@ private:
     }
     // Places a button of the category on the cell and waits for its key to be signed in.
     SpotifyKeyFace *place(const QString &category);
+    // Places the button and brings its key to usable, Desk chosen for play/pause.
+    SpotifyKeyFace *placeUsable(const QString &category);
     // A tap on the cell, as the console reports it.
     void tap()
     {
@@ -181,6 +186,22 @@ SpotifyKeyFace *TestSpotifyConsole::place(const QString &category)
     return face;
 }
 
+SpotifyKeyFace *TestSpotifyConsole::placeUsable(const QString &category)
+{
+    SpotifyKeyFace *face = place(category);
+    if (!face)
+        return nullptr;
+    if (category == PluginSpotifyPlayPause::kCategory) {
+        // The user picks Desk on the button's page, from the list the hub pushed.
+        auto *list = m_app->profileController()->queryPluginPropertyWidget(m_id)->findChild<QComboBox *>(
+            "combolstSpotifyPlayDeviceList");
+        if (!list || !drive([list] { return list->findText("Desk") >= 0; }))
+            return nullptr;
+        list->setCurrentIndex(list->findText("Desk"));
+    }
+    return drive([face] { return face->isKeyUsable(); }) ? face : nullptr;
+}
+
 void TestSpotifyConsole::pressOnTheConsole_data()
 {
     QTest::addColumn<QString>("category");
@@ -222,17 +243,8 @@ void TestSpotifyConsole::pressOnTheConsole()
     QFETCH(bool, onPairAfter);
     f->fake.setActiveDevice(playingOn);
     pass();
-    SpotifyKeyFace *face = place(category);
+    SpotifyKeyFace *face = placeUsable(category);
     QVERIFY(face);
-    if (category == PluginSpotifyPlayPause::kCategory) {
-        // The user picks Desk on the button's page, from the list the hub pushed.
-        auto *list = m_app->profileController()->queryPluginPropertyWidget(m_id)->findChild<QComboBox *>(
-            "combolstSpotifyPlayDeviceList");
-        QVERIFY(list);
-        QVERIFY(drive([list] { return list->findText("Desk") >= 0; }));
-        list->setCurrentIndex(list->findText("Desk"));
-    }
-    QVERIFY2(drive([face] { return face->isKeyUsable(); }), qPrintable(face->overlayStyle()));
     QCOMPARE(face->overlayStyle(), SpotifyKeyFace::kClearStyle);
     QVERIFY(drive([&] { return showsOnPair(face) == onPairBefore; }));
     m_mark = f->fake.server().requests().size();
@@ -244,6 +256,70 @@ void TestSpotifyConsole::pressOnTheConsole()
     QCOMPARE(playerValue(f->fake, key), value);
     QVERIFY(drive([&] { return showsOnPair(face) == onPairAfter; }));
     QVERIFY(face->overlayStyle() != SpotifyKeyFace::kMaskStyle);
+}
+
+void TestSpotifyConsole::twoPressesInOnePoll_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QStringList>("sent"); // what reaches the fake after both presses
+    QTest::addColumn<QString>("key"); // what the fake's player holds afterwards
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("onPairBefore"); // the key has seen the player's state
+    // The player of init(): Desk playing at 50 %, shuffle and repeat off.
+    QTest::newRow("volume up twice") << PluginSpotifyVolUp::kCategory
+                                     << QStringList { "PUT /v1/me/player/volume?volume_percent=60" } << "volume"
+                                     << "60" << true;
+    QTest::newRow("volume down twice") << PluginSpotifyVolDown::kCategory
+                                       << QStringList { "PUT /v1/me/player/volume?volume_percent=40" } << "volume"
+                                       << "40" << true;
+    // On, then back off: the player already is where the second press asked, so nothing goes.
+    QTest::newRow("shuffle twice") << PluginSpotifyShuffle::kCategory << QStringList {} << "shuffle"
+                                   << "false" << false;
+    // Off -> all -> one.
+    QTest::newRow("repeat twice") << PluginSpotifyRepeat::kCategory
+                                  << QStringList { "PUT /v1/me/player/repeat?state=track" } << "repeat"
+                                  << "track" << false;
+    // Pause, then play again: only the last request goes.
+    QTest::newRow("play/pause twice") << PluginSpotifyPlayPause::kCategory << QStringList { "PUT /v1/me/player/play" }
+                                      << "playing on"
+                                      << "d1" << true;
+}
+
+void TestSpotifyConsole::twoPressesInOnePoll()
+{
+    QFETCH(QString, category);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, onPairBefore);
+    SpotifyKeyFace *face = placeUsable(category);
+    QVERIFY(face);
+    QVERIFY(drive([&] { return showsOnPair(face) == onPairBefore; }));
+    m_mark = f->fake.server().requests().size();
+
+    // Both presses reach the service before its loop turns again: the second one steps from
+    // what the first asked for, not from the player's state the last poll reported.
+    QSignalSpy tasks(m_app->remoteCommandController(), &RemoteCommandController::spotifyTaskDidArrive);
+    const auto requests = [&tasks] {
+        QStringList names; // the presses' requests, less the device checks' queries
+        for (const QList<QVariant> &arguments : qAsConst(tasks)) {
+            const QString name = arguments.at(0).toJsonObject().value("task").toString();
+            if (!name.contains("Query"))
+                names << name;
+        }
+        return names;
+    };
+    tap();
+    tap();
+    QVERIFY(SpotifyTest::waitFor([&] { return requests().size() >= 2; }));
+    QCOMPARE(requests().size(), 2);
+    QVERIFY2(
+        drive([&] { return commandsSinceMark().size() >= sent.size(); }), qPrintable(commandsSinceMark().join(", ")));
+    // A few more polls, each synchronising what is pending: nothing stale follows.
+    for (int i = 0; i < 3; ++i)
+        pass();
+    QCOMPARE(commandsSinceMark(), sent);
+    QCOMPARE(playerValue(f->fake, key), value);
 }
 
 void TestSpotifyConsole::noActiveDeviceMasksTheKey_data()

@@ -107,7 +107,11 @@ void TestSpotifyModes::volumeTable_data()
     QTest::newRow("-3 down") << false << QJsonValue(-3) << 1 << QList<int> { 95 };
     QTest::newRow("none up") << true << QJsonValue(QJsonValue::Undefined) << 1 << QList<int> { 5 };
     QTest::newRow("fraction up") << true << QJsonValue(12.5) << 1 << QList<int> { 5 };
-    QTest::newRow("50 twice") << true << QJsonValue(50) << 2 << QList<int> { 55, 55 };
+    // A second press before the next push steps from what the first asked for.
+    QTest::newRow("50 up twice") << true << QJsonValue(50) << 2 << QList<int> { 55, 60 };
+    QTest::newRow("50 down twice") << false << QJsonValue(50) << 2 << QList<int> { 45, 40 };
+    QTest::newRow("98 up twice") << true << QJsonValue(98) << 2 << QList<int> { 100 };
+    QTest::newRow("2 down twice") << false << QJsonValue(2) << 2 << QList<int> { 0 };
 }
 
 void TestSpotifyModes::volumeTable()
@@ -212,14 +216,24 @@ void TestSpotifyModes::shufflePressSendsTheOpposite()
     QTRY_VERIFY(face.heldShuffle());
     h.tasks.clear();
     face.exeAction();
-    face.exeAction(); // a press does not flip the held state
-    QTRY_COMPARE(statesSent(h, "SpotifyShuffleState"), QList<QJsonValue>({ false, false }));
-    QCOMPARE(executed().last().value, 1u);
-    QVERIFY(face.showsOnPair()); // the press alone changes nothing on the key
+    QTRY_COMPARE(statesSent(h, "SpotifyShuffleState"), QList<QJsonValue>({ false }));
+    QCOMPARE(executed().last().value, 1u); // the state the press turned away from
+    QVERIFY(!face.heldShuffle());
+    face.exeAction(); // steps from what the first press asked for, not from the last push
+    QTRY_COMPARE(statesSent(h, "SpotifyShuffleState"), QList<QJsonValue>({ false, true }));
+    QCOMPARE(executed().last().value, 0u);
+    QVERIFY(face.heldShuffle());
+    QVERIFY(face.showsOnPair()); // the presses alone change nothing on the key
+    face.exeAction();
+    QTRY_COMPARE(statesSent(h, "SpotifyShuffleState").size(), 3);
+    QVERIFY(!face.heldShuffle());
+    // The next push says what the player holds, whatever the presses asked for.
+    h.playing(QJsonObject { { "shuffle_state", true }, { "device", QJsonObject { { "id", "dev0" } } } });
+    QTRY_VERIFY(face.heldShuffle());
     h.playing(QJsonObject { { "shuffle_state", false }, { "device", QJsonObject { { "id", "dev0" } } } });
     QTRY_VERIFY(!face.heldShuffle());
     face.exeAction();
-    QTRY_COMPARE(statesSent(h, "SpotifyShuffleState").size(), 3);
+    QTRY_COMPARE(statesSent(h, "SpotifyShuffleState").size(), 4);
     QCOMPARE(statesSent(h, "SpotifyShuffleState").last(), QJsonValue(true));
     QCOMPARE(executed().last().value, 0u);
     QCOMPARE(executed().last().label, QString("Shuffle"));
@@ -281,10 +295,22 @@ void TestSpotifyModes::repeatCycle()
     for (int mode : { 0, 2, 1 }) {
         QJsonObject push { { "repeat_state", mode }, { "device", QJsonObject { { "id", "dev0" } } } };
         h.playing(push);
-        QTRY_COMPARE(face.currentMode(), mode);
+        // The pair, not the mode: the last press already holds the mode it asked for.
+        QTRY_COMPARE(face.shownPair(), mode);
+        QCOMPARE(face.currentMode(), mode);
         face.exeAction();
     }
     QTRY_COMPARE(statesSent(h, "SpotifyRepeatMode"), QList<QJsonValue>({ 2, 1, 0 }));
+    // Presses before the next push go on around the cycle from what the last one asked for.
+    h.tasks.clear();
+    face.exeAction();
+    face.exeAction();
+    QTRY_COMPARE(statesSent(h, "SpotifyRepeatMode"), QList<QJsonValue>({ 2, 1 }));
+    QCOMPARE(face.shownPair(), 1); // the pair follows the pushes only
+    // The next push says what the player holds.
+    h.playing(QJsonObject { { "repeat_state", 0 }, { "device", QJsonObject { { "id", "dev0" } } } });
+    QTRY_COMPARE(face.shownPair(), 0);
+    QCOMPARE(face.currentMode(), 0);
     // A reopened face shows repeat-off and its first press asks for 2.
     h.playing(QJsonObject { { "repeat_state", 1 }, { "device", QJsonObject { { "id", "dev0" } } } });
     QTRY_COMPARE(face.shownPair(), 1);
@@ -298,7 +324,7 @@ void TestSpotifyModes::repeatCycle()
     h.playingOn(); // no "repeat_state": mode 0
     QTRY_VERIFY(face.isKeyUsable());
     face.exeAction();
-    QTRY_COMPARE(statesSent(h, "SpotifyRepeatMode").size(), 4);
+    QTRY_COMPARE(statesSent(h, "SpotifyRepeatMode").size(), 3);
     QCOMPARE(statesSent(h, "SpotifyRepeatMode").last(), QJsonValue(2));
 }
 
@@ -345,7 +371,8 @@ void TestSpotifyModes::repeatReportIsDelayedAndReArmed()
     QTRY_COMPARE_WITH_TIMEOUT(executed().size(), 1, 2000);
     const qint64 after = clock.elapsed();
     QVERIFY2(after >= 300 && after <= 700, qPrintable(QString::number(after)));
-    QCOMPARE(executed()[0].label, QString("PluginSpotifyRepeatAll")); // all three asked for 2
+    // One report, of the last press: 0 -> 2 -> 1 -> 0.
+    QCOMPARE(executed()[0].label, QString("PluginSpotifyRepeatOff"));
     QCOMPARE(executed()[0].value, 1u);
     // None after destruction.
     face->exeAction();

@@ -122,10 +122,22 @@ void TestSpotifyPlayPause::twoTriggersAndAnEarlyDestruction()
     auto face = chosenFace(h, { "chosen" });
     QVERIFY(face);
     h.tasks.clear();
+    // The second trigger steps from what the first asked for (playback moved to the chosen
+    // device, playing): it pauses, and the first one's play, still waiting, is dropped.
     face->exeAction();
     face->exeAction();
-    QTRY_COMPARE(h.taskNames().count("SpotifyPlay"), 2);
-    QCOMPARE(h.taskNames().count("SpotifyTransferDevice"), 2);
+    QTRY_COMPARE(h.taskNames(), QStringList({ "SpotifyTransferDevice", "SpotifyPause" }));
+    QTest::qWait(700);
+    QCOMPARE(h.taskNames(), QStringList({ "SpotifyTransferDevice", "SpotifyPause" }));
+    // The third plays where the first moved playback to.
+    h.tasks.clear();
+    face->exeAction();
+    QTRY_COMPARE(h.taskNames(), QStringList { "SpotifyPlay" });
+    // Pushes say what the player holds: playing on the chosen device, then on another.
+    h.playing(playingOn("chosen", true));
+    QTRY_VERIFY(face->playingOnChosen());
+    h.playing(playingOn("other", true));
+    QTRY_VERIFY(!face->playingOnChosen());
     h.tasks.clear();
     face->exeAction();
     QTRY_COMPARE(h.taskNames(), QStringList { "SpotifyTransferDevice" });
