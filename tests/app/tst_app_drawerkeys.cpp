@@ -25,6 +25,8 @@
 #include "platform/RecordingSoundPlayer.h"
 #include "pluginhost/WebPluginScheme.h"
 #include "plugins/OBS/PluginObsStudio.h"
+#include "plugins/QrvMixer/MixerDashboard/PemmoMixerOutputKnob.h"
+#include "plugins/QrvMixer/MixerDashboard/WidgetMixerDashboardIcon.h"
 #include "plugins/QrvMixer/PluginSoundBoardPlayer.h"
 #include "plugins/Spotify/SpotifyKeyFace.h"
 #include "plugins/base/ButtonKeyFace.h"
@@ -34,6 +36,7 @@
 #include "profiles/ParserTaskCommand.h"
 #include "profiles/PluginTaskCommand.h"
 #include "ui/ModalRunner.h"
+#include "ui/PlacementRules.h"
 #include "ui/WidgetMixer.h"
 #include "ui/WidgetMixerForm.h"
 
@@ -49,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -129,9 +133,9 @@ const QList<KeyRow> &keyRows()
         { "mixer: mix switch (dual mix)", "com.quorvex.quorvexMixer.mixSwitch", "dual mix", "console headphones", "*",
             "1", "0", "" },
         { "mixer: mute", "com.quorvex.quorvexMixer.muteAudioChannel", "", "console mutes", "0", "63", "0", "" },
-        { "mixer: volumes dashboard", "com.quorvex.mixer.mixer.volumes", "", "", "", "", "",
-            "a 5x3 dashboard of faders: a touch on it is not a press here (no screen trigger reaches it); its press "
-            "turns its knobs to the other mix, which tst_mixerdashboard asserts" },
+        // A 5x3 widget, touched in its middle cell: a press turns its knobs to the other mix.
+        { "mixer: volumes dashboard (dual mix)", "com.quorvex.mixer.mixer.volumes", "dual mix", "dashboard lock",
+            "mix 1", "mix 2", "mix 1", "" },
         { "sound board: player", "com.quorvex.mixer.soundboard.player", "chime.wav", "sound", "stopped",
             "playing chime.wav", "stopped chime.wav", "" },
         { "sound board: stop", "com.quorvex.mixer.soundboard.stop", "chime.wav", "sound", "playing chime.wav",
@@ -210,8 +214,10 @@ private:
     // Waits for done, the Spotify service's loop turning meanwhile (it runs on a virtual clock).
     bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000);
     void spotifyPass();
-    // Places a key of the category on the next free cell of the page, as a drop from the drawer.
+    // Places a key of the category on the next free cell of the page (the next cells it covers
+    // all free, for a widget of several), as a drop from the drawer.
     QString placeKey(const QString &category);
+    // A touch on the key's middle cell and its release.
     void tap();
     // The key's settings page, set as the row says.
     bool setUp(const QString &category, const QString &choice);
@@ -247,7 +253,8 @@ private:
     SpotifyService *m_spotify = nullptr;
     QString m_id;
     int m_page = 0;
-    int m_cell = -1;
+    int m_cell = -1; // the key's top-left cell
+    QSize m_footprint { 1, 1 }; // the cells it covers
     QString m_soundFile;
     QString m_firstWidgetsProfile;
 };
@@ -348,12 +355,22 @@ void TestDrawerKeys::spotifyPass()
 
 QString TestDrawerKeys::placeKey(const QString &category)
 {
+    m_footprint = PlacementRules::footprintOf(category);
+    const auto fits = [this] {
+        if (m_cell % 5 + m_footprint.width() > 5 || m_cell / 5 + m_footprint.height() > 4)
+            return false;
+        for (int row = 0; row < m_footprint.height(); ++row)
+            for (int column = 0; column < m_footprint.width(); ++column)
+                if (!page()->getPluginIdWithPos(m_cell % 5 + column, m_cell / 5 + row).isEmpty())
+                    return false;
+        return true;
+    };
     do {
         if (++m_cell == 20) {
             m_cell = 0;
             page()->onIndicatorPageClicked(++m_page);
         }
-    } while (!page()->getPluginIdWithPos(m_cell % 5, m_cell / 5).isEmpty());
+    } while (!fits());
     m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
         pluginRow(category, page()->currentPage(), m_cell % 5, m_cell / 5, category.section('.', -1)));
     const QString id = m_app->currentPluginId();
@@ -362,11 +379,13 @@ QString TestDrawerKeys::placeKey(const QString &category)
     return id;
 }
 
-// A touch on the key's cell and its release, as the console reports them.
+// As the console reports them; a widget of several cells is touched away from its first one.
 void TestDrawerKeys::tap()
 {
     KdSdk::KdCore *core = m_app->core();
-    emit core->touchEvent(quint16((m_cell % 5) * 160 + 80), quint16((m_cell / 5) * 120 + 60));
+    const int column = m_cell % 5 + m_footprint.width() / 2;
+    const int row = m_cell / 5 + m_footprint.height() / 2;
+    emit core->touchEvent(quint16(column * 160 + 80), quint16(row * 120 + 60));
     emit core->touchEvent(0, 0);
 }
 
@@ -542,6 +561,8 @@ bool TestDrawerKeys::setUp(const QString &category, const QString &choice)
         QMetaObject::invokeMethod(list, "activated", Q_ARG(int, list->currentIndex()));
         return true;
     }
+    if (category == "com.quorvex.mixer.mixer.volumes") // once it shows the mixes the hub told it of
+        return waitFor([this] { return observe("dashboard lock").startsWith("mix "); });
     // The mixer keys as they come (their defaults are what the drawer gives), once they have
     // asked the application for the state they show.
     static const QMap<QString, QString> kQueries {
@@ -688,6 +709,21 @@ QString TestDrawerKeys::observe(const QString &place)
     }
     if (place == "console monitor")
         return m_app->deviceInterface()->getKnobInterface()->isMonitor() ? "on" : "off";
+    if (place == "dashboard lock") {
+        // The mix its knobs follow, as its face and its settings page show it.
+        auto *face = qobject_cast<WidgetMixerDashboardIcon *>(m_app->profileController()->queryPluginWidget(m_id));
+        QWidget *settings = m_app->profileController()->queryPluginPropertyWidget(m_id);
+        auto *creator = settings ? settings->findChild<QRadioButton *>("radioCreator") : nullptr;
+        auto *audience = settings ? settings->findChild<QRadioButton *>("radioAudience") : nullptr;
+        if (!face || !creator || !audience)
+            return "no dashboard";
+        if (face->findChild<QWidget *>("widgetCreator")->isHidden())
+            return "single mix";
+        const QList<PemmoMixerOutputKnob *> &tiles = face->outputKnobs();
+        const QString shown = tiles[1]->isLocked() ? "mix 1" : tiles[2]->isLocked() ? "mix 2" : "none";
+        const QString picked = creator->isChecked() ? "mix 1" : audience->isChecked() ? "mix 2" : "none";
+        return shown == picked ? shown : "face " + shown + ", page " + picked;
+    }
     if (place == "console headphones")
         return QString::number(m_app->deviceInterface()->getKnobInterface()->getSpeakerSource());
     if (place == "hotkey profile") {
