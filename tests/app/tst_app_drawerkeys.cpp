@@ -127,7 +127,9 @@ const QList<KeyRow> &keyRows()
             "" },
         { "system: multimedia (next track)", "com.quorvex.system.multimedia", "3", "x input", "", "KEY XF86AudioNext",
             "", "" },
-        { "system: text", "com.quorvex.system.text", "hello drawer", "x input", "", "TEXT [\"hello drawer\"]", "", "" },
+        // The key presses Enter after its text unless its page says otherwise.
+        { "system: text", "com.quorvex.system.text", "hello drawer", "x input", "", "TEXT [\"hello drawer\"] | ENTER",
+            "", "" },
         // Mixer and sound board.
         { "mixer: monitor", "com.quorvex.quorvexMixer.monitor", "", "console monitor", "off", "on", "off", "" },
         { "mixer: mix switch (dual mix)", "com.quorvex.quorvexMixer.mixSwitch", "dual mix", "console headphones", "*",
@@ -867,6 +869,10 @@ void TestDrawerKeys::pressActs()
         QVERIFY(face);
         QVERIFY2(waitFor([&] { return face->iconFile().endsWith(on ? "key_on.png" : "key_off.png"); }),
             qPrintable("the face shows " + face->iconFile()));
+        // A key whose state is off looks so before its page has reached Streamlabs too, and a press
+        // then is dropped as the dimmed face says: the page lifts the dimming once it is connected.
+        QVERIFY2(waitFor([&] { return face->maskStyle().contains(QLatin1String(", 0%)")); }),
+            qPrintable("the face stays dimmed: " + face->maskStyle()));
     }
     m_bench->console.clearJournal();
 
