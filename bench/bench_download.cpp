@@ -5,6 +5,7 @@
 // Run by hand: build/bin/bench_download
 
 #include "FakeCloudService.h"
+#include "ProcStatus.h"
 #include "cloud/DownloadManager.h"
 
 #include <QCoreApplication>
@@ -17,19 +18,6 @@
 namespace {
 
 constexpr qint64 kFileBytes = 200LL * 1000 * 1000;
-
-// A field of /proc/self/status in kB (VmRSS, VmHWM).
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 void BM_Download200MB(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 // Run by hand: build/bin/bench_replycap (or under /usr/bin/time -v for the whole run's peak)
 
 #include "FakeCloudService.h"
+#include "ProcStatus.h"
 #include "cloud/CloudAccountClient.h"
 #include "cloud/SoftwareInfoApi.h"
 #include "hub/RemoteCommandController.h"
@@ -24,19 +25,6 @@
 namespace {
 
 constexpr qint64 kReplyBytes = 1LL << 30;
-
-// A field of /proc/self/status in kB (VmRSS, VmHWM).
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 struct Fixture {
     QTemporaryDir home;

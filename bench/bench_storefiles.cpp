@@ -6,6 +6,7 @@
 //
 // Run by hand: build/bin/bench_storefiles
 
+#include "ProcStatus.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/SettingsPathProvider.h"
@@ -25,19 +26,6 @@
 namespace {
 
 enum Kind { StoreWritten, Fifo, Huge };
-
-// A field of /proc/self/status in kB (VmHWM).
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 bool place(Kind kind, const QString &path, const QByteArray &written)
 {
