@@ -784,8 +784,23 @@ QDialog *UiController::showStoreProblemsMessage(
                                                            : tr("LAB_STORE_IN_THE_WAY");
         paragraphs << what.arg(lines.join(QLatin1Char('\n')));
     }
+    // Stored settings kept in memory are written once what could not be written can be: the
+    // folder, or the files alone when only files are read-only (the store's files are "*.plist").
+    QStringList readOnlyFiles;
+    bool readOnlyFolder = false;
+    for (const Problem &problem : problems) {
+        if (!problem.holdsSettings || problem.cause != Problem::NotWritable)
+            continue;
+        if (problem.path.endsWith(QLatin1String(".plist")))
+            readOnlyFiles << QFileInfo(problem.path).fileName();
+        else
+            readOnlyFolder = true;
+    }
+    const QString storedNotSaved = readOnlyFolder || readOnlyFiles.isEmpty()
+        ? tr("LAB_STORE_SETTINGS_NOT_SAVED")
+        : tr("LAB_STORE_SETTINGS_NOT_SAVED_FILES").arg(readOnlyFiles.join(QStringLiteral(", ")));
     QStringList outcome { run == Run::NewUserNotSaved ? tr("LAB_STORE_NEW_USER_SETTINGS")
-            : run == Run::StoredNotSaved              ? tr("LAB_STORE_SETTINGS_NOT_SAVED")
+            : run == Run::StoredNotSaved              ? storedNotSaved
                                                       : tr("LAB_STORE_SETTINGS_SAVED") };
     if (dataFolder)
         outcome << tr("LAB_STORE_DATA_NOT_READ");

@@ -81,7 +81,9 @@ struct RunOverlay {
     QString folder; // empty while the store writes its files
     QString newUserFile;
     QHash<QString, QSettings::SettingsMap> values; // file -> "GROUP/key" -> value
-    QHash<QString, QSet<QString>> secretKeys; // file -> the "GROUP/key" of values that are secrets
+    // file -> the "GROUP/key" of values that are secrets. With savesOnceWritable their values are
+    // the keys' empty text: the secrets went to the keyring as they were set (SettingsSecrets).
+    QHash<QString, QSet<QString>> secretKeys;
     // The run read the folder and only could not write it: what it sets is written there once it
     // can be (see writeWhatIsHeld), as the start's notice says.
     bool savesOnceWritable = false;
@@ -121,9 +123,21 @@ bool writeWhatIsHeld(bool last)
     if (std::any_of(problems.cbegin(), problems.cend(), [](const auto &p) { return p.holdsSettings; })) {
         if (last) {
             QMutexLocker locker(&runOverlay.lock);
+            // The passwords and tokens set went to the keyring as they were set: the keyring's own
+            // line names any it did not take.
+            const bool secrets = std::any_of(runOverlay.secretKeys.cbegin(), runOverlay.secretKeys.cend(),
+                [](const QSet<QString> &keys) { return !keys.isEmpty(); });
+            const QString lost = secrets ? QStringLiteral("what this run set is lost with it, but for the passwords "
+                                                          "and tokens, given to the keyring as they were set")
+                                         : QStringLiteral("what this run set is lost with it");
+            // Named as the start named them: the folder, or the files alone that cannot be written.
+            QStringList unwritable;
+            for (const auto &problem : problems)
+                if (problem.holdsSettings)
+                    unwritable << problem.path;
             if (!runOverlay.values.isEmpty())
                 qCInfo(lcCommonSetting).noquote()
-                    << "[Settings]" << folder << "still cannot be written: what this run set is lost with it";
+                    << "[Settings]" << unwritable.join(QStringLiteral(", ")) << "still cannot be written:" << lost;
         }
         return false;
     }
@@ -149,10 +163,9 @@ bool writeWhatIsHeld(bool last)
         for (auto it = file->cbegin(); it != file->cend(); ++it) {
             settings.beginGroup(it.key().section(QLatin1Char('/'), 0, 0));
             const QString key = it.key().section(QLatin1Char('/'), 1);
-            if (secrets.value(file.key()).contains(it.key()))
-                SettingsSecrets::write(settings, key, it.value().toString());
-            else
-                settings.setValue(key, it.value());
+            // A secret's key keeps empty text: the keyring was given the secret when it was set,
+            // and its marks were written as the folder became writable.
+            settings.setValue(key, secrets.value(file.key()).contains(it.key()) ? QVariant(QString()) : it.value());
             settings.endGroup();
         }
         settingsFile.sync();
@@ -253,7 +266,9 @@ void writeValue(const QString &file, const QString &group, const QString &key, c
     writeValues(file, group, { { key, value } });
 }
 
-// A secret of the file (see SettingsSecrets); in the run's overlay it stays in memory.
+// A secret of the file (see SettingsSecrets). Set in a run on stored settings that cannot write
+// them, its key waits in the run's overlay and the secret is the keyring's word; on a new user's
+// settings the secret stays in the overlay.
 QString readSecret(const QString &file, const QString &group, const QString &key, const QString &missing)
 {
     {
@@ -262,8 +277,12 @@ QString readSecret(const QString &file, const QString &group, const QString &key
         if (runOverlay.covers(file)) {
             const QSettings::SettingsMap kept = runOverlay.values.value(file);
             const auto found = kept.constFind(entryKey(group, key));
-            if (found != kept.cend())
-                return found->toString();
+            if (found != kept.cend()) {
+                if (!runOverlay.savesOnceWritable)
+                    return found->toString();
+                locker.unlock();
+                return SettingsSecrets::readKept(group, key);
+            }
             if (file == runOverlay.newUserFile)
                 return missing;
         }
@@ -276,8 +295,21 @@ QString readSecret(const QString &file, const QString &group, const QString &key
 
 void writeSecret(const QString &file, const QString &group, const QString &key, const QString &value)
 {
+    {
+        // A run on stored settings gives the keyring the secret now, whatever the folder: a run
+        // that never gets to write it still leaves the keyring the newest word (a refreshed
+        // token the cloud alone now accepts). Only the file's key and marks wait for the folder.
+        // A run on a new user's settings (the user's own could not be read) leaves the keyring's
+        // items, which are those settings', as it leaves the folder.
+        RunOverlay &runOverlay = overlay();
+        QMutexLocker locker(&runOverlay.lock);
+        if (runOverlay.covers(file) && runOverlay.savesOnceWritable) {
+            locker.unlock();
+            SettingsSecrets::writeKept(group, key, value);
+        }
+    }
     const bool kept = keptInOverlay(file, [&](RunOverlay &runOverlay) {
-        runOverlay.values[file].insert(entryKey(group, key), value);
+        runOverlay.values[file].insert(entryKey(group, key), runOverlay.savesOnceWritable ? QString() : value);
         runOverlay.secretKeys[file].insert(entryKey(group, key));
     });
     if (kept)
@@ -502,7 +534,11 @@ bool CommonSettingController::init(Secrets secrets)
             const QString file = commonFile();
             runOverlay.folder = QFileInfo(file).absolutePath();
             const QByteArray name = QFile::encodeName(file);
-            if (!QFileInfo(file).isFile() || ::access(name.constData(), R_OK) != 0 || SettingsFile::isDamaged(file)) {
+            // A folder that can be entered but not listed (mode 0300) hides what else it holds: it
+            // cannot be read, as one that cannot be entered.
+            const QByteArray folder = QFile::encodeName(runOverlay.folder);
+            if (::access(folder.constData(), R_OK | X_OK) != 0 || !QFileInfo(file).isFile()
+                || ::access(name.constData(), R_OK) != 0 || SettingsFile::isDamaged(file)) {
                 runOverlay.newUserFile = file;
                 runOverlay.values.insert(file, creationValues());
             }

@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <tuple>
+
 Q_LOGGING_CATEGORY(lcSecrets, "orvel.secrets")
 
 namespace {
@@ -255,6 +257,63 @@ void flagInFile(const QString &key, bool set)
     else
         settings.remove(key);
     settingsFile.sync();
+}
+
+// The file's marks as memory has them now, in one write: for a run that could not write them as
+// they changed (its folder could not be written), once it can. What the keyring has not taken
+// yet is named; what an earlier run named and this one has settled (taken by the keyring, told to
+// the user, removed) is no longer.
+void writeMarks()
+{
+    QMap<QString, Entry> entries;
+    QList<Secret> toTell;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        entries = s.entries;
+        toTell = s.notSavedLastRun;
+    }
+    SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
+    QSettings &settings = settingsFile.settings();
+    const QStringList stale = settings.value(kPendingRemovals).toStringList();
+    const QStringList notSaved = settings.value(kNotSaved).toStringList();
+    QStringList wantedStale, wantedNotSaved;
+    for (const Location &location : kLocations) {
+        const QString name = entryName(location);
+        const Entry entry = entries.value(name);
+        if (entry.unsaved || entry.stale)
+            wantedStale << name;
+        if ((entry.unsaved && !entry.value.isEmpty())
+            || (notSaved.contains(name) && toTell.contains(SettingsSecrets::secretOf(name))))
+            wantedNotSaved << name;
+    }
+    // Names of no secret of this version stay as they are.
+    const auto others = [](const QStringList &names) {
+        QStringList kept;
+        for (const QString &name : names)
+            if (!SettingsSecrets::entryNames().contains(name))
+                kept << name;
+        return kept;
+    };
+    wantedStale = others(stale) + wantedStale;
+    wantedNotSaved = others(notSaved) + wantedNotSaved;
+    bool changed = false;
+    for (const auto &[key, was, wanted] : { std::tuple { kPendingRemovals, stale, wantedStale },
+             std::tuple { kNotSaved, notSaved, wantedNotSaved } }) {
+        if (was == wanted)
+            continue;
+        if (wanted.isEmpty())
+            settings.remove(key);
+        else
+            settings.setValue(key, wanted);
+        changed = true;
+    }
+    if (wantedNotSaved.isEmpty() && settings.contains(kNoKeyring)) {
+        settings.remove(kNoKeyring);
+        changed = true;
+    }
+    if (changed)
+        settingsFile.sync();
 }
 
 bool noKeyringRuns(Keyring keyring)
@@ -1137,9 +1196,15 @@ QList<SettingsSecrets::Secret> SettingsSecrets::takeNotSavedLastRun(bool *noKeyr
 
 void SettingsSecrets::setFilesWritable(bool writable)
 {
-    State &s = state();
-    QMutexLocker locker(&s.lock);
-    s.filesWritable = writable;
+    bool nowWritable = false;
+    {
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        nowWritable = writable && !s.filesWritable && s.loaded;
+        s.filesWritable = writable;
+    }
+    if (nowWritable)
+        writeMarks();
 }
 
 QString SettingsSecrets::read(QSettings &settings, const QString &key, const QString &missing)
@@ -1176,9 +1241,26 @@ QString SettingsSecrets::read(QSettings &settings, const QString &key, const QSt
 
 void SettingsSecrets::write(QSettings &settings, const QString &key, const QString &value)
 {
-    LogRedactor::addSecret(value);
     settings.setValue(key, QString());
-    const QString name = entryName(settings.group(), key);
+    setWord(entryName(settings.group(), key), value);
+}
+
+QString SettingsSecrets::readKept(const QString &group, const QString &key)
+{
+    ensureLoaded();
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return s.entries.value(entryName(group, key)).value;
+}
+
+void SettingsSecrets::writeKept(const QString &group, const QString &key, const QString &value)
+{
+    setWord(entryName(group, key), value);
+}
+
+void SettingsSecrets::setWord(const QString &name, const QString &value)
+{
+    LogRedactor::addSecret(value);
     {
         State &s = state();
         QMutexLocker locker(&s.lock);

@@ -109,7 +109,9 @@ public:
     // noKeyring, when given, tells whether no keyring ran at all when that run ended (rather than
     // one that had not taken them yet).
     static QList<Secret> takeNotSavedLastRun(bool *noKeyring = nullptr);
-    // Whether this run may write the settings folder (false: it keeps its settings in memory).
+    // Whether this run may write the settings folder (false: it keeps its settings in memory). The
+    // keyring is written all the same: only the file's marks wait, and are written as memory has
+    // them once the folder can be.
     static void setFilesWritable(bool writable);
 
     // Read and write the secret under key in the open group of settings. A key missing
@@ -117,6 +119,11 @@ public:
     // reads as the secret in memory. Writing an empty text deletes the secret.
     static QString read(QSettings &settings, const QString &key, const QString &missing);
     static void write(QSettings &settings, const QString &key, const QString &value);
+    // For a run that keeps its settings in memory (its folder cannot be written now): the secret
+    // named group/key, whose key the run keeps with empty text, read and set as read and write do.
+    // What is set goes to the keyring now, whatever the folder; only the file's marks wait for it.
+    static QString readKept(const QString &group, const QString &key);
+    static void writeKept(const QString &group, const QString &key, const QString &value);
     // A key a new user's settings file (none was there) is made with, empty. It is nobody's
     // word: whatever the keyring holds under it is an earlier install's, never read, and removed
     // when the keyring is open anyway (never prompting for it).
@@ -142,6 +149,10 @@ public:
     static QStringList entryNames();
     // What the entry named so keeps (a name of no secret gives CloudSignIn).
     static Secret secretOf(const QString &entry);
+
+private:
+    // The user's word for the entry: known now, on its way to the keyring.
+    static void setWord(const QString &name, const QString &value);
 };
 
 // Tells the readers of secrets what changed; on the application thread.

@@ -3530,6 +3530,10 @@ Gain</translation>
         <translation>Your settings are used; what you change is kept in memory and written as soon as the folder can be written (if OrvelHub quits first, it is lost).</translation>
     </message>
     <message>
+        <source>LAB_STORE_SETTINGS_NOT_SAVED_FILES</source>
+        <translation>Your settings are used; what you change is kept in memory and written as soon as %1 can be written (if OrvelHub quits first, it is lost).</translation>
+    </message>
+    <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
         <translation>Your settings and profiles are used and saved as usual.</translation>
     </message>

@@ -3524,6 +3524,10 @@
         <translation>保存済みの設定を使用します。変更内容はメモリに保持され、フォルダーに書き込めるようになり次第保存されます（それより先に OrvelHub を終了すると失われます）。</translation>
     </message>
     <message>
+        <source>LAB_STORE_SETTINGS_NOT_SAVED_FILES</source>
+        <translation>保存済みの設定を使用します。変更内容はメモリに保持され、%1 に書き込めるようになり次第保存されます（それより先に OrvelHub を終了すると失われます）。</translation>
+    </message>
+    <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
         <translation>設定とプロファイルは通常どおり使用・保存されます。</translation>
     </message>

@@ -3525,6 +3525,10 @@ USB 線</translation>
         <translation>將使用您已儲存的設定；您所做的變更會保留在記憶體中，待資料夾可以寫入時立即寫入（若 OrvelHub 先結束，變更將會遺失）。</translation>
     </message>
     <message>
+        <source>LAB_STORE_SETTINGS_NOT_SAVED_FILES</source>
+        <translation>將使用您已儲存的設定；您所做的變更會保留在記憶體中，待 %1 可以寫入時立即寫入（若 OrvelHub 先結束，變更將會遺失）。</translation>
+    </message>
+    <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
         <translation>您的設定與設定檔照常使用並儲存。</translation>
     </message>

@@ -8,6 +8,11 @@
 // Each row is two runs of this program: the quit run, then the next start, which must find the
 // member signed in (or the password stored) with the fake cloud this process serves throughout,
 // or, when the keyring never took the word, be told so.
+// A run begun with its settings folder read-only (a read-only bind mount in a mount namespace of
+// the run's own) gives the keyring the words set in it all the same: the next start, the folder
+// writable again just before that run's quit or never, finds the member signed in (the cloud no
+// longer accepts the refresh token the run began with) and the password or token typed, and is
+// told of nothing lost.
 #include "../TestTime.h"
 #include "ConsoleEmulator.h"
 #include "EmulatedUsbBackend.h"
@@ -24,7 +29,9 @@
 #include "hub/RemoteCommandController.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AccessTokenInfo.h"
+#include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
+#include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsPathProvider.h"
 #include "settings/SettingsSecrets.h"
 
@@ -43,15 +50,22 @@
 
 #include <csignal>
 #include <cstdio>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
 
-const char *const kRunVariable = "ORVEL_QUITKEYRING_RUN"; // "quit" or "next"
+const char *const kRunVariable = "ORVEL_QUITKEYRING_RUN"; // "quit", "read-only" or "next"
 const char *const kHomeVariable = "ORVEL_QUITKEYRING_HOME";
 const char *const kCloudVariable = "ORVEL_QUITKEYRING_CLOUD";
 const char *const kTokensVariable = "ORVEL_QUITKEYRING_TOKENS"; // access and refresh token, space between
-const char *const kWordVariable = "ORVEL_QUITKEYRING_WORD"; // "refresh" or "password"
+const char *const kWordVariable = "ORVEL_QUITKEYRING_WORD"; // "refresh", "password" or "streamlabs"
+// The read-only run: "writable" (the folder made writable just before the quit) or "read-only"
+const char *const kEndVariable = "ORVEL_QUITKEYRING_END";
+const char *const kNoMount = "no file system may be mounted here";
+const QString kStreamlabsToken = QStringLiteral("streamlabs-token-typed-while-read-only");
 const char *const kQuitAfterVariable = "ORVEL_QUITKEYRING_QUIT_AFTER_MS";
 // "busy"; "late": stopped until the quit's moment for the keyring is over; "never": stopped to the end
 const char *const kKeyringVariable = "ORVEL_QUITKEYRING_KEYRING";
@@ -386,6 +400,82 @@ void QuitRun::quitSoonAfterTheLastWord()
         bench.console.keyringHeldItDuringTheSave(), "the keyring's answers were not heard while the console closed");
 }
 
+// Before anything starts a thread: a mount namespace of the run's own (gone with it) in which the
+// settings folder is a bind mount of itself, made read-only and writable again while the folder's
+// files stay those the test and the next start see.
+bool bindOwnMount(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool remountReadOnly(const QString &path, bool readOnly)
+{
+    return ::mount(nullptr, QFile::encodeName(path).constData(), nullptr,
+               MS_REMOUNT | MS_BIND | (readOnly ? MS_RDONLY : 0), nullptr)
+        == 0;
+}
+
+// A start of the member signed in with their settings folder read-only: the kept sign-in's
+// tokens refreshed (the cloud accepts only the new refresh token from then on), or a password or
+// token typed; then the quit, the folder made writable just before it or not.
+class ReadOnlyRun : public QObject {
+    Q_OBJECT
+public:
+    explicit ReadOnlyRun(MainController *app)
+        : m_app(app)
+    {
+    }
+
+private slots:
+    void wordsReachTheKeyring();
+
+private:
+    MainController *m_app;
+};
+
+void ReadOnlyRun::wordsReachTheKeyring()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    const QString word = qEnvironmentVariable(kWordVariable);
+    usePaths(home);
+    auto keyring = std::make_shared<BusyKeyring>(home, readKeyring(home));
+    SettingsSecrets::setStore(keyring);
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, m_app, &MainController::quitOnSignal);
+    QVERIFY(remountReadOnly(home + "/settings", true));
+    startUp(m_app);
+    QCOMPARE(m_app->settingController()->runSettings(), CommonSettingController::RunSettings::StoredNotSaved);
+    pointAtTheCloud(m_app);
+    QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn), scaledMs(20000));
+
+    QString kept;
+    if (word == QLatin1String("refresh")) {
+        const QString before = m_app->settingController()->getAccessTokenInfo().refreshToken;
+        QVERIFY(!before.isEmpty());
+        QSignalSpy refreshed(m_app->accountClient(), &CloudAccountClient::updateMembershipSettingToken);
+        m_app->onAccessTokeInvalid();
+        QVERIFY(refreshed.wait(scaledMs(20000)));
+        kept = MemberSetting::getInstance()->getTokenInfo().refreshToken;
+        QVERIFY(!kept.isEmpty() && kept != before);
+    } else if (word == QLatin1String("password")) {
+        kept = kObsPassword;
+        m_app->eventReceived(m_app, EVENT_SET_OBS_WEBSOCKETS_INFO, QVariantList { 4455, kept });
+    } else {
+        kept = kStreamlabsToken;
+        m_app->eventReceived(m_app, EVENT_SET_STREAMLABS_TOKEN, QVariantList { kept, 59650 });
+    }
+    // Given to the keyring while the folder is read-only; the quit comes all the same.
+    const bool given = QTest::qWaitFor([&] { return keyring->holds(kept); }, scaledMs(20000));
+
+    if (qEnvironmentVariable(kEndVariable) == QLatin1String("writable"))
+        QVERIFY(remountReadOnly(home + "/settings", false));
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    QCOMPARE(m_app->run({}, nullptr), 0);
+    QVERIFY2(given, "the keyring was not given the word while the folder was read-only");
+}
+
 // The next start.
 class NextStart : public QObject {
     Q_OBJECT
@@ -427,6 +517,12 @@ void NextStart::lastWordKept()
         }
         QVERIFY2(!onSignIn(), "the next start showed the sign-in page");
         QVERIFY(!MemberSetting::getInstance()->getTokenInfo().accessToken.isEmpty());
+    } else if (qEnvironmentVariable(kWordVariable) == QLatin1String("streamlabs")) {
+        QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isKnown(SettingsSecrets::Secret::StreamlabsToken), scaledMs(20000));
+        QString token;
+        int port = 0;
+        m_app->settingController()->getStreamlabsToken(token, port);
+        QCOMPARE(token, kStreamlabsToken);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isKnown(SettingsSecrets::Secret::ObsPassword), scaledMs(20000));
         int port = 0;
@@ -471,10 +567,88 @@ private slots:
     void initTestCase();
     void lastWordSurvivesTheQuit_data();
     void lastWordSurvivesTheQuit();
+    void readOnlyRunKeepsItsWords_data();
+    void readOnlyRunKeepsItsWords();
 
 private:
     FakeCloudService m_cloud;
 };
+
+// What a past run left: the member signed in with "keep me signed in", the OBS password and the
+// Streamlabs token set; the settings file holds their keys, the keyring (a file) their values.
+static bool storePastRun(const QString &home, const QPair<QString, QString> &tokens)
+{
+    usePaths(home);
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    SettingsSecrets::setStore(keyring);
+    CommonSettingController *settings = CommonSettingController::getInstance();
+    settings->createCommonSettingsFile();
+    settings->setFirstRun(false);
+    settings->setKeepAutoLogin(true);
+    AccessTokenInfo info;
+    info.userId = "10234";
+    info.accessToken = tokens.first;
+    info.refreshToken = tokens.second;
+    info.loginType = "Quorvex";
+    settings->setAccessTokenInfo(info);
+    int port = 4455;
+    QString password = QStringLiteral("obs-password-of-a-past-run");
+    settings->setObsWebSocketsInfo(port, password);
+    settings->setStreamlabsToken(QStringLiteral("streamlabs-token-of-a-past-run"), 59650);
+    const QString file = home + "/settings/CommonSetting.plist";
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return keyring->entries().size() == 4
+                && QSettings(file, PlistSettingsFormat::format()).allKeys().filter("KEYRING/").isEmpty();
+        },
+        scaledMs(20000));
+    const bool written = settled && writeKeyring(home, keyring->entries());
+    SettingsSecrets::setStore(nullptr);
+    return written;
+}
+
+void TestQuitKeyring::readOnlyRunKeepsItsWords_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("token refresh, folder writable just before the quit") << "refresh" << "writable";
+    QTest::newRow("token refresh, folder read-only to the end") << "refresh" << "read-only";
+    QTest::newRow("OBS password typed, folder writable just before the quit") << "password" << "writable";
+    QTest::newRow("OBS password typed, folder read-only to the end") << "password" << "read-only";
+    QTest::newRow("Streamlabs token typed, folder writable just before the quit") << "streamlabs" << "writable";
+    QTest::newRow("Streamlabs token typed, folder read-only to the end") << "streamlabs" << "read-only";
+}
+
+void TestQuitKeyring::readOnlyRunKeepsItsWords()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, end);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const auto tokens = m_cloud.issueTokens();
+    QVERIFY(storePastRun(home.path(), tokens));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHomeVariable, home.path());
+    env.insert(kCloudVariable, m_cloud.baseUrl().toString());
+    env.insert(kWordVariable, word);
+    env.insert(kEndVariable, end);
+
+    env.insert(kRunVariable, "read-only");
+    QByteArray runOutput;
+    const QByteArray readOnlyRun = failureOfRunServing(env, scaledMs(120000), &runOutput);
+    if (runOutput.contains(kNoMount))
+        QSKIP(kNoMount);
+    env.insert(kRunVariable, "next");
+    const QByteArray nextStart = failureOfRunServing(env, scaledMs(120000));
+    QVERIFY2(readOnlyRun.isEmpty() && nextStart.isEmpty(),
+        ("the read-only run: " + (readOnlyRun.isEmpty() ? "passed" : readOnlyRun)
+            + "\nthe next start: " + (nextStart.isEmpty() ? "passed" : nextStart))
+            .constData());
+    // The keyring took every word: nothing blames it.
+    QVERIFY2(!runOutput.contains("The keyring had not taken"), runOutput.right(3000).constData());
+    if (word == QLatin1String("refresh"))
+        QVERIFY(!readKeyring(home.path()).values().contains(tokens.second));
+}
 
 void TestQuitKeyring::initTestCase()
 {
@@ -554,7 +728,16 @@ int main(int argc, char **argv)
         }
         return result;
     }
+    if (run == QLatin1String("read-only")
+        && !bindOwnMount(qEnvironmentVariable(kHomeVariable) + QStringLiteral("/settings"))) {
+        std::printf("%s\n", kNoMount);
+        return 5;
+    }
     MainController app(argc, argv, key);
+    if (run == QLatin1String("read-only")) {
+        ReadOnlyRun test(&app);
+        return QTest::qExec(&test, 1, own);
+    }
     if (run == QLatin1String("next")) {
         NextStart test(&app);
         return QTest::qExec(&test, 1, own);

@@ -171,6 +171,18 @@ const QList<Fixture> &fixtures()
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0500); },
             "settings", false, true, true, "written as soon as the folder can be written", "a new user",
             "Settings not saved", "can be read but not written:", "Permission denied" },
+        // Entered but not listed: what else it holds is hidden, so it counts as unreadable.
+        { "a settings folder of mode 300",
+            [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0300); },
+            "settings", false, true, false, "a new user starts with", "written as soon as", "Settings not readable",
+            "cannot be read:", "Permission denied" },
+        // The folder can be written: the notice names the file that cannot.
+        { "a read-only settings file",
+            [](const QString &home) {
+                return storeSettings(home + "/settings") && chmodTo(home + "/settings/CommonSetting.plist", 0400);
+            },
+            "settings/CommonSetting.plist", false, true, true, "written as soon as CommonSetting.plist can be written",
+            "folder", "Settings not saved", "can be read but not written:", "Permission denied" },
         { "a missing settings folder in a folder of mode 500", [](const QString &home) { return chmodTo(home, 0500); },
             "settings", false, true, false, "a new user starts with",
             "cannot save to:", "Settings folder cannot be made", "is missing and cannot be made:",
