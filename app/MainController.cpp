@@ -715,6 +715,13 @@ void MainController::tellSecretsNotSaved()
 {
     if (!m_uiController || !m_settingController)
         return;
+    // A secret the keyring holds a newer word of than the last run's mark is not lost: told once
+    // the keyring has said so.
+    if (!SettingsSecrets::lastRunChecked()) {
+        connect(SettingsSecrets::notifier(), &SecretsNotifier::lastRunChecked, this,
+            &MainController::tellSecretsNotSaved, Qt::UniqueConnection);
+        return;
+    }
     bool noKeyring = false;
     const QList<SettingsSecrets::Secret> secrets = SettingsSecrets::takeNotSavedLastRun(&noKeyring);
     if (!secrets.isEmpty())

@@ -1,5 +1,6 @@
 #include "settings/InMemorySecretStore.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 
 #include <utility>
@@ -22,6 +23,19 @@ void InMemorySecretStore::write(const QString &key, const QString &value, bool m
 void InMemorySecretStore::remove(const QString &key, bool mayPrompt, Reply reply)
 {
     ask({ Call::Remove, key, QString(), mayPrompt, std::move(reply) });
+}
+
+void InMemorySecretStore::removeStale(const QString &key, qint64 markedAt, Reply reply)
+{
+    Call call { Call::Remove, key, QString(), false, std::move(reply) };
+    call.keepNewerThan = markedAt;
+    ask(std::move(call));
+}
+
+void InMemorySecretStore::setModifiedAt(const QString &key, qint64 secs)
+{
+    QMutexLocker locker(&m_lock);
+    m_modified.insert(key, secs);
 }
 
 void InMemorySecretStore::ask(Call call)
@@ -83,8 +97,13 @@ void InMemorySecretStore::answer(const Call &call)
                 value = *it;
         } else if (call.kind == Call::Write) {
             m_entries.insert(call.key, call.value);
+            m_modified.insert(call.key, QDateTime::currentSecsSinceEpoch());
+        } else if (call.keepNewerThan >= 0 && m_entries.contains(call.key)
+            && m_modified.value(call.key, -1) > call.keepNewerThan) {
+            result = Newer;
         } else {
             m_entries.remove(call.key);
+            m_modified.remove(call.key);
         }
     }
     call.reply(result, value);

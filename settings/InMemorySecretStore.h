@@ -20,6 +20,7 @@ public:
     void read(const QString &key, bool mayPrompt, Reply reply) override;
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
+    void removeStale(const QString &key, qint64 markedAt, Reply reply) override;
     // The calls waiting for the prompt answer Locked; the prompt stays open until answerPrompt().
     void leavePrompt() override;
     // Since the first held call was asked (a held store is a keyring that got the call and says
@@ -27,6 +28,9 @@ public:
     qint64 unansweredMs() const override;
 
     QHash<QString, QString> entries() const;
+    // When the key's item was last written (seconds since the epoch), as a keyring keeps it; the
+    // items it was made with have none (older than any time).
+    void setModifiedAt(const QString &key, qint64 secs);
     // Every call asked so far.
     int calls() const;
 
@@ -59,6 +63,7 @@ private:
         QString value;
         bool mayPrompt;
         Reply reply;
+        qint64 keepNewerThan = -1; // a removal of a stale item (removeStale)
     };
     void ask(Call call);
     // Carries the call out now (the store neither held nor locked for it).
@@ -66,6 +71,7 @@ private:
 
     mutable QMutex m_lock;
     QHash<QString, QString> m_entries;
+    QHash<QString, qint64> m_modified;
     int m_calls = 0;
     bool m_reachable = true;
     bool m_held = false;

@@ -398,6 +398,8 @@ struct KeychainSecretStore::Call {
     int restarts = 0;
     // It has had its unlock prompt: another would ask the user a second time.
     bool unlocked = false;
+    // A removal of a stale item: an item changed after this (seconds since the epoch) stays.
+    qint64 keepNewerThan = -1;
 };
 
 // Shared with every callback handed to libsecret and GDBus: the store they may still reach.
@@ -555,6 +557,13 @@ void KeychainSecretStore::write(const QString &key, const QString &value, bool m
 void KeychainSecretStore::remove(const QString &key, bool mayPrompt, Reply reply)
 {
     enqueue(std::make_shared<Call>(Call { Call::Remove, key, QString(), mayPrompt, std::move(reply) }));
+}
+
+void KeychainSecretStore::removeStale(const QString &key, qint64 markedAt, Reply reply)
+{
+    auto call = std::make_shared<Call>(Call { Call::Remove, key, QString(), false, std::move(reply) });
+    call->keepNewerThan = markedAt;
+    enqueue(call);
 }
 
 bool KeychainSecretStore::reachable() const
@@ -1104,6 +1113,14 @@ void KeychainSecretStore::removeFound(const Items &items)
     }
     if (m_hook)
         m_hook(Step::Found);
+    // The keyring took a word after the file named the item stale: the item is the newer word.
+    if (m_current->keepNewerThan >= 0
+        && std::any_of(items.cbegin(), items.cend(), [this](const Item &item) {
+               return qint64(secret_item_get_modified(item.get())) > m_current->keepNewerThan;
+           })) {
+        finish(Newer);
+        return;
+    }
     QList<Object> locked;
     for (const Item &item : items)
         if (secret_item_get_locked(item.get()))

@@ -52,6 +52,7 @@ public:
     void read(const QString &key, bool mayPrompt, Reply reply) override;
     void write(const QString &key, const QString &value, bool mayPrompt, Reply reply) override;
     void remove(const QString &key, bool mayPrompt, Reply reply) override;
+    void removeStale(const QString &key, qint64 markedAt, Reply reply) override;
     void leavePrompt() override;
     // Only through GLib's event loop (not with QT_NO_GLIB).
     bool reachable() const override;

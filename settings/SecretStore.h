@@ -29,6 +29,8 @@ public:
         // The keyring answered with an error; it says changed() at its next sign of life from
         // outside the store's own calls.
         Failed,
+        // removeStale: the item was changed after the time given, and stays.
+        Newer,
     };
     Q_ENUM(Result)
     using Reply = std::function<void(Result result, const QString &value)>;
@@ -42,6 +44,16 @@ public:
     // Removing a key that is not stored is Done; a removal counts only once the store no longer
     // holds the key.
     virtual void remove(const QString &key, bool mayPrompt, Reply reply) = 0;
+    // Removes the key's item, never prompting, unless the keyring changed it after markedAt
+    // (seconds since the epoch; negative: whenever): then it answers Newer and the item stays. A
+    // settings file names an item stale at a time; a word the keyring took later is newer than
+    // that name, which a run that could not write the file could not drop. A store that keeps no
+    // times removes.
+    virtual void removeStale(const QString &key, qint64 markedAt, Reply reply)
+    {
+        Q_UNUSED(markedAt)
+        remove(key, false, std::move(reply));
+    }
     // Stops waiting for the prompt the call in flight opened, if any: that call answers Locked
     // at once, and prompting(false) is told. The prompt itself is left to the keyring, never
     // closed (gnome-keyring 42.1 aborts when an open unlock prompt is dismissed): the user can

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QMutex>
@@ -78,6 +79,9 @@ struct Entry {
     bool staleHeld = false;
     bool wantRead = false; // the keyring's item is to be read
     bool waited = false; // the user's word the keyring has not taken at its first asking
+    // Named not saved by the last run and stale: whether the keyring holds a newer word than the
+    // mark (taken by a run that could not drop the mark) is not known yet.
+    bool checkPending = false;
 };
 
 struct Call {
@@ -86,6 +90,7 @@ struct Call {
     QString value;
     int generation = 0;
     bool mayPrompt = true;
+    qint64 markedAt = -1; // RemoveStale: when the file named the item stale, as far as known
 };
 
 struct State {
@@ -121,6 +126,9 @@ struct State {
     bool quitting = false;
     bool flaggedNoKeyring = false; // this run's quit set kNoKeyring
     bool endTold = false; // endOfRun() has spoken
+    // When the settings file holding the marks was last written as the secrets were loaded
+    // (seconds since the epoch; -1: not known): its marks are no newer than that.
+    qint64 marksAt = -1;
     // Which finish the wait's timer belongs to: an earlier one's timer never ends a later one.
     quint64 finishRound = 0;
 };
@@ -420,6 +428,21 @@ bool anyUnsaved(State &s)
     return false;
 }
 
+bool anyCheckPending(State &s)
+{
+    for (const Entry &entry : qAsConst(s.entries))
+        if (entry.checkPending)
+            return true;
+    return false;
+}
+
+void tellLastRunChecked()
+{
+    SecretsNotifier *notifier = SettingsSecrets::notifier();
+    QMetaObject::invokeMethod(
+        notifier, [notifier] { emit notifier->lastRunChecked(); }, Qt::QueuedConnection);
+}
+
 void pump();
 
 void endFinish()
@@ -500,6 +523,7 @@ Call nextCall(State &s)
             call.name = name;
             call.value = entry.value;
             call.generation = entry.generation;
+            call.markedAt = s.marksAt;
             return call;
         }
     }
@@ -524,6 +548,8 @@ void answered(
     bool tellOutOfReach = false;
     bool tellNoAnswer = false;
     bool tookLateWord = false;
+    bool newerThanMark = false;
+    bool checked = false;
     QString blankFile;
     bool clearMarks = false;
     {
@@ -538,10 +564,20 @@ void answered(
         Entry &entry = s.entries[call.name];
         const Secret secret = SettingsSecrets::secretOf(call.name);
         const bool knownBefore = isKnownLocked(s, secret);
+        const bool pendingBefore = anyCheckPending(s);
+        if (call.kind == Call::RemoveStale)
+            entry.checkPending = false;
+        // No word of the keyring's on the marks now: the last run's are told as they stand.
+        if (result != SecretStore::Done && result != SecretStore::NotFound && result != SecretStore::Newer)
+            for (Entry &each : s.entries)
+                each.checkPending = false;
+        checked = pendingBefore && !anyCheckPending(s);
         if (result == SecretStore::Locked && call.kind == Call::RemoveStale) {
             // Not asked to prompt for it: the item stays, never read, until the keyring opens.
             entry.staleHeld = true;
             locker.unlock();
+            if (checked)
+                tellLastRunChecked();
             pump();
             checkFinish();
             return;
@@ -549,6 +585,7 @@ void answered(
         switch (result) {
         case SecretStore::Done:
         case SecretStore::NotFound:
+        case SecretStore::Newer:
             s.keyring = Keyring::Answering;
             s.paused = false;
             switch (call.kind) {
@@ -589,7 +626,15 @@ void answered(
                 break;
             case Call::RemoveStale:
                 entry.stale = false;
+                entry.staleHeld = false;
                 clearMarks = !entry.unsaved;
+                if (result == SecretStore::Newer && !entry.unsaved && entry.known != Known::PlainText) {
+                    // The keyring took a word after the file named its item stale, and the file
+                    // could not be told (a run on a read-only folder): the item is that word.
+                    newerThanMark = true;
+                    entry.wantRead = true;
+                    s.notSavedLastRun.removeAll(secret);
+                }
                 break;
             case Call::None:
                 break;
@@ -633,7 +678,7 @@ void answered(
             notKept = unsavedValues(s);
             break;
         }
-        if (result != SecretStore::Done && result != SecretStore::NotFound)
+        if (result != SecretStore::Done && result != SecretStore::NotFound && result != SecretStore::Newer)
             markWaiting(s);
         if (!knownBefore && isKnownLocked(s, secret))
             changedSecrets << secret;
@@ -645,6 +690,13 @@ void answered(
     }
     if (clearMarks)
         markInFile(call.name, false, false);
+    if (newerThanMark)
+        qCInfo(lcSecrets).noquote() << "The keyring holds a" << describe(SettingsSecrets::secretOf(call.name))
+                                    << "(" + call.name + ")"
+                                    << "newer than the settings file's mark on it, which a run could not drop: "
+                                       "it is used";
+    if (checked)
+        tellLastRunChecked();
     if (!blankFile.isEmpty()) {
         blankInFile(blankFile, call.name, call.value);
         qCInfo(lcSecrets) << "moved" << call.name << "from" << blankFile << "into the keyring";
@@ -721,8 +773,10 @@ void pump()
         store->write(call.name, call.value, call.mayPrompt, reply);
         break;
     case Call::RemoveWord:
-    case Call::RemoveStale:
         store->remove(call.name, call.mayPrompt, reply);
+        break;
+    case Call::RemoveStale:
+        store->removeStale(call.name, call.markedAt, reply);
         break;
     case Call::None:
         break;
@@ -931,6 +985,8 @@ void SettingsSecrets::load()
         notSaved = marks.value(kNotSaved).toStringList();
         noKeyring = marks.value(kNoKeyring).toBool();
     }
+    const QFileInfo marksFile(SettingsPathProvider::current().settingsFilePath());
+    const qint64 marksAt = marksFile.isFile() ? marksFile.lastModified().toSecsSinceEpoch() : -1;
     const SettingsPathProvider paths = SettingsPathProvider::current();
     QMap<QString, QVariant> inFiles;
     QMap<QString, QString> files;
@@ -977,8 +1033,13 @@ void SettingsSecrets::load()
                 entry.wantRead = true;
             }
         }
-        if (firstLoad)
+        s.marksAt = marksAt;
+        if (firstLoad) {
             s.noKeyringLastRun = noKeyring;
+            for (const QString &name : notSaved)
+                if (s.entries.contains(name) && s.entries[name].stale)
+                    s.entries[name].checkPending = true;
+        }
         if (firstLoad)
             for (const QString &name : notSaved) {
                 const Secret secret = secretOf(name);
@@ -1160,6 +1221,14 @@ void SettingsSecrets::saveBeforeExit(int waitMs)
     else
         qCInfo(lcSecrets).noquote() << "The keyring had not taken" << left.join(QStringLiteral(", "))
                                     << "at the end: the next start asks for it again";
+}
+
+bool SettingsSecrets::lastRunChecked()
+{
+    ensureLoaded();
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    return !anyCheckPending(s);
 }
 
 QList<SettingsSecrets::Secret> SettingsSecrets::takeNotSavedLastRun(bool *noKeyring)

@@ -109,6 +109,10 @@ public:
     // noKeyring, when given, tells whether no keyring ran at all when that run ended (rather than
     // one that had not taken them yet).
     static QList<Secret> takeNotSavedLastRun(bool *noKeyring = nullptr);
+    // Whether the keyring has said, for each secret the last run named not saved, whether it holds
+    // a word newer than that name (taken by a run that could not write the settings file): such a
+    // secret is used and not named. Told through notifier()'s lastRunChecked once it has.
+    static bool lastRunChecked();
     // Whether this run may write the settings folder (false: it keeps its settings in memory). The
     // keyring is written all the same: only the file's marks wait, and are written as memory has
     // them once the folder can be.
@@ -163,6 +167,8 @@ signals:
     // told for what the user sets: whoever sets a secret tells its readers.
     void secretChanged(SettingsSecrets::Secret secret);
     void keyringChanged(SettingsSecrets::Keyring keyring);
+    // See SettingsSecrets::lastRunChecked().
+    void lastRunChecked();
 };
 
 Q_DECLARE_METATYPE(SettingsSecrets::Secret)

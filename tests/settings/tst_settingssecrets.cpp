@@ -159,6 +159,8 @@ private slots:
     void staleMarkNeverDeletesANewerValue_data();
     void staleMarkNeverDeletesANewerValue();
     void newUserIsNeverPromptedForAnEarlierInstallsItems();
+    void markARunCouldNotDropGivesWayToANewerItem_data();
+    void markARunCouldNotDropGivesWayToANewerItem();
     void quitLeavesTheOpenPromptToTheKeyring();
     void wordTheKeyringTakesBeforeTheEndIsKept_data();
     void wordTheKeyringTakesBeforeTheEndIsKept();
@@ -694,6 +696,58 @@ void TestSettingsSecrets::staleMarkNeverDeletesANewerValue()
     restart();
     QTRY_VERIFY(everythingKnown());
     QCOMPARE(readEverything().value("obs password"), QVariant(plain));
+}
+
+void TestSettingsSecrets::markARunCouldNotDropGivesWayToANewerItem_data()
+{
+    QTest::addColumn<bool>("takenAfterTheMark");
+    // A run on a read-only settings folder had the user enter the password again, and the keyring
+    // took it; the run could not drop the file's marks.
+    QTest::newRow("the keyring took a word after the file named it") << true;
+    QTest::newRow("the keyring holds the word from before the file named it") << false;
+}
+
+void TestSettingsSecrets::markARunCouldNotDropGivesWayToANewerItem()
+{
+    QFETCH(bool, takenAfterTheMark);
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    QTRY_VERIFY(m_keyring->entries().size() == 6 && !rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    // A run quit before the keyring took the password set last: the file names its item stale.
+    {
+        QSettings common(commonFile(), PlistSettingsFormat::format());
+        common.setValue("KEYRING/pendingRemovals", QStringList { "OBSWEBSOCKETS/password" });
+        common.setValue("KEYRING/notSaved", QStringList { "OBSWEBSOCKETS/password" });
+    }
+    const QString typed = QStringLiteral("typed-while-read-only-3b9e");
+    bool taken = false;
+    m_keyring->write("OBSWEBSOCKETS/password", typed, false,
+        [&taken](SecretStore::Result result, const QString &) { taken = result == SecretStore::Done; });
+    QVERIFY(taken);
+    // The file was last written well before the keyring took it, or after.
+    {
+        QFile common(commonFile());
+        QVERIFY(common.open(QIODevice::ReadWrite));
+        QVERIFY(common.setFileTime(QDateTime::currentDateTime().addSecs(takenAfterTheMark ? -100 : 100),
+            QFileDevice::FileModificationTime));
+    }
+
+    // The next start, the keyring as it was.
+    SettingsSecrets::setStore(m_keyring);
+    QVERIFY(settingsStore()->init());
+    QTRY_VERIFY(everythingKnown());
+    const QList<SettingsSecrets::Secret> told = SettingsSecrets::takeNotSavedLastRun();
+    if (takenAfterTheMark) {
+        QTRY_COMPARE(readEverything().value("obs password"), QVariant(typed));
+        QCOMPARE(m_keyring->entries().value("OBSWEBSOCKETS/password"), typed);
+        QCOMPARE(told, QList<SettingsSecrets::Secret>());
+        QTRY_VERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid()
+            && !rawValue(commonFile(), "KEYRING/notSaved").isValid());
+    } else {
+        QCOMPARE(readEverything().value("obs password"), QVariant(QString()));
+        QVERIFY(!m_keyring->entries().contains("OBSWEBSOCKETS/password"));
+        QCOMPARE(told, QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::ObsPassword });
+    }
 }
 
 void TestSettingsSecrets::newUserIsNeverPromptedForAnEarlierInstallsItems()
