@@ -15,6 +15,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -523,6 +524,7 @@ private slots:
     void newUserWithALockedKeyringIsNotPromptedAtStart();
     void changeWhileStoppedThenQuitIsNeverUndone();
     void itemsAreSharedWithQtKeychain();
+    void staleRemovalLeavesAnItemChangedSince();
     void busCarriesNoClearSecret();
     void keyringLoadedLockedStillHoldsOurs();
     void foreignItemsAreLeftAlone_data();
@@ -822,6 +824,26 @@ void TestKeychainSecrets::itemsAreSharedWithQtKeychain()
     QCOMPARE(SecretStoreCalls::remove(keyring, "OBSWEBSOCKETS/password"), SecretStore::Done);
     SecretStore::Result result;
     keyringValue("OBSWEBSOCKETS/password", &result);
+    QCOMPARE(result, SecretStore::NotFound);
+}
+
+void TestKeychainSecrets::staleRemovalLeavesAnItemChangedSince()
+{
+    // A settings file named the item stale; the keyring took a later word (a run that could not
+    // write the file to say so): that item stays. One no newer than the mark goes.
+    KeychainSecretStore keyring { QString(KdApp::kProductName) };
+    const QString key = QStringLiteral("OBSWEBSOCKETS/password");
+    QCOMPARE(SecretStoreCalls::write(keyring, key, "taken-after-the-mark"), SecretStore::Done);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto removeStale = [&keyring, &key](qint64 markedAt) {
+        return SecretStoreCalls::await(
+            [&](SecretStore::Reply reply) { keyring.removeStale(key, markedAt, std::move(reply)); });
+    };
+    QCOMPARE(removeStale(now - 100), SecretStore::Newer);
+    QCOMPARE(keyringValue(key), QString("taken-after-the-mark"));
+    QCOMPARE(removeStale(now + 100), SecretStore::Done);
+    SecretStore::Result result;
+    keyringValue(key, &result);
     QCOMPARE(result, SecretStore::NotFound);
 }
 

@@ -407,6 +407,9 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
                   { data, {}, Problem::NotWritable, false, {}, EIO } },
                 Run::StoredNotSaved },
             { { { config, {}, Problem::NotWritable, true, {}, EPERM } }, Run::StoredNotSaved },
+            // A read-only settings file in a folder that can be written: the notice names the file.
+            { { { config + "/CommonSetting.plist", {}, Problem::NotWritable, true, {}, EACCES } },
+                Run::StoredNotSaved },
             { { { config + "/CommonSetting.plist", {}, Problem::NotReadable, true, {}, ENAMETOOLONG } },
                 Run::NewUserNotSaved },
         };
