@@ -167,6 +167,7 @@ private slots:
     void earlierWaitNeverEndsALaterOne();
     void callThatRunsOutIsAskedAgainWhenTheKeyringShowsLife();
     void runThatSavesNoSettingsLeavesItsFilesAlone();
+    void marksWaitForTheFolderTheWordsDoNot();
     void secretNotKeptIsLoggedNamingIt_data();
     void secretNotKeptIsLoggedNamingIt();
     void workerWriteNeverWaitsForTheMainThread();
@@ -986,6 +987,52 @@ void TestSettingsSecrets::runThatSavesNoSettingsLeavesItsFilesAlone()
     // No plain text blanked, no removal or unsaved secret noted.
     QCOMPARE(bytes(commonFile()), common);
     QCOMPARE(bytes(spotifyFile()), spotify);
+}
+
+void TestSettingsSecrets::marksWaitForTheFolderTheWordsDoNot()
+{
+    QVERIFY(settingsStore()->init());
+    signInEverywhere();
+    QTRY_VERIFY(m_keyring->entries().size() == 6 && !rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    // An earlier run's marks: a Streamlabs token the keyring had not taken.
+    {
+        QSettings common(commonFile(), PlistSettingsFormat::format());
+        common.setValue("KEYRING/pendingRemovals", QStringList { "STREAMLABS/token" });
+        common.setValue("KEYRING/notSaved", QStringList { "STREAMLABS/token" });
+    }
+    // A run whose settings folder cannot be written: what it sets goes to the keyring at once.
+    m_keyring = std::make_shared<InMemorySecretStore>(m_keyring->entries());
+    SettingsSecrets::setStore(m_keyring);
+    QVERIFY(settingsStore()->init(CommonSettingController::Secrets::LoadLater));
+    SettingsSecrets::setFilesWritable(false);
+    const auto writable = qScopeGuard([] { SettingsSecrets::setFilesWritable(true); });
+    SettingsSecrets::load();
+    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(),
+        QList<SettingsSecrets::Secret> { SettingsSecrets::Secret::StreamlabsToken });
+    QTemporaryDir elsewhere;
+    QSettings memory(elsewhere.filePath("memory.plist"), PlistSettingsFormat::format());
+    memory.beginGroup("STREAMLABS");
+    SettingsSecrets::write(memory, "token", "entered-again-7d1c");
+    QTRY_COMPARE(m_keyring->entries().value("STREAMLABS/token"), QString("entered-again-7d1c"));
+    // Then one the keyring has not taken as the folder becomes writable.
+    m_keyring->hold();
+    memory.endGroup();
+    memory.beginGroup("OBSWEBSOCKETS");
+    SettingsSecrets::write(memory, "password", "on-its-way-42aa");
+    QCOMPARE(rawValue(commonFile(), "KEYRING/notSaved"), QVariant(QStringList { "STREAMLABS/token" }));
+
+    // The marks as they are now: the settled one gone, the one on its way named.
+    SettingsSecrets::setFilesWritable(true);
+    QCOMPARE(rawValue(commonFile(), "KEYRING/notSaved"), QVariant(QStringList { "OBSWEBSOCKETS/password" }));
+    QCOMPARE(rawValue(commonFile(), "KEYRING/pendingRemovals"), QVariant(QStringList { "OBSWEBSOCKETS/password" }));
+    m_keyring->release();
+    QTRY_VERIFY(!rawValue(commonFile(), "KEYRING/pendingRemovals").isValid());
+    QVERIFY(!rawValue(commonFile(), "KEYRING/notSaved").isValid());
+    restart();
+    QTRY_VERIFY(everythingKnown());
+    QCOMPARE(SettingsSecrets::takeNotSavedLastRun(), QList<SettingsSecrets::Secret>());
+    QCOMPARE(readEverything().value("streamlabs token"), QVariant("entered-again-7d1c"));
+    QCOMPARE(readEverything().value("obs password"), QVariant("on-its-way-42aa"));
 }
 
 void TestSettingsSecrets::secretNotKeptIsLoggedNamingIt_data()
