@@ -1114,10 +1114,9 @@ void KeychainSecretStore::removeFound(const Items &items)
     if (m_hook)
         m_hook(Step::Found);
     // The keyring took a word after the file named the item stale: the item is the newer word.
-    if (m_current->keepNewerThan >= 0
-        && std::any_of(items.cbegin(), items.cend(), [this](const Item &item) {
-               return qint64(secret_item_get_modified(item.get())) > m_current->keepNewerThan;
-           })) {
+    if (m_current->keepNewerThan >= 0 && std::any_of(items.cbegin(), items.cend(), [this](const Item &item) {
+            return qint64(secret_item_get_modified(item.get())) > m_current->keepNewerThan;
+        })) {
         finish(Newer);
         return;
     }

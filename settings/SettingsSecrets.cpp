@@ -306,8 +306,8 @@ void writeMarks()
     wantedStale = others(stale) + wantedStale;
     wantedNotSaved = others(notSaved) + wantedNotSaved;
     bool changed = false;
-    for (const auto &[key, was, wanted] : { std::tuple { kPendingRemovals, stale, wantedStale },
-             std::tuple { kNotSaved, notSaved, wantedNotSaved } }) {
+    for (const auto &[key, was, wanted] :
+        { std::tuple { kPendingRemovals, stale, wantedStale }, std::tuple { kNotSaved, notSaved, wantedNotSaved } }) {
         if (was == wanted)
             continue;
         if (wanted.isEmpty())

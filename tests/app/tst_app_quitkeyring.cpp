@@ -611,12 +611,18 @@ void TestQuitKeyring::readOnlyRunKeepsItsWords_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("end");
-    QTest::newRow("token refresh, folder writable just before the quit") << "refresh" << "writable";
-    QTest::newRow("token refresh, folder read-only to the end") << "refresh" << "read-only";
-    QTest::newRow("OBS password typed, folder writable just before the quit") << "password" << "writable";
-    QTest::newRow("OBS password typed, folder read-only to the end") << "password" << "read-only";
-    QTest::newRow("Streamlabs token typed, folder writable just before the quit") << "streamlabs" << "writable";
-    QTest::newRow("Streamlabs token typed, folder read-only to the end") << "streamlabs" << "read-only";
+    QTest::newRow("token refresh, folder writable just before the quit") << "refresh"
+                                                                         << "writable";
+    QTest::newRow("token refresh, folder read-only to the end") << "refresh"
+                                                                << "read-only";
+    QTest::newRow("OBS password typed, folder writable just before the quit") << "password"
+                                                                              << "writable";
+    QTest::newRow("OBS password typed, folder read-only to the end") << "password"
+                                                                     << "read-only";
+    QTest::newRow("Streamlabs token typed, folder writable just before the quit") << "streamlabs"
+                                                                                  << "writable";
+    QTest::newRow("Streamlabs token typed, folder read-only to the end") << "streamlabs"
+                                                                         << "read-only";
 }
 
 void TestQuitKeyring::readOnlyRunKeepsItsWords()

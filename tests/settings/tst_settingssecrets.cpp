@@ -729,8 +729,8 @@ void TestSettingsSecrets::markARunCouldNotDropGivesWayToANewerItem()
     {
         QFile common(commonFile());
         QVERIFY(common.open(QIODevice::ReadWrite));
-        QVERIFY(common.setFileTime(QDateTime::currentDateTime().addSecs(takenAfterTheMark ? -100 : 100),
-            QFileDevice::FileModificationTime));
+        QVERIFY(common.setFileTime(
+            QDateTime::currentDateTime().addSecs(takenAfterTheMark ? -100 : 100), QFileDevice::FileModificationTime));
     }
 
     // The next start, the keyring as it was.
