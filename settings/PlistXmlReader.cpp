@@ -267,6 +267,9 @@ bool PlistXmlReader::scalar(const QStringRef &elementName, int depth, QVariant &
         const quint64 magnitude = ok ? digits.toULongLong(&ok, base) : 0;
         if (!ok)
             return malformed(QStringLiteral("an integer that cannot be read"));
+        // Below -2^63 no 64 bits hold it: refused, never wrapped to another number.
+        if (negative && magnitude > quint64(1) << 63)
+            return malformed(QStringLiteral("an integer below the 64-bit range"));
         value = PlistReading::integer(qint64(negative ? 0 - magnitude : magnitude));
         return true;
     }

@@ -81,7 +81,7 @@ Stamp stampOf(const QString &path)
 // FIFO or a device would block its open() for good, a huge file would fill the memory.
 bool safeForQSettings(const QString &path)
 {
-    return RegularFile::safeToOpen(path, PlistSettingsFormat::kMaxFileBytes);
+    return RegularFile::safeToOpen(path, PlistSettingsFormat::maxFileBytes(path));
 }
 
 // What QSettings is given in place of a file it may not open: a path that cannot exist (below a
@@ -142,8 +142,9 @@ QSettings::SettingsMap contentOf(QSettings &settings)
     return content;
 }
 
-// The whole of what the settings hold, whatever group they are in; they are left in it.
-QSettings::SettingsMap rootContentOf(QSettings &settings)
+// Runs `act` on the settings at their root, whatever group they are in; they are left in it.
+template<typename Act>
+void atRoot(QSettings &settings, Act act)
 {
     const QString group = settings.group();
     QStringList levels;
@@ -151,13 +152,20 @@ QSettings::SettingsMap rootContentOf(QSettings &settings)
         levels.prepend(settings.group());
         settings.endGroup();
     }
-    QSettings::SettingsMap content = contentOf(settings);
+    act();
     QString open;
     for (const QString &level : qAsConst(levels)) {
         settings.beginGroup(level.mid(open.isEmpty() ? 0 : open.size() + 1));
         open = level;
     }
     Q_ASSERT(settings.group() == group);
+}
+
+// The whole of what the settings hold, whatever group they are in.
+QSettings::SettingsMap rootContentOf(QSettings &settings)
+{
+    QSettings::SettingsMap content;
+    atRoot(settings, [&] { content = contentOf(settings); });
     return content;
 }
 
@@ -345,6 +353,12 @@ bool SettingsFile::sync()
     m_settings->sync();
     // QSettings' status stays an error once one happened: what the writer did tells.
     const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
+    m_full = record.refused && record.full;
+    m_refused = record.refused;
+    if (record.refused) {
+        keepAsOnDisk(record.full, record.error);
+        return false;
+    }
     int error = 0;
     if (m_standIn) {
         // Nothing can be written while it is in the way; the folder's own problem first.
@@ -399,6 +413,39 @@ bool SettingsFile::sync()
         emit notifier()->writtenAgain(m_path);
     }
     return true;
+}
+
+void SettingsFile::keepAsOnDisk(bool full, int error)
+{
+    // What the file holds stays the file, and the settings' memory with it: the change is
+    // dropped, so that the next one that fits is written, and nothing is tried again for it.
+    QSettings::SettingsMap onDisk;
+    bool known = false;
+    {
+        QMutexLocker locker(&kept().lock);
+        const KeptFile file = kept().files.value(keyOf(m_path));
+        if (file.hasLastRead && file.stamp == stampOf(m_path)) {
+            onDisk = file.lastRead;
+            known = true;
+        }
+    }
+    if (!known && readFile(m_path, onDisk) == Unreadable)
+        onDisk.clear();
+    atRoot(*m_settings, [&] { put(*m_settings, onDisk, true); });
+    {
+        QMutexLocker locker(&kept().lock);
+        KeptFile &entry = kept().files[keyOf(m_path)];
+        entry.unsaved.clear();
+        entry.hasUnsaved = false;
+        entry.error = 0;
+    }
+    qCWarning(lcSettingsFile).noquote()
+        << "[Settings]" << m_path
+        << (full ? "is full: the change would take it past what a read of it takes; it is not saved and the file "
+                   "keeps what it held"
+                 : "is not written: the change holds a value the file could not give back; it is not saved and the "
+                   "file keeps what it held");
+    emit notifier()->writeRefused(m_path, full, error);
 }
 
 SettingsFileNotifier *SettingsFile::notifier()
@@ -631,7 +678,7 @@ SettingsFile::Reading SettingsFile::readFile(const QString &path, QSettings::Set
     if (RegularFile::kindOf(path) == RegularFile::Folder)
         return NotRead;
     QByteArray bytes;
-    switch (RegularFile::read(path, PlistSettingsFormat::kMaxFileBytes, bytes)) {
+    switch (RegularFile::read(path, PlistSettingsFormat::maxFileBytes(path), bytes)) {
     case RegularFile::Read:
         break;
     case RegularFile::NotRegular:
@@ -645,7 +692,7 @@ SettingsFile::Reading SettingsFile::readFile(const QString &path, QSettings::Set
         return Emptied;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return PlistSettingsFormat::read(buffer, map) ? Readable : Unreadable;
+    return PlistSettingsFormat::read(buffer, map, path) ? Readable : Unreadable;
 }
 
 bool SettingsFile::brokenSinceRead(const QString &path, Access access)
@@ -688,7 +735,7 @@ QString SettingsFile::keepDamagedAside(const QString &path)
     const RegularFile::Kind kind = RegularFile::kindOf(path, &size);
     if (kind == RegularFile::Special)
         qCInfo(lcSettingsFile) << "settings file" << path << "is not a regular file (a FIFO, a device or a socket)";
-    else if (kind == RegularFile::Regular && size > PlistSettingsFormat::kMaxFileBytes)
+    else if (kind == RegularFile::Regular && size > PlistSettingsFormat::maxFileBytes(path))
         qCInfo(lcSettingsFile) << "settings file" << path << "holds" << size << "bytes, more than any settings file";
     const QString target = asidePath(path);
     if (!QFile::rename(path, target)) {
@@ -724,11 +771,12 @@ QString SettingsFile::keepCopyAside(const QString &path, const QString &reason)
     static QHash<QString, QPair<QByteArray, QString>> copied; // path -> digest, copy
     QByteArray bytes;
     int error = 0;
-    const RegularFile::Result read = RegularFile::read(path, PlistSettingsFormat::kMaxFileBytes, bytes, &error);
+    const qint64 cap = PlistSettingsFormat::maxFileBytes(path);
+    const RegularFile::Result read = RegularFile::read(path, cap, bytes, &error);
     if (read != RegularFile::Read) {
         qCWarning(lcSettingsFile).noquote() << "settings file" << path << reason
-                                            << "and cannot be copied aside ("
-                + RegularFile::describe(read, PlistSettingsFormat::kMaxFileBytes, error) + ")";
+                                            << "and cannot be copied aside (" + RegularFile::describe(read, cap, error)
+                + ")";
         return QString();
     }
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
