@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -66,8 +67,10 @@ public:
     {
     }
 
-    bool write(const QSettings::SettingsMap &map, QByteArray &out)
+    // The list, in pieces of about a megabyte (a large file is never copied as it grows).
+    bool write(const QSettings::SettingsMap &map, std::vector<QByteArray> &out)
     {
+        m_out.reserve(kPiece + kPiece / 4);
         m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -82,18 +85,21 @@ public:
                 if (!keyHolds(key))
                     return false;
                 entry(key, it.value(), 1);
+                if (m_out.size() >= kPiece && !nextPiece())
+                    return false;
             }
             m_out.append("</dict>\n");
         }
         m_out.append("</plist>\n");
         if (refused())
             return false;
-        const qint64 size = m_out.size();
+        const qint64 size = m_done + m_out.size();
         if (size > m_maxBytes)
             return tooLarge(QStringLiteral("%1 bytes, more than the %2 a read takes").arg(size).arg(m_maxBytes));
         if (m_values > PlistReading::maxValues(size) || m_valueBytes > PlistReading::maxValueBytes(size))
             return tooLarge(QStringLiteral("more values than a read of %1 bytes takes").arg(size));
-        out = std::move(m_out);
+        m_pieces.push_back(std::move(m_out));
+        out = std::move(m_pieces);
         return true;
     }
 
@@ -113,15 +119,25 @@ private:
         if (m_refusal.isEmpty())
             m_refusal = why;
         // What was made so far is of no use; the memory goes back at once.
-        m_out.clear();
-        m_out.squeeze();
+        m_out = QByteArray();
+        m_pieces.clear();
         return false;
     }
     // The output alone passes the size a read takes: nothing more is worth making.
     bool sizeLeft()
     {
-        return m_out.size() <= m_maxBytes
+        return m_done + m_out.size() <= m_maxBytes
             || tooLarge(QStringLiteral("more than the %1 bytes a read takes").arg(m_maxBytes));
+    }
+    bool nextPiece()
+    {
+        if (!sizeLeft())
+            return false;
+        m_done += m_out.size();
+        m_pieces.push_back(std::move(m_out));
+        m_out = QByteArray();
+        m_out.reserve(kPiece + kPiece / 4);
+        return true;
     }
 
     // A key at the root: the reader takes control characters in it as earlier versions wrote
@@ -134,7 +150,11 @@ private:
         return refuse(QStringLiteral("the key \"%1\": %2").arg(key.toHtmlEscaped(), check.refusal()));
     }
 
-    void indent(int level) { m_out.append(QByteArray(level, '\t')); }
+    void indent(int level)
+    {
+        static const QByteArray tabs(PlistReading::kMaxNesting + 1, '\t');
+        m_out.append(tabs.constData(), qMin(level, tabs.size()));
+    }
 
     // A text in XML: the characters XML gives a meaning to as entities, a carriage return too
     // (an XML reader turns a bare one into a line feed).
@@ -358,8 +378,11 @@ private:
         }
     }
 
+    static constexpr int kPiece = 1 << 20;
     qint64 m_maxBytes;
     QByteArray m_out;
+    std::vector<QByteArray> m_pieces;
+    qint64 m_done = 0;
     qint64 m_values = 0;
     qint64 m_valueBytes = 0;
     QString m_refusal;
@@ -392,6 +415,9 @@ QByteArray takeCapped(QIODevice &device, qint64 cap)
 {
     constexpr qint64 kChunk = 1 << 20;
     QByteArray bytes;
+    // One allocation for a file of a known size, not one for each chunk.
+    if (!device.isSequential())
+        bytes.reserve(int(qBound<qint64>(0, device.size() - device.pos(), cap) + 1));
     while (bytes.size() <= cap) {
         const QByteArray chunk = device.read(qMin(kChunk, cap + 1 - bytes.size()));
         if (chunk.isEmpty())
@@ -501,9 +527,9 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
 
     // What the reader would refuse is never written: the file keeps what it holds.
     const QString name = file ? file->fileName() : QString();
-    QByteArray bytes;
+    std::vector<QByteArray> pieces;
     XmlWriter writer(maxFileBytes(name));
-    if (!writer.write(map, bytes)) {
+    if (!writer.write(map, pieces)) {
         t_lastWrite.full = writer.full();
         t_lastWrite.refused = true;
         qWarning("[PlistSettingsFormat] %s is not written, as it could not be read back: %s",
@@ -511,12 +537,15 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
         return writeFailed(writer.full() ? EFBIG : EINVAL);
     }
     if (fault.error && !fault.atSync) {
-        device.write(bytes.constData(), bytes.size() / 2);
+        device.write(pieces.front().constData(), pieces.front().size() / 2);
         return writeFailed(fault.error);
     }
-    errno = 0;
-    if (device.write(bytes) != qint64(bytes.size()))
-        return writeFailed(errno);
+    for (QByteArray &piece : pieces) {
+        errno = 0;
+        if (device.write(piece) != qint64(piece.size()))
+            return writeFailed(errno);
+        piece = QByteArray();
+    }
     if (!file)
         return true;
     // Every byte on the disk before the file takes the old one's place: a disk that fills up
@@ -528,6 +557,7 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
     if (file->handle() >= 0 && ::fsync(file->handle()) != 0 && errno != EINVAL)
         return writeFailed(errno);
     t_lastWrite.done = true;
+    t_lastWrite.content = map;
     return true;
 }
 

@@ -52,6 +52,8 @@ public:
         QString file;
         bool full = false;
         bool refused = false;
+        // What a write that was done put in the file (shared with what QSettings gave it).
+        QSettings::SettingsMap content;
     };
     static WriteRecord takeWriteRecord();
 

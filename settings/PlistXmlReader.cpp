@@ -81,9 +81,14 @@ QString PlistXmlReader::controlsBack(const QString &text) const
 }
 
 PlistXmlReader::PlistXmlReader(const QByteArray &bytes, PlistReading &reading)
-    : m_xml(withControlsStandIn(bytes, m_standIns, m_tooManyStandIns))
+    : m_bytes(withControlsStandIn(bytes, m_standIns, m_tooManyStandIns))
     , m_reading(reading)
 {
+    // Through a device the XML reader decodes a few kilobytes at a time; given the bytes, it
+    // would decode them whole into a text twice their size first.
+    m_device.setData(m_bytes);
+    m_device.open(QIODevice::ReadOnly);
+    m_xml.setDevice(&m_device);
     m_xml.setNamespaceProcessing(false);
     // No entity is declared in a list that is read (see below); this is a second fence.
     m_xml.setEntityExpansionLimit(1024);

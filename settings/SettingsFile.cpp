@@ -376,7 +376,10 @@ bool SettingsFile::sync()
     }
     keepPrivate(m_path, kPrivateFile);
 
-    const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings) : contentOf(m_path);
+    // What was written is what the file holds now: no walk of every key to learn it again.
+    const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings)
+        : !error && record.done                      ? record.content
+                                                     : contentOf(m_path);
     const Stamp now = stampOf(m_path);
     bool told = false;
     {
