@@ -516,8 +516,10 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
 {
     auto *file = qobject_cast<QFileDevice *>(&device);
     t_lastWrite = WriteRecord();
-    if (file)
-        t_lastWrite = { true, false, 0, file->fileName() };
+    if (file) {
+        t_lastWrite.made = true;
+        t_lastWrite.file = file->fileName();
+    }
     WriteFault fault;
     if (file) {
         QMutexLocker locker(&faultsLock());

@@ -113,6 +113,7 @@ struct Kept {
     QStringList heldPaths; // clean absolute paths
     QSet<QString> toldHeld; // held files the log named
     std::function<void()> openingWaits; // set before the threads that open files start
+    QHash<QString, QSettings *> parsed; // see keepParsed
 };
 
 Kept &kept()
@@ -220,6 +221,27 @@ int writeProblem(const QString &path)
 }
 } // namespace
 
+namespace {
+// Files from this size on are kept parsed for the run (a few thousand entries).
+constexpr qint64 kKeptParsedFrom = qint64(256) << 10;
+
+// QSettings keeps a file it parsed for the next opening of the same path only while one is
+// open, or in a small cache that turns away a file of more than about 100,000 entries: every
+// opening of a large store file read and parsed it whole again (a second of a 30 MB settings
+// file, at every setting read or written). One QSettings kept open for the run holds it; the
+// next opening reads the file again only if it changed on disk. It is never deleted: its
+// destructor would write the file after the run's end.
+void keepParsed(const QString &path)
+{
+    if (stampOf(path).size < kKeptParsedFrom)
+        return;
+    QMutexLocker locker(&kept().lock);
+    const QString key = keyOf(path);
+    if (!kept().parsed.contains(key))
+        kept().parsed.insert(key, new QSettings(path, PlistSettingsFormat::format()));
+}
+} // namespace
+
 SettingsFile::SettingsFile(const QString &path, Access access)
     : m_path(path)
 {
@@ -240,6 +262,8 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     m_held = isHeld(m_path);
     m_standIn = m_held || !safeForQSettings(m_path);
     m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
+    if (!m_standIn)
+        keepParsed(m_path);
     takeUpKept(madeAnew);
     // On disk whole before another opening meets the new file; the change at hand follows.
     if (remake && madeAnew)
