@@ -219,9 +219,6 @@ void readOneSetting(benchmark::State &state)
 {
     const QString path = largeSettingsFile();
     const qint64 base = resetPeak();
-    std::unique_ptr<QSettings> held;
-    if (qEnvironmentVariableIsSet("HOLD"))
-        held.reset(new QSettings(path, PlistSettingsFormat::format()));
     for (auto _ : state) {
         SettingsFile file(path, SettingsFile::ReadOnly);
         benchmark::DoNotOptimize(file.settings().value(QStringLiteral("PLUGINS/plugin7/setting3")));

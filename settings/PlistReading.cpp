@@ -7,15 +7,15 @@
 
 #include <limits>
 
-PlistReading::PlistReading(qint64 fileBytes)
-    : m_maxValues(maxValues(fileBytes))
+PlistReading::PlistReading(qint64 fileBytes, qint64 bytesPerValue)
+    : m_maxValues(maxValues(fileBytes, bytesPerValue))
     , m_maxValueBytes(maxValueBytes(fileBytes))
 {
 }
 
-qint64 PlistReading::maxValues(qint64 fileBytes)
+qint64 PlistReading::maxValues(qint64 fileBytes, qint64 bytesPerValue)
 {
-    return kValuesOfAnyFile + qMax<qint64>(0, fileBytes) / kBytesPerValue;
+    return kValuesOfAnyFile + qMax<qint64>(0, fileBytes) / bytesPerValue;
 }
 
 qint64 PlistReading::maxValueBytes(qint64 fileBytes)

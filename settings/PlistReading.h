@@ -22,6 +22,9 @@ public:
     // 9 and more; an escaped value takes 4 (its type); a binary reference 1 to 8. So only a
     // binary list whose references name the same few objects over and over reaches it.
     static constexpr qint64 kBytesPerValue = 4;
+    // A binary list's references cost a byte or two and may name one text or number each time:
+    // one value for every 8 bytes of it (flat settings take more than that for each entry).
+    static constexpr qint64 kBinaryBytesPerValue = 8;
     static constexpr qint64 kValuesOfAnyFile = 1 << 16;
     // The bytes of texts (two a character) and data made: a text or data comes from at least
     // as many bytes of the file, counted twice when it holds an escape that is decoded too.
@@ -29,8 +32,8 @@ public:
     static constexpr qint64 kValueBytesOfAnyFile = qint64(1) << 20;
 
     // The limits of a read of a file of `fileBytes` bytes.
-    explicit PlistReading(qint64 fileBytes);
-    static qint64 maxValues(qint64 fileBytes);
+    explicit PlistReading(qint64 fileBytes, qint64 bytesPerValue = kBytesPerValue);
+    static qint64 maxValues(qint64 fileBytes, qint64 bytesPerValue = kBytesPerValue);
     static qint64 maxValueBytes(qint64 fileBytes);
 
     bool refused() const { return !m_refusal.isEmpty(); }

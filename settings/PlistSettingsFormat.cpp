@@ -465,9 +465,10 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map, c
     if (bytes.isEmpty())
         return true; // a new, empty file
 
-    PlistReading reading(bytes.size());
+    const bool binary = bytes.startsWith("bplist00");
+    PlistReading reading(bytes.size(), binary ? PlistReading::kBinaryBytesPerValue : PlistReading::kBytesPerValue);
     QVariantMap root;
-    if (bytes.startsWith("bplist00"))
+    if (binary)
         PlistBinaryReader(bytes, reading).read(root);
     else
         PlistXmlReader(bytes, reading).read(root);

@@ -595,12 +595,13 @@ void TestPlistFormat::hostileShapes_data()
     QTest::newRow("shared, 10 levels of 2") << HostilePlist::shared(10, 2) << false << 12 << shared;
     QTest::newRow("shared text, 31 levels of 2") << HostilePlist::shared(31, 2, 4096) << false << 34 << shared;
     // A text named again is a value again, its bytes made once: 100,000 namings of a 4 KB
-    // text read (400 MB had each been made); values beyond one for every 4 bytes of the file
-    // (and the few of any file) are refused.
+    // text read (400 MB had each been made); values beyond one for every 8 bytes of a binary
+    // file (and the few of any file) are refused.
     QTest::newRow("a 4 KB text named 100000 times")
         << HostilePlist::sharedLeaf(100000, 4096) << true << 3 + 100000 << QString();
     const QByteArray dense = HostilePlist::sharedLeaf(400000, 16);
-    QTest::newRow("a text named 400000 times") << dense << false << int(PlistReading::maxValues(dense.size()))
+    QTest::newRow("a text named 400000 times")
+        << dense << false << int(PlistReading::maxValues(dense.size(), PlistReading::kBinaryBytesPerValue))
                                                 << QString("values, more than a file of its size holds");
     // The dictionary is read once, whatever the table says.
     QTest::newRow("one dictionary behind 100000 table entries")
@@ -639,6 +640,8 @@ void TestPlistFormat::hostileShapes()
     QVERIFY2(record.values <= values, qPrintable(QString::number(record.values)));
     QVERIFY(record.valueBytes <= PlistReading::maxValueBytes(bytes.size()));
     QVERIFY(record.values <= PlistReading::maxValues(bytes.size()));
+    if (bytes.startsWith("bplist00"))
+        QVERIFY(record.values <= PlistReading::maxValues(bytes.size(), PlistReading::kBinaryBytesPerValue));
     QVERIFY(record.deepest <= PlistReading::kMaxNesting);
     if (!readable)
         return;
