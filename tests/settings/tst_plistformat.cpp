@@ -55,6 +55,7 @@ private slots:
     void plistlibListsSurviveASave_data();
     void plistlibListsSurviveASave();
     void largestHotkeyStoreReadsBack();
+    void largestMixerStoreReadsBack();
     void writeTheReaderWouldRefuseIsRefused_data();
     void writeTheReaderWouldRefuseIsRefused();
     void fullStoreKeepsItsFile();
@@ -1110,6 +1111,55 @@ void TestPlistFormat::largestHotkeyStoreReadsBack()
     QVERIFY(record.full);
     QCOMPARE(record.error, EFBIG);
     QCOMPARE(QFileInfo(path).size(), size);
+}
+
+// 1,024 mixer profiles of two decks of six knobs, every title at its longest, in the mixer
+// store's shape, well within its file's cap.
+void TestPlistFormat::largestMixerStoreReadsBack()
+{
+    QSettings::SettingsMap map;
+    map.insert("AppInfo/RecentUsedMixerProfileId", FullProfiles::uuid(4, 0, 0));
+    map.insert("ProfileInfo/ArrayProfile/size", FullProfiles::kMostProfiles);
+    const QString title(32, QLatin1Char('m'));
+    for (int p = 0; p < FullProfiles::kMostProfiles; ++p) {
+        const QString profile = QStringLiteral("ProfileInfo/ArrayProfile/%1/").arg(p + 1);
+        map.insert(profile + "profile.id", FullProfiles::uuid(4, p, 0));
+        map.insert(profile + "profile.title", title);
+        map.insert(profile + "profile.type", QStringLiteral("mixer_profile"));
+        for (const char *key : { "profile.on48V", "profile.micgain", "profile.mixer_mode", "profile.mixer_output" })
+            map.insert(profile + key, 1);
+        map.insert(profile + "ArrayDeck/size", 2);
+        for (int d = 1; d <= 2; ++d) {
+            const QString deck = profile + QStringLiteral("ArrayDeck/%1/").arg(d);
+            map.insert(deck + "deck.index", d - 1);
+            map.insert(deck + "deck.title", title);
+            map.insert(deck + "deck.level", 100);
+            map.insert(deck + "deck.muted", false);
+            map.insert(deck + "ArrayKnob/size", 6);
+            for (int k = 1; k <= 6; ++k) {
+                const QString knob = deck + QStringLiteral("ArrayKnob/%1/").arg(k);
+                map.insert(knob + "knob.title", title);
+                map.insert(knob + "knob.type", 1);
+                map.insert(knob + "knob.category", 7);
+                map.insert(knob + "knob.level", 50);
+                map.insert(knob + "knob.muted", false);
+                map.insert(knob + "knob.monitor", true);
+            }
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KdMixerProfiles.plist");
+    QSaveFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QVERIFY(PlistSettingsFormat::write(out, map));
+    QVERIFY(out.commit());
+    QVERIFY2(QFileInfo(path).size() < PlistSettingsFormat::maxFileBytes(path) / 2,
+        qPrintable(QString::number(QFileInfo(path).size())));
+    QFile in(path);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QSettings::SettingsMap back;
+    QVERIFY(PlistSettingsFormat::read(in, back));
+    QVERIFY(back == map);
 }
 
 // What the reader would refuse is never written: past a store's size cap or the nesting a
