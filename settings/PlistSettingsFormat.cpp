@@ -409,6 +409,7 @@ QString PlistSettingsFormat::fromPlistKey(const QString &plistKey)
 
 namespace {
 thread_local PlistSettingsFormat::ReadRecord t_lastRead;
+thread_local bool t_keepContent = false;
 
 // The bytes of the device, at most one more than the cap: a larger file is never read whole.
 QByteArray takeCapped(QIODevice &device, qint64 cap)
@@ -462,8 +463,13 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map, c
     t_lastRead.bytesTaken = bytes.size();
     if (bytes.size() > cap)
         return refuse(QStringLiteral("larger than %1 bytes").arg(cap), bytes.size());
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        if (t_keepContent) {
+            t_lastRead.file = fileName;
+            t_lastRead.hasContent = true;
+        }
         return true; // a new, empty file
+    }
 
     const bool binary = bytes.startsWith("bplist00");
     PlistReading reading(bytes.size(), binary ? PlistReading::kBinaryBytesPerValue : PlistReading::kBytesPerValue);
@@ -482,7 +488,17 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map, c
     // Each entry leaves the list's map as it enters QSettings' own: one of them at a time.
     for (auto it = root.begin(); it != root.end(); it = root.erase(it))
         map.insert(fromPlistKey(it.key()), std::move(it.value()));
+    if (t_keepContent) {
+        t_lastRead.file = fileName;
+        t_lastRead.content = map;
+        t_lastRead.hasContent = true;
+    }
     return true;
+}
+
+void PlistSettingsFormat::keepReadContent(bool keep)
+{
+    t_keepContent = keep;
 }
 
 PlistSettingsFormat::ReadRecord PlistSettingsFormat::takeReadRecord()

@@ -65,8 +65,15 @@ public:
         qint64 valueBytes = 0;
         int deepest = 0;
         QString refusal;
+        // With keepReadContent: the file read, and what it gave (shared with the map it filled).
+        QString file;
+        QSettings::SettingsMap content;
+        bool hasContent = false;
     };
     static ReadRecord takeReadRecord();
+    // Whether the reads on this thread keep what they gave in their record (a store that reads a
+    // file through QSettings learns what the disk held without reading it again).
+    static void keepReadContent(bool keep);
 
     // For tests: a write into the named file fails with that error, part way through the bytes
     // (as on a full disk) or after all of them, when they are synced (as a failed flush does).

@@ -261,10 +261,21 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     // can moves it aside.
     m_held = isHeld(m_path);
     m_standIn = m_held || !safeForQSettings(m_path);
+    // What QSettings reads of the file now, if it reads it, is what the disk holds.
+    PlistSettingsFormat::takeReadRecord();
+    PlistSettingsFormat::keepReadContent(true);
     m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
+    PlistSettingsFormat::keepReadContent(false);
+    PlistSettingsFormat::ReadRecord read = PlistSettingsFormat::takeReadRecord();
     if (!m_standIn)
         keepParsed(m_path);
+    if (!m_standIn && read.hasContent && keyOf(read.file) == keyOf(m_path)) {
+        m_readNow = std::move(read.content);
+        m_hasReadNow = true;
+    }
     takeUpKept(madeAnew);
+    m_readNow = QSettings::SettingsMap();
+    m_hasReadNow = false;
     // On disk whole before another opening meets the new file; the change at hand follows.
     if (remake && madeAnew)
         sync();
@@ -303,12 +314,15 @@ void SettingsFile::takeUpKept(bool madeAnew)
         return;
     // What the run reads of the file, for a remake should it be damaged while the run goes on, as
     // the disk holds it: QSettings is no witness, as once it failed to read a version of the file
-    // it gives that version as empty, with no error, until the file changes again.
+    // it gives that version as empty, with no error, until the file changes again. What the
+    // format gave QSettings in this opening is (a large file is not parsed twice).
     const Stamp now = stampOf(m_path);
     if (m_standIn || now.size <= 0 || (file.hasLastRead && file.stamp == now))
         return;
     QSettings::SettingsMap content;
-    if (readFile(m_path, content) != Readable)
+    if (m_hasReadNow)
+        content = m_readNow;
+    else if (readFile(m_path, content) != Readable)
         return;
     QMutexLocker locker(&kept().lock);
     KeptFile &entry = kept().files[keyOf(m_path)];

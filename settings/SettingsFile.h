@@ -140,4 +140,7 @@ private:
     bool m_held = false;
     bool m_full = false;
     bool m_refused = false;
+    // What QSettings read of the file as this opening began, if it read it.
+    QSettings::SettingsMap m_readNow;
+    bool m_hasReadNow = false;
 };
