@@ -13,10 +13,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QDir>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -107,7 +107,8 @@ void readProfiles(benchmark::State &state)
 // Hostile lists as large as a cap, the densest in values the reader takes.
 QByteArray xmlArrayOf(const QByteArray &element, qint64 size)
 {
-    const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>k</key><array>");
+    const QByteArray head(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>k</key><array>");
     const QByteArray tail("</array></dict>\n</plist>\n");
     QByteArray bytes = head;
     bytes.append(element.repeated(int((size - head.size() - tail.size()) / element.size())));

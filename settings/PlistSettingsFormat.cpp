@@ -7,13 +7,12 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDateTime>
-#include <QtCore/QFileInfo>
-#include <QtCore/QLocale>
 #include <QtCore/QFileDevice>
+#include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
+#include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
-
 
 #include <cerrno>
 #include <cmath>
@@ -552,7 +551,8 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
         t_lastWrite.full = writer.full();
         t_lastWrite.refused = true;
         qWarning("[PlistSettingsFormat] %s is not written, as it could not be read back: %s",
-            qUtf8Printable(name.isEmpty() ? QStringLiteral("a property list") : name), qUtf8Printable(writer.refusal()));
+            qUtf8Printable(name.isEmpty() ? QStringLiteral("a property list") : name),
+            qUtf8Printable(writer.refusal()));
         return writeFailed(writer.full() ? EFBIG : EINVAL);
     }
     if (fault.error && !fault.atSync) {

@@ -144,8 +144,7 @@ QSettings::SettingsMap contentOf(QSettings &settings)
 }
 
 // Runs `act` on the settings at their root, whatever group they are in; they are left in it.
-template<typename Act>
-void atRoot(QSettings &settings, Act act)
+template <typename Act> void atRoot(QSettings &settings, Act act)
 {
     const QString group = settings.group();
     QStringList levels;
@@ -815,9 +814,9 @@ QString SettingsFile::keepCopyAside(const QString &path, const QString &reason)
     const qint64 cap = PlistSettingsFormat::maxFileBytes(path);
     const RegularFile::Result read = RegularFile::read(path, cap, bytes, &error);
     if (read != RegularFile::Read) {
-        qCWarning(lcSettingsFile).noquote() << "settings file" << path << reason
-                                            << "and cannot be copied aside (" + RegularFile::describe(read, cap, error)
-                + ")";
+        qCWarning(lcSettingsFile).noquote()
+            << "settings file" << path << reason
+            << "and cannot be copied aside (" + RegularFile::describe(read, cap, error) + ")";
         return QString();
     }
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);

@@ -26,11 +26,12 @@ inline QString uuid(int kind, int a, int b)
 
 inline QByteArray payload(int profile, int key)
 {
-    QString picture = QStringLiteral("/home/a-rather-long-user-name/Pictures/streaming/keys/%1-%2-").arg(profile).arg(key);
+    QString picture
+        = QStringLiteral("/home/a-rather-long-user-name/Pictures/streaming/keys/%1-%2-").arg(profile).arg(key);
     picture += QString(200 - 4 - picture.size(), QLatin1Char('p')) + QStringLiteral(".png");
     const QJsonObject object { { "text", QString(500, QLatin1Char('t')) }, { "title", QString(32, QLatin1Char('T')) },
-        { "ImageFilename", picture }, { "enter", true }, { "delayMs", 250 }, { "color", "#00ff00" },
-        { "fontSize", 24 }, { "section", 1 }, { "mode", 2 } };
+        { "ImageFilename", picture }, { "enter", true }, { "delayMs", 250 }, { "color", "#00ff00" }, { "fontSize", 24 },
+        { "section", 1 }, { "mode", 2 } };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

@@ -7,15 +7,15 @@
 #include "settings/SettingsFileNotifier.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QDateTime>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRect>
 #include <QtCore/QSaveFile>
-#include <QtCore/QUuid>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
 #include <QtGui/QColor>
 #include <QtTest/QtTest>
 
@@ -603,7 +603,7 @@ void TestPlistFormat::hostileShapes_data()
     const QByteArray dense = HostilePlist::sharedLeaf(400000, 16);
     QTest::newRow("a text named 400000 times")
         << dense << false << int(PlistReading::maxValues(dense.size(), PlistReading::kBinaryBytesPerValue))
-                                                << QString("values, more than a file of its size holds");
+        << QString("values, more than a file of its size holds");
     // The dictionary is read once, whatever the table says.
     QTest::newRow("one dictionary behind 100000 table entries")
         << HostilePlist::bigOffsetTable(100000, 16000) << true << 1 + 2 * 16000 << QString();
@@ -951,9 +951,10 @@ QVariant randomValue(QRandomGenerator &random, int depth)
 {
     const auto text = [&random](int most) {
         // Characters XML gives a meaning to, a carriage return, a pair of surrogates among them.
-        static const QStringList letters = QString::fromUtf8("a|b|X|0|9| |_|&|<|>|\"|'|\t|\n|\r|\xc3\xa9|\xe9\xa0\x90|]]>|"
-                                                             "\xf0\x9f\x98\x80")
-                                               .split('|');
+        static const QStringList letters
+            = QString::fromUtf8("a|b|X|0|9| |_|&|<|>|\"|'|\t|\n|\r|\xc3\xa9|\xe9\xa0\x90|]]>|"
+                                "\xf0\x9f\x98\x80")
+                  .split('|');
         QString out;
         const int size = random.bounded(most + 1);
         for (int i = 0; i < size; ++i)
@@ -981,8 +982,7 @@ QVariant randomValue(QRandomGenerator &random, int depth)
     case 6:
         return QByteArray::number(random.generate64()).repeated(random.bounded(4));
     case 7:
-        return QDateTime::fromSecsSinceEpoch(
-            PlistReading::kFirstMsecs / 1000
+        return QDateTime::fromSecsSinceEpoch(PlistReading::kFirstMsecs / 1000
                 + qint64(random.bounded((PlistReading::kLastMsecs - PlistReading::kFirstMsecs) / 1000.0)),
             Qt::UTC);
     case 8:
@@ -995,7 +995,8 @@ QVariant randomValue(QRandomGenerator &random, int depth)
         for (int i = random.bounded(1, 6); i > 0; --i)
             items << randomValue(random, depth + 1);
         // A list of texts only is read as a string list, as QSettings on macOS gives it.
-        if (std::all_of(items.cbegin(), items.cend(), [](const QVariant &item) { return item.type() == QVariant::String; }))
+        if (std::all_of(
+                items.cbegin(), items.cend(), [](const QVariant &item) { return item.type() == QVariant::String; }))
             items << 0;
         return items;
     }
@@ -1018,13 +1019,14 @@ void TestPlistFormat::randomListsSurviveASave()
     for (int round = 0; round < 200; ++round) {
         QSettings::SettingsMap values;
         for (int i = random.bounded(1, 40); i > 0; --i)
-            values.insert(QStringLiteral("G%1/k.%2").arg(random.bounded(3)).arg(random.generate()),
-                randomValue(random, 1));
+            values.insert(
+                QStringLiteral("G%1/k.%2").arg(random.bounded(3)).arg(random.generate()), randomValue(random, 1));
         QByteArray written;
         const QSettings::SettingsMap back = writtenAndRead(values, &written);
         QString why;
         QVERIFY2(sameMaps(values, back, why),
-            qPrintable(QStringLiteral("round %1: %2\n%3").arg(round).arg(why).arg(QString::fromUtf8(written.left(3000)))));
+            qPrintable(
+                QStringLiteral("round %1: %2\n%3").arg(round).arg(why).arg(QString::fromUtf8(written.left(3000)))));
     }
 }
 
@@ -1087,7 +1089,8 @@ void TestPlistFormat::largestHotkeyStoreReadsBack()
         const QSettings::SettingsMap map = FullProfiles::map(FullProfiles::kMostProfiles);
         QSaveFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        QVERIFY2(PlistSettingsFormat::write(out, map), qPrintable(QString::number(PlistSettingsFormat::takeWriteRecord().error)));
+        QVERIFY2(PlistSettingsFormat::write(out, map),
+            qPrintable(QString::number(PlistSettingsFormat::takeWriteRecord().error)));
         QVERIFY(out.commit());
         size = QFileInfo(path).size();
         // Room to spare under the cap.
@@ -1175,8 +1178,8 @@ void TestPlistFormat::writeTheReaderWouldRefuseIsRefused_data()
     QVariant deepEscape = 1;
     for (int i = 0; i < PlistReading::kMaxNesting; ++i)
         deepEscape = QVariantMap { { QString("\x01"), deepEscape } };
-    QTest::newRow("settings past 32 MB")
-        << "CommonSetting.plist" << QVariant(QByteArray(int(PlistSettingsFormat::kMaxFileBytes), 'x')) << true;
+    QTest::newRow("settings past 32 MB") << "CommonSetting.plist"
+                                         << QVariant(QByteArray(int(PlistSettingsFormat::kMaxFileBytes), 'x')) << true;
     QTest::newRow("lists nested past the limit") << "KdMixerProfiles.plist" << deep << true;
     QTest::newRow("escaped maps nested past the limit") << "CommonSetting.plist" << deepEscape << true;
     QTest::newRow("a type of no known layout")
