@@ -56,7 +56,7 @@ void readShape(benchmark::State &state, const std::function<QByteArray()> &make)
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
         QSettings::SettingsMap map;
-        readable = PlistSettingsFormat::read(buffer, map);
+        readable = PlistSettingsFormat::read(buffer, map, QStringLiteral("CommonSetting.plist"));
         record = PlistSettingsFormat::takeReadRecord();
         benchmark::DoNotOptimize(map);
     }

@@ -1,7 +1,7 @@
 // PlistSettingsFormat::read on arbitrary bytes (XML and binary property lists). A list
-// that reads must also write, and the written form must read back with the same keys, unless
-// it is larger than a read takes (a small binary list naming its elements many times over
-// writes them out in full).
+// that reads must also write, and the written form must read back with the same keys; the
+// writer may refuse it only as full (its XML form past what a read takes), never write what
+// does not read back.
 #include "FuzzSupport.h"
 
 #include "settings/PlistSettingsFormat.h"
@@ -26,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray written;
     QBuffer out(&written);
     out.open(QIODevice::WriteOnly);
-    if (!PlistSettingsFormat::write(out, map))
+    if (!PlistSettingsFormat::write(out, map)) {
+        if (PlistSettingsFormat::takeWriteRecord().full)
+            return 0;
         FuzzSupport::fail("a map read from a property list does not write");
+    }
     out.close();
-    if (written.size() > PlistSettingsFormat::kMaxFileBytes)
-        return 0;
     out.open(QIODevice::ReadOnly);
     QSettings::SettingsMap again;
     if (!PlistSettingsFormat::read(out, again))

@@ -9,6 +9,7 @@
 # many times over, an offset table far longer than what it names, closing tags hidden in
 # comments, processing instructions and CDATA, and lists claiming sizes far beyond the file.
 #   python3 fuzz/make_plist_seeds.py fuzz/corpus/fuzz_plistsettings
+import datetime
 import os
 import plistlib
 import struct
@@ -252,6 +253,20 @@ def write_shapes(folder):
     seeds["shared 10 levels of 2"] = shared(10, 2)
     seeds["shared text 31 levels of 2"] = shared(31, 2, 4096)
     seeds["one dictionary behind 100000 table entries"] = big_offset_table(100000, 2000)
+    # A text and data named many times (made once, each naming a value); a dictionary named twice.
+    seeds["a text named 1000 times"] = binary_list(
+        [dict_object([1], [2]), ascii_object(b"k"), array_object([3] * 1000 + [4] * 1000), ascii_object(b"t" * 64),
+         lambda refs: marker(0x4, 16) + b"d" * 16], 2, 2)
+    seeds["a dictionary named twice"] = binary_list(
+        [dict_object([1], [2]), ascii_object(b"k"), array_object([3, 3]), dict_object([1], [4]), INT_ONE], 1, 1)
+    # Dates of the years 1 and 9999, and past them; integers at and below -2^63.
+    seeds["dates of the years 1 and 9999"] = plistlib.dumps(
+        {"a": datetime.datetime(1, 1, 1), "b": datetime.datetime(9999, 12, 31, 23, 59, 59)}, fmt=plistlib.FMT_BINARY)
+    seeds["a date past the year 9999"] = binary_list(
+        [dict_object([1], [2]), ascii_object(b"k"), lambda refs: b"\x33" + struct.pack(">d", 3.2e11)], 1, 1)
+    seeds["integers at and below -2^63"] = (b'<?xml version="1.0"?><plist><dict><key>a</key>'
+                                            b'<integer>-9223372036854775808</integer><key>b</key>'
+                                            b'<integer>-9223372036854775809</integer></dict></plist>')
     for depth in (100, 600):
         seeds["closers in comments %d deep" % depth] = hidden_closers(depth, b"<!--</array>-->")
         seeds["closers in processing instructions %d deep" % depth] = hidden_closers(depth, b"<?c </array>?>")

@@ -11,6 +11,8 @@ constexpr quint64 kBinaryHeaderSize = 8;
 constexpr quint64 kBinaryTrailerSize = 32;
 // Seconds from the Unix epoch to the property-list epoch, 2001-01-01 UTC.
 constexpr double kBinaryDateEpoch = 978307200.0;
+// Texts and data at least this long are made once and shared by every reference to them.
+constexpr quint64 kSharedFrom = 8;
 } // namespace
 
 PlistBinaryReader::PlistBinaryReader(const QByteArray &bytes, PlistReading &reading)
@@ -61,7 +63,7 @@ bool PlistBinaryReader::trailer()
         return unreadable(QStringLiteral("an offset table of %1 entries that the file cannot hold").arg(m_objects));
     if (m_top >= m_objects)
         return unreadable(QStringLiteral("a top object that is not in the list"));
-    m_open.assign(size_t(m_objects), false);
+    m_containerMet.assign(size_t(m_tableAt), false);
     return true;
 }
 
@@ -178,6 +180,10 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
         return true;
     }
     case 0x4: {
+        const auto made = m_madeData.constFind(at);
+        if (made != m_madeData.cend())
+            return m_reading.produce() && m_reading.data(*made, depth, value);
+        const quint64 from = at;
         quint64 count = 0;
         if (!countOf(at, count))
             return false;
@@ -185,7 +191,10 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
             return unreadable(QStringLiteral("data past the end of the objects"));
         if (!m_reading.produce(qint64(count)))
             return false;
-        return m_reading.data(QByteArray(reinterpret_cast<const char *>(m_data + at), int(count)), depth, value);
+        const QByteArray bytes(reinterpret_cast<const char *>(m_data + at), int(count));
+        if (count >= kSharedFrom)
+            m_madeData.insert(from, bytes);
+        return m_reading.data(bytes, depth, value);
     }
     case 0x5:
     case 0x6: {
@@ -220,6 +229,12 @@ bool PlistBinaryReader::textObject(quint64 at, QString &text, bool &isText)
     isText = kind == 0x5 || kind == 0x6;
     if (!isText)
         return true;
+    const auto made = m_madeTexts.constFind(at);
+    if (made != m_madeTexts.cend()) {
+        text = *made;
+        return m_reading.produce();
+    }
+    const quint64 from = at;
     quint64 count = 0;
     if (!countOf(at, count))
         return false;
@@ -228,15 +243,17 @@ bool PlistBinaryReader::textObject(quint64 at, QString &text, bool &isText)
         return unreadable(QStringLiteral("a string past the end of the objects"));
     if (!m_reading.produce(2 * qint64(count)))
         return false;
-    const uchar *from = m_data + at;
+    const uchar *bytes = m_data + at;
     if (kind == 0x5) {
-        text = QString::fromLatin1(reinterpret_cast<const char *>(from), int(count));
-        return true;
+        text = QString::fromLatin1(reinterpret_cast<const char *>(bytes), int(count));
+    } else {
+        text.resize(int(count));
+        QChar *out = text.data();
+        for (quint64 i = 0; i < count; ++i)
+            out[i] = QChar(ushort(bytes[2 * i] << 8 | bytes[2 * i + 1]));
     }
-    text.resize(int(count));
-    QChar *out = text.data();
-    for (quint64 i = 0; i < count; ++i)
-        out[i] = QChar(ushort(from[2 * i] << 8 | from[2 * i + 1]));
+    if (count >= kSharedFrom)
+        m_madeTexts.insert(from, text);
     return true;
 }
 
@@ -254,10 +271,9 @@ bool PlistBinaryReader::keyText(quint64 ref, QString &key)
 // An array or a set (read as an array).
 bool PlistBinaryReader::container(quint64 ref, quint64 at, int depth, QVariant &value)
 {
-    if (!m_reading.enter(depth + 1))
+    Q_UNUSED(ref)
+    if (!m_reading.enter(depth + 1) || !firstMeeting(at))
         return false;
-    if (m_open[size_t(ref)])
-        return unreadable(QStringLiteral("a container holds itself (nested deeper than any limit)"));
     quint64 count = 0;
     if (!countOf(at, count))
         return false;
@@ -265,7 +281,6 @@ bool PlistBinaryReader::container(quint64 ref, quint64 at, int depth, QVariant &
         return unreadable(QStringLiteral("an array past the end of the objects"));
     if (!m_reading.produce())
         return false;
-    m_open[size_t(ref)] = true;
     QVariantList items;
     bool allTexts = true;
     for (quint64 i = 0; i < count; ++i) {
@@ -277,7 +292,6 @@ bool PlistBinaryReader::container(quint64 ref, quint64 at, int depth, QVariant &
         allTexts = allTexts && item.type() == QVariant::String;
         items << item;
     }
-    m_open[size_t(ref)] = false;
     value = PlistReading::array(std::move(items), allTexts);
     return true;
 }
@@ -286,17 +300,14 @@ bool PlistBinaryReader::dictionary(quint64 ref, int depth, QVariantMap &map)
 {
     if (!m_reading.enter(depth + 1))
         return false;
-    if (m_open[size_t(ref)])
-        return unreadable(QStringLiteral("a container holds itself (nested deeper than any limit)"));
     quint64 at = 0;
     quint64 count = 0;
-    if (!offsetOf(ref, at) || !countOf(at, count))
+    if (!offsetOf(ref, at) || !firstMeeting(at) || !countOf(at, count))
         return false;
     if (count > (m_tableAt - at) / quint64(m_refWidth) / 2)
         return unreadable(QStringLiteral("a dictionary past the end of the objects"));
     if (!m_reading.produce())
         return false;
-    m_open[size_t(ref)] = true;
     const quint64 values = at + count * quint64(m_refWidth);
     for (quint64 i = 0; i < count; ++i) {
         quint64 keyRef = 0, valueRef = 0;
@@ -308,6 +319,15 @@ bool PlistBinaryReader::dictionary(quint64 ref, int depth, QVariantMap &map)
             return false;
         map.insert(key, item);
     }
-    m_open[size_t(ref)] = false;
+    return true;
+}
+
+// A container met before is shared, or inside itself.
+bool PlistBinaryReader::firstMeeting(quint64 at)
+{
+    if (m_containerMet[size_t(at)])
+        return unreadable(QStringLiteral("a container named twice (no writer of ours shares one; one inside "
+                                         "itself is nested deeper than any limit)"));
+    m_containerMet[size_t(at)] = true;
     return true;
 }

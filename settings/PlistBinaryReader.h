@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QVariant>
 
 #include <vector>
@@ -10,8 +11,10 @@ class PlistReading;
 // A binary property list ("bplist00") read in one pass from its top object down: widths,
 // counts, offsets and references are checked against the file as the format defines them
 // (references and offsets 1 to 8 bytes wide, objects before the offset table), nesting is
-// counted as it goes, a container that holds itself is refused, and an object named again is
-// made again and counted again, so that shared elements cost what they would produce.
+// counted as it goes. A container named twice is refused (a writer shares texts and numbers,
+// never a container; one inside itself would never end): what a read makes is then bounded by
+// the references the file holds. A text or data named again is counted again as a value and
+// shares the bytes made the first time.
 // Taken: booleans, integers of 1 to 8 bytes (16 when their value fits 64 bits, as Apple
 // writes big unsigned numbers), reals, dates, data, ASCII and UTF-16 strings, arrays, sets
 // (as arrays) and dictionaries with string keys; anything else makes the file unreadable.
@@ -42,6 +45,11 @@ private:
     quint64 m_objects = 0;
     quint64 m_top = 0;
     quint64 m_tableAt = 0;
-    // Containers being made: one met again inside itself is a cycle.
-    std::vector<bool> m_open;
+    // The containers met, by offset: each is read once at most.
+    std::vector<bool> m_containerMet;
+    // Texts and data made, by offset, when long enough to be worth sharing.
+    QHash<quint64, QString> m_madeTexts;
+    QHash<quint64, QByteArray> m_madeData;
+    // Marks the container at `at` met; false (refused) when it was met before.
+    bool firstMeeting(quint64 at);
 };

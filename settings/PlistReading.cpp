@@ -7,6 +7,22 @@
 
 #include <limits>
 
+PlistReading::PlistReading(qint64 fileBytes, qint64 bytesPerValue)
+    : m_maxValues(maxValues(fileBytes, bytesPerValue))
+    , m_maxValueBytes(maxValueBytes(fileBytes))
+{
+}
+
+qint64 PlistReading::maxValues(qint64 fileBytes, qint64 bytesPerValue)
+{
+    return kValuesOfAnyFile + qMax<qint64>(0, fileBytes) / bytesPerValue;
+}
+
+qint64 PlistReading::maxValueBytes(qint64 fileBytes)
+{
+    return kValueBytesOfAnyFile + qMax<qint64>(0, fileBytes) * kValueBytesPerByte;
+}
+
 bool PlistReading::refuse(const QString &why)
 {
     if (m_refusal.isEmpty())
@@ -18,10 +34,13 @@ bool PlistReading::produce(qint64 bytes)
 {
     if (refused())
         return false;
-    if (m_values >= kMaxValues)
-        return refuse(QStringLiteral("more than %1 values (an element named again counts again)").arg(kMaxValues));
-    if (bytes > kMaxValueBytes - m_valueBytes)
-        return refuse(QStringLiteral("more than %1 bytes of texts and data").arg(kMaxValueBytes));
+    if (m_values >= m_maxValues)
+        return refuse(QStringLiteral("more than %1 values, more than a file of its size holds (an element named "
+                                     "again counts again)")
+                          .arg(m_maxValues));
+    if (bytes > m_maxValueBytes - m_valueBytes)
+        return refuse(QStringLiteral("more than %1 bytes of texts and data, more than a file of its size holds")
+                          .arg(m_maxValueBytes));
     ++m_values;
     m_valueBytes += bytes;
     return true;
@@ -74,11 +93,11 @@ bool PlistReading::data(const QByteArray &bytes, int depth, QVariant &value)
 
 bool PlistReading::date(double msecs, QVariant &value)
 {
-    // QDateTime spans far more; a settings date is within a few thousand years of now.
-    constexpr double kLimit = 1e14;
-    if (!(msecs > -kLimit && msecs < kLimit))
-        return refuse(QStringLiteral("a date out of range"));
-    value = QDateTime::fromMSecsSinceEpoch(qint64(msecs < 0 ? msecs - 0.5 : msecs + 0.5), Qt::UTC).toLocalTime();
+    // QDateTime spans far more; a property list's dates are of the years 1 to 9999.
+    const double rounded = msecs < 0 ? msecs - 0.5 : msecs + 0.5;
+    if (!(rounded > double(kFirstMsecs) - 1 && rounded < double(kLastMsecs) + 1))
+        return refuse(QStringLiteral("a date outside the years 1 to 9999"));
+    value = QDateTime::fromMSecsSinceEpoch(qint64(rounded), Qt::UTC).toLocalTime();
     return true;
 }
 

@@ -6,29 +6,45 @@
 
 // One read of a property list in progress: its limits, what it has produced so far, and why
 // it gave up, if it did. Both forms' readers and the "@Variant(" decoder count every value
-// and every byte they make here before they make it, so whatever a file holds, a read stops
-// at the same fixed budget. It also holds the conversions to QSettings values the two forms
-// share.
+// and every byte they make here before they make it. The limits follow from the file's own
+// size, so that a read costs in proportion to its file whatever the file holds, and no file a
+// writer makes of real settings comes near them. It also holds the conversions to QSettings
+// values the two forms share.
 class PlistReading {
 public:
     // Deepest nesting of arrays and dictionaries (the root dictionary is level 1), the lists
     // and maps inside an "@Variant(" escape counted as levels too. The stores write flat
     // dictionaries; the readers recurse once per level.
     static constexpr int kMaxNesting = 512;
-    // Values made (every element, key and escaped value; a shared element each time it is
-    // used) and the bytes of their texts (two a character) and data.
-    static constexpr int kMaxValues = 1 << 18;
-    static constexpr qint64 kMaxValueBytes = qint64(64) << 20;
+    // Values made (every element, key and escaped value; a shared leaf of a binary list each
+    // time it is used): at most one for every kBytesPerValue bytes of the file, beyond a few
+    // that any small file may hold. An XML element takes 6 bytes at the least and our writer's
+    // 9 and more; an escaped value takes 4 (its type); a binary reference 1 to 8. So only a
+    // binary list whose references name the same few objects over and over reaches it.
+    static constexpr qint64 kBytesPerValue = 4;
+    // A binary list's references cost a byte or two and may name one text or number each time:
+    // one value for every 8 bytes of it (flat settings take more than that for each entry).
+    static constexpr qint64 kBinaryBytesPerValue = 8;
+    static constexpr qint64 kValuesOfAnyFile = 1 << 16;
+    // The bytes of texts (two a character) and data made: a text or data comes from at least
+    // as many bytes of the file, counted twice when it holds an escape that is decoded too.
+    static constexpr qint64 kValueBytesPerByte = 3;
+    static constexpr qint64 kValueBytesOfAnyFile = qint64(1) << 20;
+
+    // The limits of a read of a file of `fileBytes` bytes.
+    explicit PlistReading(qint64 fileBytes, qint64 bytesPerValue = kBytesPerValue);
+    static qint64 maxValues(qint64 fileBytes, qint64 bytesPerValue = kBytesPerValue);
+    static qint64 maxValueBytes(qint64 fileBytes);
 
     bool refused() const { return !m_refusal.isEmpty(); }
     const QString &refusal() const { return m_refusal; }
-    int values() const { return m_values; }
+    qint64 values() const { return m_values; }
     qint64 valueBytes() const { return m_valueBytes; }
     int deepest() const { return m_deepest; }
 
     // Each false once the read is refused (the first reason is kept).
     bool refuse(const QString &why);
-    // One more value of `bytes` bytes.
+    // One more value of `bytes` bytes (0 for one whose bytes are shared with one made before).
     bool produce(qint64 bytes = 0);
     // A container (or escaped list or map) at `depth` levels.
     bool enter(int depth);
@@ -39,7 +55,9 @@ public:
     static QVariant integer(qint64 value);
     bool text(const QString &text, int depth, QVariant &value);
     bool data(const QByteArray &bytes, int depth, QVariant &value);
-    // `msecs` from the Unix epoch in UTC.
+    // `msecs` from the Unix epoch in UTC, within the years 1 to 9999 (as our writer keeps them).
+    static constexpr qint64 kFirstMsecs = -62135596800000; // 0001-01-01T00:00:00Z
+    static constexpr qint64 kLastMsecs = 253402300799999; // 9999-12-31T23:59:59.999Z
     bool date(double msecs, QVariant &value);
     // An array of texts only is a string list.
     static QVariant array(QVariantList &&items, bool allTexts);
@@ -52,7 +70,9 @@ public:
 
 private:
     QString m_refusal;
-    int m_values = 0;
+    qint64 m_maxValues;
+    qint64 m_maxValueBytes;
+    qint64 m_values = 0;
     qint64 m_valueBytes = 0;
     int m_deepest = 0;
 };

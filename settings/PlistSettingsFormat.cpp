@@ -3,33 +3,29 @@
 #include "PlistBinaryReader.h"
 #include "PlistReading.h"
 #include "PlistXmlReader.h"
+#include "VariantEscapeDecoder.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileDevice>
+#include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
+#include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 
-#include <plist/plist.h>
-
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 constexpr QChar kMiddleDot(0x00B7);
-// Seconds from the Unix epoch to the property-list epoch, 2001-01-01 UTC.
-constexpr qint64 kPlistEpochOffset = 978307200;
-
-struct PlistDeleter {
-    void operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 // QSettings' own escaping of texts: a leading "@" is doubled, and values with no
 // property-list type travel as "@Variant(<QDataStream bytes>)".
@@ -38,27 +34,13 @@ QString escapeString(const QString &text)
     return text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
 }
 
-QString variantToEscapedString(const QVariant &value)
+QByteArray streamed(const QVariant &value)
 {
     QByteArray bytes;
-    {
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream.setVersion(QDataStream::Qt_4_0);
-        stream << value;
-    }
-    return QStringLiteral("@Variant(") + QString::fromLatin1(bytes.constData(), bytes.size()) + QLatin1Char(')');
-}
-
-// A text with NUL characters cannot be a property-list string; like QSettings on
-// macOS it is stored as data holding its UTF-8 bytes. So is one with any other character an
-// XML list cannot hold as it is (control characters, U+FFFE, a lone surrogate): no XML reader
-// would read the file back.
-plist_t textNode(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    if (!PlistReading::xmlCanHold(text))
-        return plist_new_data(utf8.constData(), uint64_t(utf8.size()));
-    return plist_new_string(utf8.constData());
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << value;
+    return bytes;
 }
 
 // Whether a map's keys can be a dictionary's: each a text an XML list can hold (no NUL), none
@@ -74,52 +56,337 @@ bool dictionaryCanHold(const QVariantMap &map)
     return true;
 }
 
-plist_t toNode(const QVariant &value)
-{
-    switch (int(value.type())) {
-    case QVariant::Bool:
-        return plist_new_bool(value.toBool() ? 1 : 0);
-    case QVariant::Int:
-    case QVariant::LongLong:
-        return plist_new_uint(uint64_t(value.toLongLong()));
-    case QVariant::UInt:
-    case QVariant::ULongLong:
-        return plist_new_uint(value.toULongLong());
-    case QVariant::Double:
-        return plist_new_real(value.toDouble());
-    case QVariant::ByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+// The XML form, as Apple's and libplist's writers lay it out (one element a line, a tab a
+// level, data on one line), counting what the reader will count of it: a write is refused
+// before anything reaches the file when the reader would refuse what it makes.
+class XmlWriter {
+public:
+    explicit XmlWriter(qint64 maxBytes)
+        : m_maxBytes(maxBytes)
+    {
     }
-    case QVariant::String:
-        return textNode(escapeString(value.toString()));
-    case QVariant::StringList:
-    case QVariant::List: {
-        plist_t array = plist_new_array();
-        for (const QVariant &item : value.toList())
-            plist_array_append_item(array, toNode(item));
-        return array;
+
+    // The list, in pieces of about a megabyte (a large file is never copied as it grows).
+    bool write(const QSettings::SettingsMap &map, std::vector<QByteArray> &out)
+    {
+        m_out.reserve(kPiece + kPiece / 4);
+        m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\">\n");
+        ++m_values;
+        if (map.isEmpty()) {
+            m_out.append("<dict/>\n");
+        } else {
+            m_out.append("<dict>\n");
+            for (auto it = map.cbegin(); it != map.cend() && !refused(); ++it) {
+                const QString key = PlistSettingsFormat::toPlistKey(it.key());
+                if (!keyHolds(key))
+                    return false;
+                entry(key, it.value(), 1);
+                if (m_out.size() >= kPiece && !nextPiece())
+                    return false;
+            }
+            m_out.append("</dict>\n");
+        }
+        m_out.append("</plist>\n");
+        if (refused())
+            return false;
+        const qint64 size = m_done + m_out.size();
+        if (size > m_maxBytes)
+            return tooLarge(QStringLiteral("%1 bytes, more than the %2 a read takes").arg(size).arg(m_maxBytes));
+        if (m_values > PlistReading::maxValues(size) || m_valueBytes > PlistReading::maxValueBytes(size))
+            return tooLarge(QStringLiteral("more values than a read of %1 bytes takes").arg(size));
+        m_pieces.push_back(std::move(m_out));
+        out = std::move(m_pieces);
+        return true;
     }
-    case QVariant::Map: {
-        const QVariantMap map = value.toMap();
-        if (!dictionaryCanHold(map))
-            return textNode(variantToEscapedString(value));
-        plist_t dict = plist_new_dict();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), toNode(it.value()));
-        return dict;
+
+    bool refused() const { return !m_refusal.isEmpty(); }
+    const QString &refusal() const { return m_refusal; }
+    // Refused by a limit of the reader (size, nesting, values), not by what a value is.
+    bool full() const { return m_full; }
+
+private:
+    bool tooLarge(const QString &why)
+    {
+        m_full = true;
+        return refuse(why);
     }
-    case QVariant::DateTime: {
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
-        const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
+    bool refuse(const QString &why)
+    {
+        if (m_refusal.isEmpty())
+            m_refusal = why;
+        // What was made so far is of no use; the memory goes back at once.
+        m_out = QByteArray();
+        m_pieces.clear();
+        return false;
     }
-    case QVariant::Invalid:
-        return plist_new_string("@Invalid()");
-    default:
-        return textNode(variantToEscapedString(value));
+    // The output alone passes the size a read takes: nothing more is worth making.
+    bool sizeLeft()
+    {
+        return m_done + m_out.size() <= m_maxBytes
+            || tooLarge(QStringLiteral("more than the %1 bytes a read takes").arg(m_maxBytes));
     }
-}
+    bool nextPiece()
+    {
+        if (!sizeLeft())
+            return false;
+        m_done += m_out.size();
+        m_pieces.push_back(std::move(m_out));
+        m_out = QByteArray();
+        m_out.reserve(kPiece + kPiece / 4);
+        return true;
+    }
+
+    // A key at the root: the reader takes control characters in it as earlier versions wrote
+    // them, but not NUL nor a character no XML can hold.
+    bool keyHolds(const QString &key)
+    {
+        PlistReading check(0);
+        if (check.key(key))
+            return true;
+        return refuse(QStringLiteral("the key \"%1\": %2").arg(key.toHtmlEscaped(), check.refusal()));
+    }
+
+    void indent(int level)
+    {
+        static const QByteArray tabs(PlistReading::kMaxNesting + 1, '\t');
+        m_out.append(tabs.constData(), qMin(level, tabs.size()));
+    }
+
+    // A text in XML: the characters XML gives a meaning to as entities, a carriage return too
+    // (an XML reader turns a bare one into a line feed).
+    void appendText(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        const char *from = utf8.constData();
+        const char *const end = from + utf8.size();
+        for (const char *at = from; at != end; ++at) {
+            const char *entity = nullptr;
+            switch (*at) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '\r':
+                entity = "&#13;";
+                break;
+            default:
+                continue;
+            }
+            m_out.append(from, int(at - from));
+            m_out.append(entity);
+            from = at + 1;
+        }
+        m_out.append(from, int(end - from));
+    }
+
+    void element(int level, const char *name, const QByteArray &body)
+    {
+        indent(level);
+        m_out.append('<').append(name).append('>').append(body).append("</").append(name).append(">\n");
+    }
+
+    void entry(const QString &key, const QVariant &value, int level)
+    {
+        indent(level);
+        m_out.append("<key>");
+        appendText(key);
+        m_out.append("</key>\n");
+        m_values += 1;
+        m_valueBytes += 2 * qint64(key.size());
+        node(value, level);
+    }
+
+    void data(const QByteArray &bytes, int level)
+    {
+        ++m_values;
+        m_valueBytes += bytes.size();
+        indent(level);
+        m_out.append("<data>").append(bytes.toBase64()).append("</data>\n");
+    }
+
+    // A text: a string, or data holding its UTF-8 bytes when XML cannot hold it (NUL, other
+    // control characters, U+FFFE, a lone surrogate), as QSettings does on macOS.
+    void text(const QString &text, int level)
+    {
+        if (!PlistReading::xmlCanHold(text)) {
+            data(text.toUtf8(), level);
+            return;
+        }
+        ++m_values;
+        m_valueBytes += 2 * qint64(text.size());
+        indent(level);
+        m_out.append("<string>");
+        appendText(text);
+        m_out.append("</string>\n");
+    }
+
+    // QSettings' "@Variant(" escape, which the reader decodes itself: one it would not decode,
+    // or one nested past its limit, is refused here.
+    void escaped(const QVariant &value, int level)
+    {
+        const QByteArray bytes = streamed(value);
+        PlistReading check(bytes.size());
+        QVariant back;
+        if (!VariantEscapeDecoder(bytes, check).decode(0, back)) {
+            refuse(QStringLiteral("a value of type %1 that the reader would not take back (%2)")
+                       .arg(QString::fromLatin1(value.typeName()), check.refusal()));
+            return;
+        }
+        if (level + check.deepest() > PlistReading::kMaxNesting) {
+            tooLarge(QStringLiteral("nested deeper than %1 levels").arg(PlistReading::kMaxNesting));
+            return;
+        }
+        m_values += check.values();
+        m_valueBytes += check.valueBytes();
+        text(QStringLiteral("@Variant(") + QString::fromLatin1(bytes.constData(), bytes.size()) + QLatin1Char(')'),
+            level);
+    }
+
+    // A container at `level` + 1 (the root dictionary is level 1).
+    bool enter(int level)
+    {
+        if (level + 1 <= PlistReading::kMaxNesting)
+            return sizeLeft();
+        return tooLarge(QStringLiteral("nested deeper than %1 levels").arg(PlistReading::kMaxNesting));
+    }
+
+    static QByteArray real(double number)
+    {
+        if (std::isnan(number))
+            return "nan";
+        if (std::isinf(number))
+            return number > 0 ? "+infinity" : "-infinity";
+        // The shortest form that reads back as the same double; -0.0 keeps its sign.
+        if (number == 0)
+            return std::signbit(number) ? "-0.0" : "0.0";
+        QByteArray text = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        if (!text.contains('.') && !text.contains('e'))
+            text.append(".0");
+        return text;
+    }
+
+    // A date of the years 1 to 9999 in the form every reader takes, to the second; any other
+    // (or one that is not valid) through the escape, which keeps it as it is.
+    void date(const QVariant &value, int level)
+    {
+        const QDateTime when = value.toDateTime();
+        const qint64 msecs = when.isValid() ? when.toMSecsSinceEpoch() : PlistReading::kFirstMsecs - 1;
+        if (msecs < PlistReading::kFirstMsecs || msecs > PlistReading::kLastMsecs) {
+            escaped(value, level);
+            return;
+        }
+        const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+        const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        const QDate day = utc.date();
+        const QTime time = utc.time();
+        ++m_values;
+        element(level, "date",
+            QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", day.year(), day.month(), day.day(), time.hour(),
+                time.minute(), time.second())
+                .toLatin1());
+    }
+
+    void node(const QVariant &value, int level)
+    {
+        if (refused())
+            return;
+        switch (int(value.type())) {
+        case QVariant::Bool:
+            ++m_values;
+            indent(level);
+            m_out.append(value.toBool() ? "<true/>\n" : "<false/>\n");
+            return;
+        // Signed, as they always were: an unsigned number above the signed range as its 64 bits.
+        case QVariant::Int:
+        case QVariant::LongLong:
+            ++m_values;
+            element(level, "integer", QByteArray::number(value.toLongLong()));
+            return;
+        case QVariant::UInt:
+        case QVariant::ULongLong:
+            ++m_values;
+            element(level, "integer", QByteArray::number(qint64(value.toULongLong())));
+            return;
+        case QVariant::Double:
+            ++m_values;
+            element(level, "real", real(value.toDouble()));
+            return;
+        case QVariant::ByteArray:
+            data(value.toByteArray(), level);
+            return;
+        case QVariant::String:
+            text(escapeString(value.toString()), level);
+            return;
+        case QVariant::StringList:
+        case QVariant::List: {
+            if (!enter(level))
+                return;
+            ++m_values;
+            const QVariantList items = value.toList();
+            indent(level);
+            if (items.isEmpty()) {
+                m_out.append("<array/>\n");
+                return;
+            }
+            m_out.append("<array>\n");
+            for (const QVariant &item : items)
+                node(item, level + 1);
+            indent(level);
+            m_out.append("</array>\n");
+            return;
+        }
+        case QVariant::Map: {
+            const QVariantMap map = value.toMap();
+            if (!dictionaryCanHold(map)) {
+                escaped(value, level);
+                return;
+            }
+            if (!enter(level))
+                return;
+            ++m_values;
+            indent(level);
+            if (map.isEmpty()) {
+                m_out.append("<dict/>\n");
+                return;
+            }
+            m_out.append("<dict>\n");
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                entry(it.key(), it.value(), level + 1);
+            indent(level);
+            m_out.append("</dict>\n");
+            return;
+        }
+        case QVariant::DateTime:
+            date(value, level);
+            return;
+        case QVariant::Invalid:
+            ++m_values;
+            element(level, "string", "@Invalid()");
+            return;
+        default:
+            escaped(value, level);
+            return;
+        }
+    }
+
+    static constexpr int kPiece = 1 << 20;
+    qint64 m_maxBytes;
+    QByteArray m_out;
+    std::vector<QByteArray> m_pieces;
+    qint64 m_done = 0;
+    qint64 m_values = 0;
+    qint64 m_valueBytes = 0;
+    QString m_refusal;
+    bool m_full = false;
+};
 
 } // namespace
 
@@ -141,14 +408,18 @@ QString PlistSettingsFormat::fromPlistKey(const QString &plistKey)
 
 namespace {
 thread_local PlistSettingsFormat::ReadRecord t_lastRead;
+thread_local bool t_keepContent = false;
 
 // The bytes of the device, at most one more than the cap: a larger file is never read whole.
-QByteArray takeCapped(QIODevice &device)
+QByteArray takeCapped(QIODevice &device, qint64 cap)
 {
     constexpr qint64 kChunk = 1 << 20;
     QByteArray bytes;
-    while (bytes.size() <= PlistSettingsFormat::kMaxFileBytes) {
-        const QByteArray chunk = device.read(qMin(kChunk, PlistSettingsFormat::kMaxFileBytes + 1 - bytes.size()));
+    // One allocation for a file of a known size, not one for each chunk.
+    if (!device.isSequential())
+        bytes.reserve(int(qBound<qint64>(0, device.size() - device.pos(), cap) + 1));
+    while (bytes.size() <= cap) {
+        const QByteArray chunk = device.read(qMin(kChunk, cap + 1 - bytes.size()));
         if (chunk.isEmpty())
             break;
         bytes.append(chunk);
@@ -157,11 +428,27 @@ QByteArray takeCapped(QIODevice &device)
 }
 } // namespace
 
+qint64 PlistSettingsFormat::maxFileBytes(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    if (name.isEmpty())
+        return kLargestFileBytes;
+    if (name == QLatin1String("KdHotkeyProfiles.plist"))
+        return kMaxHotkeyFileBytes;
+    return kMaxFileBytes;
+}
+
 bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
 {
-    t_lastRead = ReadRecord();
     const auto *file = qobject_cast<const QFileDevice *>(&device);
-    const QString name = file ? file->fileName() : QStringLiteral("a property list");
+    return read(device, map, file ? file->fileName() : QString());
+}
+
+bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map, const QString &fileName)
+{
+    t_lastRead = ReadRecord();
+    const QString name = fileName.isEmpty() ? QStringLiteral("a property list") : fileName;
+    const qint64 cap = maxFileBytes(fileName);
     const auto refuse = [&name](const QString &why, qint64 size) {
         t_lastRead.refusal = why;
         qWarning("[PlistSettingsFormat] %s cannot be read (%lld bytes): %s", qUtf8Printable(name), size,
@@ -169,29 +456,48 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
         return false;
     };
     const qint64 size = device.isSequential() ? 0 : device.size() - device.pos();
-    if (size > kMaxFileBytes)
-        return refuse(QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes), size);
-    const QByteArray bytes = takeCapped(device);
+    if (size > cap)
+        return refuse(QStringLiteral("larger than %1 bytes").arg(cap), size);
+    QByteArray bytes = takeCapped(device, cap);
     t_lastRead.bytesTaken = bytes.size();
-    if (bytes.size() > kMaxFileBytes)
-        return refuse(QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes), bytes.size());
-    if (bytes.isEmpty())
+    if (bytes.size() > cap)
+        return refuse(QStringLiteral("larger than %1 bytes").arg(cap), bytes.size());
+    if (bytes.isEmpty()) {
+        if (t_keepContent) {
+            t_lastRead.file = fileName;
+            t_lastRead.hasContent = true;
+        }
         return true; // a new, empty file
+    }
 
-    PlistReading reading;
+    const bool binary = bytes.startsWith("bplist00");
+    PlistReading reading(bytes.size(), binary ? PlistReading::kBinaryBytesPerValue : PlistReading::kBytesPerValue);
     QVariantMap root;
-    if (bytes.startsWith("bplist00"))
+    if (binary)
         PlistBinaryReader(bytes, reading).read(root);
     else
         PlistXmlReader(bytes, reading).read(root);
     t_lastRead.values = reading.values();
     t_lastRead.valueBytes = reading.valueBytes();
     t_lastRead.deepest = reading.deepest();
+    const qint64 fileSize = bytes.size();
+    bytes = QByteArray();
     if (reading.refused())
-        return refuse(reading.refusal(), bytes.size());
-    for (auto it = root.cbegin(); it != root.cend(); ++it)
-        map.insert(fromPlistKey(it.key()), it.value());
+        return refuse(reading.refusal(), fileSize);
+    // Each entry leaves the list's map as it enters QSettings' own: one of them at a time.
+    for (auto it = root.begin(); it != root.end(); it = root.erase(it))
+        map.insert(fromPlistKey(it.key()), std::move(it.value()));
+    if (t_keepContent) {
+        t_lastRead.file = fileName;
+        t_lastRead.content = map;
+        t_lastRead.hasContent = true;
+    }
     return true;
+}
+
+void PlistSettingsFormat::keepReadContent(bool keep)
+{
+    t_keepContent = keep;
 }
 
 PlistSettingsFormat::ReadRecord PlistSettingsFormat::takeReadRecord()
@@ -225,8 +531,11 @@ bool writeFailed(int error)
 bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap &map)
 {
     auto *file = qobject_cast<QFileDevice *>(&device);
-    if (file)
-        t_lastWrite = { true, false, 0, file->fileName() };
+    t_lastWrite = WriteRecord();
+    if (file) {
+        t_lastWrite.made = true;
+        t_lastWrite.file = file->fileName();
+    }
     WriteFault fault;
     if (file) {
         QMutexLocker locker(&faultsLock());
@@ -234,26 +543,28 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
             fault = faults()(file->fileName());
     }
 
-    PlistPtr root(plist_new_dict());
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        plist_dict_set_item(root.get(), toPlistKey(it.key()).toUtf8().constData(), toNode(it.value()));
-    char *xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    if (!xml)
-        return writeFailed(ENOMEM);
-    const std::unique_ptr<char, decltype(&std::free)> owner(xml, &std::free);
-    QByteArray bytes = QByteArray::fromRawData(xml, int(length));
-    // libplist writes a carriage return as it is, which XML readers turn into a line feed.
-    if (bytes.contains('\r'))
-        bytes.replace('\r', "&#13;");
+    // What the reader would refuse is never written: the file keeps what it holds.
+    const QString name = file ? file->fileName() : QString();
+    std::vector<QByteArray> pieces;
+    XmlWriter writer(maxFileBytes(name));
+    if (!writer.write(map, pieces)) {
+        t_lastWrite.full = writer.full();
+        t_lastWrite.refused = true;
+        qWarning("[PlistSettingsFormat] %s is not written, as it could not be read back: %s",
+            qUtf8Printable(name.isEmpty() ? QStringLiteral("a property list") : name),
+            qUtf8Printable(writer.refusal()));
+        return writeFailed(writer.full() ? EFBIG : EINVAL);
+    }
     if (fault.error && !fault.atSync) {
-        device.write(bytes.constData(), bytes.size() / 2);
+        device.write(pieces.front().constData(), pieces.front().size() / 2);
         return writeFailed(fault.error);
     }
-    errno = 0;
-    if (device.write(bytes) != qint64(bytes.size()))
-        return writeFailed(errno);
+    for (QByteArray &piece : pieces) {
+        errno = 0;
+        if (device.write(piece) != qint64(piece.size()))
+            return writeFailed(errno);
+        piece = QByteArray();
+    }
     if (!file)
         return true;
     // Every byte on the disk before the file takes the old one's place: a disk that fills up
@@ -265,6 +576,7 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
     if (file->handle() >= 0 && ::fsync(file->handle()) != 0 && errno != EINVAL)
         return writeFailed(errno);
     t_lastWrite.done = true;
+    t_lastWrite.content = map;
     return true;
 }
 

@@ -81,9 +81,14 @@ QString PlistXmlReader::controlsBack(const QString &text) const
 }
 
 PlistXmlReader::PlistXmlReader(const QByteArray &bytes, PlistReading &reading)
-    : m_xml(withControlsStandIn(bytes, m_standIns, m_tooManyStandIns))
+    : m_bytes(withControlsStandIn(bytes, m_standIns, m_tooManyStandIns))
     , m_reading(reading)
 {
+    // Through a device the XML reader decodes a few kilobytes at a time; given the bytes, it
+    // would decode them whole into a text twice their size first.
+    m_device.setData(m_bytes);
+    m_device.open(QIODevice::ReadOnly);
+    m_xml.setDevice(&m_device);
     m_xml.setNamespaceProcessing(false);
     // No entity is declared in a list that is read (see below); this is a second fence.
     m_xml.setEntityExpansionLimit(1024);
@@ -267,6 +272,9 @@ bool PlistXmlReader::scalar(const QStringRef &elementName, int depth, QVariant &
         const quint64 magnitude = ok ? digits.toULongLong(&ok, base) : 0;
         if (!ok)
             return malformed(QStringLiteral("an integer that cannot be read"));
+        // Below -2^63 no 64 bits hold it: refused, never wrapped to another number.
+        if (negative && magnitude > quint64(1) << 63)
+            return malformed(QStringLiteral("an integer below the 64-bit range"));
         value = PlistReading::integer(qint64(negative ? 0 - magnitude : magnitude));
         return true;
     }

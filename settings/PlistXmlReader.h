@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
 #include <QtCore/QVariant>
 #include <QtCore/QXmlStreamReader>
@@ -34,6 +35,8 @@ private:
 
     bool m_standIns = false;
     bool m_tooManyStandIns = false;
+    QByteArray m_bytes;
+    QBuffer m_device;
     QXmlStreamReader m_xml;
     PlistReading &m_reading;
 };

@@ -81,7 +81,7 @@ Stamp stampOf(const QString &path)
 // FIFO or a device would block its open() for good, a huge file would fill the memory.
 bool safeForQSettings(const QString &path)
 {
-    return RegularFile::safeToOpen(path, PlistSettingsFormat::kMaxFileBytes);
+    return RegularFile::safeToOpen(path, PlistSettingsFormat::maxFileBytes(path));
 }
 
 // What QSettings is given in place of a file it may not open: a path that cannot exist (below a
@@ -113,6 +113,7 @@ struct Kept {
     QStringList heldPaths; // clean absolute paths
     QSet<QString> toldHeld; // held files the log named
     std::function<void()> openingWaits; // set before the threads that open files start
+    QHash<QString, QSettings *> parsed; // see keepParsed
 };
 
 Kept &kept()
@@ -142,8 +143,8 @@ QSettings::SettingsMap contentOf(QSettings &settings)
     return content;
 }
 
-// The whole of what the settings hold, whatever group they are in; they are left in it.
-QSettings::SettingsMap rootContentOf(QSettings &settings)
+// Runs `act` on the settings at their root, whatever group they are in; they are left in it.
+template <typename Act> void atRoot(QSettings &settings, Act act)
 {
     const QString group = settings.group();
     QStringList levels;
@@ -151,13 +152,20 @@ QSettings::SettingsMap rootContentOf(QSettings &settings)
         levels.prepend(settings.group());
         settings.endGroup();
     }
-    QSettings::SettingsMap content = contentOf(settings);
+    act();
     QString open;
     for (const QString &level : qAsConst(levels)) {
         settings.beginGroup(level.mid(open.isEmpty() ? 0 : open.size() + 1));
         open = level;
     }
     Q_ASSERT(settings.group() == group);
+}
+
+// The whole of what the settings hold, whatever group they are in.
+QSettings::SettingsMap rootContentOf(QSettings &settings)
+{
+    QSettings::SettingsMap content;
+    atRoot(settings, [&] { content = contentOf(settings); });
     return content;
 }
 
@@ -212,6 +220,27 @@ int writeProblem(const QString &path)
 }
 } // namespace
 
+namespace {
+// Files from this size on are kept parsed for the run (a few thousand entries).
+constexpr qint64 kKeptParsedFrom = qint64(256) << 10;
+
+// QSettings keeps a file it parsed for the next opening of the same path only while one is
+// open, or in a small cache that turns away a file of more than about 100,000 entries: every
+// opening of a large store file read and parsed it whole again (a second of a 30 MB settings
+// file, at every setting read or written). One QSettings kept open for the run holds it; the
+// next opening reads the file again only if it changed on disk. It is never deleted: its
+// destructor would write the file after the run's end.
+void keepParsed(const QString &path)
+{
+    if (stampOf(path).size < kKeptParsedFrom)
+        return;
+    QMutexLocker locker(&kept().lock);
+    const QString key = keyOf(path);
+    if (!kept().parsed.contains(key))
+        kept().parsed.insert(key, new QSettings(path, PlistSettingsFormat::format()));
+}
+} // namespace
+
 SettingsFile::SettingsFile(const QString &path, Access access)
     : m_path(path)
 {
@@ -231,8 +260,21 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     // can moves it aside.
     m_held = isHeld(m_path);
     m_standIn = m_held || !safeForQSettings(m_path);
+    // What QSettings reads of the file now, if it reads it, is what the disk holds.
+    PlistSettingsFormat::takeReadRecord();
+    PlistSettingsFormat::keepReadContent(true);
     m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
+    PlistSettingsFormat::keepReadContent(false);
+    PlistSettingsFormat::ReadRecord read = PlistSettingsFormat::takeReadRecord();
+    if (!m_standIn)
+        keepParsed(m_path);
+    if (!m_standIn && read.hasContent && keyOf(read.file) == keyOf(m_path)) {
+        m_readNow = std::move(read.content);
+        m_hasReadNow = true;
+    }
     takeUpKept(madeAnew);
+    m_readNow = QSettings::SettingsMap();
+    m_hasReadNow = false;
     // On disk whole before another opening meets the new file; the change at hand follows.
     if (remake && madeAnew)
         sync();
@@ -271,12 +313,15 @@ void SettingsFile::takeUpKept(bool madeAnew)
         return;
     // What the run reads of the file, for a remake should it be damaged while the run goes on, as
     // the disk holds it: QSettings is no witness, as once it failed to read a version of the file
-    // it gives that version as empty, with no error, until the file changes again.
+    // it gives that version as empty, with no error, until the file changes again. What the
+    // format gave QSettings in this opening is (a large file is not parsed twice).
     const Stamp now = stampOf(m_path);
     if (m_standIn || now.size <= 0 || (file.hasLastRead && file.stamp == now))
         return;
     QSettings::SettingsMap content;
-    if (readFile(m_path, content) != Readable)
+    if (m_hasReadNow)
+        content = m_readNow;
+    else if (readFile(m_path, content) != Readable)
         return;
     QMutexLocker locker(&kept().lock);
     KeptFile &entry = kept().files[keyOf(m_path)];
@@ -345,6 +390,12 @@ bool SettingsFile::sync()
     m_settings->sync();
     // QSettings' status stays an error once one happened: what the writer did tells.
     const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
+    m_full = record.refused && record.full;
+    m_refused = record.refused;
+    if (record.refused) {
+        keepAsOnDisk(record.full, record.error);
+        return false;
+    }
     int error = 0;
     if (m_standIn) {
         // Nothing can be written while it is in the way; the folder's own problem first.
@@ -362,7 +413,10 @@ bool SettingsFile::sync()
     }
     keepPrivate(m_path, kPrivateFile);
 
-    const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings) : contentOf(m_path);
+    // What was written is what the file holds now: no walk of every key to learn it again.
+    const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings)
+        : !error && record.done                      ? record.content
+                                                     : contentOf(m_path);
     const Stamp now = stampOf(m_path);
     bool told = false;
     {
@@ -399,6 +453,39 @@ bool SettingsFile::sync()
         emit notifier()->writtenAgain(m_path);
     }
     return true;
+}
+
+void SettingsFile::keepAsOnDisk(bool full, int error)
+{
+    // What the file holds stays the file, and the settings' memory with it: the change is
+    // dropped, so that the next one that fits is written, and nothing is tried again for it.
+    QSettings::SettingsMap onDisk;
+    bool known = false;
+    {
+        QMutexLocker locker(&kept().lock);
+        const KeptFile file = kept().files.value(keyOf(m_path));
+        if (file.hasLastRead && file.stamp == stampOf(m_path)) {
+            onDisk = file.lastRead;
+            known = true;
+        }
+    }
+    if (!known && readFile(m_path, onDisk) == Unreadable)
+        onDisk.clear();
+    atRoot(*m_settings, [&] { put(*m_settings, onDisk, true); });
+    {
+        QMutexLocker locker(&kept().lock);
+        KeptFile &entry = kept().files[keyOf(m_path)];
+        entry.unsaved.clear();
+        entry.hasUnsaved = false;
+        entry.error = 0;
+    }
+    qCWarning(lcSettingsFile).noquote()
+        << "[Settings]" << m_path
+        << (full ? "is full: the change would take it past what a read of it takes; it is not saved and the file "
+                   "keeps what it held"
+                 : "is not written: the change holds a value the file could not give back; it is not saved and the "
+                   "file keeps what it held");
+    emit notifier()->writeRefused(m_path, full, error);
 }
 
 SettingsFileNotifier *SettingsFile::notifier()
@@ -631,7 +718,7 @@ SettingsFile::Reading SettingsFile::readFile(const QString &path, QSettings::Set
     if (RegularFile::kindOf(path) == RegularFile::Folder)
         return NotRead;
     QByteArray bytes;
-    switch (RegularFile::read(path, PlistSettingsFormat::kMaxFileBytes, bytes)) {
+    switch (RegularFile::read(path, PlistSettingsFormat::maxFileBytes(path), bytes)) {
     case RegularFile::Read:
         break;
     case RegularFile::NotRegular:
@@ -645,7 +732,7 @@ SettingsFile::Reading SettingsFile::readFile(const QString &path, QSettings::Set
         return Emptied;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return PlistSettingsFormat::read(buffer, map) ? Readable : Unreadable;
+    return PlistSettingsFormat::read(buffer, map, path) ? Readable : Unreadable;
 }
 
 bool SettingsFile::brokenSinceRead(const QString &path, Access access)
@@ -688,7 +775,7 @@ QString SettingsFile::keepDamagedAside(const QString &path)
     const RegularFile::Kind kind = RegularFile::kindOf(path, &size);
     if (kind == RegularFile::Special)
         qCInfo(lcSettingsFile) << "settings file" << path << "is not a regular file (a FIFO, a device or a socket)";
-    else if (kind == RegularFile::Regular && size > PlistSettingsFormat::kMaxFileBytes)
+    else if (kind == RegularFile::Regular && size > PlistSettingsFormat::maxFileBytes(path))
         qCInfo(lcSettingsFile) << "settings file" << path << "holds" << size << "bytes, more than any settings file";
     const QString target = asidePath(path);
     if (!QFile::rename(path, target)) {
@@ -724,11 +811,12 @@ QString SettingsFile::keepCopyAside(const QString &path, const QString &reason)
     static QHash<QString, QPair<QByteArray, QString>> copied; // path -> digest, copy
     QByteArray bytes;
     int error = 0;
-    const RegularFile::Result read = RegularFile::read(path, PlistSettingsFormat::kMaxFileBytes, bytes, &error);
+    const qint64 cap = PlistSettingsFormat::maxFileBytes(path);
+    const RegularFile::Result read = RegularFile::read(path, cap, bytes, &error);
     if (read != RegularFile::Read) {
-        qCWarning(lcSettingsFile).noquote() << "settings file" << path << reason
-                                            << "and cannot be copied aside ("
-                + RegularFile::describe(read, PlistSettingsFormat::kMaxFileBytes, error) + ")";
+        qCWarning(lcSettingsFile).noquote()
+            << "settings file" << path << reason
+            << "and cannot be copied aside (" + RegularFile::describe(read, cap, error) + ")";
         return QString();
     }
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);

@@ -23,8 +23,12 @@ class SettingsFileNotifier;
 // setRemake), then what the run last read or wrote of it, then the change at hand. A damaged
 // file is kept aside first; an emptied one holds nothing to keep.
 //
-// A FIFO, a device or a socket in the file's place, or a file larger than any store writes
-// (PlistSettingsFormat::kMaxFileBytes), is a damaged file too. It is never opened in a way that
+// A change the file's format refuses, as its reader would not read the file back (past the
+// file's size cap, say: PlistSettingsFormat::maxFileBytes), is dropped: the file keeps what it
+// holds, nothing is kept to write again, and the write tells (full(), a warning, the notifier).
+//
+// A FIFO, a device or a socket in the file's place, or a file larger than its store's cap
+// (PlistSettingsFormat::maxFileBytes), is a damaged file too. It is never opened in a way that
 // waits nor read whole: QSettings, which opens and reads its file itself, gets a stand-in path
 // instead (it reads and writes nothing there) until a write keeps the file aside.
 class SettingsFile {
@@ -37,8 +41,15 @@ public:
     SettingsFile &operator=(const SettingsFile &) = delete;
 
     QSettings &settings() { return *m_settings; }
-    // Writes the changes to disk now; false when they could not be (kept in memory, told).
+    // Writes the changes to disk now; false when they could not be (kept in memory, told), or
+    // were refused (see full()).
     bool sync();
+    // The last sync was refused as the file would pass a limit of its reader (its size cap, the
+    // nesting or the values a read takes): the store is full. The change is dropped; the file
+    // and the settings hold what they held.
+    bool full() const { return m_full; }
+    // The last sync was refused, full or for a value the reader would not give back.
+    bool refused() const { return m_refused; }
 
     // Tells what became of the files; lives on the application thread.
     static SettingsFileNotifier *notifier();
@@ -114,6 +125,8 @@ private:
     // Whether the file is to be made anew: found damaged and kept aside or, `remake` (damaged or
     // emptied since the run read it), found emptied and written over where it is.
     bool prepareForWriting(bool remake);
+    // After a refused write: the settings back to what the file holds; told.
+    void keepAsOnDisk(bool full, int error);
     void takeUpKept(bool madeAnew);
 
     QString m_path;
@@ -125,4 +138,9 @@ private:
     bool m_standIn = false;
     // Held (see setHeldPaths): never written this run.
     bool m_held = false;
+    bool m_full = false;
+    bool m_refused = false;
+    // What QSettings read of the file as this opening began, if it read it.
+    QSettings::SettingsMap m_readNow;
+    bool m_hasReadNow = false;
 };

@@ -32,6 +32,10 @@ signals:
     // A write of the file failed (errorCode: the system's error number), the first of its
     // files since they were last all saved: what was set is kept in memory.
     void writeFailed(const QString &path, int errorCode);
+    // A change to the file was refused, as its reader would not read the file back: `full`
+    // when it would pass a limit (errorCode EFBIG), else for a value it would not give back.
+    // The file keeps what it held; nothing is tried again.
+    void writeRefused(const QString &path, bool full, int errorCode);
     // What was kept in memory since a failed write is on disk now.
     void writtenAgain(const QString &path);
     // The file could not be read, was kept as `aside` and is made anew: with what this run

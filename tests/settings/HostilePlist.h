@@ -161,6 +161,20 @@ inline QByteArray shared(int levels, int copies, int textSize = 0)
     return list.bytes();
 }
 
+// {"k": [t, t, ...]}: an array naming one ASCII text of `textSize` bytes `count` times,
+// references 3 bytes wide.
+inline QByteArray sharedLeaf(int count, int textSize)
+{
+    BinaryList list(3, 3);
+    const quint64 dict = list.reserve();
+    const quint64 key = list.add(BinaryList::ascii("k"));
+    const quint64 array = list.reserve();
+    const quint64 text = list.add(BinaryList::ascii(QByteArray(textSize, 't')));
+    list.set(array, list.array(BinaryList::times(text, count)));
+    list.set(dict, list.dict({ key }, { array }));
+    return list.bytes();
+}
+
 // One dictionary of `keys` entries (all the key "k", all the value 1) behind an offset table
 // of `entries` entries that all name it.
 inline QByteArray bigOffsetTable(int entries, int keys)

@@ -1,13 +1,21 @@
 #include "DeepPlist.h"
+#include "FullProfiles.h"
 #include "HostilePlist.h"
 #include "settings/PlistReading.h"
 #include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsFileNotifier.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRect>
+#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
 #include <QtGui/QColor>
 #include <QtTest/QtTest>
 
@@ -36,8 +44,21 @@ private slots:
     void hostileShapes();
     void sizeIsCapped_data();
     void sizeIsCapped();
+    void sizeCapIsExact_data();
     void sizeCapIsExact();
     void sparseFileIsRefusedUnread();
+    void extremesSurviveASave_data();
+    void extremesSurviveASave();
+    void xmlIntegersOutside64Bits_data();
+    void xmlIntegersOutside64Bits();
+    void randomListsSurviveASave();
+    void plistlibListsSurviveASave_data();
+    void plistlibListsSurviveASave();
+    void largestHotkeyStoreReadsBack();
+    void largestMixerStoreReadsBack();
+    void writeTheReaderWouldRefuseIsRefused_data();
+    void writeTheReaderWouldRefuseIsRefused();
+    void fullStoreKeepsItsFile();
 };
 
 void TestPlistFormat::roundTrip_data()
@@ -549,7 +570,6 @@ void TestPlistFormat::hostileShapes_data()
     QTest::addColumn<bool>("readable");
     QTest::addColumn<int>("values");
     QTest::addColumn<QString>("why");
-    constexpr int kAll = PlistReading::kMaxValues;
     // Widths outside 1-8 bytes: a key holding NUL behind them aborted the reader.
     QTest::newRow("NUL key, references 9 bytes wide")
         << HostilePlist::nulKey(9, 1) << false << 0 << QString("references 9 bytes wide");
@@ -567,17 +587,23 @@ void TestPlistFormat::hostileShapes_data()
     QTest::newRow("chain 100 deep, references 8 bytes wide") << HostilePlist::chain(100, 8) << true << 102 << QString();
     QTest::newRow("chain 100000 deep, references 4 bytes wide")
         << HostilePlist::chain(100000, 4) << false << 513 << QString("nested deeper than 512");
-    // Elements named many times over: 2^40 values out of a few hundred bytes.
-    QTest::newRow("shared, 40 levels of 2")
-        << HostilePlist::shared(40, 2) << false << kAll << QString("more than %1 values").arg(kAll);
-    QTest::newRow("shared, 12 levels of 8")
-        << HostilePlist::shared(12, 8) << false << kAll << QString("more than %1 values").arg(kAll);
-    QTest::newRow("shared, 20 levels of 4")
-        << HostilePlist::shared(20, 4) << false << kAll << QString("more than %1 values").arg(kAll);
-    QTest::newRow("shared, 10 levels of 2") << HostilePlist::shared(10, 2) << true << 2 + 1023 << QString();
-    // Refused by the bytes it would make: a 4 KB text 2^30 times.
-    QTest::newRow("shared text, 31 levels of 2") << HostilePlist::shared(31, 2, 4096) << false << kAll
-                                                 << QString("more than %1 bytes").arg(PlistReading::kMaxValueBytes);
+    // Elements named many times over: 2^40 values out of a few hundred bytes. No writer shares
+    // a container: the second naming of one is refused.
+    const QString shared("a container named twice");
+    QTest::newRow("shared, 40 levels of 2") << HostilePlist::shared(40, 2) << false << 42 << shared;
+    QTest::newRow("shared, 12 levels of 8") << HostilePlist::shared(12, 8) << false << 14 << shared;
+    QTest::newRow("shared, 20 levels of 4") << HostilePlist::shared(20, 4) << false << 22 << shared;
+    QTest::newRow("shared, 10 levels of 2") << HostilePlist::shared(10, 2) << false << 12 << shared;
+    QTest::newRow("shared text, 31 levels of 2") << HostilePlist::shared(31, 2, 4096) << false << 34 << shared;
+    // A text named again is a value again, its bytes made once: 100,000 namings of a 4 KB
+    // text read (400 MB had each been made); values beyond one for every 8 bytes of a binary
+    // file (and the few of any file) are refused.
+    QTest::newRow("a 4 KB text named 100000 times")
+        << HostilePlist::sharedLeaf(100000, 4096) << true << 3 + 100000 << QString();
+    const QByteArray dense = HostilePlist::sharedLeaf(400000, 16);
+    QTest::newRow("a text named 400000 times")
+        << dense << false << int(PlistReading::maxValues(dense.size(), PlistReading::kBinaryBytesPerValue))
+        << QString("values, more than a file of its size holds");
     // The dictionary is read once, whatever the table says.
     QTest::newRow("one dictionary behind 100000 table entries")
         << HostilePlist::bigOffsetTable(100000, 16000) << true << 1 + 2 * 16000 << QString();
@@ -613,7 +639,10 @@ void TestPlistFormat::hostileShapes()
     QVERIFY2(record.refusal.contains(why), qPrintable(record.refusal));
     QCOMPARE(record.bytesTaken, qint64(bytes.size()));
     QVERIFY2(record.values <= values, qPrintable(QString::number(record.values)));
-    QVERIFY(record.valueBytes <= PlistReading::kMaxValueBytes);
+    QVERIFY(record.valueBytes <= PlistReading::maxValueBytes(bytes.size()));
+    QVERIFY(record.values <= PlistReading::maxValues(bytes.size()));
+    if (bytes.startsWith("bplist00"))
+        QVERIFY(record.values <= PlistReading::maxValues(bytes.size(), PlistReading::kBinaryBytesPerValue));
     QVERIFY(record.deepest <= PlistReading::kMaxNesting);
     if (!readable)
         return;
@@ -659,7 +688,8 @@ private:
 // read into memory whole.
 void TestPlistFormat::sizeIsCapped_data()
 {
-    constexpr qint64 kCap = PlistSettingsFormat::kMaxFileBytes;
+    // A device that is no file: the largest cap.
+    const qint64 kCap = PlistSettingsFormat::maxFileBytes(QString());
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("sequential");
     QTest::addColumn<qint64>("taken");
@@ -681,24 +711,36 @@ void TestPlistFormat::sizeIsCapped()
     QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, taken);
 }
 
-// A list as large as the cap reads; one byte more is refused.
+// A list as large as its store's cap reads; one byte more is refused.
+void TestPlistFormat::sizeCapIsExact_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("settings") << "CommonSetting.plist";
+    QTest::newRow("mixer profiles") << "KdMixerProfiles.plist";
+    QTest::newRow("hotkey profiles") << "KdHotkeyProfiles.plist";
+}
+
 void TestPlistFormat::sizeCapIsExact()
 {
-    QByteArray bytes = HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes);
-    QCOMPARE(qint64(bytes.size()), PlistSettingsFormat::kMaxFileBytes);
+    QFETCH(QString, file);
+    const qint64 cap = PlistSettingsFormat::maxFileBytes("/some/folder/" + file);
+    QCOMPARE(PlistSettingsFormat::maxFileBytes(file), cap);
+    QVERIFY(cap <= PlistSettingsFormat::kLargestFileBytes);
+    QByteArray bytes = HostilePlist::padded(cap);
+    QCOMPARE(qint64(bytes.size()), cap);
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QSettings::SettingsMap map;
-        QVERIFY(PlistSettingsFormat::read(buffer, map));
+        QVERIFY(PlistSettingsFormat::read(buffer, map, file));
         QCOMPARE(map.value("k"), QVariant(1));
     }
-    bytes = HostilePlist::padded(PlistSettingsFormat::kMaxFileBytes + 1);
+    bytes = HostilePlist::padded(cap + 1);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QSettings::SettingsMap map;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("larger than"));
-    QVERIFY(!PlistSettingsFormat::read(buffer, map));
+    QVERIFY(!PlistSettingsFormat::read(buffer, map, file));
     QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, qint64(0));
 }
 
@@ -720,6 +762,515 @@ void TestPlistFormat::sparseFileIsRefusedUnread()
     QCOMPARE(settings.status(), QSettings::FormatError);
     QVERIFY(settings.allKeys().isEmpty());
     QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, qint64(0));
+}
+
+namespace {
+
+// Through a real save: QSettings writes the file, the format reads it back.
+QSettings::SettingsMap savedAndRead(const QString &path, const QSettings::SettingsMap &values)
+{
+    {
+        QSettings settings(path, PlistSettingsFormat::format());
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return {};
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap back;
+    PlistSettingsFormat::read(file, back);
+    return back;
+}
+
+QSettings::SettingsMap writtenAndRead(const QSettings::SettingsMap &values, QByteArray *written = nullptr)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    if (!PlistSettingsFormat::write(out, values))
+        return {};
+    out.close();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap back;
+    PlistSettingsFormat::read(in, back);
+    if (written)
+        *written = bytes;
+    return back;
+}
+
+// Values and types alike, down through lists and maps; dates as instants, -0.0 apart from 0.0.
+bool same(const QVariant &a, const QVariant &b, QString &why)
+{
+    if (a.userType() != b.userType()) {
+        why = QStringLiteral("%1 became %2").arg(a.typeName(), b.typeName());
+        return false;
+    }
+    switch (int(a.type())) {
+    case QVariant::List: {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size())
+            return why = "list size", false;
+        for (int i = 0; i < x.size(); ++i)
+            if (!same(x.at(i), y.at(i), why))
+                return false;
+        return true;
+    }
+    case QVariant::Map: {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        if (x.keys() != y.keys())
+            return why = "map keys", false;
+        for (auto it = x.cbegin(); it != x.cend(); ++it)
+            if (!same(it.value(), y.value(it.key()), why))
+                return false;
+        return true;
+    }
+    case QVariant::DateTime:
+        if (a.toDateTime().toMSecsSinceEpoch() != b.toDateTime().toMSecsSinceEpoch())
+            return why = a.toDateTime().toUTC().toString(Qt::ISODateWithMs) + " became "
+                       + b.toDateTime().toUTC().toString(Qt::ISODateWithMs),
+                   false;
+        return true;
+    case QVariant::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        if ((std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y)))
+            return true;
+        why = QStringLiteral("%1 became %2").arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
+        return false;
+    }
+    default:
+        if (a == b)
+            return true;
+        why = a.toString() + " became " + b.toString();
+        return false;
+    }
+}
+
+bool sameMaps(const QSettings::SettingsMap &a, const QSettings::SettingsMap &b, QString &why)
+{
+    if (a.keys() != b.keys()) {
+        why = QStringLiteral("keys differ: %1 and %2").arg(a.size()).arg(b.size());
+        return false;
+    }
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (!same(it.value(), b.value(it.key()), why)) {
+            why = it.key() + ": " + why;
+            return false;
+        }
+    return true;
+}
+
+QDateTime utc(int year, int month, int day, int h = 0, int m = 0, int s = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(h, m, s), Qt::UTC);
+}
+
+} // namespace
+
+// Every value the reader takes survives a save unchanged: the dates of the years 1 to 9999
+// (their seconds were once cut to 32 bits: 2100-01-01 came back as 1963-11-25, and a date past
+// the year 5138 made the whole file unreadable), the 64-bit integers as they were always
+// written (an unsigned number above the signed range as its 64 bits), -0.0 with its sign.
+void TestPlistFormat::extremesSurviveASave_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("back");
+    QTest::newRow("year 1") << QVariant(utc(1, 1, 1)) << QVariant(utc(1, 1, 1));
+    QTest::newRow("year 9999") << QVariant(utc(9999, 12, 31, 23, 59, 59)) << QVariant(utc(9999, 12, 31, 23, 59, 59));
+    QTest::newRow("1900-01-01") << QVariant(utc(1900, 1, 1)) << QVariant(utc(1900, 1, 1));
+    QTest::newRow("2100-01-01") << QVariant(utc(2100, 1, 1)) << QVariant(utc(2100, 1, 1));
+    QTest::newRow("1932-12-13, the old writer's first") << QVariant(utc(1932, 12, 13)) << QVariant(utc(1932, 12, 13));
+    QTest::newRow("year 10000, kept through the escape") << QVariant(utc(10000, 1, 1)) << QVariant(utc(10000, 1, 1));
+    QTest::newRow("INT64_MIN") << QVariant(std::numeric_limits<qint64>::min())
+                               << QVariant(std::numeric_limits<qint64>::min());
+    QTest::newRow("INT64_MAX") << QVariant(std::numeric_limits<qint64>::max())
+                               << QVariant(std::numeric_limits<qint64>::max());
+    QTest::newRow("UINT64_MAX, as its 64 bits") << QVariant(std::numeric_limits<quint64>::max()) << QVariant(-1);
+    QTest::newRow("2^63 unsigned, as its 64 bits")
+        << QVariant(quint64(1) << 63) << QVariant(std::numeric_limits<qint64>::min());
+    QTest::newRow("-0.0") << QVariant(-0.0) << QVariant(-0.0);
+    QTest::newRow("0.1") << QVariant(0.1) << QVariant(0.1);
+    QTest::newRow("smallest double") << QVariant(std::numeric_limits<double>::denorm_min())
+                                     << QVariant(std::numeric_limits<double>::denorm_min());
+    QTest::newRow("largest double") << QVariant(std::numeric_limits<double>::max())
+                                    << QVariant(std::numeric_limits<double>::max());
+    QTest::newRow("-infinity") << QVariant(-std::numeric_limits<double>::infinity())
+                               << QVariant(-std::numeric_limits<double>::infinity());
+    QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN())
+                         << QVariant(std::numeric_limits<double>::quiet_NaN());
+}
+
+void TestPlistFormat::extremesSurviveASave()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, back);
+    QTemporaryDir dir;
+    const QSettings::SettingsMap read = savedAndRead(dir.filePath("CommonSetting.plist"), { { "G/v", value } });
+    QCOMPARE(read.keys(), QStringList { "G/v" });
+    QString why;
+    QVERIFY2(same(back, read.value("G/v"), why), qPrintable(why));
+    // Saved again, as the next start's save does: the same again.
+    QVERIFY2(same(back, writtenAndRead(read).value("G/v"), why), qPrintable(why));
+}
+
+// Beyond 64 bits an XML integer is refused, never wrapped to another number; the 64 bits of an
+// unsigned number above the signed range are read as libplist always wrote and read them.
+void TestPlistFormat::xmlIntegersOutside64Bits_data()
+{
+    QTest::addColumn<QByteArray>("integer");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << QVariant(std::numeric_limits<qint64>::min());
+    QTest::newRow("-2^63 - 1") << QByteArray("-9223372036854775809") << QVariant();
+    QTest::newRow("-2^64 + 1") << QByteArray("-18446744073709551615") << QVariant();
+    QTest::newRow("-2^64") << QByteArray("-18446744073709551616") << QVariant();
+    QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615") << QVariant(-1);
+    QTest::newRow("2^64") << QByteArray("18446744073709551616") << QVariant();
+}
+
+void TestPlistFormat::xmlIntegersOutside64Bits()
+{
+    QFETCH(QByteArray, integer);
+    QFETCH(QVariant, value);
+    QByteArray bytes = xmlWith("<integer>" + integer + "</integer>");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (!value.isValid())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read .*integer"));
+    QCOMPARE(PlistSettingsFormat::read(buffer, map), value.isValid());
+    if (value.isValid())
+        QCOMPARE(map.value("k"), value);
+}
+
+namespace {
+
+// A random value of the kinds a save keeps as they are, `depth` levels down.
+QVariant randomValue(QRandomGenerator &random, int depth)
+{
+    const auto text = [&random](int most) {
+        // Characters XML gives a meaning to, a carriage return, a pair of surrogates among them.
+        static const QStringList letters
+            = QString::fromUtf8("a|b|X|0|9| |_|&|<|>|\"|'|\t|\n|\r|\xc3\xa9|\xe9\xa0\x90|]]>|"
+                                "\xf0\x9f\x98\x80")
+                  .split('|');
+        QString out;
+        const int size = random.bounded(most + 1);
+        for (int i = 0; i < size; ++i)
+            out += letters.at(random.bounded(letters.size()));
+        return out;
+    };
+    switch (random.bounded(depth < 4 ? 13 : 10)) {
+    case 0:
+        return random.bounded(2) == 1;
+    case 1:
+        return int(random.generate());
+    case 2: {
+        const qint64 wide = qint64(random.generate64());
+        return wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max() ? QVariant(int(wide))
+                                                                                                  : QVariant(wide);
+    }
+    case 3: {
+        const double picks[] = { 0.0, -0.0, 0.1, -20.25, 1e300, -1e-300, 5e-324,
+            std::numeric_limits<double>::infinity(), random.generateDouble() * 1e9 };
+        return picks[random.bounded(int(sizeof picks / sizeof *picks))];
+    }
+    case 4:
+    case 5:
+        return text(30);
+    case 6:
+        return QByteArray::number(random.generate64()).repeated(random.bounded(4));
+    case 7:
+        return QDateTime::fromSecsSinceEpoch(PlistReading::kFirstMsecs / 1000
+                + qint64(random.bounded((PlistReading::kLastMsecs - PlistReading::kFirstMsecs) / 1000.0)),
+            Qt::UTC);
+    case 8:
+        return QVariant(QRect(random.bounded(100), -random.bounded(100), random.bounded(100), random.bounded(100)));
+    case 9:
+        return QStringList { text(5), text(5) };
+    case 10:
+    case 11: {
+        QVariantList items;
+        for (int i = random.bounded(1, 6); i > 0; --i)
+            items << randomValue(random, depth + 1);
+        // A list of texts only is read as a string list, as QSettings on macOS gives it.
+        if (std::all_of(
+                items.cbegin(), items.cend(), [](const QVariant &item) { return item.type() == QVariant::String; }))
+            items << 0;
+        return items;
+    }
+    default: {
+        QVariantMap map;
+        for (int i = random.bounded(6); i > 0; --i)
+            map.insert(text(8), randomValue(random, depth + 1));
+        return map;
+    }
+    }
+}
+
+} // namespace
+
+// Random lists (seeded, so that a failure repeats) through a write and a read: every value
+// back as it was, of the same type.
+void TestPlistFormat::randomListsSurviveASave()
+{
+    QRandomGenerator random(166);
+    for (int round = 0; round < 200; ++round) {
+        QSettings::SettingsMap values;
+        for (int i = random.bounded(1, 40); i > 0; --i)
+            values.insert(
+                QStringLiteral("G%1/k.%2").arg(random.bounded(3)).arg(random.generate()), randomValue(random, 1));
+        QByteArray written;
+        const QSettings::SettingsMap back = writtenAndRead(values, &written);
+        QString why;
+        QVERIFY2(sameMaps(values, back, why),
+            qPrintable(
+                QStringLiteral("round %1: %2\n%3").arg(round).arg(why).arg(QString::fromUtf8(written.left(3000)))));
+    }
+}
+
+// Lists made by Python's plistlib (tests/data/plist, made by its script), in XML and binary
+// form: read, saved and read again, the same values; and plistlib reads our save as it read
+// its own list.
+void TestPlistFormat::plistlibListsSurviveASave_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir folder(QStringLiteral(ORVEL_TEST_DATA_DIR "/plist"));
+    const QStringList files = folder.entryList({ "plistlib-*.plist" }, QDir::Files, QDir::Name);
+    QVERIFY(files.size() >= 10);
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << folder.filePath(file);
+}
+
+void TestPlistFormat::plistlibListsSurviveASave()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QSettings::SettingsMap read;
+    QVERIFY2(PlistSettingsFormat::read(file, read), qPrintable(PlistSettingsFormat::takeReadRecord().refusal));
+    QVERIFY(!read.isEmpty());
+    QByteArray written;
+    const QSettings::SettingsMap back = writtenAndRead(read, &written);
+    QString why;
+    QVERIFY2(sameMaps(read, back, why), qPrintable(why));
+    if (path.contains("extremes")) {
+        QCOMPARE(back.value("X/year1").toDateTime(), utc(1, 1, 1));
+        QCOMPARE(back.value("X/year9999").toDateTime(), utc(9999, 12, 31, 23, 59, 59));
+        QCOMPARE(back.value("X/int64min"), QVariant(std::numeric_limits<qint64>::min()));
+        QVERIFY(std::signbit(back.value("X/negativeZero").toDouble()));
+    }
+    if (python().isEmpty())
+        QSKIP("python3 is not installed");
+    QTemporaryDir dir;
+    QFile ours(dir.filePath("ours.plist"));
+    QVERIFY(ours.open(QIODevice::WriteOnly));
+    ours.write(written);
+    ours.close();
+    QProcess process;
+    process.start(python(),
+        { "-c",
+            "import plistlib,sys; a=plistlib.load(open(sys.argv[1],'rb')); b=plistlib.load(open(sys.argv[2],'rb'));"
+            "sys.exit(0 if a==b else 1)",
+            path, ours.fileName() });
+    QVERIFY(process.waitForFinished());
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+}
+
+// The largest hotkey store the product lets a user make, 1,024 full profiles, written and read
+// back whole (the old reader refused more than 139 of them).
+void TestPlistFormat::largestHotkeyStoreReadsBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KdHotkeyProfiles.plist");
+    qint64 size = 0;
+    {
+        const QSettings::SettingsMap map = FullProfiles::map(FullProfiles::kMostProfiles);
+        QSaveFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY2(PlistSettingsFormat::write(out, map),
+            qPrintable(QString::number(PlistSettingsFormat::takeWriteRecord().error)));
+        QVERIFY(out.commit());
+        size = QFileInfo(path).size();
+        // Room to spare under the cap.
+        QVERIFY2(size < PlistSettingsFormat::maxFileBytes(path) * 4 / 5, qPrintable(QString::number(size)));
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QSettings::SettingsMap back;
+        QVERIFY2(PlistSettingsFormat::read(in, back), qPrintable(PlistSettingsFormat::takeReadRecord().refusal));
+        QCOMPARE(back.size(), map.size());
+        QVERIFY(back == map);
+    }
+    // One more key than the cap holds is refused, and the file is left as it was.
+    QSettings::SettingsMap more = FullProfiles::map(1);
+    more.insert("k", QByteArray(int(PlistSettingsFormat::maxFileBytes(path)), 'x'));
+    QSaveFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not written, as it could not be read back"));
+    QVERIFY(!PlistSettingsFormat::write(out, more));
+    out.cancelWriting();
+    const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
+    QVERIFY(record.full);
+    QCOMPARE(record.error, EFBIG);
+    QCOMPARE(QFileInfo(path).size(), size);
+}
+
+// 1,024 mixer profiles of two decks of six knobs, every title at its longest, in the mixer
+// store's shape, well within its file's cap.
+void TestPlistFormat::largestMixerStoreReadsBack()
+{
+    QSettings::SettingsMap map;
+    map.insert("AppInfo/RecentUsedMixerProfileId", FullProfiles::uuid(4, 0, 0));
+    map.insert("ProfileInfo/ArrayProfile/size", FullProfiles::kMostProfiles);
+    const QString title(32, QLatin1Char('m'));
+    for (int p = 0; p < FullProfiles::kMostProfiles; ++p) {
+        const QString profile = QStringLiteral("ProfileInfo/ArrayProfile/%1/").arg(p + 1);
+        map.insert(profile + "profile.id", FullProfiles::uuid(4, p, 0));
+        map.insert(profile + "profile.title", title);
+        map.insert(profile + "profile.type", QStringLiteral("mixer_profile"));
+        for (const char *key : { "profile.on48V", "profile.micgain", "profile.mixer_mode", "profile.mixer_output" })
+            map.insert(profile + key, 1);
+        map.insert(profile + "ArrayDeck/size", 2);
+        for (int d = 1; d <= 2; ++d) {
+            const QString deck = profile + QStringLiteral("ArrayDeck/%1/").arg(d);
+            map.insert(deck + "deck.index", d - 1);
+            map.insert(deck + "deck.title", title);
+            map.insert(deck + "deck.level", 100);
+            map.insert(deck + "deck.muted", false);
+            map.insert(deck + "ArrayKnob/size", 6);
+            for (int k = 1; k <= 6; ++k) {
+                const QString knob = deck + QStringLiteral("ArrayKnob/%1/").arg(k);
+                map.insert(knob + "knob.title", title);
+                map.insert(knob + "knob.type", 1);
+                map.insert(knob + "knob.category", 7);
+                map.insert(knob + "knob.level", 50);
+                map.insert(knob + "knob.muted", false);
+                map.insert(knob + "knob.monitor", true);
+            }
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KdMixerProfiles.plist");
+    QSaveFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QVERIFY(PlistSettingsFormat::write(out, map));
+    QVERIFY(out.commit());
+    QVERIFY2(QFileInfo(path).size() < PlistSettingsFormat::maxFileBytes(path) / 2,
+        qPrintable(QString::number(QFileInfo(path).size())));
+    QFile in(path);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QSettings::SettingsMap back;
+    QVERIFY(PlistSettingsFormat::read(in, back));
+    QVERIFY(back == map);
+}
+
+// What the reader would refuse is never written: past a store's size cap or the nesting a
+// read takes (full), or a value it would not give back; nothing reaches the file.
+void TestPlistFormat::writeTheReaderWouldRefuseIsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("full");
+    QVariant deep = 1;
+    for (int i = 0; i < PlistReading::kMaxNesting; ++i)
+        deep = QVariantList { deep };
+    QVariant deepEscape = 1;
+    for (int i = 0; i < PlistReading::kMaxNesting; ++i)
+        deepEscape = QVariantMap { { QString("\x01"), deepEscape } };
+    QTest::newRow("settings past 32 MB") << "CommonSetting.plist"
+                                         << QVariant(QByteArray(int(PlistSettingsFormat::kMaxFileBytes), 'x')) << true;
+    QTest::newRow("lists nested past the limit") << "KdMixerProfiles.plist" << deep << true;
+    QTest::newRow("escaped maps nested past the limit") << "CommonSetting.plist" << deepEscape << true;
+    QTest::newRow("a type of no known layout")
+        << "CommonSetting.plist" << QVariant::fromValue(QUuid::createUuid()) << false;
+}
+
+void TestPlistFormat::writeTheReaderWouldRefuseIsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QVariant, value);
+    QFETCH(bool, full);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QSaveFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not written, as it could not be read back"));
+    QVERIFY(!PlistSettingsFormat::write(out, { { "G/ok", 1 }, { "G/v", value } }));
+    QCOMPARE(out.size(), qint64(0));
+    const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
+    QVERIFY(record.refused);
+    QCOMPARE(record.full, full);
+    QCOMPARE(record.error, full ? EFBIG : EINVAL);
+    // One level less is written and reads back.
+    if (value.type() == QVariant::List) {
+        const QSettings::SettingsMap back = writtenAndRead({ { "G/v", value.toList().first() } });
+        QCOMPARE(back.keys(), QStringList { "G/v" });
+    }
+}
+
+// A settings file near its cap: a change that would take it past is refused and told, the file
+// and the settings as they were, nothing set aside, nothing kept to write again; the next change
+// that fits is saved. (The old writer wrote it, the next read refused it, and the start set it
+// aside and made it anew, again and again.)
+void TestPlistFormat::fullStoreKeepsItsFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CommonSetting.plist");
+    // Base64 makes 4 bytes of 3: about 30 MB of the 32 MB cap.
+    const QByteArray big(22 << 20, 'b');
+    {
+        SettingsFile file(path, SettingsFile::ReadWrite);
+        file.settings().setValue("GENERAL/big", big);
+        file.settings().setValue("GENERAL/n", 1);
+        QVERIFY(file.sync());
+        QVERIFY(!file.full());
+    }
+    const auto digest = [&path] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+    };
+    const QByteArray before = digest();
+    QSignalSpy refused(SettingsFile::notifier(), &SettingsFileNotifier::writeRefused);
+    QSignalSpy keptAside(SettingsFile::notifier(), &SettingsFileNotifier::damagedFileKeptAside);
+    QSignalSpy failed(SettingsFile::notifier(), &SettingsFileNotifier::writeFailed);
+    {
+        SettingsFile file(path, SettingsFile::ReadWrite);
+        file.settings().beginGroup("PLUGINS");
+        file.settings().setValue("added", QByteArray(3 << 20, 'a'));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not written, as it could not be read back"));
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QRegularExpression::escape(path) + ".* is full: the change would take it past"));
+        QVERIFY(!file.sync());
+        QVERIFY(file.full());
+        QCOMPARE(file.settings().group(), QString("PLUGINS"));
+        QVERIFY(!file.settings().contains("added"));
+    }
+    QCOMPARE(digest(), before);
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().at(0).toString(), path);
+    QCOMPARE(refused.first().at(1).toBool(), true);
+    QCOMPARE(refused.first().at(2).toInt(), EFBIG);
+    QVERIFY(SettingsFile::unsavedFiles().isEmpty());
+    QVERIFY(failed.isEmpty());
+    QVERIFY(!SettingsFile::isDamaged(path));
+    {
+        // The file reads as it did, and a change that fits is saved.
+        SettingsFile file(path, SettingsFile::ReadWrite);
+        QCOMPARE(file.settings().value("GENERAL/big").toByteArray().size(), big.size());
+        QVERIFY(!file.settings().contains("PLUGINS/added"));
+        file.settings().setValue("GENERAL/n", 2);
+        QVERIFY(file.sync());
+        QVERIFY(!file.full());
+    }
+    QSettings::SettingsMap map;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(PlistSettingsFormat::read(file, map));
+    QCOMPARE(map.value("GENERAL/n"), QVariant(2));
+    QVERIFY(keptAside.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "CommonSetting.plist" });
 }
 
 QTEST_GUILESS_MAIN(TestPlistFormat)
