@@ -61,8 +61,9 @@ bool dictionaryCanHold(const QVariantMap &map)
 // before anything reaches the file when the reader would refuse what it makes.
 class XmlWriter {
 public:
-    explicit XmlWriter(qint64 maxBytes)
+    XmlWriter(qint64 maxBytes, qint64 bytesPerValue)
         : m_maxBytes(maxBytes)
+        , m_bytesPerValue(bytesPerValue)
     {
     }
 
@@ -95,7 +96,7 @@ public:
         const qint64 size = m_done + m_out.size();
         if (size > m_maxBytes)
             return tooLarge(QStringLiteral("%1 bytes, more than the %2 a read takes").arg(size).arg(m_maxBytes));
-        if (m_values > PlistReading::maxValues(size) || m_valueBytes > PlistReading::maxValueBytes(size))
+        if (m_values > PlistReading::maxValues(size, m_bytesPerValue) || m_valueBytes > PlistReading::maxValueBytes(size))
             return tooLarge(QStringLiteral("more values than a read of %1 bytes takes").arg(size));
         m_pieces.push_back(std::move(m_out));
         out = std::move(m_pieces);
@@ -379,6 +380,7 @@ private:
 
     static constexpr int kPiece = 1 << 20;
     qint64 m_maxBytes;
+    qint64 m_bytesPerValue;
     QByteArray m_out;
     std::vector<QByteArray> m_pieces;
     qint64 m_done = 0;
@@ -438,6 +440,13 @@ qint64 PlistSettingsFormat::maxFileBytes(const QString &fileName)
     return kMaxFileBytes;
 }
 
+qint64 PlistSettingsFormat::bytesPerValue(const QString &fileName, bool binary)
+{
+    if (QFileInfo(fileName).fileName() == QLatin1String("KdHotkeyProfiles.plist"))
+        return kHotkeyBytesPerValue;
+    return binary ? PlistReading::kBinaryBytesPerValue : PlistReading::kBytesPerValue;
+}
+
 bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map)
 {
     const auto *file = qobject_cast<const QFileDevice *>(&device);
@@ -471,7 +480,7 @@ bool PlistSettingsFormat::read(QIODevice &device, QSettings::SettingsMap &map, c
     }
 
     const bool binary = bytes.startsWith("bplist00");
-    PlistReading reading(bytes.size(), binary ? PlistReading::kBinaryBytesPerValue : PlistReading::kBytesPerValue);
+    PlistReading reading(bytes.size(), bytesPerValue(fileName, binary));
     QVariantMap root;
     if (binary)
         PlistBinaryReader(bytes, reading).read(root);
@@ -546,7 +555,7 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
     // What the reader would refuse is never written: the file keeps what it holds.
     const QString name = file ? file->fileName() : QString();
     std::vector<QByteArray> pieces;
-    XmlWriter writer(maxFileBytes(name));
+    XmlWriter writer(maxFileBytes(name), bytesPerValue(name, false));
     if (!writer.write(map, pieces)) {
         t_lastWrite.full = writer.full();
         t_lastWrite.refused = true;

@@ -29,6 +29,13 @@ public:
     static constexpr qint64 kLargestFileBytes = kMaxHotkeyFileBytes;
     // The cap of the store file of that name (a path or a name); the largest for none.
     static qint64 maxFileBytes(const QString &fileName);
+    // The fewest file bytes a read of that store file takes for each value it makes. The hotkey
+    // store's every entry has a key of 40 characters and more ("ProfileGroup.ProfileArray.1.
+    // plugins.1.x") and a value, 35 bytes a value at the least in either form: a value for every
+    // 16 bytes keeps twice that room, and holds a file at its large cap to the memory its honest
+    // contents take.
+    static constexpr qint64 kHotkeyBytesPerValue = 16;
+    static qint64 bytesPerValue(const QString &fileName, bool binary);
 
     // A device that is no file is read with the largest cap; `fileName` names the store file
     // whose bytes the device holds (its cap, and the warning's name).

@@ -46,6 +46,8 @@ private slots:
     void sizeIsCapped();
     void sizeCapIsExact_data();
     void sizeCapIsExact();
+    void densestValuesByStore_data();
+    void densestValuesByStore();
     void sparseFileIsRefusedUnread();
     void extremesSurviveASave_data();
     void extremesSurviveASave();
@@ -742,6 +744,36 @@ void TestPlistFormat::sizeCapIsExact()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("larger than"));
     QVERIFY(!PlistSettingsFormat::read(buffer, map, file));
     QCOMPARE(PlistSettingsFormat::takeReadRecord().bytesTaken, qint64(0));
+}
+
+// Values as dense as a list can hold them: the settings store takes them (its entries may be
+// short), the hotkey store, whose every entry is long, refuses them well before its cap, so a
+// hostile file there costs what its honest contents would.
+void TestPlistFormat::densestValuesByStore_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("settings") << "CommonSetting.plist" << true;
+    QTest::newRow("hotkey profiles") << "KdHotkeyProfiles.plist" << false;
+}
+
+void TestPlistFormat::densestValuesByStore()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, readable);
+    constexpr int kValues = 200000;
+    QByteArray bytes = "<plist version=\"1.0\"><dict><key>k</key><array>" + QByteArray("<true/>").repeated(kValues)
+        + "</array></dict></plist>";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read .*more than a file of its size holds"));
+    QCOMPARE(PlistSettingsFormat::read(buffer, map, file), readable);
+    const PlistSettingsFormat::ReadRecord record = PlistSettingsFormat::takeReadRecord();
+    QVERIFY(record.values <= PlistReading::maxValues(bytes.size(), PlistSettingsFormat::bytesPerValue(file, false)));
+    if (readable)
+        QCOMPARE(map.value("k").toList().size(), kValues);
 }
 
 // A settings file of 1 GB (sparse: no disk taken) opened through QSettings, as the stores do:
