@@ -399,10 +399,14 @@ QImage ImageFile::read(const QString &path, const QSize &fit)
 bool ImageFile::play(QMovie &movie, const QString &path)
 {
     movie.stop();
-    // A buffer this gave the movie before goes once the movie holds no more of it.
-    QIODevice *earlier = movie.device();
-    const auto release = [&movie, earlier] {
-        if (earlier && earlier->parent() == &movie && earlier->objectName() == QLatin1String("ImageFile"))
+    // A buffer this gave the movie before goes once the movie holds no more of it. Told apart
+    // now: a device the movie's reader made itself (a file) is gone once it is replaced.
+    QIODevice *device = movie.device();
+    QIODevice *earlier = device && device->parent() == &movie && device->objectName() == QLatin1String("ImageFile")
+        ? device
+        : nullptr;
+    const auto release = [earlier] {
+        if (earlier)
             earlier->deleteLater();
     };
     if (isResource(path)) {
@@ -418,7 +422,7 @@ bool ImageFile::play(QMovie &movie, const QString &path)
             qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not played:" << probed.refusal;
     }
     if (bytes.isEmpty() || !probed.refusal.isEmpty()) {
-        movie.setFileName(QString());
+        movie.setDevice(nullptr);
         release();
         return false;
     }

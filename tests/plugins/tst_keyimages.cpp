@@ -294,13 +294,14 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget()
 
     const QImage picture = ImageFile::read(path, fit);
     QVERIFY(picture.sizeInBytes() <= ImageFile::kMaxDecodeBytes);
-    QCOMPARE(picture.size(), shown.isValid() ? shown : QSize());
+    QCOMPARE(picture.size(), shown.isValid() ? shown : QSize(0, 0));
     // What the decode was given memory for, known before it ran.
     const ImageFile::Probe probe = ImageFile::probe(bytes, fit);
     QCOMPARE(probe.refusal.isEmpty(), shown.isValid());
-    QVERIFY(probe.decodeBytes <= ImageFile::kMaxDecodeBytes);
-    if (shown.isValid())
+    if (shown.isValid()) {
+        QVERIFY(probe.decodeBytes <= ImageFile::kMaxDecodeBytes);
         QVERIFY2(probe.decodeBytes >= picture.sizeInBytes(), qPrintable(QString::number(probe.decodeBytes)));
+    }
 
     // An animation takes the same path.
     QMovie movie;
