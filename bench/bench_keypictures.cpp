@@ -3,7 +3,8 @@
 // claiming 20000 x 20000, a GIF screen of 65535 x 65535) and honest large photos (a 54-megapixel
 // JPEG, a 100-megapixel PNG) decoded for a key face: the time of each decode, what the probe
 // gave it memory for, the picture's bytes, and the peak memory of one decode in a child process
-// of its own (VmHWM above its resident size before the decode).
+// of its own (VmHWM above its resident size before the decode: this program again, with
+// --peak-of <shape number>).
 //
 // Run by hand: build/bin/bench_keypictures
 
@@ -14,12 +15,14 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QLoggingCategory>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <functional>
 #include <utility>
@@ -106,8 +109,8 @@ QByteArray gifScreen(quint16 side)
     QByteArray bytes("GIF89a");
     putLe(bytes, side, 2);
     putLe(bytes, side, 2);
-    bytes += QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-        26);
+    bytes += QByteArray(
+        "\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 26);
     return bytes;
 }
 
@@ -126,37 +129,34 @@ QByteArray cameraJpeg(int width, int height)
 
 const QSize kKeyFace(150, 108);
 
-// The peak memory (kB) one decode adds, in a child of its own so nothing before counts.
-qint64 peakOfOneDecode(const QByteArray &bytes)
+// The peak memory (kB) one decode adds, in a process of its own (this program again, started
+// fresh: a forked child has no thread pool for Qt's smooth scaling) so nothing before counts.
+qint64 peakOfOneDecode(int shape)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--peak-of"), QString::number(shape) });
+    if (!child.waitForFinished(600000))
         return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        // Resets VmHWM to the resident size now.
-        const int refs = open("/proc/self/clear_refs", O_WRONLY);
-        if (refs >= 0) {
-            (void)!write(refs, "5", 1);
-            close(refs);
-        }
-        const qint64 before = statusKb("VmHWM:");
-        const QImage image = ImageFile::decode(bytes, kKeyFace);
-        const qint64 peak = statusKb("VmHWM:") - before;
-        (void)!write(pipeEnds[1], &peak, sizeof peak);
-        _exit(image.isNull() ? 1 : 0);
-    }
-    close(pipeEnds[1]);
-    qint64 peak = -1;
-    if (read(pipeEnds[0], &peak, sizeof peak) != sizeof peak)
-        peak = -1;
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return peak;
+    bool ok = false;
+    const qint64 peak = child.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? peak : -1;
 }
 
-void decodePicture(benchmark::State &state, const std::function<QByteArray()> &make)
+// In the child: VmHWM reset to the resident size, one decode, what it added.
+int measurePeak(const QByteArray &bytes)
+{
+    const int refs = open("/proc/self/clear_refs", O_WRONLY);
+    if (refs >= 0) {
+        (void)!write(refs, "5", 1);
+        close(refs);
+    }
+    const qint64 before = statusKb("VmHWM:");
+    const QImage image = ImageFile::decode(bytes, kKeyFace);
+    std::printf("%lld\n", static_cast<long long>(statusKb("VmHWM:") - before));
+    return image.isNull() ? 1 : 0;
+}
+
+void decodePicture(benchmark::State &state, const std::function<QByteArray()> &make, int shape)
 {
     const QByteArray bytes = make();
     QImage image;
@@ -168,15 +168,14 @@ void decodePicture(benchmark::State &state, const std::function<QByteArray()> &m
     state.counters["file_bytes"] = double(bytes.size());
     state.counters["decode_budget_MB"] = double(probe.decodeBytes) / (1 << 20);
     state.counters["image_bytes"] = double(image.sizeInBytes());
-    state.counters["peak_MB"] = double(peakOfOneDecode(bytes)) / 1024;
-    state.SetLabel(probe.refusal.isEmpty()
-            ? QStringLiteral("%1 x %2 shown at %3 x %4")
-                  .arg(probe.size.width())
-                  .arg(probe.size.height())
-                  .arg(image.width())
-                  .arg(image.height())
-                  .toStdString()
-            : probe.refusal.toStdString());
+    state.counters["peak_MB"] = double(peakOfOneDecode(shape)) / 1024;
+    state.SetLabel(probe.refusal.isEmpty() ? QStringLiteral("%1 x %2 shown at %3 x %4")
+                                                 .arg(probe.size.width())
+                                                 .arg(probe.size.height())
+                                                 .arg(image.width())
+                                                 .arg(image.height())
+                                                 .toStdString()
+                                           : probe.refusal.toStdString());
 }
 
 } // namespace
@@ -198,8 +197,12 @@ int main(int argc, char **argv)
         { "camera JPEG of 12000 x 8400 (100 MP)", [] { return cameraJpeg(12000, 8400); } },
         { "PNG of 12000 x 8400 (100 MP), 1 bit", [] { return png(12000, 8400, false, 8400); } },
     };
-    for (const auto &shape : shapes)
-        benchmark::RegisterBenchmark(shape.first, decodePicture, shape.second)
+    if (argc == 3 && qstrcmp(argv[1], "--peak-of") == 0) {
+        const size_t shape = size_t(QByteArray(argv[2]).toInt());
+        return shape < shapes.size() ? measurePeak(shapes[shape].second()) : 2;
+    }
+    for (size_t i = 0; i < shapes.size(); ++i)
+        benchmark::RegisterBenchmark(shapes[i].first, decodePicture, shapes[i].second, int(i))
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     benchmark::Initialize(&argc, argv);

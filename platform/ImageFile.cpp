@@ -281,8 +281,8 @@ bool readBytes(const QString &path, QByteArray &bytes)
     if (result == RegularFile::NotThere)
         return false;
     if (result != RegularFile::Read) {
-        qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not read:"
-                                      << RegularFile::describe(result, ImageFile::kMaxBytes, error);
+        qCInfo(lcImageFile).noquote() << "[Image]" << path
+                                      << "is not read:" << RegularFile::describe(result, ImageFile::kMaxBytes, error);
         return false;
     }
     return true;
@@ -315,7 +315,8 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
         if (!kHeaderIsTruth.contains(format)) {
             probe.refusal = format.isEmpty()
                 ? QStringLiteral("it is no picture format that is read")
-                : QStringLiteral("its format (%1) does not tell its size before it is decoded").arg(QString::fromLatin1(format));
+                : QStringLiteral("its format (%1) does not tell its size before it is decoded")
+                      .arg(QString::fromLatin1(format));
             return probe;
         }
         buffer.seek(0);
@@ -347,7 +348,8 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
         // Decoded at a scale of its own, then scaled to the target.
         const int scale = jpegScale(probe.size, probe.decodedSize);
         const qint64 scaledPixels = ((extent.width + scale - 1) / scale) * ((extent.height + scale - 1) / scale);
-        probe.decodeBytes = scaledPixels * 4 + coefficientBytes + (scale == 1 && probe.decodedSize == probe.size ? 0 : targetBytes);
+        probe.decodeBytes
+            = scaledPixels * 4 + coefficientBytes + (scale == 1 && probe.decodedSize == probe.size ? 0 : targetBytes);
     } else {
         probe.decodeBytes = pixels * extent.bytesPerPixel + (probe.decodedSize == probe.size ? 0 : targetBytes);
     }
@@ -402,9 +404,8 @@ bool ImageFile::play(QMovie &movie, const QString &path)
     // A buffer this gave the movie before goes once the movie holds no more of it. Told apart
     // now: a device the movie's reader made itself (a file) is gone once it is replaced.
     QIODevice *device = movie.device();
-    QIODevice *earlier = device && device->parent() == &movie && device->objectName() == QLatin1String("ImageFile")
-        ? device
-        : nullptr;
+    QIODevice *earlier
+        = device && device->parent() == &movie && device->objectName() == QLatin1String("ImageFile") ? device : nullptr;
     const auto release = [earlier] {
         if (earlier)
             earlier->deleteLater();

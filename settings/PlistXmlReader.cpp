@@ -68,8 +68,9 @@ bool PlistXmlReader::decode(const QByteArray &bytes)
     const auto *d = reinterpret_cast<const uchar *>(bytes.constData());
     const int n = bytes.size();
     QTextCodec *codec = nullptr;
-    if (n >= 4 && ((d[0] == 0 && d[1] == 0 && d[2] == 0xfe && d[3] == 0xff)
-                      || (d[0] == 0xff && d[1] == 0xfe && d[2] == 0 && d[3] == 0)))
+    if (n >= 4
+        && ((d[0] == 0 && d[1] == 0 && d[2] == 0xfe && d[3] == 0xff)
+            || (d[0] == 0xff && d[1] == 0xfe && d[2] == 0 && d[3] == 0)))
         codec = QTextCodec::codecForName("UTF-32");
     else if (n >= 2 && ((d[0] == 0xfe && d[1] == 0xff) || (d[0] == 0xff && d[1] == 0xfe)))
         codec = QTextCodec::codecForName("UTF-16");
@@ -98,7 +99,8 @@ bool PlistXmlReader::decode(const QByteArray &bytes)
     m_text = codec->toUnicode(bytes.constData(), n, &state);
     m_work += n;
     if (state.invalidChars > 0)
-        return m_reading.refuse(QStringLiteral("malformed XML: bytes that are not %1").arg(QString::fromLatin1(codec->name())));
+        return m_reading.refuse(
+            QStringLiteral("malformed XML: bytes that are not %1").arg(QString::fromLatin1(codec->name())));
     if (m_text.startsWith(QChar(0xfeff)))
         m_pos = 1;
     int controls = 0;
@@ -323,7 +325,8 @@ bool PlistXmlReader::misc(bool &handled)
         QString target;
         if (!name(target))
             return false;
-        if (target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 && start != (m_text.startsWith(QChar(0xfeff)) ? 1 : 0))
+        if (target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0
+            && start != (m_text.startsWith(QChar(0xfeff)) ? 1 : 0))
             return malformed(QStringLiteral("an XML declaration not at the start"));
         const int end = m_text.indexOf(QLatin1String("?>"), m_pos);
         m_work += (end < 0 ? m_text.size() : end + 2) - m_pos;
@@ -393,7 +396,8 @@ bool PlistXmlReader::startTag()
             break;
         }
         if (!spaced)
-            return malformed(atEnd() ? QStringLiteral("the list ends early") : QStringLiteral("a tag that cannot be read"));
+            return malformed(
+                atEnd() ? QStringLiteral("the list ends early") : QStringLiteral("a tag that cannot be read"));
         if (count == kMaxAttributes)
             return malformed(QStringLiteral("a tag with more than %1 attributes").arg(kMaxAttributes));
         QString attribute;
@@ -417,7 +421,8 @@ bool PlistXmlReader::startTag()
         const int start = m_pos;
         while (!atEnd() && at() != quote) {
             if (m_pos - start >= kMaxAttributeValueLength)
-                return malformed(QStringLiteral("an attribute value longer than %1 characters").arg(kMaxAttributeValueLength));
+                return malformed(
+                    QStringLiteral("an attribute value longer than %1 characters").arg(kMaxAttributeValueLength));
             const ushort unit = at();
             if (unit == '<')
                 return malformed(QStringLiteral("'<' in an attribute value"));
@@ -658,8 +663,8 @@ bool PlistXmlReader::scalar(const QString &elementName, int depth, QVariant &val
     }
     if (name == QLatin1String("date")) {
         // ISO 8601 as property lists write it, and nothing after it.
-        static const QRegularExpression form(QStringLiteral(
-            "^[0-9]{4}-[0-9]{2}-[0-9]{2}(T[0-9]{2}:[0-9]{2}(:[0-9]{2}([.,][0-9]{1,9})?)?(Z|[+-][0-9]{2}(:?[0-9]{2})?)?)?$"));
+        static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}(T[0-9]{2}:[0-9]{2}(:[0-9]{2}(["
+                                                            ".,][0-9]{1,9})?)?(Z|[+-][0-9]{2}(:?[0-9]{2})?)?)?$"));
         if (!form.match(trimmed).hasMatch())
             return malformed(QStringLiteral("a date that cannot be read"));
         QDateTime date = QDateTime::fromString(trimmed, Qt::ISODate);

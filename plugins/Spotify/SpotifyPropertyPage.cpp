@@ -273,7 +273,8 @@ bool SpotifyPropertyPage::UpdateLabelImage(QLabel *label, const QString &path, Q
         current->start();
     } else {
         label->setMovie(nullptr);
-        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, m_member.previewRect.size()), m_member.previewRect.size())));
+        label->setPixmap(QPixmap::fromImage(
+            scaleImageToFill(ImageFile::read(path, m_member.previewRect.size()), m_member.previewRect.size())));
     }
     return true;
 }

@@ -100,7 +100,8 @@ void WidgetPluginSystemMultimedia::showPreview(int action)
             m_movies[action].start();
         } else {
             preview->setMovie(nullptr);
-            preview->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, QSize(150, 108)), QSize(150, 108))));
+            preview->setPixmap(
+                QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, QSize(150, 108)), QSize(150, 108))));
         }
     }
     preview->setScaledContents(true);

@@ -278,7 +278,9 @@ void TestUninstaller::languageAfterAByteOrderMark_data()
     QTest::newRow("BOM, then the group") << QByteArray("\xef\xbb\xbf[Global]\nAppLanguage=ja_JP\n") << "ja_JP";
     QTest::newRow("BOM, CR LF lines") << QByteArray("\xef\xbb\xbf[Global]\r\nAppLanguage=zh_TW\r\n") << "zh_TW";
     QTest::newRow("no BOM") << QByteArray("[Global]\nAppLanguage=ja_JP\n") << "ja_JP";
-    QTest::newRow("a BOM inside is text") << QByteArray("[Global]\n\xef\xbb\xbf" "AppLanguage=ja_JP\n") << "en_US";
+    QTest::newRow("a BOM inside is text") << QByteArray("[Global]\n\xef\xbb\xbf"
+                                                        "AppLanguage=ja_JP\n")
+                                          << "en_US";
 }
 
 // An editor may save ga.ini with a byte-order mark: the language stays the one QSettings reads.

@@ -8,8 +8,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QMovie>
 #include <QLabel>
+#include <QMovie>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -264,8 +264,7 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget_data()
         << iconAround(pngClaiming(20000, 20000)) << QSize(100, 100) << QSize();
     QTest::newRow("icon saying 256 x 256 around a whole PNG of 12000 x 12000")
         << iconAround(blackPng(12000, 12000)) << QSize(100, 100) << QSize();
-    QTest::newRow("GIF on a 1 x 1 screen, its frame 30000 x 30000")
-        << gif(1, 1, 30000, 30000) << QSize() << QSize();
+    QTest::newRow("GIF on a 1 x 1 screen, its frame 30000 x 30000") << gif(1, 1, 30000, 30000) << QSize() << QSize();
     QTest::newRow("GIF on a screen of 65535 x 65535") << gif(65535, 65535) << QSize() << QSize();
     QTest::newRow("an icon of 48 x 48 around a PNG") << iconAround(blackPng(48, 48)) << QSize() << QSize(48, 48);
     QTest::newRow("a BMP of 64 x 32") << image(QImage(64, 32, QImage::Format_RGB32), "bmp") << QSize() << QSize(64, 32);

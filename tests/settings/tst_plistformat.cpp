@@ -402,23 +402,30 @@ void TestPlistFormat::markupIsReadInBoundedWork_data()
     QTest::addColumn<QString>("refusal"); // empty: read
     const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     const QByteArray many = attributes(20000, "a%=\"1\"");
-    QTest::newRow("20,000 attributes on <plist>") << head + "<plist" + many + "><dict/></plist>" << "attributes";
-    QTest::newRow("20,000 attributes on <dict>") << head + "<plist><dict" + many + "/></plist>" << "attributes";
-    QTest::newRow("20,000 attributes on <key>")
-        << head + "<plist><dict><key" + many + ">a</key><true/></dict></plist>" << "attributes";
+    QTest::newRow("20,000 attributes on <plist>") << head + "<plist" + many + "><dict/></plist>"
+                                                  << "attributes";
+    QTest::newRow("20,000 attributes on <dict>") << head + "<plist><dict" + many + "/></plist>"
+                                                 << "attributes";
+    QTest::newRow("20,000 attributes on <key>") << head + "<plist><dict><key" + many + ">a</key><true/></dict></plist>"
+                                                << "attributes";
     QTest::newRow("20,000 namespace declarations")
-        << head + "<plist" + attributes(20000, "xmlns:n%=\"urn:%\"") + "><dict/></plist>" << "attributes";
-    QTest::newRow("the same attribute twice") << head + "<plist a=\"1\" a=\"2\"><dict/></plist>" << "twice";
+        << head + "<plist" + attributes(20000, "xmlns:n%=\"urn:%\"") + "><dict/></plist>"
+        << "attributes";
+    QTest::newRow("the same attribute twice") << head + "<plist a=\"1\" a=\"2\"><dict/></plist>"
+                                              << "twice";
     QTest::newRow("an element name of 1 MB")
-        << head + "<plist><dict><key>a</key><" + QByteArray(1 << 20, 'n') + "/></dict></plist>" << "name longer";
-    QTest::newRow("an attribute name of 1 MB")
-        << head + "<plist " + QByteArray(1 << 20, 'n') + "=\"1\"><dict/></plist>" << "name longer";
+        << head + "<plist><dict><key>a</key><" + QByteArray(1 << 20, 'n') + "/></dict></plist>"
+        << "name longer";
+    QTest::newRow("an attribute name of 1 MB") << head + "<plist " + QByteArray(1 << 20, 'n') + "=\"1\"><dict/></plist>"
+                                               << "name longer";
     QTest::newRow("an attribute value of 1 MB")
-        << head + "<plist version=\"" + QByteArray(1 << 20, 'v') + "\"><dict/></plist>" << "value longer";
+        << head + "<plist version=\"" + QByteArray(1 << 20, 'v') + "\"><dict/></plist>"
+        << "value longer";
     QTest::newRow("a key of 1 MB") << head + "<plist><dict><key>" + QByteArray(1 << 20, 'k')
             + "</key><true/></dict></plist>"
                                    << "";
-    QTest::newRow("8 attributes") << head + "<plist" + attributes(8, "a%=\"1\"") + "><dict/></plist>" << "";
+    QTest::newRow("8 attributes") << head + "<plist" + attributes(8, "a%=\"1\"") + "><dict/></plist>"
+                                  << "";
     QTest::newRow("9 attributes") << head + "<plist" + attributes(9, "a%=\"1\"") + "><dict/></plist>"
                                   << "attributes";
 }
@@ -453,10 +460,9 @@ void TestPlistFormat::xmlFormsStillRead_data()
     const auto list = [](const QByteArray &value) {
         return "<plist version=\"1.0\">\n<dict>\n\t<key>a</key>\n\t" + value + "\n</dict>\n</plist>\n";
     };
-    QTest::newRow("declaration, DOCTYPE, comments, PIs")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a -->\n" + doctype + "<?pi x?>"
-            + list("<!-- b --><string>x<!-- c -->y<?pi?></string>") + "<!-- end -->\n"
-        << QVariant("xy");
+    QTest::newRow("declaration, DOCTYPE, comments, PIs") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a -->\n"
+            + doctype + "<?pi x?>" + list("<!-- b --><string>x<!-- c -->y<?pi?></string>")
+            + "<!-- end -->\n" << QVariant("xy");
     QTest::newRow("CDATA") << list("<string><![CDATA[<a>&amp;]]></string>") << QVariant("<a>&amp;");
     QTest::newRow("references") << list("<string>&lt;&gt;&amp;&quot;&apos;&#13;&#x41;&#128512;</string>")
                                 << QVariant(QString("<>&\"'\rA") + QString::fromUcs4(U"\U0001F600"));
@@ -465,11 +471,13 @@ void TestPlistFormat::xmlFormsStillRead_data()
     QTest::newRow("single quotes, spaces in tags")
         << QByteArray("<plist version='1.0' ><dict ><key >a</key ><integer >7</integer\n></dict></plist>")
         << QVariant(7);
-    QTest::newRow("UTF-8 BOM") << "\xef\xbb\xbf" + list("<string>\xc3\xa9</string>") << QVariant(QString::fromUtf8("\xc3\xa9"));
-    QTest::newRow("ISO-8859-1 declared")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + list("<string>\xe9</string>")
-        << QVariant(QString::fromUtf8("\xc3\xa9"));
-    const QString utf16Text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + QString::fromUtf8(list("<string>\xc3\xa9</string>"));
+    QTest::newRow("UTF-8 BOM") << "\xef\xbb\xbf" + list("<string>\xc3\xa9</string>")
+                               << QVariant(QString::fromUtf8("\xc3\xa9"));
+    QTest::newRow("ISO-8859-1 declared") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+            + list("<string>\xe9</string>")
+                                         << QVariant(QString::fromUtf8("\xc3\xa9"));
+    const QString utf16Text
+        = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + QString::fromUtf8(list("<string>\xc3\xa9</string>"));
     QByteArray utf16("\xff\xfe", 2);
     utf16.append(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
     QTest::newRow("UTF-16 with BOM") << utf16 << QVariant(QString::fromUtf8("\xc3\xa9"));
