@@ -241,6 +241,37 @@ def huge_claims():
     return seeds
 
 
+def markup_shapes():
+    # Tags that a general XML reader compares attribute by attribute (time growing with the
+    # square of their count), long names and values, and the small refusals: an entity no one
+    # declared behind an external DTD, a date with text after it.
+    head = b'<?xml version="1.0" encoding="UTF-8"?>\n'
+    attrs = lambda count, form: b"".join(b" " + form.replace(b"%", str(i).encode()) for i in range(count))
+    many = attrs(10000, b'a%="1"')
+    shapes = {
+        "10000 attributes on plist": head + b"<plist" + many + b"><dict/></plist>",
+        "30000 attributes on plist": head + b"<plist" + attrs(30000, b'a%="1"') + b"><dict/></plist>",
+        "10000 attributes on dict": head + b"<plist><dict" + many + b"/></plist>",
+        "10000 attributes on key": head + b"<plist><dict><key" + many + b">a</key><true/></dict></plist>",
+        "10000 namespace declarations": head + b"<plist" + attrs(10000, b'xmlns:n%="urn:%"') + b"><dict/></plist>",
+        "8 attributes": head + b"<plist" + attrs(8, b'a%="1"') + b"><dict/></plist>",
+        "an attribute twice": head + b'<plist a="1" a="2"><dict/></plist>',
+        "an element name of 100000": head + b"<plist><dict><key>a</key><" + b"n" * 100000 + b"/></dict></plist>",
+        "an attribute name of 100000": head + b"<plist " + b"n" * 100000 + b'="1"><dict/></plist>',
+        "an attribute value of 100000": head + b'<plist version="' + b"v" * 100000 + b'"><dict/></plist>',
+        "a key of 100000": head + b"<plist><dict><key>" + b"k" * 100000 + b"</key><true/></dict></plist>",
+        "undeclared entity external dtd": head + b'<!DOCTYPE plist SYSTEM "file:///nowhere.dtd">'
+        b"<plist><dict><key>a</key><string>&ghost;</string></dict></plist>",
+        "date then text": b"<plist><dict><key>a</key><date>2026-03-04T05:06:07Zjunk</date></dict></plist>",
+        "references": b"<plist><dict><key>a&#13;</key><string>&lt;&#x1F600;&#128512;&amp;</string></dict></plist>",
+        "utf-16 with bom": b"\xff\xfe" + ('<?xml version="1.0" encoding="UTF-16"?><plist><dict><key>a</key>'
+                                          "<string>\u00e9</string></dict></plist>").encode("utf-16-le"),
+        "latin-1 declared": b'<?xml version="1.0" encoding="ISO-8859-1"?><plist><dict><key>a</key>'
+        b"<string>\xe9</string></dict></plist>",
+    }
+    return shapes
+
+
 def write_shapes(folder):
     seeds = {}
     for ref_width, offset_width in ((9, 1), (16, 1), (1, 9), (1, 16), (1, 1)):
@@ -281,6 +312,7 @@ def write_shapes(folder):
     seeds["control characters as written before"] = legacy(b"G.a\x1b", b"x\x01y\x1f")
     seeds["control characters beside private use"] = legacy(b"a\xee\x80\x80\x02", b"\x01\xee\x80\x81\xee\x80\x80")
     seeds.update(huge_claims())
+    seeds.update(markup_shapes())
     for name, data in seeds.items():
         suffix = ".binary.plist" if data.startswith(b"bplist00") else ".xml.plist"
         with open(os.path.join(folder, "shape-" + name.replace(" ", "-").replace("^", "") + suffix), "wb") as out:

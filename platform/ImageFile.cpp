@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMovie>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcImageFile, "orvel.platform.image")
 
@@ -13,39 +16,425 @@ bool isResource(const QString &path)
 {
     return path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));
 }
+
+// Bounds-checked reads of the bytes; 0 past the end (`ok` cleared).
+class Bytes {
+public:
+    explicit Bytes(const QByteArray &bytes)
+        : m_data(reinterpret_cast<const uchar *>(bytes.constData()))
+        , m_size(bytes.size())
+    {
+    }
+    qint64 size() const { return m_size; }
+    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
+    uint u8(qint64 at) const { return has(at, 1) ? m_data[at] : (m_ok = false, 0u); }
+    uint le16(qint64 at) const { return u8(at) | u8(at + 1) << 8; }
+    uint be16(qint64 at) const { return u8(at) << 8 | u8(at + 1); }
+    quint32 le32(qint64 at) const { return le16(at) | quint32(le16(at + 2)) << 16; }
+    quint32 be32(qint64 at) const { return quint32(be16(at)) << 16 | be16(at + 2); }
+    bool startsWith(qint64 at, const char *magic, int count) const
+    {
+        return has(at, count) && std::equal(m_data + at, m_data + at + count, reinterpret_cast<const uchar *>(magic));
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    const uchar *m_data;
+    qint64 m_size;
+    mutable bool m_ok = true;
+};
+
+// What a decoder of one picture makes: its size and the bytes a pixel takes there.
+struct Extent {
+    qint64 width = 0;
+    qint64 height = 0;
+    int bytesPerPixel = 4;
+};
+
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+// PNG: the IHDR chunk, which libpng reads before anything and allocates from. 16-bit samples
+// decode to 8 bytes a pixel.
+bool pngExtent(const Bytes &b, qint64 at, Extent &out)
+{
+    if (!b.startsWith(at, kPngSignature, 8) || b.be32(at + 8) != 13 || !b.startsWith(at + 12, "IHDR", 4))
+        return false;
+    out.width = b.be32(at + 16);
+    out.height = b.be32(at + 20);
+    out.bytesPerPixel = b.u8(at + 24) == 16 ? 8 : 4;
+    return b.ok();
+}
+
+// JPEG: the frame header (SOFn) gives the size; a progressive picture, or one whose first scan
+// does not hold every component, is buffered whole as DCT coefficients (2 bytes a sample) by
+// libjpeg, at its own size whatever the scale of the output.
+bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, QString &why)
+{
+    if (!b.startsWith(0, "\xff\xd8", 2))
+        return false;
+    qint64 at = 2;
+    bool frame = false;
+    bool progressive = false;
+    int components = 0;
+    qint64 blocks = 0;
+    for (;;) {
+        // Fill bytes (0xff) may come before a marker.
+        while (b.u8(at) == 0xff && b.u8(at + 1) == 0xff)
+            ++at;
+        if (!b.ok() || b.u8(at) != 0xff) {
+            why = QStringLiteral("its JPEG markers cannot be read");
+            return true;
+        }
+        const uint marker = b.u8(at + 1);
+        at += 2;
+        if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+            continue;
+        if (marker == 0xd9) {
+            why = QStringLiteral("its JPEG holds no picture");
+            return true;
+        }
+        const qint64 length = b.be16(at);
+        if (!b.ok() || length < 2) {
+            why = QStringLiteral("its JPEG markers cannot be read");
+            return true;
+        }
+        const bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (sof && !frame) {
+            frame = true;
+            progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            out.height = b.be16(at + 3);
+            out.width = b.be16(at + 5);
+            components = int(b.u8(at + 7));
+            int hMax = 1;
+            int vMax = 1;
+            for (int i = 0; i < components; ++i) {
+                hMax = std::max<int>(hMax, b.u8(at + 8 + 3 * i + 1) >> 4);
+                vMax = std::max<int>(vMax, b.u8(at + 8 + 3 * i + 1) & 15);
+            }
+            for (int i = 0; i < components; ++i) {
+                const int h = std::max<int>(1, b.u8(at + 8 + 3 * i + 1) >> 4);
+                const int v = std::max<int>(1, b.u8(at + 8 + 3 * i + 1) & 15);
+                const qint64 w = (out.width * h + hMax - 1) / hMax;
+                const qint64 hh = (out.height * v + vMax - 1) / vMax;
+                blocks += ((w + 7) / 8 + h) * ((hh + 7) / 8 + v);
+            }
+            if (!b.ok() || components < 1 || out.height == 0) {
+                why = QStringLiteral("its JPEG frame header cannot be read");
+                return true;
+            }
+        } else if (marker == 0xda) {
+            if (!frame) {
+                why = QStringLiteral("its JPEG scan comes before its frame");
+                return true;
+            }
+            if (progressive || int(b.u8(at + 2)) < components)
+                coefficientBytes = blocks * 64 * 2;
+            return true;
+        }
+        at += length;
+    }
+}
+
+// GIF: the logical screen and every frame (a frame outside the screen is decoded at its own
+// size), each decoded into the screen's image with a backing image beside it.
+bool gifExtent(const Bytes &b, Extent &out)
+{
+    if (!b.startsWith(0, "GIF87a", 6) && !b.startsWith(0, "GIF89a", 6))
+        return false;
+    out.width = b.le16(6);
+    out.height = b.le16(8);
+    out.bytesPerPixel = 8;
+    const uint flags = b.u8(10);
+    qint64 at = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+    const auto skipBlocks = [&b](qint64 &pos) {
+        while (b.has(pos, 1)) {
+            const uint length = b.u8(pos);
+            pos += 1 + length;
+            if (length == 0)
+                return;
+        }
+    };
+    // The frames up to the end of the bytes (a picture cut short decodes up to there).
+    while (b.has(at, 1)) {
+        const uint kind = b.u8(at);
+        if (kind == 0x2c) {
+            if (!b.has(at, 10))
+                break;
+            out.width = std::max<qint64>(out.width, qint64(b.le16(at + 1)) + b.le16(at + 5));
+            out.height = std::max<qint64>(out.height, qint64(b.le16(at + 3)) + b.le16(at + 7));
+            const uint local = b.u8(at + 9);
+            at += 10 + ((local & 0x80) ? 3 * (2 << (local & 7)) : 0) + 1;
+            skipBlocks(at);
+        } else if (kind == 0x21) {
+            at += 2;
+            skipBlocks(at);
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+// A DIB header (in a BMP file or an icon): width and signed height (negative: top-down).
+bool dibExtent(const Bytes &b, qint64 at, Extent &out, int &bitsPerPixel, uint &compression)
+{
+    const quint32 headerSize = b.le32(at);
+    if (headerSize == 12) {
+        out.width = b.le16(at + 4);
+        out.height = b.le16(at + 6);
+        bitsPerPixel = int(b.le16(at + 10));
+        compression = 0;
+    } else if (headerSize >= 16) {
+        out.width = qint32(b.le32(at + 4));
+        out.height = qint32(b.le32(at + 8));
+        out.height = out.height < 0 ? -out.height : out.height;
+        bitsPerPixel = int(b.le16(at + 14));
+        compression = headerSize >= 20 ? b.le32(at + 16) : 0;
+    } else {
+        return false;
+    }
+    out.width = out.width < 0 ? 0 : out.width;
+    return b.ok();
+}
+
+// BMP: its header is the truth only with the pixels behind it, which an uncompressed picture
+// must hold in full.
+bool bmpExtent(const Bytes &b, Extent &out, QString &why)
+{
+    if (!b.startsWith(0, "BM", 2))
+        return false;
+    int bits = 0;
+    uint compression = 0;
+    if (!dibExtent(b, 14, out, bits, compression)) {
+        why = QStringLiteral("its BMP header cannot be read");
+        return true;
+    }
+    const qint64 offset = b.le32(10);
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const qint64 rowBytes = ((out.width * std::max(bits, 1) + 31) / 32) * 4;
+        if (!b.ok() || bits < 1 || bits > 32 || offset > b.size() || rowBytes * out.height > b.size() - offset)
+            why = QStringLiteral("it claims %1 x %2 pixels the file does not hold").arg(out.width).arg(out.height);
+    }
+    return true;
+}
+
+// ICO and CUR: each icon's own header (an embedded PNG's IHDR, or a DIB whose height counts the
+// mask too), never the directory's word alone.
+bool iconExtent(const Bytes &b, Extent &out, QByteArray &format, QString &why)
+{
+    const uint type = b.le16(2);
+    const uint count = b.le16(4);
+    if (b.size() < 22 || b.le16(0) != 0 || (type != 1 && type != 2) || count == 0)
+        return false;
+    format = type == 1 ? "ico" : "cur";
+    for (uint i = 0; i < count; ++i) {
+        const qint64 entry = 6 + 16 * qint64(i);
+        const qint64 offset = b.le32(entry + 12);
+        if (!b.has(entry, 16) || !b.has(offset, 16)) {
+            why = QStringLiteral("its icon directory points outside the file");
+            return true;
+        }
+        Extent icon;
+        icon.width = b.u8(entry) ? b.u8(entry) : 256;
+        icon.height = b.u8(entry + 1) ? b.u8(entry + 1) : 256;
+        Extent inner;
+        int bits = 0;
+        uint compression = 0;
+        if (b.startsWith(offset, kPngSignature, 8)) {
+            if (!pngExtent(b, offset, inner)) {
+                why = QStringLiteral("an icon's PNG header cannot be read");
+                return true;
+            }
+        } else if (!dibExtent(b, offset, inner, bits, compression)) {
+            why = QStringLiteral("an icon's header cannot be read");
+            return true;
+        }
+        out.width = std::max({ out.width, icon.width, inner.width });
+        out.height = std::max({ out.height, icon.height, inner.height });
+        out.bytesPerPixel = std::max(out.bytesPerPixel, inner.bytesPerPixel);
+    }
+    return true;
+}
+
+// The target a picture of `size` is decoded at to fill `fit`: never larger than the picture.
+QSize fitted(const QSize &size, const QSize &fit)
+{
+    if (fit.isEmpty() || (size.width() <= fit.width() && size.height() <= fit.height()))
+        return size;
+    const QSize scaled = size.scaled(fit, Qt::KeepAspectRatioByExpanding);
+    return scaled.boundedTo(size).expandedTo(QSize(1, 1));
+}
+
+// The scale libjpeg decodes at for a target, as Qt's JPEG reader picks it: 1/1, 1/2, 1/4, 1/8.
+int jpegScale(const QSize &size, const QSize &target)
+{
+    if (target == size || target.isEmpty())
+        return 1;
+    const int ratio = std::min(size.width() / target.width(), size.height() / target.height());
+    return ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
+}
+
+bool readBytes(const QString &path, QByteArray &bytes)
+{
+    int error = 0;
+    const RegularFile::Result result = RegularFile::read(path, ImageFile::kMaxBytes, bytes, &error);
+    if (result == RegularFile::NotThere)
+        return false;
+    if (result != RegularFile::Read) {
+        qCInfo(lcImageFile).noquote() << "[Image]" << path
+                                      << "is not read:" << RegularFile::describe(result, ImageFile::kMaxBytes, error);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
-QImage ImageFile::read(const QString &path)
+ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
+{
+    Probe probe;
+    const Bytes b(bytes);
+    Extent extent;
+    qint64 coefficientBytes = 0;
+    QString why;
+    if (pngExtent(b, 0, extent)) {
+        probe.format = "png";
+    } else if (jpegExtent(b, extent, coefficientBytes, why)) {
+        probe.format = "jpeg";
+    } else if (gifExtent(b, extent)) {
+        probe.format = "gif";
+    } else if (bmpExtent(b, extent, why)) {
+        probe.format = "bmp";
+    } else if (iconExtent(b, extent, probe.format, why)) {
+    } else {
+        // Formats whose decoder allocates from the header its size is read from.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QByteArray format = QImageReader::imageFormat(&buffer);
+        static const QList<QByteArray> kHeaderIsTruth { "pbm", "pgm", "ppm", "xbm", "xpm" };
+        if (!kHeaderIsTruth.contains(format)) {
+            probe.refusal = format.isEmpty()
+                ? QStringLiteral("it is no picture format that is read")
+                : QStringLiteral("its format (%1) does not tell its size before it is decoded")
+                      .arg(QString::fromLatin1(format));
+            return probe;
+        }
+        buffer.seek(0);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        const QSize size = reader.size();
+        if (!size.isValid()) {
+            probe.refusal = QStringLiteral("its size cannot be read");
+            return probe;
+        }
+        probe.format = format;
+        extent.width = size.width();
+        extent.height = size.height();
+    }
+    if (!why.isEmpty()) {
+        probe.refusal = why;
+        return probe;
+    }
+    const qint64 pixels = extent.width * extent.height;
+    if (extent.width <= 0 || extent.height <= 0 || extent.width > 65535 * 8 || extent.height > 65535 * 8
+        || pixels > kMaxPixels) {
+        probe.refusal = QStringLiteral("it claims %1 x %2 pixels").arg(extent.width).arg(extent.height);
+        return probe;
+    }
+    probe.size = QSize(int(extent.width), int(extent.height));
+    probe.decodedSize = fitted(probe.size, fit);
+    const qint64 targetBytes = qint64(probe.decodedSize.width()) * probe.decodedSize.height() * 4;
+    if (probe.format == "jpeg") {
+        // Decoded at a scale of its own, then scaled to the target.
+        const int scale = jpegScale(probe.size, probe.decodedSize);
+        const qint64 scaledPixels = ((extent.width + scale - 1) / scale) * ((extent.height + scale - 1) / scale);
+        probe.decodeBytes
+            = scaledPixels * 4 + coefficientBytes + (scale == 1 && probe.decodedSize == probe.size ? 0 : targetBytes);
+    } else {
+        probe.decodeBytes = pixels * extent.bytesPerPixel + (probe.decodedSize == probe.size ? 0 : targetBytes);
+    }
+    if (probe.decodeBytes > kMaxDecodeBytes)
+        probe.refusal = QStringLiteral("it claims %1 x %2 pixels, more than a decode is given memory for")
+                            .arg(extent.width)
+                            .arg(extent.height);
+    return probe;
+}
+
+QImage ImageFile::decode(const QByteArray &bytes, const QSize &fit, QString *why)
+{
+    const Probe probed = probe(bytes, fit);
+    if (!probed.refusal.isEmpty()) {
+        if (why)
+            *why = probed.refusal;
+        return QImage();
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // Held to the format the size was read for: no other decoder reads the bytes its own way.
+    QImageReader reader(&buffer, probed.format);
+    reader.setAutoDetectImageFormat(false);
+    if (probed.decodedSize != probed.size)
+        reader.setScaledSize(probed.decodedSize);
+    QImage image;
+    if (!reader.read(&image) && why)
+        *why = reader.errorString();
+    return image;
+}
+
+QImage ImageFile::read(const QString &path, const QSize &fit)
 {
     if (path.isEmpty())
         return QImage();
     if (isResource(path))
         return QImage(path);
     QByteArray bytes;
-    int error = 0;
-    const RegularFile::Result result = RegularFile::read(path, kMaxBytes, bytes, &error);
-    if (result == RegularFile::NotThere)
+    if (!readBytes(path, bytes))
         return QImage();
-    if (result != RegularFile::Read) {
-        qCInfo(lcImageFile).noquote() << "[Image]" << path
-                                      << "is not read:" << RegularFile::describe(result, kMaxBytes, error);
-        return QImage();
-    }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The size the header claims, before a decoder is given memory for it.
-    const QSize size = reader.size();
-    if (size.isValid()
-        && (size.width() > kMaxSide || size.height() > kMaxSide || qint64(size.width()) * size.height() > kMaxPixels)) {
-        qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not read: it claims" << size.width() << "x"
-                                      << size.height() << "pixels";
-        return QImage();
-    }
-    QImage image;
-    if (!reader.read(&image))
-        qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not read:" << reader.errorString();
+    QString why;
+    const QImage image = decode(bytes, fit, &why);
+    if (image.isNull())
+        qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not read:" << why;
     return image;
+}
+
+bool ImageFile::play(QMovie &movie, const QString &path)
+{
+    movie.stop();
+    // A buffer this gave the movie before goes once the movie holds no more of it. Told apart
+    // now: a device the movie's reader made itself (a file) is gone once it is replaced.
+    QIODevice *device = movie.device();
+    QIODevice *earlier
+        = device && device->parent() == &movie && device->objectName() == QLatin1String("ImageFile") ? device : nullptr;
+    const auto release = [earlier] {
+        if (earlier)
+            earlier->deleteLater();
+    };
+    if (isResource(path)) {
+        movie.setFileName(path);
+        release();
+        return true;
+    }
+    QByteArray bytes;
+    Probe probed;
+    if (!path.isEmpty() && readBytes(path, bytes)) {
+        probed = probe(bytes);
+        if (!probed.refusal.isEmpty())
+            qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not played:" << probed.refusal;
+    }
+    if (bytes.isEmpty() || !probed.refusal.isEmpty()) {
+        movie.setDevice(nullptr);
+        release();
+        return false;
+    }
+    auto *buffer = new QBuffer(&movie);
+    buffer->setObjectName(QStringLiteral("ImageFile"));
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    movie.setFormat(probed.format);
+    movie.setDevice(buffer);
+    release();
+    return true;
 }
 
 bool ImageFile::safeToOpen(const QString &path)

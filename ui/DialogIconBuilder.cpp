@@ -1,5 +1,6 @@
 #include "ui/DialogIconBuilder.h"
 
+#include "platform/ImageFile.h"
 #include "settings/CommonSettingController.h"
 #include "ui/DialogStyle.h"
 #include "ui/IconFolder.h"
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QListView>
@@ -26,9 +26,7 @@ Q_LOGGING_CATEGORY(lcBuilder, "orvel.ui.iconbuilder")
 
 QImage readPicture(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    QImage image = ImageFile::read(path);
     if (image.isNull())
         return image;
     // Painting needs a true-colour format; keep the alpha channel exactly when there is one.
@@ -145,7 +143,8 @@ void DialogIconBuilder::setupImage(int mode)
     }
     if (info.suffix() == QLatin1String("gif")) {
         cbBuilderList->setEnabled(false);
-        m_movie = new QMovie(m_imagePath, QByteArray(), this);
+        m_movie = new QMovie(this);
+        ImageFile::play(*m_movie, m_imagePath);
         imgIcon->setMovie(m_movie);
         m_movie->start();
         return;

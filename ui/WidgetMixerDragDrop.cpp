@@ -377,7 +377,7 @@ void WidgetMixer::drawPluginWidgets(
         m_dragFace = new QLabel(this);
     MixerPage::setStyleIfChanged(m_dragFace, QStringLiteral("border:0px;background-color:rgba(255,255,255,50%);"));
     const QSize target = width == 1 && height == 1 ? QSize(75, 54) : QSize(111, 80);
-    QPixmap picture = QPixmap::fromImage(ImageFile::read(iconPath));
+    QPixmap picture = QPixmap::fromImage(ImageFile::read(iconPath, target));
     if (picture.isNull()) {
         picture = QPixmap(target);
         picture.fill(QColor(255, 153, 0, 90));

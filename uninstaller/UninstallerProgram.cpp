@@ -120,7 +120,9 @@ QByteArray languageIn(const QByteArray &text, QString &why)
     QByteArray group;
     QByteArray language;
     bool found = false;
-    for (QByteArray line : text.split('\n')) {
+    // A UTF-8 byte-order mark (an editor's) is no part of the first line; QSettings skips it too.
+    const QByteArray body = text.startsWith("\xef\xbb\xbf") ? text.mid(3) : text;
+    for (QByteArray line : body.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;

@@ -432,18 +432,20 @@ bool SpotifyKeyFace::UpdateLabelImage(QLabel *label, const QString &path, QMovie
     if (QFileInfo(path).suffix() == QLatin1String("gif")) {
         QSize frame;
         {
-            QMovie probe(path);
+            QMovie probe;
+            ImageFile::play(probe, path);
             probe.start();
             frame = probe.frameRect().size();
             probe.stop();
         }
-        current = new QMovie(path);
+        current = new QMovie();
+        ImageFile::play(*current, path);
         current->setScaledSize(fitAnimation(frame.width(), frame.height(), imageBox(), imageThreshold()));
         label->setMovie(current);
         current->start();
     } else {
         label->setMovie(nullptr);
-        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), imageBox())));
+        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, imageBox()), imageBox())));
     }
     label->setStyleSheet(kClearStyle);
     if (label == imgPluginImage)

@@ -259,19 +259,22 @@ bool SpotifyPropertyPage::UpdateLabelImage(QLabel *label, const QString &path, Q
     if (QFileInfo(path).suffix() == QLatin1String("gif")) {
         QSize frame;
         {
-            QMovie probe(path);
+            QMovie probe;
+            ImageFile::play(probe, path);
             probe.start();
             frame = probe.frameRect().size();
             probe.stop();
         }
-        current = new QMovie(path, QByteArray(), this);
+        current = new QMovie(this);
+        ImageFile::play(*current, path);
         current->setScaledSize(
             SpotifyKeyFace::fitAnimation(frame.width(), frame.height(), m_member.gifBox, m_member.gifThreshold));
         label->setMovie(current);
         current->start();
     } else {
         label->setMovie(nullptr);
-        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), m_member.previewRect.size())));
+        label->setPixmap(QPixmap::fromImage(
+            scaleImageToFill(ImageFile::read(path, m_member.previewRect.size()), m_member.previewRect.size())));
     }
     return true;
 }

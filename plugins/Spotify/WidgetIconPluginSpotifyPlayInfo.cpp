@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QImageReader>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -291,7 +290,7 @@ void WidgetIconPluginSpotifyPlayInfo::updateLabelImageEx(QLabel *label, const QS
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     label->setStyleSheet(QStringLiteral("border:0px;background-color:#00000000;"));
     label->setMovie(nullptr);
-    label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), size)));
+    label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, size), size)));
     // One animation slot for the whole face: any new picture ends the running animation.
     if (m_exMovie) {
         m_exMovie->stop();
@@ -299,7 +298,8 @@ void WidgetIconPluginSpotifyPlayInfo::updateLabelImageEx(QLabel *label, const QS
         m_exMovie = nullptr;
     }
     if (path.endsWith(QLatin1String(".gif"))) {
-        m_exMovie = new QMovie(path);
+        m_exMovie = new QMovie();
+        ImageFile::play(*m_exMovie, path);
         m_exMovie->setScaledSize(size);
         label->setMovie(m_exMovie);
         m_exMovie->start();
@@ -342,16 +342,14 @@ void WidgetIconPluginSpotifyPlayInfo::receiveHttpPicture(QNetworkReply *reply)
     const QByteArray body = ServiceRequest::readBody(reply);
     if (body.size() > kCoverMaxBytes)
         return;
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kCoverMaxSide || size.height() > kCoverMaxSide) {
-        qWarning() << "[MSG][receiveHttpPicture] not a cover picture" << size;
+    // The size read from the picture's own structure, not a header's word.
+    const ImageFile::Probe probe = ImageFile::probe(body, kCover);
+    const QSize size = probe.size;
+    if (!probe.refusal.isEmpty() || size.width() > kCoverMaxSide || size.height() > kCoverMaxSide) {
+        qWarning() << "[MSG][receiveHttpPicture] not a cover picture" << size << probe.refusal;
         return;
     }
-    const QImage cover = reader.read();
+    const QImage cover = ImageFile::decode(body, kCover);
     if (cover.isNull())
         return;
     labelAlbumCover->setMovie(nullptr);

@@ -93,15 +93,15 @@ void WidgetPluginSystemMultimedia::showPreview(int action)
     if (QFile::exists(path)) {
         m_movies[action].stop();
         if (QFileInfo(path).suffix() == QLatin1String("gif")) {
-            // The animation opens the file itself: only a file that opens without waiting.
-            if (!ImageFile::safeToOpen(path))
+            // The animation plays the bytes read and checked once, never the path itself.
+            if (!ImageFile::play(m_movies[action], path))
                 return;
             preview->setMovie(&m_movies[action]);
-            m_movies[action].setFileName(path);
             m_movies[action].start();
         } else {
             preview->setMovie(nullptr);
-            preview->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), QSize(150, 108))));
+            preview->setPixmap(
+                QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, QSize(150, 108)), QSize(150, 108))));
         }
     }
     preview->setScaledContents(true);

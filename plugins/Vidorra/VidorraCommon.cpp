@@ -34,12 +34,13 @@ bool showImage(QLabel *label, const QString &path)
         return false;
     QMovie *previous = label->movie();
     if (QFileInfo(path).suffix() == QLatin1String("gif")) {
-        auto *movie = new QMovie(path, QByteArray(), label);
+        auto *movie = new QMovie(label);
+        ImageFile::play(*movie, path);
         label->setMovie(movie);
         movie->start();
     } else {
         label->setMovie(nullptr);
-        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), QSize(150, 108))));
+        label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, QSize(150, 108)), QSize(150, 108))));
     }
     if (previous && previous->parent() == label)
         previous->deleteLater();

@@ -61,13 +61,13 @@ void ButtonKeyFace::setImage(const QString &path)
     if (QFileInfo(path).suffix() != QLatin1String("gif")) {
         m_movie.stop();
         lblImage->setMovie(nullptr);
-        lblImage->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), lblImage->size())));
+        lblImage->setPixmap(
+            QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, lblImage->size()), lblImage->size())));
     } else {
         m_movie.stop();
-        // The animation opens the file itself: only a file that opens without waiting.
-        if (ImageFile::safeToOpen(path)) {
+        // The animation plays the bytes read and checked once, never the path itself.
+        if (ImageFile::play(m_movie, path)) {
             lblImage->setMovie(&m_movie);
-            m_movie.setFileName(path);
             m_movie.start();
         } else {
             lblImage->setMovie(nullptr);

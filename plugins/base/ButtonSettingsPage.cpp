@@ -166,14 +166,18 @@ void ButtonSettingsPage::setImage(const QString &path)
     m_movie.stop();
     if (QFileInfo(path).suffix() != QLatin1String("gif")) {
         imgPluginImage->setMovie(nullptr);
-        const QImage fitted = scaleImageToFill(ImageFile::read(path), QSize(150, 108));
+        const QImage fitted = scaleImageToFill(ImageFile::read(path, QSize(150, 108)), QSize(150, 108));
         imgPluginImage->setPixmap(QPixmap::fromImage(fitted.isNull()
                 ? fitted
                 : fitted.scaled(imgPluginImage->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     } else {
-        imgPluginImage->setMovie(&m_movie);
-        m_movie.setFileName(path);
-        m_movie.start();
+        if (ImageFile::play(m_movie, path)) {
+            imgPluginImage->setMovie(&m_movie);
+            m_movie.start();
+        } else {
+            imgPluginImage->setMovie(nullptr);
+            imgPluginImage->setPixmap(QPixmap());
+        }
     }
     imgPluginImage->setScaledContents(true);
     imgPluginImage->setStyleSheet(QStringLiteral("border:0px;background-color:#00000000;"));

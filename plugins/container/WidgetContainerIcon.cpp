@@ -139,14 +139,13 @@ void WidgetContainerIcon::updateIcon()
             movie->stop();
         lblIcon->setMovie(nullptr);
     }
-    // The animation opens the file itself: only a file that opens without waiting.
-    if (QFileInfo(iconPath).suffix().toLower().contains(QLatin1String("gif")) && ImageFile::safeToOpen(iconPath)) {
-        movie->setFileName(iconPath);
+    // The animation plays the bytes read and checked once, never the path itself.
+    if (QFileInfo(iconPath).suffix().toLower().contains(QLatin1String("gif")) && ImageFile::play(*movie, iconPath)) {
         lblIcon->setMovie(movie);
         movie->start();
         return;
     }
-    const QPixmap pixmap = QPixmap::fromImage(ImageFile::read(iconPath));
+    const QPixmap pixmap = QPixmap::fromImage(ImageFile::read(iconPath, lblIcon->size()));
     lblIcon->setPixmap(
         pixmap.isNull() ? QPixmap() : pixmap.scaled(lblIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }

@@ -342,14 +342,13 @@ void WidgetContainerProperty::updateCurrentIcon()
             movie->stop();
         lblIcon->setMovie(nullptr);
     }
-    // The animation opens the file itself: only a file that opens without waiting.
-    if (QFileInfo(path).suffix().toLower().contains(QLatin1String("gif")) && ImageFile::safeToOpen(path)) {
-        movie->setFileName(path);
+    // The animation plays the bytes read and checked once, never the path itself.
+    if (QFileInfo(path).suffix().toLower().contains(QLatin1String("gif")) && ImageFile::play(*movie, path)) {
         lblIcon->setMovie(movie);
         movie->start();
         return;
     }
-    lblIcon->setPixmap(QPixmap::fromImage(ImageFile::read(path))
+    lblIcon->setPixmap(QPixmap::fromImage(ImageFile::read(path, lblIcon->size()))
                            .scaled(lblIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 

@@ -414,13 +414,14 @@ void StreamButtonView::showLabelImage(QLabel *label, QString path, QSize box, QM
         return;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     label->setStyleSheet(kClearLabel);
-    label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path), box)));
+    label->setPixmap(QPixmap::fromImage(scaleImageToFill(ImageFile::read(path, box), box)));
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot < 0 ? QString() : path.mid(dot + 1);
     if (suffix == QLatin1String("gif")) {
         QSize size = box;
         {
-            QMovie probe(path);
+            QMovie probe;
+            ImageFile::play(probe, path);
             probe.start();
             const QRect frame = probe.frameRect();
             probe.stop();
@@ -436,7 +437,8 @@ void StreamButtonView::showLabelImage(QLabel *label, QString path, QSize box, QM
             movie->stop();
             delete movie;
         }
-        movie = new QMovie(path);
+        movie = new QMovie();
+        ImageFile::play(*movie, path);
         movie->setScaledSize(size);
         label->setMovie(movie);
         movie->start();

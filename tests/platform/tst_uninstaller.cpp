@@ -135,6 +135,8 @@ private slots:
     void language_data();
     void language();
     void escapedValueInTheLanguageFileIsNotDecoded();
+    void languageAfterAByteOrderMark_data();
+    void languageAfterAByteOrderMark();
     void hostileLanguageFileKeepsTheWindow_data();
     void hostileLanguageFileKeepsTheWindow();
     void uninstallModeReadsItsOwnDataFolder();
@@ -269,6 +271,33 @@ void TestUninstaller::language()
 
 // QSettings would decode this value with QDataStream, which trusts its count of 2^31 items and
 // ends the program with std::bad_alloc.
+void TestUninstaller::languageAfterAByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("BOM, then the group") << QByteArray("\xef\xbb\xbf[Global]\nAppLanguage=ja_JP\n") << "ja_JP";
+    QTest::newRow("BOM, CR LF lines") << QByteArray("\xef\xbb\xbf[Global]\r\nAppLanguage=zh_TW\r\n") << "zh_TW";
+    QTest::newRow("no BOM") << QByteArray("[Global]\nAppLanguage=ja_JP\n") << "ja_JP";
+    QTest::newRow("a BOM inside is text") << QByteArray("[Global]\n\xef\xbb\xbf"
+                                                        "AppLanguage=ja_JP\n")
+                                          << "en_US";
+}
+
+// An editor may save ga.ini with a byte-order mark: the language stays the one QSettings reads.
+void TestUninstaller::languageAfterAByteOrderMark()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, language);
+    QFile ini(m_dir->filePath("ga.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(file);
+    ini.close();
+    QSettings settings(ini.fileName(), QSettings::IniFormat);
+    const QString qsettings = settings.value("Global/AppLanguage", "en_US").toString();
+    QCOMPARE(qsettings, language);
+    QCOMPARE(UninstallerProgram::chooseLanguage(m_dir->path(), "en_US"), language);
+}
+
 void TestUninstaller::escapedValueInTheLanguageFileIsNotDecoded()
 {
     QFile file(m_dir->filePath("ga.ini"));

@@ -7,7 +7,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
+#include <QMovie>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -36,6 +38,111 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     }
     return bytes;
 }
+
+void putLe(QByteArray &out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(value >> (8 * i)));
+}
+
+void putBe32(QByteArray &out, quint32 value)
+{
+    for (int i = 3; i >= 0; --i)
+        out.append(char(value >> (8 * i)));
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    putBe32(chunk, quint32(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    putBe32(chunk, crc32(body));
+    return chunk;
+}
+
+// A whole, honest 1-bit PNG of that size, all black: a few kilobytes for any size.
+QByteArray blackPng(quint32 width, quint32 height)
+{
+    QByteArray header;
+    putBe32(header, width);
+    putBe32(header, height);
+    header += QByteArray("\x01\x00\x00\x00\x00", 5); // 1 bit, greyscale, no interlace
+    const QByteArray rows(int(height * (1 + (width + 7) / 8)), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // qCompress puts the length first
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib)
+        + pngChunk("IEND", QByteArray());
+}
+
+// A BMP whose header is all there is: 24 bits a pixel, the height negative (top-down).
+QByteArray bmpClaiming(qint32 width, qint32 height)
+{
+    QByteArray bytes("BM");
+    putLe(bytes, 70, 4);
+    putLe(bytes, 0, 4);
+    putLe(bytes, 54, 4);
+    putLe(bytes, 40, 4);
+    putLe(bytes, quint32(width), 4);
+    putLe(bytes, quint32(height), 4);
+    putLe(bytes, 1, 2);
+    putLe(bytes, 24, 2);
+    putLe(bytes, 0, 4);
+    bytes += QByteArray(70 - bytes.size(), '\0');
+    return bytes;
+}
+
+// An icon whose one directory entry says 256 x 256 (a 0 byte), around the given image.
+QByteArray iconAround(const QByteArray &image)
+{
+    QByteArray bytes;
+    putLe(bytes, 0, 2);
+    putLe(bytes, 1, 2);
+    putLe(bytes, 1, 2);
+    bytes += QByteArray("\x00\x00\x00\x00", 4);
+    putLe(bytes, 1, 2);
+    putLe(bytes, 32, 2);
+    putLe(bytes, quint32(image.size()), 4);
+    putLe(bytes, 22, 4);
+    return bytes + image;
+}
+
+// A GIF of one 1 x 1 frame at the given place, on a screen of the given size.
+QByteArray gif(quint16 screenWidth, quint16 screenHeight, quint16 frameWidth = 1, quint16 frameHeight = 1)
+{
+    QByteArray bytes("GIF89a");
+    putLe(bytes, screenWidth, 2);
+    putLe(bytes, screenHeight, 2);
+    bytes += QByteArray("\x80\x00\x00", 3); // a global table of 2 colours
+    bytes += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+    bytes += ',';
+    putLe(bytes, 0, 4);
+    putLe(bytes, frameWidth, 2);
+    putLe(bytes, frameHeight, 2);
+    bytes += QByteArray("\x00\x02\x02\x44\x01\x00;", 7);
+    return bytes;
+}
+
+QByteArray image(const QImage &picture, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(50);
+    writer.write(picture);
+    return bytes;
+}
 } // namespace
 
 class TestKeyImages : public QObject {
@@ -45,6 +152,8 @@ private slots:
     void pictureIsReadWithinBounds();
     void keyFaceNeverWaitsOnItsPicture_data();
     void keyFaceNeverWaitsOnItsPicture();
+    void craftedPicturesStayWithinTheBudget_data();
+    void craftedPicturesStayWithinTheBudget();
 
 private:
     QString plant(const QString &kind);
@@ -73,7 +182,10 @@ QString TestKeyImages::plant(const QString &kind)
         return QString();
     if (kind == "huge file")
         return file.resize(qint64(1) << 30) ? path : QString();
-    file.write(kind == "picture" ? png(QSize(72, 72)) : pngClaiming(60000, 60000));
+    if (kind == "claims.gif")
+        file.write(gif(65535, 65535));
+    else
+        file.write(kind == "picture" ? png(QSize(72, 72)) : pngClaiming(60000, 60000));
     return path;
 }
 
@@ -116,6 +228,7 @@ void TestKeyImages::keyFaceNeverWaitsOnItsPicture_data()
     QTest::newRow("a FIFO") << "fifo" << false;
     QTest::newRow("a FIFO named as a GIF") << "fifo.gif" << false;
     QTest::newRow("a PNG claiming 60000 x 60000") << "claims" << false;
+    QTest::newRow("a GIF whose screen claims 65535 x 65535") << "claims.gif" << false;
 }
 
 void TestKeyImages::keyFaceNeverWaitsOnItsPicture()
@@ -135,6 +248,64 @@ void TestKeyImages::keyFaceNeverWaitsOnItsPicture()
     const bool hasPicture = !image->pixmap(Qt::ReturnByValue).isNull();
     QCOMPARE(hasPicture || face.movie()->isValid(), shown);
     face.movie()->stop();
+}
+
+// Whatever a picture's bytes claim, its decode takes no more than the budget: the size it decodes
+// to is read from the format's own structure first. Honest large photos are shown, decoded at the
+// size the key needs.
+void TestKeyImages::craftedPicturesStayWithinTheBudget_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("fit");
+    QTest::addColumn<QSize>("shown"); // invalid: refused
+    QTest::newRow("top-down BMP of 70 bytes, height -16000") << bmpClaiming(16000, -16000) << QSize() << QSize();
+    QTest::newRow("top-down BMP of 70 bytes, 2000 x -2000") << bmpClaiming(2000, -2000) << QSize() << QSize();
+    QTest::newRow("icon saying 256 x 256 around a PNG claiming 20000 x 20000")
+        << iconAround(pngClaiming(20000, 20000)) << QSize(100, 100) << QSize();
+    QTest::newRow("icon saying 256 x 256 around a whole PNG of 12000 x 12000")
+        << iconAround(blackPng(12000, 12000)) << QSize(100, 100) << QSize();
+    QTest::newRow("GIF on a 1 x 1 screen, its frame 30000 x 30000") << gif(1, 1, 30000, 30000) << QSize() << QSize();
+    QTest::newRow("GIF on a screen of 65535 x 65535") << gif(65535, 65535) << QSize() << QSize();
+    QTest::newRow("an icon of 48 x 48 around a PNG") << iconAround(blackPng(48, 48)) << QSize() << QSize(48, 48);
+    QTest::newRow("a BMP of 64 x 32") << image(QImage(64, 32, QImage::Format_RGB32), "bmp") << QSize() << QSize(64, 32);
+    QTest::newRow("a top-down BMP with its pixels") << [] {
+        QByteArray bytes = bmpClaiming(4, -2).left(54) + QByteArray(2 * 12, '\x7f');
+        bytes[2] = char(bytes.size());
+        return bytes;
+    }() << QSize() << QSize(4, 2);
+    QImage gray(9000, 6000, QImage::Format_Grayscale8);
+    gray.fill(128);
+    QTest::newRow("a 54-megapixel camera JPEG (9000 x 6000) on a key")
+        << image(gray, "jpeg") << QSize(150, 108) << QSize(162, 108);
+    QTest::newRow("a PNG of 5000 x 5000 on a key") << blackPng(5000, 5000) << QSize(150, 108) << QSize(150, 150);
+}
+
+void TestKeyImages::craftedPicturesStayWithinTheBudget()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, fit);
+    QFETCH(QSize, shown);
+    const QString path = m_dir.filePath(QStringLiteral("crafted"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    const QImage picture = ImageFile::read(path, fit);
+    QVERIFY(picture.sizeInBytes() <= ImageFile::kMaxDecodeBytes);
+    QCOMPARE(picture.size(), shown.isValid() ? shown : QSize(0, 0));
+    // What the decode was given memory for, known before it ran.
+    const ImageFile::Probe probe = ImageFile::probe(bytes, fit);
+    QCOMPARE(probe.refusal.isEmpty(), shown.isValid());
+    if (shown.isValid()) {
+        QVERIFY(probe.decodeBytes <= ImageFile::kMaxDecodeBytes);
+        QVERIFY2(probe.decodeBytes >= picture.sizeInBytes(), qPrintable(QString::number(probe.decodeBytes)));
+    }
+
+    // An animation takes the same path.
+    QMovie movie;
+    QCOMPARE(ImageFile::play(movie, path), shown.isValid());
+    QCOMPARE(movie.isValid(), shown.isValid());
 }
 
 QTEST_MAIN(TestKeyImages)

@@ -5,6 +5,7 @@
 #include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFileNotifier.h"
+#include "settings/PlistXmlReader.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
@@ -36,6 +37,10 @@ private slots:
     void hostileBinaryOffsetsDoNotCrash();
     void damagedInput_data();
     void damagedInput();
+    void markupIsReadInBoundedWork_data();
+    void markupIsReadInBoundedWork();
+    void xmlFormsStillRead_data();
+    void xmlFormsStillRead();
     void nestingIsLimited_data();
     void nestingIsLimited();
     void variantEscapeIsBounded_data();
@@ -375,6 +380,20 @@ void TestPlistFormat::damagedInput_data()
     QTest::newRow("not a plist") << QByteArray("[General]\nkey=value\n");
     QTest::newRow("array root") << QByteArray("<plist version=\"1.0\"><array><string>x</string></array></plist>");
     QTest::newRow("truncated binary") << QByteArray("bplist00\xd1\x01\x02", 11);
+    // An entity no one declared is refused whatever the DOCTYPE says; the DTD is never opened.
+    QTest::newRow("undeclared entity, external DTD")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE plist SYSTEM \"file:///nowhere/plist.dtd\">\n"
+                      "<plist version=\"1.0\"><dict><key>a</key><string>&ghost;</string></dict></plist>");
+    QTest::newRow("undeclared entity, public DTD")
+        << QByteArray("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"
+                      "<plist><dict><key>a&ghost;</key><true/></dict></plist>");
+    QTest::newRow("undeclared entity, no DTD")
+        << QByteArray("<plist><dict><key>a</key><string>&ghost;</string></dict></plist>");
+    QTest::newRow("date, then text") << QByteArray(
+        "<plist><dict><key>a</key><date>2026-03-04T05:06:07Z and more</date></dict></plist>");
+    QTest::newRow("date, then letters") << QByteArray(
+        "<plist><dict><key>a</key><date>2026-03-04T05:06:07Zjunk</date></dict></plist>");
 }
 
 void TestPlistFormat::damagedInput()
@@ -384,6 +403,120 @@ void TestPlistFormat::damagedInput()
     buffer.open(QIODevice::ReadOnly);
     QSettings::SettingsMap map;
     QVERIFY(!PlistSettingsFormat::read(buffer, map));
+}
+
+namespace {
+QByteArray attributes(int count, const char *form)
+{
+    QByteArray out;
+    out.reserve(count * 16);
+    for (int i = 0; i < count; ++i)
+        out += ' ' + QByteArray(form).replace("%", QByteArray::number(i));
+    return out;
+}
+} // namespace
+
+// Whatever a start tag holds, the read looks at each character a bounded number of times (a
+// general XML reader compares every attribute of a tag with all earlier ones: 100,000 took two
+// minutes): the shapes a property list never has are refused at once.
+void TestPlistFormat::markupIsReadInBoundedWork_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // empty: read
+    const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    const QByteArray many = attributes(20000, "a%=\"1\"");
+    QTest::newRow("20,000 attributes on <plist>") << head + "<plist" + many + "><dict/></plist>"
+                                                  << "attributes";
+    QTest::newRow("20,000 attributes on <dict>") << head + "<plist><dict" + many + "/></plist>"
+                                                 << "attributes";
+    QTest::newRow("20,000 attributes on <key>") << head + "<plist><dict><key" + many + ">a</key><true/></dict></plist>"
+                                                << "attributes";
+    QTest::newRow("20,000 namespace declarations")
+        << head + "<plist" + attributes(20000, "xmlns:n%=\"urn:%\"") + "><dict/></plist>"
+        << "attributes";
+    QTest::newRow("the same attribute twice") << head + "<plist a=\"1\" a=\"2\"><dict/></plist>"
+                                              << "twice";
+    QTest::newRow("an element name of 1 MB")
+        << head + "<plist><dict><key>a</key><" + QByteArray(1 << 20, 'n') + "/></dict></plist>"
+        << "name longer";
+    QTest::newRow("an attribute name of 1 MB") << head + "<plist " + QByteArray(1 << 20, 'n') + "=\"1\"><dict/></plist>"
+                                               << "name longer";
+    QTest::newRow("an attribute value of 1 MB")
+        << head + "<plist version=\"" + QByteArray(1 << 20, 'v') + "\"><dict/></plist>"
+        << "value longer";
+    QTest::newRow("a key of 1 MB") << head + "<plist><dict><key>" + QByteArray(1 << 20, 'k')
+            + "</key><true/></dict></plist>"
+                                   << "";
+    QTest::newRow("8 attributes") << head + "<plist" + attributes(8, "a%=\"1\"") + "><dict/></plist>"
+                                  << "";
+    QTest::newRow("9 attributes") << head + "<plist" + attributes(9, "a%=\"1\"") + "><dict/></plist>"
+                                  << "attributes";
+}
+
+void TestPlistFormat::markupIsReadInBoundedWork()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    const bool read = PlistSettingsFormat::read(buffer, map);
+    const QString why = PlistSettingsFormat::takeReadRecord().refusal;
+    QCOMPARE(read, refusal.isEmpty());
+    QVERIFY2(why.contains(refusal), qPrintable(why));
+
+    // The work, counted where the reader does it: a small multiple of the file's size.
+    PlistReading reading;
+    PlistXmlReader reader(bytes, reading);
+    QVariantMap root;
+    QCOMPARE(reader.read(root), refusal.isEmpty());
+    QVERIFY2(reader.work() <= 4 * qint64(bytes.size()), qPrintable(QString::number(reader.work())));
+}
+
+// What the reader read before, it reads: the forms other writers use.
+void TestPlistFormat::xmlFormsStillRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVariant>("value"); // of key "a"
+    const QByteArray doctype("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n");
+    const auto list = [](const QByteArray &value) {
+        return "<plist version=\"1.0\">\n<dict>\n\t<key>a</key>\n\t" + value + "\n</dict>\n</plist>\n";
+    };
+    QTest::newRow("declaration, DOCTYPE, comments, PIs") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a -->\n"
+            + doctype + "<?pi x?>" + list("<!-- b --><string>x<!-- c -->y<?pi?></string>")
+            + "<!-- end -->\n" << QVariant("xy");
+    QTest::newRow("CDATA") << list("<string><![CDATA[<a>&amp;]]></string>") << QVariant("<a>&amp;");
+    QTest::newRow("references") << list("<string>&lt;&gt;&amp;&quot;&apos;&#13;&#x41;&#128512;</string>")
+                                << QVariant(QString("<>&\"'\rA") + QString::fromUcs4(U"\U0001F600"));
+    QTest::newRow("line ends normalised") << list("<string>a\r\nb\rc</string>") << QVariant("a\nb\nc");
+    QTest::newRow("empty elements") << list("<string/>") << QVariant(QString(""));
+    QTest::newRow("single quotes, spaces in tags")
+        << QByteArray("<plist version='1.0' ><dict ><key >a</key ><integer >7</integer\n></dict></plist>")
+        << QVariant(7);
+    QTest::newRow("UTF-8 BOM") << "\xef\xbb\xbf" + list("<string>\xc3\xa9</string>")
+                               << QVariant(QString::fromUtf8("\xc3\xa9"));
+    QTest::newRow("ISO-8859-1 declared") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+            + list("<string>\xe9</string>")
+                                         << QVariant(QString::fromUtf8("\xc3\xa9"));
+    const QString utf16Text
+        = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + QString::fromUtf8(list("<string>\xc3\xa9</string>"));
+    QByteArray utf16("\xff\xfe", 2);
+    utf16.append(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+    QTest::newRow("UTF-16 with BOM") << utf16 << QVariant(QString::fromUtf8("\xc3\xa9"));
+    QTest::newRow("date with zone") << list("<date>2026-03-04T05:06:07Z</date>")
+                                    << QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC).toLocalTime());
+}
+
+void TestPlistFormat::xmlFormsStillRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVariant, value);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    QVERIFY2(PlistSettingsFormat::read(buffer, map), qPrintable(PlistSettingsFormat::takeReadRecord().refusal));
+    QCOMPARE(map.value("a"), value);
 }
 
 void TestPlistFormat::nestingIsLimited_data()

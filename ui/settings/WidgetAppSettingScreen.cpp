@@ -2,6 +2,7 @@
 #include "ui/settings/WidgetAppSetting.h"
 
 #include "device/KdStrings.h"
+#include "platform/ImageFile.h"
 #include "platform/WindowPlaces.h"
 #include "settings/CommonSettingController.h"
 #include "ui/OpenFileDialogAndCopy.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -246,10 +246,9 @@ void WidgetAppSetting::onListWidgetBGItemClicked(QListWidgetItem *item)
     const QString name = QStringLiteral("%1%2.%3").arg(kBackgroundPrefix).arg(m_bgNumber).arg(suffix);
     const QString path = QStringLiteral("%1/%2").arg(getSettingsDirPath(), name);
     // A picture that cannot be read or written takes no slot and reaches nobody.
-    QImageReader reader(chosen);
-    const QImage image = reader.read();
+    const QImage image = ImageFile::read(chosen);
     if (image.isNull()) {
-        qCWarning(lcAppSetting) << "background picture not loaded:" << chosen << reader.errorString();
+        qCWarning(lcAppSetting) << "background picture not loaded:" << chosen;
         return;
     }
     if (!image.save(path, suffix.toLatin1().constData())) {

@@ -1,5 +1,7 @@
 #include "plugins/QrvMixer/MixerDashboard/DashboardImageLabel.h"
 
+#include "platform/ImageFile.h"
+
 #include <QPainter>
 
 DashboardImageLabel::DashboardImageLabel(QWidget *parent)
@@ -10,7 +12,7 @@ DashboardImageLabel::DashboardImageLabel(QWidget *parent)
 void DashboardImageLabel::setImage(const QString &path)
 {
     m_path = path;
-    m_image = path.isEmpty() ? QImage() : QImage(path);
+    m_image = ImageFile::read(path);
     update();
 }
 

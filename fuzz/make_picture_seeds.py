@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+# Writes fuzz_keypicture's seeds: sound pictures of every format a key takes, and the crafted
+# ones whose header says something else than what they decode to: a top-down BMP of 70 bytes
+# claiming 16000 x 16000, icons whose directory says 256 x 256 around a PNG claiming (or
+# holding) far more, GIFs whose screen or frame claims 65535 x 65535, PNG and JPEG headers
+# claiming 65535 x 65535, a progressive JPEG. The JPEGs are made from the two small sound ones
+# in the folder (written once by Qt's JPEG writer).
+#   python3 fuzz/make_picture_seeds.py fuzz/corpus/fuzz_keypicture
+import os
+import struct
+import sys
+import zlib
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, depth=1, colour=0, rows=None, samples=1):
+    if rows is None:
+        rows = height
+    line = b"\0" * (1 + (width * depth * samples + 7) // 8)
+    packer = zlib.compressobj(9)
+    body = b"".join(packer.compress(line) for _ in range(rows)) + packer.flush()
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", body) + chunk(b"IEND", b"")
+
+
+def bmp(width, height, bits=24, pixels=b""):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 0, 0, 0, 0)
+    data = b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 54) + info + pixels
+    return data.ljust(70, b"\0")
+
+
+def icon(image, kind=1, entry=(0, 0)):
+    return (struct.pack("<HHH", 0, kind, 1) + struct.pack("<BBBBHHII", entry[0], entry[1], 0, 0, 1, 32, len(image), 22)
+            + image)
+
+
+def dib_icon(width, height):
+    # A DIB inside an icon: its height counts the AND mask too.
+    return struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 32, 0, 0, 0, 0, 0, 0) + b"\0" * 64
+
+
+def gif(screen, frame=(1, 1), frames=1):
+    out = b"GIF89a" + struct.pack("<HH", *screen) + b"\x80\x00\x00" + b"\x00\x00\x00\xff\xff\xff"
+    for _ in range(frames):
+        out += b"!\xf9\x04\x00\x0a\x00\x00\x00" + b"," + struct.pack("<HHHH", 0, 0, *frame) + b"\x00\x02\x02\x44\x01\x00"
+    return out + b";"
+
+
+def jpeg_claiming(jpeg, width, height):
+    # The first frame header (SOF0 or SOF2) made to claim the size.
+    for marker in (b"\xff\xc0", b"\xff\xc2"):
+        at = jpeg.find(marker)
+        if at > 0:
+            return jpeg[:at + 5] + struct.pack(">HH", height, width) + jpeg[at + 9:]
+    raise ValueError("no frame header")
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "fuzz_keypicture")
+    os.makedirs(folder, exist_ok=True)
+    seeds = {
+        "sound-48x48.png": png(48, 48, 8, 2, samples=3),
+        "sound-16bit-8x8.png": png(8, 8, 16, 6, samples=4),
+        "sound-4x2-top-down.bmp": bmp(4, -2, 24, b"\x7f" * 24),
+        "sound-48x48-png.ico": icon(png(48, 48)),
+        "sound-8x8-dib.ico": icon(dib_icon(8, 8), entry=(8, 8)),
+        "sound-8x8-dib.cur": icon(dib_icon(8, 8), kind=2, entry=(8, 8)),
+        "sound-3-frames.gif": gif((4, 4), frames=3),
+        "sound.ppm": b"P6\n2 2\n255\n" + b"\x10" * 12,
+        "claims-top-down-bmp-16000x16000.bmp": bmp(16000, -16000),
+        "claims-bmp-2000x2000-without-pixels.bmp": bmp(2000, 2000),
+        "claims-icon-256-around-png-20000x20000.ico": icon(png(20000, 20000, rows=0)),
+        "claims-icon-256-around-whole-png-12000x12000.ico": icon(png(12000, 12000)),
+        "claims-icon-16-around-dib-30000x30000.ico": icon(dib_icon(30000, 30000), entry=(16, 16)),
+        "claims-png-65535x65535.png": png(65535, 65535, rows=0),
+        "claims-gif-screen-65535x65535.gif": gif((65535, 65535)),
+        "claims-gif-frame-30000x30000-on-1x1.gif": gif((1, 1), (30000, 30000)),
+        "claims-ppm-60000x60000.ppm": b"P6\n60000 60000\n255\n" + b"\0" * 12,
+    }
+    for name in ("sound-64x48.jpeg", "sound-64x48-progressive.jpeg"):
+        with open(os.path.join(folder, name), "rb") as sound:
+            seeds[name.replace("sound-64x48", "claims-jpeg-65535x65535")] = jpeg_claiming(sound.read(), 65535, 65535)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+
+
+if __name__ == "__main__":
+    main()
