@@ -59,7 +59,7 @@ void readAttributes(benchmark::State &state, QByteArray (*make)(qint64))
     qint64 work = 0;
     QString refusal;
     for (auto _ : state) {
-        PlistReading reading;
+        PlistReading reading(bytes.size());
         PlistXmlReader reader(bytes, reading);
         QVariantMap root;
         readable = reader.read(root);

@@ -466,7 +466,7 @@ void TestPlistFormat::markupIsReadInBoundedWork()
     QVERIFY2(why.contains(refusal), qPrintable(why));
 
     // The work, counted where the reader does it: a small multiple of the file's size.
-    PlistReading reading;
+    PlistReading reading(bytes.size());
     PlistXmlReader reader(bytes, reading);
     QVariantMap root;
     QCOMPARE(reader.read(root), refusal.isEmpty());
