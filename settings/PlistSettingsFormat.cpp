@@ -268,6 +268,11 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
     return true;
 }
 
+qint64 PlistSettingsFormat::maxFileBytes(const QString &)
+{
+    return kMaxFileBytes;
+}
+
 PlistSettingsFormat::WriteRecord PlistSettingsFormat::takeWriteRecord()
 {
     return std::exchange(t_lastWrite, WriteRecord());

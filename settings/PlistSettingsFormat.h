@@ -22,6 +22,8 @@ public:
     // at most (a plug-in's settings come in messages of 256 KiB at most), so this is room for
     // a hundred plug-ins' settings at that size, and no more than a read may hold in memory.
     static constexpr qint64 kMaxFileBytes = qint64(32) << 20;
+    // The cap for a file, by its name.
+    static qint64 maxFileBytes(const QString &fileName);
 
     static bool read(QIODevice &device, QSettings::SettingsMap &map);
     static bool write(QIODevice &device, const QSettings::SettingsMap &map);
@@ -37,6 +39,8 @@ public:
         bool done = false;
         int error = 0;
         QString file;
+        // Refused (EFBIG): the file would pass a reader limit; the old file is kept.
+        bool full = false;
     };
     static WriteRecord takeWriteRecord();
 
