@@ -97,13 +97,20 @@ int listed(KdProfileController &controller)
     return reply.value(QStringLiteral("success")).toArray().size();
 }
 
-// The peak memory counts from here (Linux resets it on "5" in clear_refs): the files' making is
-// not the store's.
+// The peak memory counts from here (Linux resets it to the present size on "5" in clear_refs):
+// the files' making and the benchmarks before are not the store's.
+qint64 &residentAtReset()
+{
+    static qint64 kb = 0;
+    return kb;
+}
+
 void resetPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+    residentAtReset() = statusKb("VmRSS:");
 }
 
 void report(benchmark::State &state, const Folder &folder, int rounds)
@@ -111,6 +118,7 @@ void report(benchmark::State &state, const Folder &folder, int rounds)
     state.counters["writes_per_round"] = rounds ? double(profileWrites().loadAcquire()) / rounds : 0;
     state.counters["file_MB"] = double(folder.bytes.size()) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+    state.counters["peak_growth_MB"] = double(statusKb("VmHWM:") - residentAtReset()) / 1024.0;
 }
 
 void BM_StartToReady(benchmark::State &state)

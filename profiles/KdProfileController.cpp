@@ -277,12 +277,14 @@ void KdProfileController::repairProfileIds()
             qCWarning(lcProfiles) << "[KdProfileController][Init] the default profile" << defaultProfileId
                                   << "does not exist; the first profile becomes the default";
         defaultProfileId = profileIds.first();
+        onSaveProfiles();
     }
     if (!profileIds.contains(recentProfileId)) {
         if (!recentProfileId.isEmpty())
             qCWarning(lcProfiles) << "[KdProfileController][Init] the current profile" << recentProfileId
                                   << "does not exist; the default profile becomes current";
         recentProfileId = defaultProfileId;
+        onSaveProfiles();
     }
 }
 
@@ -801,10 +803,14 @@ void KdProfileController::onSwitchHotkeyProfile(const QJsonObject &param, QJsonO
         return;
     }
     activateProfile(*profile);
+    // The keys' hand-overs ask for a save when they change what is stored; bringing up the
+    // current profile again changes nothing else.
+    const bool changed = recentProfileId != id;
     recentProfileId = id;
     reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
     trackProfileEvent(KdAnalytics::kActionSelectWidgetProfile, profile->profile_id);
-    onSaveProfiles();
+    if (changed)
+        onSaveProfiles();
 }
 
 void KdProfileController::trackProfileEvent(const QString &action, const QString &label) const
@@ -1228,9 +1234,13 @@ void KdProfileController::eventReceived(const QJsonObject &event)
         HotkeyPluginInfo *plugin = currentPlugin(target);
         if (!plugin)
             return;
+        const QJsonObject payload = body.value(KdPluginEvent::kPayload).toObject();
+        // Keys hand over what they were given as they come up: only a change is written.
+        if (payload == plugin->payload)
+            return;
         if (!handedOverBefore.contains(plugin->id))
             handedOverBefore.insert(plugin->id, plugin->payload);
-        plugin->payload = body.value(KdPluginEvent::kPayload).toObject();
+        plugin->payload = payload;
         onSaveProfiles();
     }
 }
