@@ -150,6 +150,7 @@ void BM_StartToReady(benchmark::State &state)
         }
         controller.reset();
         host().deleteAllPlugins();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     report(state, folder, rounds);
@@ -195,6 +196,7 @@ void BM_Switch(benchmark::State &state)
     report(state, folder, rounds);
     controller.reset();
     host().deleteAllPlugins();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void BM_Save(benchmark::State &state)
@@ -220,6 +222,7 @@ void BM_Save(benchmark::State &state)
     report(state, folder, rounds);
     controller.reset();
     host().deleteAllPlugins();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
