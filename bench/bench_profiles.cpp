@@ -1,8 +1,9 @@
 // The hotkey profile store with files of full profiles (104 type-text keys at their largest each,
 // see tests/FullProfiles.h), with the product's plug-in host, offscreen:
 // - StartToReady: the store's start (its file read, the current full profile's keys brought up by
-//   the plug-in host, the file written) until the file is quiet; a start with 20 full profiles
-//   should take at most 1.5 times one with 1;
+//   the plug-in host, the file written when it changed) until the file is quiet; a start with 20
+//   full profiles should take at most 1.5 times one with 1;
+// - Read: the part of it that reads the file;
 // - Switch: from one full profile to another (every key of one taken down, of the other brought up);
 // - Save: a change (a profile's title) written into the whole file.
 // Counters: the writes of the profile file per round, the file's size, the process's peak memory.
@@ -156,6 +157,24 @@ void BM_StartToReady(benchmark::State &state)
     report(state, folder, rounds);
 }
 
+// The part of a start that reads the file: the store made, not started.
+void BM_Read(benchmark::State &state)
+{
+    const int profiles = int(state.range(0));
+    const Folder &folder = folderOf(profiles);
+    profileWrites().storeRelease(0);
+    resetPeak();
+    int rounds = 0;
+    for (auto _ : state) {
+        auto controller = std::make_unique<KdProfileController>(&host());
+        state.PauseTiming();
+        ++rounds;
+        controller.reset();
+        state.ResumeTiming();
+    }
+    report(state, folder, rounds);
+}
+
 // A started store over the folder's file, for the rounds of one benchmark.
 std::unique_ptr<KdProfileController> started(benchmark::State &state, const Folder &folder, int profiles)
 {
@@ -228,6 +247,7 @@ void BM_Save(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StartToReady)->ArgName("profiles")->Arg(1)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read)->ArgName("profiles")->Arg(1)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Switch)
     ->ArgName("profiles")
     ->Arg(1)

@@ -492,6 +492,8 @@ bool KdProfileController::onLoadProfiles()
 {
     profiles.clear();
     profileIds.clear();
+    lastRawBytes = 0;
+    rawBytesByProfile.clear();
 
     const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
     SettingsFile file(path, SettingsFile::ReadOnly);
@@ -516,6 +518,7 @@ bool KdProfileController::onLoadProfiles()
         profile->profile_id = settings.value(Task::kProfileId).toString();
         profile->title = settings.value(Keys::kTitle).toString();
         profile->type = settings.value(Keys::kType).toString();
+        qint64 raw = rawBytesOfHead(*profile);
 
         const QList<int> pluginEntries = SettingsFile::arrayEntries(settings, kPluginArray, consistent);
         settings.beginReadArray(kPluginArray);
@@ -530,8 +533,10 @@ bool KdProfileController::onLoadProfiles()
             plugin.page = settings.value(Keys::kPage).toInt();
             plugin.x = settings.value(Keys::kX).toInt();
             plugin.y = settings.value(Keys::kY).toInt();
-            plugin.payload = parsePayload(settings.value(KdPluginHost::kPayload).toByteArray());
+            const QByteArray payload = settings.value(KdPluginHost::kPayload).toByteArray();
+            plugin.payload = parsePayload(payload);
             qCDebug(lcProfiles) << "We load the payload of plugin" << plugin.id << describePayload(plugin.payload);
+            raw += rawBytesOfPlugin(plugin, payload.size());
             profile->plugins.append(plugin);
         }
         settings.endArray();
@@ -544,6 +549,8 @@ bool KdProfileController::onLoadProfiles()
             profile->profile_id = fresh;
         }
         const QString id = profile->profile_id;
+        rawBytesByProfile.insert(id, raw);
+        lastRawBytes += raw;
         insertProfileToList(id, std::move(profile));
     }
     settings.endArray();
@@ -552,13 +559,6 @@ bool KdProfileController::onLoadProfiles()
         SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself"));
     lastStamp() = stampOf(path);
     lastFileBytes = lastStamp().size;
-    lastRawBytes = 0;
-    rawBytesByProfile.clear();
-    for (const auto &loaded : profiles) {
-        const qint64 raw = rawBytesOf(*loaded);
-        rawBytesByProfile.insert(loaded->profile_id, raw);
-        lastRawBytes += raw;
-    }
     return true;
 }
 
