@@ -289,7 +289,8 @@ int MainController::run(const QList<int> &codes, QObject *deviceManager)
     }
     if (closeIfQuitAsked())
         return runUntilClosed();
-    qInfo() << "[MAIN] started";
+    m_startCodesDone = true;
+    announceStartWhenShown();
     return exec();
 }
 
@@ -586,6 +587,24 @@ void MainController::showPage(int id)
 {
     if (m_uiController)
         m_uiController->showWidgetById(id);
+    if (m_startCodesDone && !m_startAnnounced)
+        announceStartWhenShown();
+}
+
+void MainController::announceStartWhenShown()
+{
+    // After what the event loop holds now (the console's start, the profiles' pages): the page is
+    // drawn by then, and the work that keeps the window from showing it is done.
+    QTimer::singleShot(0, this, [this] {
+        if (m_startAnnounced || m_quitRequested)
+            return;
+        const bool loading = m_uiController && m_uiController->currentPageId() == UiController::PAGE_LOADING;
+        // A console being opened or open is on its way to the main page.
+        if (loading && (deviceOpened || m_openThread))
+            return;
+        m_startAnnounced = true;
+        qInfo() << "[MAIN] started";
+    });
 }
 
 void MainController::onRunFromLaunchd(QObject *sender, const QVariant &value)

@@ -474,6 +474,10 @@ private:
     bool closeIfQuitAsked();
     void createProfileWorker();
     void showPage(int id);
+    // "[MAIN] started", once, when the start's page shows: the main page, the sign-in page or
+    // another the start ends on, or the loading page with no console on its way; told once the
+    // event loop is free, so the window has drawn it.
+    void announceStartWhenShown();
     void runProfileTask(const QJsonObject &request, QJsonObject &reply);
     void showDeviceStatusPage();
     // No image to upgrade an old console with: the log and the user are told.
@@ -495,6 +499,9 @@ private:
     // The console's closing under way, if any (closeDeviceThen); the destructor waits for it.
     ConsoleCloser *m_closer = nullptr;
     bool m_quitAsked = false;
+    // The start's codes have run; the start has been told ready (announceStartWhenShown).
+    bool m_startCodesDone = false;
+    bool m_startAnnounced = false;
     QString m_closingReason;
     MainWindow *m_mainWindow = nullptr;
     WidgetTrayIcon *m_trayIcon = nullptr;

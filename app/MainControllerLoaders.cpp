@@ -222,6 +222,11 @@ void MainController::initKdProfile()
         qCritical() << "[FAILED][MainController][InitKdProfileController]";
         return;
     }
+    connect(m_profileController, &KdProfileController::storeRoomChanged, this, [this] {
+        if (m_uiController && m_profileController)
+            m_uiController->setWidgetsProfileRoom(
+                m_profileController->hasRoomForNewProfile(), m_profileController->profilesWithoutRoomToCopy());
+    });
     if (m_settingController)
         createProfileWorker();
     if (deviceOpened)
@@ -255,8 +260,11 @@ void MainController::initWidgetsProfiles()
     QJsonObject recent;
     runProfileTask(m_taskCommand.recentUsedWidgetsProfile(), recent);
     const int index = m_parserCommand.parserRecentUsedWidgetsProfile(recent, profiles);
-    if (m_uiController)
+    if (m_uiController) {
         m_uiController->setupWidgetsProfiles(profiles, index);
+        m_uiController->setWidgetsProfileRoom(
+            m_profileController->hasRoomForNewProfile(), m_profileController->profilesWithoutRoomToCopy());
+    }
     initWidgetsProfileContent(index >= 0 && index < profiles.size() ? profiles.at(index).id : QString());
 }
 

@@ -922,6 +922,15 @@ void UiController::setupWidgetsProfiles(const QList<AudioMixer::WidgetsProfiles>
             Q_ARG(int, selected));
 }
 
+void UiController::setWidgetsProfileRoom(bool newProfileFits, const QStringList &tooLargeToCopy)
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->setWidgetsProfileRoom(newProfileFits, tooLargeToCopy);
+    else
+        callPage(m_widgetMixer, "setWidgetsProfileRoom", Q_ARG(bool, newProfileFits),
+            Q_ARG(QStringList, tooLargeToCopy));
+}
+
 void UiController::setupMixerProfiles(const QList<AudioMixer::MixerProfiles> &profiles, int selected)
 {
     if (WidgetMixer *mixer = mixerPage())

@@ -168,6 +168,8 @@ public:
     // Main-device-page forwarders.
     void setupPluginCategory(const QList<AudioMixer::PluginHotKeyNode> &categories);
     void setupWidgetsProfiles(const QList<AudioMixer::WidgetsProfiles> &profiles, int selected);
+    // See WidgetMixer::setWidgetsProfileRoom.
+    void setWidgetsProfileRoom(bool newProfileFits, const QStringList &tooLargeToCopy);
     void setupMixerProfiles(const QList<AudioMixer::MixerProfiles> &profiles, int selected);
     void setupWidgetsProfileContent(const QList<QVector<QVariant>> &rows);
     void setupMixerProfileContent(const QList<AudioMixer::PluginAudioMixerNode> &nodes);

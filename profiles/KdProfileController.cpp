@@ -5,6 +5,7 @@
 #include "profiles/KdProfileControllerPrivate.h"
 #include "profiles/MixerProfileController.h"
 #include "profiles/QrvMixerHelper.h"
+#include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
 #include "device/KdStrings.h"
@@ -15,12 +16,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
+
+#include <sys/stat.h>
 
 // Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser where it is used.
 // Calling it from here also keeps the resource in binaries that link the static library.
@@ -90,6 +96,61 @@ bool hasError(const QJsonObject &reply)
     return reply.contains(Task::kError);
 }
 
+const QString kErrorStoreFull = QStringLiteral("The profile store is full");
+
+// Hand-overs that come within this time of each other are written together.
+constexpr int kHandOverSaveDelayMs = 250;
+
+// What a profile holds in bytes before the file's own encoding: the file's size is in
+// proportion to it, as every profile is kept in the same form.
+qint64 rawBytesOfHead(const KdProfileController::HotkeyProfileInfo &profile)
+{
+    return 256 + profile.profile_id.size() + profile.title.size() + profile.type.size();
+}
+
+qint64 rawBytesOfPlugin(const HotkeyPluginInfo &plugin, qint64 payloadBytes)
+{
+    return 512 + plugin.id.size() + plugin.category.size() + plugin.type.size() + plugin.slot.size()
+        + plugin.groupId.size() + payloadBytes;
+}
+
+qint64 rawBytesOf(const KdProfileController::HotkeyProfileInfo &profile)
+{
+    qint64 bytes = rawBytesOfHead(profile);
+    for (const HotkeyPluginInfo &plugin : profile.plugins)
+        bytes += rawBytesOfPlugin(plugin, QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact).size());
+    return bytes;
+}
+
+// Identifies one version of the file: whether it is still the one this store last wrote or read.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+            && modified == other.modified;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return { true, st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
+}
+
+// The stamp of the file as this process last left it.
+FileStamp &lastStamp()
+{
+    static FileStamp stamp;
+    return stamp;
+}
+
 } // namespace
 
 KdProfileController::KdProfileController(QObject *parent)
@@ -103,6 +164,23 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
 {
     static const bool resourceReady = (initDefaultHotkeyProfileResource(), true);
     Q_UNUSED(resourceReady)
+    saveTimer = new QTimer(this);
+    saveTimer->setSingleShot(true);
+    saveTimer->setInterval(kHandOverSaveDelayMs);
+    connect(saveTimer, &QTimer::timeout, this, [this] {
+        if (saveHolds > 0) // a burst under way writes at its end
+            return;
+        const QMap<QString, QJsonObject> before = handedOverBefore;
+        if (writeIfDirty() != WriteResult::Full)
+            return;
+        // The hand-overs do not fit: the settings the file holds stay the buttons' settings.
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            if (HotkeyPluginInfo *plugin = currentPlugin(it.key()))
+                plugin->payload = it.value();
+        tellStoreFull(QStringLiteral("a button's settings"));
+        saveDirty = true;
+        writeIfDirty();
+    });
     onLoadProfiles();
     readPresets();
 }
@@ -110,13 +188,30 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
 KdProfileController::~KdProfileController()
 {
     emit destroying();
-    onSaveProfiles();
+    saveTimer->stop();
+    // Only what the file lacks: a large file is not written again at every quit.
+    if (!(stampOf(KdProfileControllerPrivate::getKdProfileSettingsPath()) == lastStamp()))
+        saveDirty = true;
+    writeIfDirty();
+}
+
+void KdProfileController::flushSaves()
+{
+    saveTimer->stop();
+    writeIfDirty();
 }
 
 // Start-up --------------------------------------------------------------------------------
 
 bool KdProfileController::init()
 {
+    // The start is one burst: the current profile's plug-ins hand their settings over as they
+    // come up, and the file is written once at the end.
+    ++saveHolds;
+    const auto endOfBurst = qScopeGuard([this] {
+        --saveHolds;
+        writeIfDirty();
+    });
     if (!initHotkeyProfileController())
         return false;
     if (!initMixerProfileController())
@@ -182,12 +277,14 @@ void KdProfileController::repairProfileIds()
             qCWarning(lcProfiles) << "[KdProfileController][Init] the default profile" << defaultProfileId
                                   << "does not exist; the first profile becomes the default";
         defaultProfileId = profileIds.first();
+        onSaveProfiles();
     }
     if (!profileIds.contains(recentProfileId)) {
         if (!recentProfileId.isEmpty())
             qCWarning(lcProfiles) << "[KdProfileController][Init] the current profile" << recentProfileId
                                   << "does not exist; the default profile becomes current";
         recentProfileId = defaultProfileId;
+        onSaveProfiles();
     }
 }
 
@@ -356,7 +453,37 @@ void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &r
         reply.insert(Task::kError, Task::kErrorNotInitialised);
         return;
     }
+    // Mixer tasks (also from the profile worker's thread) keep their own store.
+    if (route->needs != TaskNeeds::PluginHost) {
+        route->run(*this, request.value(Task::kParam).toObject(), reply);
+        return;
+    }
+    // A task is one burst of changes, written once at its end; one the file has no room for is
+    // undone whole.
+    const bool outermost = saveHolds == 0;
+    StoreState before;
+    if (outermost)
+        before = storeState();
+    ++saveHolds;
     route->run(*this, request.value(Task::kParam).toObject(), reply);
+    --saveHolds;
+    if (!outermost || writeIfDirty() != WriteResult::Full)
+        return;
+    const HotkeyProfileInfo *changed = findProfile(recentProfileId);
+    const QList<HotkeyPluginInfo> liveAfter = changed ? changed->plugins : QList<HotkeyPluginInfo>();
+    restoreStoreState(std::move(before));
+    // Plug-ins the task brought up for records that are gone again.
+    for (const HotkeyPluginInfo &plugin : liveAfter) {
+        if (!currentPlugin(plugin.id) && pluginSystem->hasPluginInstance(plugin.id)) {
+            QJsonObject dropped;
+            pluginSystem->deletePluginInstance(plugin.id, dropped);
+        }
+    }
+    tellStoreFull(name);
+    reply = QJsonObject { { Task::kTask, name }, { Task::kError, kErrorStoreFull } };
+    // The file keeps what it held; what waits to be written is that again, not the refused change.
+    saveDirty = true;
+    writeIfDirty();
 }
 
 // Hotkey/widget profile store -------------------------------------------------------------
@@ -365,6 +492,8 @@ bool KdProfileController::onLoadProfiles()
 {
     profiles.clear();
     profileIds.clear();
+    lastRawBytes = 0;
+    rawBytesByProfile.clear();
 
     const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
     SettingsFile file(path, SettingsFile::ReadOnly);
@@ -389,6 +518,7 @@ bool KdProfileController::onLoadProfiles()
         profile->profile_id = settings.value(Task::kProfileId).toString();
         profile->title = settings.value(Keys::kTitle).toString();
         profile->type = settings.value(Keys::kType).toString();
+        qint64 raw = rawBytesOfHead(*profile);
 
         const QList<int> pluginEntries = SettingsFile::arrayEntries(settings, kPluginArray, consistent);
         settings.beginReadArray(kPluginArray);
@@ -403,8 +533,10 @@ bool KdProfileController::onLoadProfiles()
             plugin.page = settings.value(Keys::kPage).toInt();
             plugin.x = settings.value(Keys::kX).toInt();
             plugin.y = settings.value(Keys::kY).toInt();
-            plugin.payload = parsePayload(settings.value(KdPluginHost::kPayload).toByteArray());
+            const QByteArray payload = settings.value(KdPluginHost::kPayload).toByteArray();
+            plugin.payload = parsePayload(payload);
             qCDebug(lcProfiles) << "We load the payload of plugin" << plugin.id << describePayload(plugin.payload);
+            raw += rawBytesOfPlugin(plugin, payload.size());
             profile->plugins.append(plugin);
         }
         settings.endArray();
@@ -417,18 +549,43 @@ bool KdProfileController::onLoadProfiles()
             profile->profile_id = fresh;
         }
         const QString id = profile->profile_id;
+        rawBytesByProfile.insert(id, raw);
+        lastRawBytes += raw;
         insertProfileToList(id, std::move(profile));
     }
     settings.endArray();
     settings.endGroup();
     if (!consistent) // kept as it was before the next save rewrites it
         SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself"));
+    lastStamp() = stampOf(path);
+    lastFileBytes = lastStamp().size;
     return true;
 }
 
 void KdProfileController::onSaveProfiles()
 {
-    SettingsFile file(KdProfileControllerPrivate::getKdProfileSettingsPath(), SettingsFile::ReadWrite);
+    ++saveCount;
+    saveDirty = true;
+    if (saveHolds == 0)
+        saveTimer->start();
+}
+
+KdProfileController::WriteResult KdProfileController::writeIfDirty()
+{
+    if (!saveDirty)
+        return WriteResult::Written;
+    saveDirty = false;
+    handedOverBefore.clear();
+    saveTimer->stop();
+    return writeProfiles();
+}
+
+KdProfileController::WriteResult KdProfileController::writeProfiles()
+{
+    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
+    qint64 rawBytes = 0;
+    QHash<QString, qint64> rawByProfile;
+    SettingsFile file(path, SettingsFile::ReadWrite);
     QSettings &settings = file.settings();
     settings.clear();
 
@@ -441,6 +598,7 @@ void KdProfileController::onSaveProfiles()
     settings.beginWriteArray(kProfileArray, int(profiles.size()));
     for (int i = 0; i < int(profiles.size()); ++i) {
         const HotkeyProfileInfo &profile = *profiles[size_t(i)];
+        qint64 raw = rawBytesOfHead(profile);
         settings.setArrayIndex(i);
         settings.setValue(Task::kProfileId, profile.profile_id);
         settings.setValue(Keys::kTitle, profile.title);
@@ -457,14 +615,96 @@ void KdProfileController::onSaveProfiles()
             settings.setValue(Keys::kPage, plugin.page);
             settings.setValue(Keys::kX, plugin.x);
             settings.setValue(Keys::kY, plugin.y);
-            settings.setValue(KdPluginHost::kPayload, QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact));
+            const QByteArray payload = QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact);
+            raw += rawBytesOfPlugin(plugin, payload.size());
+            settings.setValue(KdPluginHost::kPayload, payload);
         }
         settings.endArray();
+        rawByProfile.insert(profile.profile_id, raw);
+        rawBytes += raw;
     }
     settings.endArray();
     settings.endGroup();
-    file.sync();
-    ++saveCount;
+    const bool written = file.sync();
+    WriteResult result = WriteResult::Written;
+    if (!written)
+        result = file.full() ? WriteResult::Full : WriteResult::Failed;
+    lastStamp() = stampOf(path);
+    if (result == WriteResult::Written) {
+        lastFileBytes = lastStamp().size;
+        lastRawBytes = rawBytes;
+        rawBytesByProfile = std::move(rawByProfile);
+    }
+    emit storeRoomChanged();
+    return result;
+}
+
+KdProfileController::StoreState KdProfileController::storeState() const
+{
+    StoreState state;
+    state.defaultProfileId = defaultProfileId;
+    state.recentProfileId = recentProfileId;
+    state.profileIds = profileIds;
+    state.profiles.reserve(profiles.size());
+    for (const auto &profile : profiles)
+        state.profiles.push_back(std::make_unique<HotkeyProfileInfo>(*profile));
+    return state;
+}
+
+void KdProfileController::restoreStoreState(StoreState state)
+{
+    defaultProfileId = std::move(state.defaultProfileId);
+    recentProfileId = std::move(state.recentProfileId);
+    profileIds = std::move(state.profileIds);
+    profiles = std::move(state.profiles);
+}
+
+void KdProfileController::tellStoreFull(const QString &what) const
+{
+    // In the default log, not only in the profiles' own category.
+    qWarning().noquote() << "[KdProfileController] the profile file has no room for" << what << "(its cap is"
+                         << PlistSettingsFormat::maxFileBytes(QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).fileName())
+                         << "bytes); the change is refused and the file kept as it was";
+}
+
+qint64 KdProfileController::profileBytes(const HotkeyProfileInfo &profile) const
+{
+    const auto cached = rawBytesByProfile.constFind(profile.profile_id);
+    const qint64 raw = cached != rawBytesByProfile.cend() ? cached.value() : rawBytesOf(profile);
+    // Before the first write the file's form is taken at twice the raw size, which it is not above.
+    if (lastRawBytes <= 0 || lastFileBytes <= 0)
+        return raw * 2;
+    return qint64(double(raw) * double(lastFileBytes) / double(lastRawBytes)) + 1;
+}
+
+qint64 KdProfileController::fileRoom() const
+{
+    return PlistSettingsFormat::maxFileBytes(QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).fileName()) - lastFileBytes;
+}
+
+bool KdProfileController::hasRoomForNewProfile() const
+{
+    HotkeyProfileInfo empty;
+    empty.profile_id = QUuid().toString(QUuid::WithoutBraces);
+    empty.type = Keys::kWidgets;
+    empty.title = QString(Task::kNewHotkeyProfileTitle);
+    return profileBytes(empty) < fileRoom();
+}
+
+bool KdProfileController::hasRoomForCopyOf(const QString &profileId) const
+{
+    const HotkeyProfileInfo *profile = findProfile(profileId);
+    return profile && profileBytes(*profile) < fileRoom();
+}
+
+QStringList KdProfileController::profilesWithoutRoomToCopy() const
+{
+    QStringList ids;
+    const qint64 room = fileRoom();
+    for (const auto &profile : profiles)
+        if (profileBytes(*profile) >= room)
+            ids.append(profile->profile_id);
+    return ids;
 }
 
 KdProfileController::HotkeyProfileInfo *KdProfileController::findProfile(const QString &id) const
@@ -563,10 +803,14 @@ void KdProfileController::onSwitchHotkeyProfile(const QJsonObject &param, QJsonO
         return;
     }
     activateProfile(*profile);
+    // The keys' hand-overs ask for a save when they change what is stored; bringing up the
+    // current profile again changes nothing else.
+    const bool changed = recentProfileId != id;
     recentProfileId = id;
     reply.insert(Task::kSuccess, hotkeyProfile2Json(*profile));
     trackProfileEvent(KdAnalytics::kActionSelectWidgetProfile, profile->profile_id);
-    onSaveProfiles();
+    if (changed)
+        onSaveProfiles();
 }
 
 void KdProfileController::trackProfileEvent(const QString &action, const QString &label) const
@@ -854,7 +1098,8 @@ void KdProfileController::onCreatePlugin(const QJsonObject &param, QJsonObject &
                                << logText(redacted(request)) << logText(hostReply);
         if (position >= 0)
             target->plugins.removeAt(position);
-        // The plug-in's settings hand-over wrote the record that is now gone.
+        // The plug-in's settings hand-over asked to store the record that is now gone: what is
+        // written is the store without it.
         if (saveCount != savesBefore)
             onSaveProfiles();
         reply = QJsonObject { { Task::kError, false } };
@@ -989,7 +1234,13 @@ void KdProfileController::eventReceived(const QJsonObject &event)
         HotkeyPluginInfo *plugin = currentPlugin(target);
         if (!plugin)
             return;
-        plugin->payload = body.value(KdPluginEvent::kPayload).toObject();
+        const QJsonObject payload = body.value(KdPluginEvent::kPayload).toObject();
+        // Keys hand over what they were given as they come up: only a change is written.
+        if (payload == plugin->payload)
+            return;
+        if (!handedOverBefore.contains(plugin->id))
+            handedOverBefore.insert(plugin->id, plugin->payload);
+        plugin->payload = payload;
         onSaveProfiles();
     }
 }

@@ -8,11 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+#include <QMap>
+
 #include <memory>
 #include <vector>
 
 class KdOrvelPluginSystem;
 class MixerProfileController;
+class QTimer;
 class QWidget;
 
 // The one door to the profiles: answers profile tasks (see PluginTaskCommand), keeps the
@@ -35,7 +39,7 @@ public:
     // As above, with a plug-in host the caller made and keeps alive for longer than this
     // controller; init() then starts that host instead of creating one.
     explicit KdProfileController(KdOrvelPluginSystem *pluginHost, QObject *parent = nullptr);
-    // Saves the profile file once more.
+    // Writes what is not yet in the profile file.
     ~KdProfileController() override;
 
     // Starts the plug-in host and the mixer profile store and makes a profile current (creating
@@ -56,12 +60,23 @@ public:
     // of the host this controller made (a host handed in is its maker's to empty).
     void deleteLivePlugins();
 
+    // Whether the profile file has room for a new profile, and for a copy of each profile: a
+    // change that would take it past its cap (PlistSettingsFormat::maxFileBytes) is refused.
+    // Estimated from the last write; the writer has the last word.
+    bool hasRoomForNewProfile() const;
+    bool hasRoomForCopyOf(const QString &profileId) const;
+    QStringList profilesWithoutRoomToCopy() const;
+    // Writes now what is waiting for the end of a burst of changes (the quit does it too).
+    void flushSaves();
+
 signals:
     // Emitted first thing in the destructor, while everything still works: the profile
     // worker stops and joins here, so it never writes into a controller being freed.
     void destroying();
     // Each task as it is handed to executeTask, on the caller's thread (for observers).
     void taskDidArrive(const QJsonObject &request);
+    // The room the profile file has changed (see hasRoomForNewProfile).
+    void storeRoomChanged();
 
 public slots:
     // Events that live plug-ins send to the application (through the plug-in host): a plug-in
@@ -89,7 +104,29 @@ private:
 
     // The hotkey/widget profile store and its file.
     bool onLoadProfiles();
+    // Asks for a save: the file is written once at the end of the burst of changes it belongs
+    // to (a task, a start, the plug-ins' hand-overs of one moment), not once per change.
     void onSaveProfiles();
+    // What the file gets: the store as it is now. WriteResult::Full when the writer refused it
+    // as past the file's cap (the old file is kept).
+    enum class WriteResult { Written, Failed, Full };
+    WriteResult writeProfiles();
+    // Writes what waits, if anything; Full as above.
+    WriteResult writeIfDirty();
+    // What a task's change is undone to when the file has no room for it.
+    struct StoreState {
+        QString defaultProfileId;
+        QString recentProfileId;
+        std::vector<std::unique_ptr<HotkeyProfileInfo>> profiles;
+        QStringList profileIds;
+    };
+    StoreState storeState() const;
+    void restoreStoreState(StoreState state);
+    // The file refused a change: told in the log, the store back to what the file holds.
+    void tellStoreFull(const QString &what) const;
+    // The file's bytes a profile takes, from the last write's size and each profile's share.
+    qint64 profileBytes(const HotkeyProfileInfo &profile) const;
+    qint64 fileRoom() const;
     HotkeyProfileInfo *getHotkeyProfile(const QString &id);
     // getHotkeyProfile, with the reply's "no such profile" error when there is none.
     HotkeyProfileInfo *hotkeyProfileOrFail(const QString &id, QJsonObject &reply);
@@ -145,9 +182,21 @@ private:
     // Freed with this controller, which goes after the profile worker has stopped; the store
     // keeps nothing unsaved, so freeing it at shutdown loses nothing.
     std::unique_ptr<MixerProfileController> mixerProfileController;
-    // Counts the writes of the profile file, so that a failed creation can tell whether the
-    // plug-in's settings hand-over wrote its record.
+    // Counts the saves asked for, so that a failed creation can tell whether the plug-in's
+    // settings hand-over asked to store its record.
     int saveCount = 0;
+    // Bursts of changes under way (tasks, the start): their saves wait for the outermost end.
+    int saveHolds = 0;
+    // A save was asked for and the file does not have it yet.
+    bool saveDirty = false;
+    // Collects the hand-overs plug-ins make on their own into one write.
+    QTimer *saveTimer = nullptr;
+    // The payloads the hand-overs since the last write replaced, so a refused write can undo them.
+    QMap<QString, QJsonObject> handedOverBefore;
+    // The file's size after the last write or read, and the raw size of what it held then.
+    qint64 lastFileBytes = 0;
+    qint64 lastRawBytes = 0;
+    QHash<QString, qint64> rawBytesByProfile;
     QString defaultProfileId;
     QString recentProfileId;
     std::vector<std::unique_ptr<HotkeyProfileInfo>> profiles;

@@ -99,6 +99,9 @@ public:
     void updateWidgetProfile(const QString &id);
     void updateMixerProfile(const QString &id);
     void updateProfileCtrlUiState();
+    // Whether the hotkey profile file has room for a new profile, and the profiles a copy of
+    // which it has no room for: the "+" and copy buttons say so.
+    void setWidgetsProfileRoom(bool newProfileFits, const QStringList &tooLargeToCopy);
     void setupWidgetProfileContent(QList<QVector<QVariant>> content);
 
     // Placed plug-ins.
@@ -240,6 +243,8 @@ private:
     QButtonGroup *m_pageGroup = nullptr;
     QList<AudioMixer::WidgetsProfiles> m_widgetsProfiles;
     AudioMixer::WidgetsProfiles m_currentWidgetsProfile;
+    bool m_widgetsNewProfileFits = true;
+    QStringList m_widgetsTooLargeToCopy;
     int m_currentWidgetsProfileIndex = -1;
     QList<AudioMixer::MixerProfiles> m_mixerProfiles;
     AudioMixer::MixerProfiles m_currentMixerProfile;

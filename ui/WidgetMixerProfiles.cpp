@@ -59,8 +59,22 @@ void WidgetMixer::updateProfileCtrlUiState()
     ui->btnDeleteProfile->setEnabled(row != 0);
     ui->btnRestoreProfile->setEnabled(row == 0);
     const bool room = ui->cbProfileList->count() < 1024;
-    ui->btnAddProfile->setEnabled(room);
-    ui->btnCopyProfile->setEnabled(room);
+    // The hotkey profiles also end where their file has no room for one more.
+    const bool hotkeys = m_comMode == AudioMixer::MIX_COM_PLUGINS;
+    const bool newFits = !hotkeys || m_widgetsNewProfileFits;
+    const bool copyFits = !hotkeys || !m_widgetsTooLargeToCopy.contains(m_currentWidgetsProfile.id);
+    ui->btnAddProfile->setEnabled(room && newFits);
+    ui->btnCopyProfile->setEnabled(room && copyFits);
+    const QString full = tr("TIP_PROFILE_STORE_FULL");
+    ui->btnAddProfile->setToolTip(room && !newFits ? full : QString());
+    ui->btnCopyProfile->setToolTip(room && !copyFits ? full : QString());
+}
+
+void WidgetMixer::setWidgetsProfileRoom(bool newProfileFits, const QStringList &tooLargeToCopy)
+{
+    m_widgetsNewProfileFits = newProfileFits;
+    m_widgetsTooLargeToCopy = tooLargeToCopy;
+    updateProfileCtrlUiState();
 }
 
 void WidgetMixer::switchProfileList()

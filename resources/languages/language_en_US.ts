@@ -133,6 +133,10 @@ on an empty slot on the illustrated screen.</translation>
         <source>LAB_SETBLOCK_SELECT_IFO</source>
         <translation>Click on a knob to configure its action.</translation>
     </message>
+    <message>
+        <source>TIP_PROFILE_STORE_FULL</source>
+        <translation>The profile store is full: delete a profile or some buttons to make room.</translation>
+    </message>
 </context>
 <context>
     <name>WidgetOrvelInfo</name>

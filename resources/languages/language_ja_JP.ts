@@ -133,6 +133,10 @@
         <source>LAB_SETBLOCK_SELECT_IFO</source>
         <translation>ノブをクリックして動作を設定します。</translation>
     </message>
+    <message>
+        <source>TIP_PROFILE_STORE_FULL</source>
+        <translation>プロファイルの保存領域がいっぱいです。プロファイルかボタンを削除して空きを作ってください。</translation>
+    </message>
 </context>
 <context>
     <name>WidgetOrvelInfo</name>

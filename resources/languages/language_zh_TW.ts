@@ -133,6 +133,10 @@
         <source>LAB_SETBLOCK_SELECT_IFO</source>
         <translation>點選旋鈕以設定其動作。</translation>
     </message>
+    <message>
+        <source>TIP_PROFILE_STORE_FULL</source>
+        <translation>設定檔儲存空間已滿：請刪除設定檔或部分按鈕以騰出空間。</translation>
+    </message>
 </context>
 <context>
     <name>WidgetOrvelInfo</name>

@@ -24,6 +24,7 @@
 #include "pluginhost/PluginV2Controller.h"
 #include "plugins/feeds/ChatboxSessionManager.h"
 #include "profiles/KdProfileController.h"
+#include "profiles/PluginTaskCommand.h"
 #include "settings/CommonSettingController.h"
 #include "settings/InMemorySecretStore.h"
 #include "settings/PlistSettingsFormat.h"
@@ -118,8 +119,8 @@ bool startWithAFailedWrite(MainController &app, const QString &home)
     return !SettingsFile::unsavedFiles().isEmpty();
 }
 
-// A run that quits with a failed write waiting; the disk gets room again as the profile
-// controller writes its file on its way out (freed), or never.
+// A run that quits with failed writes waiting (a setting, a profile's new title); the disk gets
+// room again as the profile controller goes (freed), or never.
 int quitRun(int argc, char **argv)
 {
     const QString home = qEnvironmentVariable(kHomeVariable);
@@ -130,6 +131,17 @@ int quitRun(int argc, char **argv)
         QrvLogger::openLogger(home + "/run.log", QString());
         if (!startWithAFailedWrite(app, home))
             return 3;
+        // The profile file is written when it changes (not again at every quit): a change the
+        // full disk refuses waits for the last try too.
+        const PluginTaskCommand tasks;
+        QJsonObject recent;
+        QJsonObject renamed;
+        app.profileController()->executeTask(tasks.recentUsedWidgetsProfile(), recent);
+        app.profileController()->executeTask(
+            tasks.updateWidgetsProfileTitle(recent.value("success").toObject().value("id").toString(), "renamed"),
+            renamed);
+        if (!renamed.contains("success"))
+            return 4;
         if (qEnvironmentVariableIntValue(kFreedVariable))
             QObject::connect(app.profileController(), &KdProfileController::destroying, [] { g_diskFull = false; });
         app.quitAp();

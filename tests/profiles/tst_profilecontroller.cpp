@@ -950,11 +950,12 @@ void TestProfileController::settingsHandOver()
     a2->askForSettings();
     QCOMPARE(a2->events.first().value("event").toObject().value("payload"), QJsonValue(QJsonObject()));
 
-    // Handed over, they replace the stored settings whole and are written at once.
+    // Handed over, they replace the stored settings whole and are written once the hand-overs of
+    // that moment are in.
     a1->send(KdPluginEvent::kSetSettings, json(R"({"z":2})"));
-    QCOMPARE(readProfileFile(f.file())[0].plugins[0].payload, QByteArray(R"({"z":2})"));
+    QTRY_COMPARE(readProfileFile(f.file())[0].plugins[0].payload, QByteArray(R"({"z":2})"));
     a1->send(KdPluginEvent::kSetSettings);
-    QCOMPARE(readProfileFile(f.file())[0].plugins[0].payload, QByteArray("{}"));
+    QTRY_COMPARE(readProfileFile(f.file())[0].plugins[0].payload, QByteArray("{}"));
     a1->events.clear();
     a1->askForSettings();
     QCOMPARE(a1->events.first().value("event").toObject().value("payload"), QJsonValue(QJsonObject()));
@@ -964,6 +965,7 @@ void TestProfileController::settingsHandOver()
     a1->send(json(R"({"target":"a1"})"));
     a1->send(json(R"({"event":{"type":"qrv.kd.plugin.event.set.settings","payload":{"x":1}}})"));
     a1->send(KdPluginEvent::kKeyDown, json(R"({"x":1})"));
+    f.controller->flushSaves();
     QCOMPARE(fileBytes(f.file()), before);
 }
 
@@ -1083,6 +1085,14 @@ void TestProfileController::openUrlPresetsBecomeStoredSettings()
     for (const QJsonValue &key : keys)
         QVERIFY(controller.queryPluginWidget(key.toObject().value("id").toString()));
     QStringList titles;
+    // Written together once the keys' hand-overs of that moment are in.
+    const auto handedOver = [&dir] {
+        int count = 0;
+        for (const StoredPlugin &plugin : readProfileFile(dir.filePath("KdHotkeyProfiles.plist")).value(0).plugins)
+            count += plugin.slot == "function_key" && plugin.payload != "{}";
+        return count;
+    };
+    QTRY_COMPARE(handedOver(), 4);
     const auto stored = readProfileFile(dir.filePath("KdHotkeyProfiles.plist"));
     QVERIFY(!stored.isEmpty());
     for (const StoredPlugin &plugin : stored[0].plugins) {

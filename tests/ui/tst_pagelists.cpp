@@ -179,10 +179,20 @@ void TestPageLists::buttonStates_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("addEnabled");
     QTest::addColumn<bool>("deleteEnabled");
-    QTest::newRow("first row") << 3 << 0 << true << false;
-    QTest::newRow("second row") << 3 << 1 << true << true;
-    QTest::newRow("1023 rows") << 1023 << 5 << true << true;
-    QTest::newRow("1024 rows") << 1024 << 5 << false << true;
+    // The hotkey profile file's room: for a new profile, and the profiles a copy of which it has no
+    // room for; the buttons without room say the store is full.
+    QTest::addColumn<bool>("newFits");
+    QTest::addColumn<QStringList>("tooLargeToCopy");
+    QTest::addColumn<bool>("copyEnabled");
+    QTest::newRow("first row") << 3 << 0 << true << false << true << QStringList() << true;
+    QTest::newRow("second row") << 3 << 1 << true << true << true << QStringList() << true;
+    QTest::newRow("1023 rows") << 1023 << 5 << true << true << true << QStringList() << true;
+    QTest::newRow("1024 rows") << 1024 << 5 << false << true << true << QStringList() << false;
+    QTest::newRow("store full") << 3 << 1 << false << true << false << QStringList({ "w0", "w1", "w2" }) << false;
+    QTest::newRow("no room for a copy of this one") << 3 << 1 << true << true << true << QStringList({ "w1" })
+                                                    << false;
+    QTest::newRow("no room for a copy of another") << 3 << 1 << true << true << true << QStringList({ "w2" })
+                                                   << true;
 }
 
 void TestPageLists::buttonStates()
@@ -191,9 +201,16 @@ void TestPageLists::buttonStates()
     QFETCH(int, row);
     QFETCH(bool, addEnabled);
     QFETCH(bool, deleteEnabled);
+    QFETCH(bool, newFits);
+    QFETCH(QStringList, tooLargeToCopy);
+    QFETCH(bool, copyEnabled);
+    m_page->setWidgetsProfileRoom(newFits, tooLargeToCopy);
     m_page->setupWidgetsProfiles(widgetsProfiles(count), row);
     QCOMPARE(m_page->form()->btnAddProfile->isEnabled(), addEnabled);
-    QCOMPARE(m_page->form()->btnCopyProfile->isEnabled(), addEnabled);
+    QCOMPARE(m_page->form()->btnCopyProfile->isEnabled(), copyEnabled);
+    const QString full = QCoreApplication::translate("WidgetMixer", "TIP_PROFILE_STORE_FULL");
+    QCOMPARE(m_page->form()->btnAddProfile->toolTip(), count < 1024 && !newFits ? full : QString());
+    QCOMPARE(m_page->form()->btnCopyProfile->toolTip(), count < 1024 && !copyEnabled ? full : QString());
     QCOMPARE(m_page->form()->btnDeleteProfile->isEnabled(), deleteEnabled);
     QCOMPARE(m_page->form()->btnRestoreProfile->isEnabled(), !deleteEnabled);
 }

@@ -1,0 +1,294 @@
+#include "../FullProfiles.h"
+#include "../pluginhost/TestPlugin.h"
+#include "ProfileTestSupport.h"
+
+#include "cloud/DelegateGoogleAnalytics.h"
+#include "device/KdStrings.h"
+#include "pluginhost/KdOrvelPluginSystem.h"
+#include "profiles/KdProfileController.h"
+#include "profiles/MixerProfileController.h"
+#include "profiles/PluginTaskCommand.h"
+#include "settings/PlistSettingsFormat.h"
+#include "settings/SettingsPathProvider.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The profile stores at the sizes their users reach: a burst of changes writes the file once, the
+// largest files the product lets a user make are read back whole, and a change the file has no
+// room for is refused with the file kept.
+
+namespace {
+
+using namespace ProfileTestSupport;
+
+const PluginTaskCommand cmd;
+const QString kHotkeyFile = QStringLiteral("KdHotkeyProfiles.plist");
+
+// Counts the writes into the profile files (every write passes the format's fault hook).
+class WriteCounter {
+public:
+    WriteCounter()
+    {
+        PlistSettingsFormat::setWriteFaults([this](const QString &file) {
+            if (QFileInfo(file).fileName().startsWith(kHotkeyFile))
+                m_hotkey.ref();
+            return PlistSettingsFormat::WriteFault();
+        });
+    }
+    ~WriteCounter() { PlistSettingsFormat::setWriteFaults(nullptr); }
+    int hotkey() const { return m_hotkey.loadAcquire(); }
+    void reset() { m_hotkey.storeRelease(0); }
+
+private:
+    QAtomicInt m_hotkey;
+};
+
+// A settings folder of its own, and a plug-in host: the real one (with the product's button
+// families) or one whose type-text keys are test plug-ins that hand their settings over as they
+// come up, as the real key does.
+struct Store {
+    QTemporaryDir dir;
+    KdOrvelPluginSystem testHost;
+    std::unique_ptr<KdProfileController> controller;
+
+    Store()
+    {
+        SettingsPathProvider::setCurrent(SettingsPathProvider(dir.path()));
+        testHost.init();
+        testHost.registerPluginClass(FullProfiles::textCategory(), [](const QString &) {
+            auto plugin = std::make_unique<TestPlugin>();
+            plugin->onInit = [](TestPlugin &self) {
+                self.send(KdPluginEvent::kSetSettings, self.initData.value("payload").toObject());
+            };
+            return std::unique_ptr<KDPlugin>(std::move(plugin));
+        });
+    }
+    QString file() const { return dir.filePath(kHotkeyFile); }
+    bool start(bool realHost)
+    {
+        controller = realHost ? std::make_unique<KdProfileController>()
+                              : std::make_unique<KdProfileController>(&testHost);
+        return controller->init();
+    }
+    QJsonObject run(const QJsonObject &request) { return runTask(*controller, request); }
+    QJsonArray list() { return run(cmd.queryWidgetsProfiles()).value("success").toArray(); }
+};
+
+// The ids and payloads of every key of every profile the file holds, in order.
+struct FileContent {
+    QStringList profileIds;
+    QList<QList<QByteArray>> payloads;
+};
+
+FileContent readHotkeyFile(const QString &path)
+{
+    FileContent content;
+    QSettings s(path, PlistSettingsFormat::format());
+    s.beginGroup("ProfileGroup");
+    const int count = s.beginReadArray("ProfileArray");
+    for (int i = 0; i < count; ++i) {
+        s.setArrayIndex(i);
+        content.profileIds.append(s.value("profile_id").toString());
+        QList<QByteArray> payloads;
+        const int keys = s.beginReadArray("plugins");
+        for (int j = 0; j < keys; ++j) {
+            s.setArrayIndex(j);
+            payloads.append(s.value("payload").toByteArray());
+        }
+        s.endArray();
+        content.payloads.append(payloads);
+    }
+    return content;
+}
+
+QByteArray compactPayload(int profile, int key)
+{
+    return QJsonDocument(FullProfiles::fullTextPayload(profile * FullProfiles::kKeysPerProfile + key))
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestProfileStore : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void burstWritesTheFileOnce_data();
+    void burstWritesTheFileOnce();
+    void handOversOfOneMomentWrittenOnceAndAtTheEnd();
+    void largestHotkeyFileReadBackWhole();
+    void largestMixerFileReadBackWhole();
+    void changePastTheCapRefusedWithTheFileKept();
+};
+
+void TestProfileStore::initTestCase()
+{
+    DelegateGoogleAnalytics::getInstance()->setRecordingEnabled(false);
+}
+
+void TestProfileStore::burstWritesTheFileOnce_data()
+{
+    QTest::addColumn<bool>("realHost");
+    QTest::addColumn<QString>("burst");
+    QTest::newRow("start, the product's keys") << true << "start";
+    QTest::newRow("switch, the product's keys") << true << "switch";
+    QTest::newRow("start") << false << "start";
+    QTest::newRow("switch") << false << "switch";
+    QTest::newRow("reset to the default keys") << false << "restore";
+    QTest::newRow("copy") << false << "copy";
+}
+
+void TestProfileStore::burstWritesTheFileOnce()
+{
+    QFETCH(bool, realHost);
+    QFETCH(QString, burst);
+    Store store;
+    const QStringList ids = FullProfiles::writeFullHotkeyProfiles(store.file(), 3);
+    QCOMPARE(ids.size(), 3);
+    WriteCounter writes;
+    QVERIFY(store.start(realHost));
+    if (burst == "start") {
+        QVERIFY2(writes.hotkey() <= 1, qPrintable(QString::number(writes.hotkey())));
+    } else {
+        writes.reset();
+        QJsonObject request = cmd.switchWidgetsProfile(ids.at(1));
+        if (burst == "restore")
+            request = cmd.restoreWidgetsProfile(ids.at(0));
+        else if (burst == "copy")
+            request = cmd.copyWidgetsProfile(ids.at(2), "copied");
+        QVERIFY2(store.run(request).contains("success"), qPrintable(burst));
+        QVERIFY2(writes.hotkey() == 1, qPrintable(QString::number(writes.hotkey())));
+    }
+    // Nothing is lost: the next start finds what the burst made.
+    const FileContent before = readHotkeyFile(store.file());
+    store.controller.reset();
+    QCOMPARE(readHotkeyFile(store.file()).profileIds, before.profileIds);
+    QCOMPARE(before.profileIds.size(), burst == "copy" ? 4 : 3);
+    QCOMPARE(before.payloads.value(1).size(), FullProfiles::kKeysPerProfile);
+    QCOMPARE(before.payloads.value(1).value(7), compactPayload(1, 7));
+    QSettings saved(store.file(), PlistSettingsFormat::format());
+    QCOMPARE(saved.value("App Info/RecentUsedHotkeyProfileId").toString(), ids.at(burst == "switch" ? 1 : 0));
+}
+
+void TestProfileStore::handOversOfOneMomentWrittenOnceAndAtTheEnd()
+{
+    Store store;
+    const QStringList ids = FullProfiles::writeFullHotkeyProfiles(store.file(), 1);
+    QList<QPointer<TestPlugin>> live;
+    store.testHost.registerPluginClass(FullProfiles::textCategory(), [&live](const QString &) {
+        auto plugin = std::make_unique<TestPlugin>();
+        live.append(plugin.get());
+        return std::unique_ptr<KDPlugin>(std::move(plugin));
+    });
+    QVERIFY(store.start(false));
+    QCOMPARE(live.size(), FullProfiles::kKeysPerProfile);
+    WriteCounter writes;
+    for (int i = 0; i < 10; ++i)
+        live.at(i)->send(KdPluginEvent::kSetSettings, json(qPrintable(QString(R"({"n":%1})").arg(i))));
+    QTRY_COMPARE(writes.hotkey(), 1);
+    QCOMPARE(readHotkeyFile(store.file()).payloads.value(0).value(9), QByteArray(R"({"n":9})"));
+
+    // Handed over just before the end: the end writes it.
+    live.at(3)->send(KdPluginEvent::kSetSettings, json(R"({"last":true})"));
+    store.controller.reset();
+    QCOMPARE(readHotkeyFile(store.file()).payloads.value(0).value(3), QByteArray(R"({"last":true})"));
+}
+
+void TestProfileStore::largestHotkeyFileReadBackWhole()
+{
+    Store store;
+    const QStringList ids = FullProfiles::writeFullHotkeyProfiles(store.file(), FullProfiles::kMostProfiles);
+    QCOMPARE(ids.size(), FullProfiles::kMostProfiles);
+    QVERIFY(store.start(false));
+    QCOMPARE(store.list().size(), FullProfiles::kMostProfiles);
+    // A change makes the store write the whole file itself.
+    QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.last(), "renamed")).contains("success"));
+    store.controller.reset();
+
+    const FileContent content = readHotkeyFile(store.file());
+    QCOMPARE(content.profileIds, ids);
+    for (int i = 0; i < ids.size(); ++i) {
+        QCOMPARE(content.payloads.at(i).size(), FullProfiles::kKeysPerProfile);
+        for (int j = 0; j < FullProfiles::kKeysPerProfile; ++j)
+            if (content.payloads.at(i).at(j) != compactPayload(i, j))
+                QFAIL(qPrintable(QString("profile %1, key %2 differs").arg(i).arg(j)));
+    }
+    QVERIFY(QDir(store.dir.path()).entryList({ "*.damaged-*" }).isEmpty());
+}
+
+void TestProfileStore::largestMixerFileReadBackWhole()
+{
+    QTemporaryDir dir;
+    SettingsPathProvider::setCurrent(SettingsPathProvider(dir.path()));
+    const QString path = dir.filePath("KdMixerProfiles.plist");
+    {
+        MixerProfileController first;
+        QVERIFY(first.init(QJsonObject()));
+    }
+    QVERIFY(FullProfiles::growMixerProfiles(path, FullProfiles::kMostProfiles));
+    QStringList ids;
+    {
+        MixerProfileController store;
+        QVERIFY(store.init(QJsonObject()));
+        QJsonObject list;
+        store.queryProfileList(list);
+        for (const QJsonValue &profile : list.value("success").toArray())
+            ids.append(profile.toObject().value("id").toString());
+        QCOMPARE(ids.size(), FullProfiles::kMostProfiles);
+        // The store writes the whole file itself.
+        QJsonObject reply;
+        store.updateProfileTitle(QJsonObject { { "id", ids.last() }, { "title", "renamed" } }, reply);
+        QVERIFY(reply.contains("success"));
+    }
+    MixerProfileController again;
+    QVERIFY(again.init(QJsonObject()));
+    QJsonObject list;
+    again.queryProfileList(list);
+    QStringList readBack;
+    for (const QJsonValue &profile : list.value("success").toArray())
+        readBack.append(profile.toObject().value("id").toString());
+    QCOMPARE(readBack, ids);
+    QJsonObject content;
+    again.queryProfileContent(ids.at(500), content);
+    QCOMPARE(content.value("success").toObject().value("title").toString(), FullProfiles::textOf(32, 501));
+    QVERIFY(QDir(dir.path()).entryList({ "*.damaged-*" }).isEmpty());
+}
+
+void TestProfileStore::changePastTheCapRefusedWithTheFileKept()
+{
+    // As many full profiles as the file's cap holds, measured on a file of the store's own shape.
+    Store store;
+    FullProfiles::writeFullHotkeyProfiles(store.file(), 4);
+    const qint64 four = QFileInfo(store.file()).size();
+    FullProfiles::writeFullHotkeyProfiles(store.file(), 2);
+    const qint64 perProfile = (four - QFileInfo(store.file()).size()) / 2;
+    const qint64 cap = PlistSettingsFormat::maxFileBytes(kHotkeyFile);
+    const int fitting = int((cap - (four - 4 * perProfile)) / perProfile);
+    const QStringList ids = FullProfiles::writeFullHotkeyProfiles(store.file(), fitting);
+    QCOMPARE(ids.size(), fitting);
+    QVERIFY2(QFileInfo(store.file()).size() + perProfile > cap, "the file has room for one more");
+    QVERIFY(store.start(false));
+    QCOMPARE(store.list().size(), fitting);
+    store.controller->flushSaves();
+
+    // A copy of a full profile has no room: refused and told; the "+" button still has room.
+    QVERIFY(!store.controller->hasRoomForCopyOf(ids.first()));
+    QVERIFY(store.controller->profilesWithoutRoomToCopy().contains(ids.first()));
+    QVERIFY(store.controller->hasRoomForNewProfile());
+    const QByteArray before = fileBytes(store.file());
+    const QJsonObject refused = store.run(cmd.copyWidgetsProfile(ids.first(), "copy"));
+    QCOMPARE(refused.value("error").toString(), QString("The profile store is full"));
+    QCOMPARE(store.list().size(), fitting);
+    QVERIFY(fileBytes(store.file()) == before);
+    store.controller.reset();
+    QVERIFY(fileBytes(store.file()) == before);
+    QVERIFY(QDir(store.dir.path()).entryList({ "*.damaged-*" }).isEmpty());
+}
+
+QTEST_MAIN(TestProfileStore)
+#include "tst_profilestore.moc"
