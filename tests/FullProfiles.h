@@ -38,7 +38,9 @@ inline const QString &textCategory()
 inline QString textOf(int length, int seed)
 {
     static const QString pattern = QStringLiteral("Orvel \u00e9t\u00e9 \u65e5\u672c <a&b> \"q\" line\n");
-    QString text = QString::number(seed) + QLatin1Char(' ');
+    // The seed at a fixed width: every text of a length takes the same bytes, so a file's size
+    // follows from its count of profiles.
+    QString text = QString::number(seed).rightJustified(7, QLatin1Char('0')) + QLatin1Char(' ');
     while (text.size() < length)
         text += pattern;
     text.truncate(length);

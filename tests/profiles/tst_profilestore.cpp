@@ -261,17 +261,28 @@ void TestProfileStore::largestMixerFileReadBackWhole()
 
 void TestProfileStore::changePastTheCapRefusedWithTheFileKept()
 {
-    // As many full profiles as the file's cap holds, measured on a file of the store's own shape.
+    // As many full profiles as the file's cap holds, measured on files of the store's own shape:
+    // every profile takes the same bytes but for its index, written in each of its entries.
     Store store;
-    FullProfiles::writeFullHotkeyProfiles(store.file(), 4);
-    const qint64 four = QFileInfo(store.file()).size();
-    FullProfiles::writeFullHotkeyProfiles(store.file(), 2);
-    const qint64 perProfile = (four - QFileInfo(store.file()).size()) / 2;
+    const auto sizeWith = [&store](int count) {
+        FullProfiles::writeFullHotkeyProfiles(store.file(), count);
+        return QFileInfo(store.file()).size();
+    };
+    const qint64 two = sizeWith(2);
+    const qint64 oneDigit = (sizeWith(4) - two) / 2;
+    const qint64 perDigit = (sizeWith(14) - sizeWith(12)) / 2 - oneDigit;
+    const auto digits = [](int n) { return qint64(QString::number(n).size()); };
     const qint64 cap = PlistSettingsFormat::maxFileBytes(kHotkeyFile);
-    const int fitting = int((cap - (four - 4 * perProfile)) / perProfile);
+    const auto grown = [&](qint64 size, int count) {
+        return size + oneDigit + (digits(count) - 1) * perDigit + digits(count) - digits(count - 1);
+    };
+    int fitting = 0;
+    qint64 size = two - 2 * oneDigit; // the file with none, its count of one digit
+    while (grown(size, fitting + 1) <= cap)
+        size = grown(size, ++fitting);
     const QStringList ids = FullProfiles::writeFullHotkeyProfiles(store.file(), fitting);
+    QCOMPARE(QFileInfo(store.file()).size(), size);
     QCOMPARE(ids.size(), fitting);
-    QVERIFY2(QFileInfo(store.file()).size() + perProfile > cap, "the file has room for one more");
     QVERIFY(store.start(false));
     QCOMPARE(store.list().size(), fitting);
     store.controller->flushSaves();
