@@ -67,6 +67,12 @@ void MainController::tryOpenDevice()
     auto *worker = new OpenDeviceThread();
     m_openThread = worker;
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // An attempt that found no console leaves the start on its loading page: that is the page
+    // the start shows.
+    connect(worker, &QObject::destroyed, this, [this] {
+        if (m_startCodesDone && !m_startAnnounced)
+            announceStartWhenShown();
+    });
     connect(worker, SIGNAL(eventDidDispatch(QObject *, int, QVariant)), this,
         SLOT(eventReceived(QObject *, int, QVariant)));
     worker->setParameter(m_deviceManager, m_core);
