@@ -96,7 +96,8 @@ public:
         const qint64 size = m_done + m_out.size();
         if (size > m_maxBytes)
             return tooLarge(QStringLiteral("%1 bytes, more than the %2 a read takes").arg(size).arg(m_maxBytes));
-        if (m_values > PlistReading::maxValues(size, m_bytesPerValue) || m_valueBytes > PlistReading::maxValueBytes(size))
+        if (m_values > PlistReading::maxValues(size, m_bytesPerValue)
+            || m_valueBytes > PlistReading::maxValueBytes(size))
             return tooLarge(QStringLiteral("more values than a read of %1 bytes takes").arg(size));
         m_pieces.push_back(std::move(m_out));
         out = std::move(m_pieces);

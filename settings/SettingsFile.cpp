@@ -135,6 +135,21 @@ QString keyOf(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The file is the very one this run last read or wrote whole: reading it again to see whether it
+// is damaged would only cost its size again (a large profile file at every save).
+bool unchangedSinceRunReadIt(const QString &path)
+{
+    Stamp last;
+    {
+        QMutexLocker locker(&kept().lock);
+        const auto it = kept().files.constFind(keyOf(path));
+        if (it == kept().files.cend() || !it->hasLastRead)
+            return false;
+        last = it->stamp;
+    }
+    return last.regular && last.size > 0 && stampOf(path) == last;
+}
+
 QSettings::SettingsMap contentOf(QSettings &settings)
 {
     QSettings::SettingsMap content;
@@ -338,7 +353,7 @@ bool SettingsFile::prepareForWriting(bool remake)
         // An emptied file holds nothing to keep: it is written over where it is.
         tellMadeAnew(m_path, QString());
         madeAnew = true;
-    } else if (remake || isDamaged(m_path)) {
+    } else if (remake || (!unchangedSinceRunReadIt(m_path) && isDamaged(m_path))) {
         madeAnew = !keepDamagedAside(m_path).isEmpty();
     }
     // Created owner-only before QSettings writes it; QSettings' atomic rewrites keep the

@@ -54,7 +54,8 @@ inline QJsonObject fullTextPayload(int seed)
     image += textOf(200 - image.size() - 4, seed).replace(QLatin1Char('\n'), QLatin1Char('_'));
     image += QStringLiteral(".png");
     return QJsonObject { { QStringLiteral("Title"), textOf(32, seed) }, { QStringLiteral("ImagePath"), image },
-        { QStringLiteral("SendText"), textOf(500, seed) }, { QStringLiteral("PressEnterStatus"), QStringLiteral("true") } };
+        { QStringLiteral("SendText"), textOf(500, seed) },
+        { QStringLiteral("PressEnterStatus"), QStringLiteral("true") } };
 }
 
 inline QString newId()

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 // The profile stores at the sizes their users reach: a burst of changes writes the file once, the
 // largest files the product lets a user make are read back whole, and a change the file has no
 // room for is refused with the file kept.
@@ -48,6 +51,38 @@ private:
     QAtomicInt m_hotkey;
 };
 
+// Counts the reads of one file, whoever reads it (the kernel tells); an opening that only checks
+// what the file is reads nothing.
+class ReadCounter {
+public:
+    explicit ReadCounter(const QString &file)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(file).constData(), IN_ACCESS);
+    }
+    ~ReadCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool valid() const { return m_fd >= 0; }
+    // The reads since the last call.
+    int take()
+    {
+        int reads = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char *at = buffer; at < buffer + n;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(at)->len)
+                reads += (reinterpret_cast<inotify_event *>(at)->mask & IN_ACCESS) ? 1 : 0;
+        return reads;
+    }
+
+private:
+    int m_fd;
+};
+
 // A settings folder of its own, and a plug-in host: the real one (with the product's button
 // families) or one whose type-text keys are test plug-ins that hand their settings over as they
 // come up, as the real key does.
@@ -71,8 +106,8 @@ struct Store {
     QString file() const { return dir.filePath(kHotkeyFile); }
     bool start(bool realHost)
     {
-        controller = realHost ? std::make_unique<KdProfileController>()
-                              : std::make_unique<KdProfileController>(&testHost);
+        controller
+            = realHost ? std::make_unique<KdProfileController>() : std::make_unique<KdProfileController>(&testHost);
         return controller->init();
     }
     QJsonObject run(const QJsonObject &request) { return runTask(*controller, request); }
@@ -161,8 +196,12 @@ void TestProfileStore::burstWritesTheFileOnce()
             request = cmd.restoreWidgetsProfile(ids.at(0));
         else if (burst == "copy")
             request = cmd.copyWidgetsProfile(ids.at(2), "copied");
+        ReadCounter reads(store.file());
+        QVERIFY(reads.valid());
         QVERIFY2(store.run(request).contains("success"), qPrintable(burst));
         QVERIFY2(writes.hotkey() == 1, qPrintable(QString::number(writes.hotkey())));
+        // The file is the one the store read: its save does not read it whole again first.
+        QCOMPARE(reads.take(), 0);
     }
     // Nothing is lost: the next start finds what the burst made.
     const FileContent before = readHotkeyFile(store.file());

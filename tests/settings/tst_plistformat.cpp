@@ -3,9 +3,9 @@
 #include "HostilePlist.h"
 #include "settings/PlistReading.h"
 #include "settings/PlistSettingsFormat.h"
+#include "settings/PlistXmlReader.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFileNotifier.h"
-#include "settings/PlistXmlReader.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
