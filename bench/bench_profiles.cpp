@@ -29,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -192,7 +193,9 @@ std::unique_ptr<KdProfileController> started(benchmark::State &state, const Fold
     return controller;
 }
 
-void BM_Switch(benchmark::State &state)
+// One profile task a round on a started store of `state.range(0)` full profiles, and what it cost.
+void taskRounds(
+    benchmark::State &state, const std::function<QJsonObject(const Folder &, int round)> &task, const char *refused)
 {
     const int profiles = int(state.range(0));
     const Folder &folder = folderOf(profiles);
@@ -202,13 +205,12 @@ void BM_Switch(benchmark::State &state)
     profileWrites().storeRelease(0);
     int rounds = 0;
     for (auto _ : state) {
-        const QString next = folder.ids.value((rounds + 1) % 2 % profiles);
         QJsonObject reply;
-        controller->executeTask(cmd.switchWidgetsProfile(next), reply);
+        controller->executeTask(task(folder, rounds), reply);
         QCoreApplication::processEvents();
         ++rounds;
         if (!reply.contains(QStringLiteral("success"))) {
-            state.SkipWithError("the switch failed");
+            state.SkipWithError(refused);
             break;
         }
     }
@@ -216,37 +218,38 @@ void BM_Switch(benchmark::State &state)
     controller.reset();
     host().deleteAllPlugins();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_Switch(benchmark::State &state)
+{
+    const int profiles = int(state.range(0));
+    taskRounds(
+        state,
+        [profiles](const Folder &folder, int round) {
+            return cmd.switchWidgetsProfile(folder.ids.value((round + 1) % 2 % profiles));
+        },
+        "the switch failed");
 }
 
 void BM_Save(benchmark::State &state)
 {
-    const int profiles = int(state.range(0));
-    const Folder &folder = folderOf(profiles);
-    auto controller = started(state, folder, profiles);
-    if (!controller)
-        return;
-    profileWrites().storeRelease(0);
-    int rounds = 0;
-    for (auto _ : state) {
-        QJsonObject reply;
-        controller->executeTask(
-            cmd.updateWidgetsProfileTitle(folder.ids.first(), FullProfiles::textOf(32, rounds)), reply);
-        QCoreApplication::processEvents();
-        ++rounds;
-        if (!reply.contains(QStringLiteral("success"))) {
-            state.SkipWithError("the change was refused");
-            break;
-        }
-    }
-    report(state, folder, rounds);
-    controller.reset();
-    host().deleteAllPlugins();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    taskRounds(
+        state,
+        [](const Folder &folder, int round) {
+            return cmd.updateWidgetsProfileTitle(folder.ids.first(), FullProfiles::textOf(32, round));
+        },
+        "the change was refused");
 }
 
 } // namespace
 
-BENCHMARK(BM_StartToReady)->ArgName("profiles")->Arg(1)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartToReady)
+    ->ArgName("profiles")
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Read)->ArgName("profiles")->Arg(1)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Switch)
     ->ArgName("profiles")
@@ -256,7 +259,14 @@ BENCHMARK(BM_Switch)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_Save)->ArgName("profiles")->Arg(1)->Arg(20)->Arg(300)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)
+    ->ArgName("profiles")
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(300)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {
