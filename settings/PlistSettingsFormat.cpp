@@ -431,19 +431,25 @@ QByteArray takeCapped(QIODevice &device, qint64 cap)
 }
 } // namespace
 
+namespace {
+// The hotkey store's file, by its name: the one store whose limits are its own.
+bool isHotkeyStore(const QString &name)
+{
+    return name == QLatin1String("KdHotkeyProfiles.plist");
+}
+} // namespace
+
 qint64 PlistSettingsFormat::maxFileBytes(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
     if (name.isEmpty())
         return kLargestFileBytes;
-    if (name == QLatin1String("KdHotkeyProfiles.plist"))
-        return kMaxHotkeyFileBytes;
-    return kMaxFileBytes;
+    return isHotkeyStore(name) ? kMaxHotkeyFileBytes : kMaxFileBytes;
 }
 
 qint64 PlistSettingsFormat::bytesPerValue(const QString &fileName, bool binary)
 {
-    if (QFileInfo(fileName).fileName() == QLatin1String("KdHotkeyProfiles.plist"))
+    if (isHotkeyStore(QFileInfo(fileName).fileName()))
         return kHotkeyBytesPerValue;
     return binary ? PlistReading::kBinaryBytesPerValue : PlistReading::kBytesPerValue;
 }
