@@ -3,6 +3,7 @@
 #include "cloud/DelegateGoogleAnalytics.h"
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "profiles/KdProfileControllerPrivate.h"
+#include "profiles/LatestJobThread.h"
 #include "profiles/MixerProfileController.h"
 #include "profiles/QrvMixerHelper.h"
 #include "settings/PlistSettingsFormat.h"
@@ -101,6 +102,13 @@ const QString kErrorStoreFull = QStringLiteral("The profile store is full");
 // Hand-overs that come within this time of each other are written together.
 constexpr int kHandOverSaveDelayMs = 250;
 
+// A file of this size and more takes long enough to write to be felt: its writes go on while the
+// window goes on (a full profile is a quarter of a megabyte).
+constexpr qint64 kWrittenAsideFrom = qint64(1) << 20;
+// Unless it may be this near its cap after the change: the writer may then refuse it, which the
+// change's task must know before it answers.
+constexpr qint64 kNearCap = qint64(16) << 20;
+
 // What a profile holds in bytes before the file's own encoding: the file's size is in
 // proportion to it, as every profile is kept in the same form.
 qint64 rawBytesOfHead(const KdProfileController::HotkeyProfileInfo &profile)
@@ -164,6 +172,7 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
 {
     static const bool resourceReady = (initDefaultHotkeyProfileResource(), true);
     Q_UNUSED(resourceReady)
+    writer = std::make_unique<LatestJobThread>();
     saveTimer = new QTimer(this);
     saveTimer->setSingleShot(true);
     saveTimer->setInterval(kHandOverSaveDelayMs);
@@ -171,7 +180,7 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
         if (saveHolds > 0) // a burst under way writes at its end
             return;
         const QMap<QString, QJsonObject> before = handedOverBefore;
-        if (writeIfDirty() != WriteResult::Full)
+        if (writeIfDirty(WriteMode::MayGoAside) != WriteResult::Full)
             return;
         // The hand-overs do not fit: the settings the file holds stay the buttons' settings.
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
@@ -188,17 +197,21 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
 KdProfileController::~KdProfileController()
 {
     emit destroying();
+    ending = true;
     saveTimer->stop();
+    waitForWrites();
     // Only what the file lacks: a large file is not written again at every quit.
     if (!(stampOf(KdProfileControllerPrivate::getKdProfileSettingsPath()) == lastStamp()))
         saveDirty = true;
     writeIfDirty();
+    writer.reset();
 }
 
 void KdProfileController::flushSaves()
 {
     saveTimer->stop();
     writeIfDirty();
+    waitForWrites();
 }
 
 // Start-up --------------------------------------------------------------------------------
@@ -210,7 +223,7 @@ bool KdProfileController::init()
     ++saveHolds;
     const auto endOfBurst = qScopeGuard([this] {
         --saveHolds;
-        writeIfDirty();
+        writeIfDirty(WriteMode::MayGoAside);
     });
     if (!initHotkeyProfileController())
         return false;
@@ -467,7 +480,7 @@ void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &r
     ++saveHolds;
     route->run(*this, request.value(Task::kParam).toObject(), reply);
     --saveHolds;
-    if (!outermost || writeIfDirty() != WriteResult::Full)
+    if (!outermost || writeIfDirty(WriteMode::MayGoAside) != WriteResult::Full)
         return;
     const HotkeyProfileInfo *changed = findProfile(recentProfileId);
     const QList<HotkeyPluginInfo> liveAfter = changed ? changed->plugins : QList<HotkeyPluginInfo>();
@@ -559,6 +572,7 @@ bool KdProfileController::onLoadProfiles()
         SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself"));
     lastStamp() = stampOf(path);
     lastFileBytes = lastStamp().size;
+    lastWritten = std::make_shared<const StoreSnapshot>(snapshot());
     return true;
 }
 
@@ -570,73 +584,154 @@ void KdProfileController::onSaveProfiles()
         saveTimer->start();
 }
 
-KdProfileController::WriteResult KdProfileController::writeIfDirty()
+KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mode)
 {
     if (!saveDirty)
         return WriteResult::Written;
     saveDirty = false;
     handedOverBefore.clear();
     saveTimer->stop();
-    return writeProfiles();
+    // Near its cap a change may be refused: the task that made it must know before it answers.
+    const qint64 cap
+        = PlistSettingsFormat::maxFileBytes(QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).fileName());
+    const bool aside
+        = mode == WriteMode::MayGoAside && lastFileBytes >= kWrittenAsideFrom && estimatedFileBytes() + kNearCap < cap;
+    const std::uint64_t ticket = ++writeTickets;
+    writer->post([this, ticket, aside, store = snapshot()] {
+        WriteDone done;
+        done.ticket = ticket;
+        done.aside = aside;
+        {
+            const QSettings::SettingsMap content = fileContentOf(store, done.rawBytes, done.rawByProfile);
+            const SettingsFile::Outcome outcome
+                = SettingsFile::writeWhole(KdProfileControllerPrivate::getKdProfileSettingsPath(), content);
+            done.result = outcome.written ? WriteResult::Written
+                : outcome.full            ? WriteResult::Full
+                                          : WriteResult::Failed;
+        }
+        done.written = store;
+        {
+            std::lock_guard<std::mutex> locker(writeDoneLock);
+            writeDone = std::move(done);
+        }
+        QMetaObject::invokeMethod(this, [this] { takeWriteOutcome(); }, Qt::QueuedConnection);
+    });
+    if (aside)
+        return WriteResult::Written;
+    return waitForWrites();
 }
 
-KdProfileController::WriteResult KdProfileController::writeProfiles()
+KdProfileController::WriteResult KdProfileController::waitForWrites()
 {
-    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
-    qint64 rawBytes = 0;
-    QHash<QString, qint64> rawByProfile;
-    SettingsFile file(path, SettingsFile::ReadWrite);
-    QSettings &settings = file.settings();
-    settings.clear();
+    writer->waitIdle();
+    return takeWriteOutcome();
+}
 
-    settings.beginGroup(kGroupAppInfo);
-    settings.setValue(kRecentUsedHotkeyProfileId, recentProfileId);
-    settings.setValue(kDefaultHotkeyProfileId, defaultProfileId);
-    settings.endGroup();
+KdProfileController::WriteResult KdProfileController::takeWriteOutcome()
+{
+    WriteDone done;
+    {
+        std::lock_guard<std::mutex> locker(writeDoneLock);
+        if (writeDone.ticket <= takenTicket)
+            return WriteResult::Written;
+        done = std::move(writeDone);
+    }
+    takenTicket = done.ticket;
+    lastStamp() = stampOf(KdProfileControllerPrivate::getKdProfileSettingsPath());
+    if (done.result == WriteResult::Written) {
+        lastFileBytes = lastStamp().size;
+        lastRawBytes = done.rawBytes;
+        rawBytesByProfile = std::move(done.rawByProfile);
+        lastWritten = std::make_shared<const StoreSnapshot>(std::move(done.written));
+    }
+    emit storeRoomChanged();
+    if (done.result == WriteResult::Full && done.aside && !ending) {
+        // The estimate let it go aside, the writer refused it: what the file holds is the store.
+        tellStoreFull(QStringLiteral("the changes since it was last written"));
+        revertToWritten();
+    }
+    return done.result;
+}
 
-    settings.beginGroup(kGroupProfiles);
-    settings.beginWriteArray(kProfileArray, int(profiles.size()));
-    for (int i = 0; i < int(profiles.size()); ++i) {
-        const HotkeyProfileInfo &profile = *profiles[size_t(i)];
+void KdProfileController::revertToWritten()
+{
+    if (!lastWritten)
+        return;
+    StoreState state;
+    state.defaultProfileId = lastWritten->defaultProfileId;
+    state.recentProfileId = lastWritten->recentProfileId;
+    for (const HotkeyProfileInfo &profile : lastWritten->profiles) {
+        state.profileIds << profile.profile_id;
+        state.profiles.push_back(std::make_unique<HotkeyProfileInfo>(profile));
+    }
+    restoreStoreState(std::move(state));
+    // The keys show what the file holds; their hand-overs ask for no write of their own.
+    ++saveHolds;
+    if (HotkeyProfileInfo *current = findProfile(recentProfileId))
+        activateProfile(*current);
+    --saveHolds;
+    saveDirty = false;
+}
+
+KdProfileController::StoreSnapshot KdProfileController::snapshot() const
+{
+    StoreSnapshot store;
+    store.defaultProfileId = defaultProfileId;
+    store.recentProfileId = recentProfileId;
+    store.profiles.reserve(int(profiles.size()));
+    for (const auto &profile : profiles)
+        store.profiles.append(*profile);
+    return store;
+}
+
+QSettings::SettingsMap KdProfileController::fileContentOf(
+    const StoreSnapshot &store, qint64 &rawBytes, QHash<QString, qint64> &rawByProfile)
+{
+    // The entries QSettings makes of the groups and arrays the store is read back with.
+    QSettings::SettingsMap content;
+    const QString appInfo = kGroupAppInfo + QLatin1Char('/');
+    content.insert(appInfo + kRecentUsedHotkeyProfileId, store.recentProfileId);
+    content.insert(appInfo + kDefaultHotkeyProfileId, store.defaultProfileId);
+    const QString array = kGroupProfiles + QLatin1Char('/') + kProfileArray + QLatin1Char('/');
+    content.insert(array + QStringLiteral("size"), int(store.profiles.size()));
+    rawBytes = 0;
+    rawByProfile.clear();
+    for (int i = 0; i < store.profiles.size(); ++i) {
+        const HotkeyProfileInfo &profile = store.profiles.at(i);
         qint64 raw = rawBytesOfHead(profile);
-        settings.setArrayIndex(i);
-        settings.setValue(Task::kProfileId, profile.profile_id);
-        settings.setValue(Keys::kTitle, profile.title);
-        settings.setValue(Keys::kType, profile.type);
-        settings.beginWriteArray(kPluginArray, profile.plugins.size());
+        const QString at = array + QString::number(i + 1) + QLatin1Char('/');
+        content.insert(at + Task::kProfileId, profile.profile_id);
+        content.insert(at + Keys::kTitle, profile.title);
+        content.insert(at + Keys::kType, profile.type);
+        const QString plugins = at + kPluginArray + QLatin1Char('/');
+        content.insert(plugins + QStringLiteral("size"), int(profile.plugins.size()));
         for (int j = 0; j < profile.plugins.size(); ++j) {
             const HotkeyPluginInfo &plugin = profile.plugins.at(j);
-            settings.setArrayIndex(j);
-            settings.setValue(Keys::kId, plugin.id);
-            settings.setValue(Keys::kCategory, plugin.category);
-            settings.setValue(Keys::kType, plugin.type);
-            settings.setValue(Keys::kSlot, plugin.slot);
-            settings.setValue(kFileGroupId, plugin.groupId);
-            settings.setValue(Keys::kPage, plugin.page);
-            settings.setValue(Keys::kX, plugin.x);
-            settings.setValue(Keys::kY, plugin.y);
+            const QString entry = plugins + QString::number(j + 1) + QLatin1Char('/');
+            content.insert(entry + Keys::kId, plugin.id);
+            content.insert(entry + Keys::kCategory, plugin.category);
+            content.insert(entry + Keys::kType, plugin.type);
+            content.insert(entry + Keys::kSlot, plugin.slot);
+            content.insert(entry + kFileGroupId, plugin.groupId);
+            content.insert(entry + Keys::kPage, plugin.page);
+            content.insert(entry + Keys::kX, plugin.x);
+            content.insert(entry + Keys::kY, plugin.y);
             const QByteArray payload = QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact);
             raw += rawBytesOfPlugin(plugin, payload.size());
-            settings.setValue(KdPluginHost::kPayload, payload);
+            content.insert(entry + KdPluginHost::kPayload, payload);
         }
-        settings.endArray();
         rawByProfile.insert(profile.profile_id, raw);
         rawBytes += raw;
     }
-    settings.endArray();
-    settings.endGroup();
-    const bool written = file.sync();
-    WriteResult result = WriteResult::Written;
-    if (!written)
-        result = file.full() ? WriteResult::Full : WriteResult::Failed;
-    lastStamp() = stampOf(path);
-    if (result == WriteResult::Written) {
-        lastFileBytes = lastStamp().size;
-        lastRawBytes = rawBytes;
-        rawBytesByProfile = std::move(rawByProfile);
-    }
-    emit storeRoomChanged();
-    return result;
+    return content;
+}
+
+qint64 KdProfileController::estimatedFileBytes() const
+{
+    qint64 bytes = 512;
+    for (const auto &profile : profiles)
+        bytes += profileBytes(*profile);
+    return bytes;
 }
 
 KdProfileController::StoreState KdProfileController::storeState() const

@@ -5,16 +5,20 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
 #include <QHash>
 #include <QMap>
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class KdOrvelPluginSystem;
+class LatestJobThread;
 class MixerProfileController;
 class QTimer;
 class QWidget;
@@ -66,7 +70,8 @@ public:
     bool hasRoomForNewProfile() const;
     bool hasRoomForCopyOf(const QString &profileId) const;
     QStringList profilesWithoutRoomToCopy() const;
-    // Writes now what is waiting for the end of a burst of changes (the quit does it too).
+    // Writes now what is waiting for the end of a burst of changes, and returns once the file
+    // holds the store as it is (the quit does it too).
     void flushSaves();
 
 signals:
@@ -107,12 +112,42 @@ private:
     // Asks for a save: the file is written once at the end of the burst of changes it belongs
     // to (a task, a start, the plug-ins' hand-overs of one moment), not once per change.
     void onSaveProfiles();
-    // What the file gets: the store as it is now. WriteResult::Full when the writer refused it
-    // as past the file's cap (the old file is kept).
+    // What the file gets: the store at one moment; its lists share their data with the store's
+    // until the store changes them.
+    struct StoreSnapshot {
+        QString defaultProfileId;
+        QString recentProfileId;
+        QList<HotkeyProfileInfo> profiles;
+    };
+    StoreSnapshot snapshot() const;
+    // The file's entries for a snapshot, and the raw bytes of each profile (see profileBytes).
+    static QSettings::SettingsMap fileContentOf(
+        const StoreSnapshot &store, qint64 &rawBytes, QHash<QString, qint64> &rawByProfile);
+    // WriteResult::Full when the writer refused the store as past the file's cap (the old file is kept).
     enum class WriteResult { Written, Failed, Full };
-    WriteResult writeProfiles();
-    // Writes what waits, if anything; Full as above.
-    WriteResult writeIfDirty();
+    // A write waits for its outcome, or, when the file is large and far from its cap (so the
+    // writer cannot refuse it for its size), may go on while the window goes on.
+    enum class WriteMode { Wait, MayGoAside };
+    // Writes what waits, if anything, on the writer's thread; Full as above. A write that went
+    // aside answers Written; its outcome comes later (takeWriteOutcome).
+    WriteResult writeIfDirty(WriteMode mode = WriteMode::Wait);
+    // One write's outcome, from the writer's thread.
+    struct WriteDone {
+        std::uint64_t ticket = 0;
+        bool aside = false;
+        WriteResult result = WriteResult::Written;
+        qint64 rawBytes = 0;
+        QHash<QString, qint64> rawByProfile;
+        StoreSnapshot written;
+    };
+    // Takes the newest outcome not yet taken: the sizes for the store's room, and, for a write
+    // that went aside and was refused, the store back to what the file holds. The outcome's.
+    WriteResult takeWriteOutcome();
+    // Waits for every write handed to the writer and takes its outcome.
+    WriteResult waitForWrites();
+    // The store back to the last one written (or read), its current profile's plug-ins with it.
+    void revertToWritten();
+    qint64 estimatedFileBytes() const;
     // What a task's change is undone to when the file has no room for it.
     struct StoreState {
         QString defaultProfileId;
@@ -203,4 +238,14 @@ private:
     QList<HotkeyPluginInfo> widgetPresets;
     QList<HotkeyPluginInfo> functionKeyPresets;
     QStringList profileIds;
+    // What the file holds as the run last wrote or read it.
+    std::shared_ptr<const StoreSnapshot> lastWritten;
+    // The profile file's writes, one at a time, off the window's thread; its newest outcome.
+    std::unique_ptr<LatestJobThread> writer;
+    std::uint64_t writeTickets = 0;
+    // The controller is going: a refused write leaves the store as it is.
+    bool ending = false;
+    std::uint64_t takenTicket = 0;
+    std::mutex writeDoneLock;
+    WriteDone writeDone;
 };

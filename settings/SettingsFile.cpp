@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -347,23 +349,28 @@ void SettingsFile::takeUpKept(bool madeAnew)
 
 bool SettingsFile::prepareForWriting(bool remake)
 {
-    ensurePrivateFolder(QFileInfo(m_path).absolutePath());
+    return prepareForWriting(m_path, remake);
+}
+
+bool SettingsFile::prepareForWriting(const QString &path, bool remake)
+{
+    ensurePrivateFolder(QFileInfo(path).absolutePath());
     bool madeAnew = false;
-    if (remake && stampOf(m_path).emptied()) {
+    if (remake && stampOf(path).emptied()) {
         // An emptied file holds nothing to keep: it is written over where it is.
-        tellMadeAnew(m_path, QString());
+        tellMadeAnew(path, QString());
         madeAnew = true;
-    } else if (remake || (!unchangedSinceRunReadIt(m_path) && isDamaged(m_path))) {
-        madeAnew = !keepDamagedAside(m_path).isEmpty();
+    } else if (remake || (!unchangedSinceRunReadIt(path) && isDamaged(path))) {
+        madeAnew = !keepDamagedAside(path).isEmpty();
     }
     // Created owner-only before QSettings writes it; QSettings' atomic rewrites keep the
     // mode of the file they replace.
-    const QByteArray name = QFile::encodeName(m_path);
+    const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
     else
-        keepPrivate(m_path, kPrivateFile);
+        keepPrivate(path, kPrivateFile);
     return madeAnew;
 }
 
@@ -432,11 +439,16 @@ bool SettingsFile::sync()
     const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings)
         : !error && record.done                      ? record.content
                                                      : contentOf(m_path);
-    const Stamp now = stampOf(m_path);
+    return settleWrite(m_path, error, content);
+}
+
+bool SettingsFile::settleWrite(const QString &path, int error, const QSettings::SettingsMap &content)
+{
+    const Stamp now = stampOf(path);
     bool told = false;
     {
         QMutexLocker locker(&kept().lock);
-        KeptFile &entry = kept().files[keyOf(m_path)];
+        KeptFile &entry = kept().files[keyOf(path)];
         told = entry.hasUnsaved;
         if (error) {
             entry.unsaved = content;
@@ -454,18 +466,18 @@ bool SettingsFile::sync()
     if (error) {
         if (!told) {
             // At the default filter, so also on the terminal: the log file may be on that disk.
-            qCInfo(lcSettingsFile).noquote() << "[Settings]" << m_path
+            qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
                                              << "could not be written (" + qt_error_string(error)
                     + ") - what was set is kept in memory and written as soon as the file can be";
-            emit notifier()->writeFailed(m_path, error);
+            emit notifier()->writeFailed(path, error);
         }
         notifier()->retrySoon();
         return false;
     }
     if (told) {
-        qCInfo(lcSettingsFile).noquote() << "[Settings]" << m_path
+        qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
                                          << "written: what was kept in memory since its write failed is saved";
-        emit notifier()->writtenAgain(m_path);
+        emit notifier()->writtenAgain(path);
     }
     return true;
 }
@@ -494,13 +506,98 @@ void SettingsFile::keepAsOnDisk(bool full, int error)
         entry.hasUnsaved = false;
         entry.error = 0;
     }
+    tellRefused(m_path, full, error);
+}
+
+void SettingsFile::tellRefused(const QString &path, bool full, int error)
+{
     qCWarning(lcSettingsFile).noquote()
-        << "[Settings]" << m_path
+        << "[Settings]" << path
         << (full ? "is full: the change would take it past what a read of it takes; it is not saved and the file "
                    "keeps what it held"
                  : "is not written: the change holds a value the file could not give back; it is not saved and the "
                    "file keeps what it held");
-    emit notifier()->writeRefused(m_path, full, error);
+    emit notifier()->writeRefused(path, full, error);
+}
+
+SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSettings::SettingsMap &content)
+{
+    Outcome outcome;
+    std::unique_lock<QRecursiveMutex> opening(openingLock());
+    if (isHeld(path) || !safeForQSettings(path)) {
+        // Held in memory, or something other than a file in its place: an opening knows what to
+        // do with either.
+        opening.unlock();
+        SettingsFile file(path, ReadWrite);
+        atRoot(file.settings(), [&] { put(file.settings(), content, true); });
+        outcome.written = file.sync();
+        outcome.full = file.full();
+        outcome.refused = file.refused();
+        return outcome;
+    }
+    const QString key = keyOf(path);
+    prepareForWriting(path, false);
+    const Stamp before = stampOf(path);
+
+    // Locked as QSettings locks it, for a writer of another process that goes through it.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    int error = 0;
+    PlistSettingsFormat::WriteRecord record;
+    if (!lock.lock()) {
+        error = writeProblem(path);
+        if (!error)
+            error = EACCES;
+    } else {
+        QSaveFile out(path);
+        PlistSettingsFormat::takeWriteRecord();
+        bool ok = out.open(QIODevice::WriteOnly);
+        if (ok)
+            ok = PlistSettingsFormat::write(out, content);
+        record = PlistSettingsFormat::takeWriteRecord();
+        if (ok) {
+            ok = out.commit();
+        } else {
+            out.cancelWriting();
+            out.commit();
+        }
+        lock.unlock();
+        if (record.refused) {
+            outcome.full = record.full;
+            outcome.refused = true;
+            {
+                QMutexLocker locker(&kept().lock);
+                KeptFile &entry = kept().files[key];
+                entry.unsaved.clear();
+                entry.hasUnsaved = false;
+                entry.error = 0;
+            }
+            tellRefused(path, record.full, record.error);
+            return outcome;
+        }
+        if (!ok || !record.done) {
+            error = record.error ? record.error : writeProblem(path);
+            if (!error)
+                error = EIO;
+        } else {
+            keepPrivate(path, kPrivateFile);
+            // Other openings of this process tell versions of the file apart by size and
+            // millisecond: a new version is never given the millisecond of the one before.
+            const Stamp now = stampOf(path);
+            const qint64 beforeMs = before.modifiedNs / 1000000;
+            if (before.regular && now.modifiedNs / 1000000 <= beforeMs) {
+                const qint64 later = (beforeMs + 1) * 1000000;
+                const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(later / 1000000000), long(later % 1000000000) } };
+                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+            }
+        }
+    }
+    // What QSettings kept parsed of the file is of an older version now: the memory goes back.
+    {
+        QMutexLocker locker(&kept().lock);
+        delete kept().parsed.take(key);
+    }
+    outcome.written = settleWrite(path, error, content);
+    return outcome;
 }
 
 SettingsFileNotifier *SettingsFile::notifier()

@@ -51,6 +51,18 @@ public:
     // The last sync was refused, full or for a value the reader would not give back.
     bool refused() const { return m_refused; }
 
+    // Writes `content` as all the file is to hold, in place of what it holds, without reading it
+    // first nor going through QSettings, whose merge of a large store's million entries into what
+    // it read takes seconds: a store that keeps its whole content in memory writes it so. The same
+    // guards as a sync: a damaged file kept aside first, a failed write kept in memory and told, a
+    // refused one dropped with the file kept (full()/refused() as below). Any thread.
+    struct Outcome {
+        bool written = false;
+        bool full = false;
+        bool refused = false;
+    };
+    static Outcome writeWhole(const QString &path, const QSettings::SettingsMap &content);
+
     // Tells what became of the files; lives on the application thread.
     static SettingsFileNotifier *notifier();
     // The files whose last write failed, and why (the system's error number; 0 when saved).
@@ -125,6 +137,11 @@ private:
     // Whether the file is to be made anew: found damaged and kept aside or, `remake` (damaged or
     // emptied since the run read it), found emptied and written over where it is.
     bool prepareForWriting(bool remake);
+    static bool prepareForWriting(const QString &path, bool remake);
+    // After a write: what the file holds now (`content`, or on `error` what is kept to write
+    // again), in memory and told.
+    static bool settleWrite(const QString &path, int error, const QSettings::SettingsMap &content);
+    static void tellRefused(const QString &path, bool full, int error);
     // After a refused write: the settings back to what the file holds; told.
     void keepAsOnDisk(bool full, int error);
     void takeUpKept(bool madeAnew);
