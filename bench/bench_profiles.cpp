@@ -6,6 +6,8 @@
 // - Read: the part of it that reads the file;
 // - Switch: from one full profile to another (every key of one taken down, of the other brought up);
 // - Save: a change (a profile's title) written into the whole file.
+// Each round lasts until the file holds what it changed; window_held_ms is the part of it the
+// window's thread was held (a large file is written on a thread of its own).
 // Counters: the writes of the profile file per round, the file's size, the process's peak memory.
 //
 // Run by hand: build/bin/bench_profiles
@@ -19,6 +21,7 @@
 #include "settings/SettingsPathProvider.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +133,7 @@ void BM_StartToReady(benchmark::State &state)
     profileWrites().storeRelease(0);
     resetPeak();
     int rounds = 0;
+    qint64 heldNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!folder.restore()) {
@@ -137,6 +141,8 @@ void BM_StartToReady(benchmark::State &state)
             break;
         }
         state.ResumeTiming();
+        QElapsedTimer held;
+        held.start();
         auto controller = std::make_unique<KdProfileController>(&host());
         if (!controller->init()) {
             state.SkipWithError("the store did not start");
@@ -144,6 +150,9 @@ void BM_StartToReady(benchmark::State &state)
         }
         // Hand-overs the keys make once they are up.
         QCoreApplication::processEvents();
+        heldNs += held.nsecsElapsed();
+        // Until the file is quiet.
+        controller->flushSaves();
         state.PauseTiming();
         ++rounds;
         if (listed(*controller) != profiles) {
@@ -156,6 +165,7 @@ void BM_StartToReady(benchmark::State &state)
         state.ResumeTiming();
     }
     report(state, folder, rounds);
+    state.counters["window_held_ms"] = rounds ? double(heldNs) / 1e6 / rounds : 0;
 }
 
 // The part of a start that reads the file: the store made, not started.
@@ -204,10 +214,16 @@ void taskRounds(
         return;
     profileWrites().storeRelease(0);
     int rounds = 0;
+    qint64 heldNs = 0;
     for (auto _ : state) {
+        QElapsedTimer held;
+        held.start();
         QJsonObject reply;
         controller->executeTask(task(folder, rounds), reply);
         QCoreApplication::processEvents();
+        heldNs += held.nsecsElapsed();
+        // Until the file holds it.
+        controller->flushSaves();
         ++rounds;
         if (!reply.contains(QStringLiteral("success"))) {
             state.SkipWithError(refused);
@@ -215,6 +231,7 @@ void taskRounds(
         }
     }
     report(state, folder, rounds);
+    state.counters["window_held_ms"] = rounds ? double(heldNs) / 1e6 / rounds : 0;
     controller.reset();
     host().deleteAllPlugins();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -248,9 +265,10 @@ BENCHMARK(BM_StartToReady)
     ->Arg(1)
     ->Arg(20)
     ->Arg(300)
+    ->Arg(1024)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_Read)->ArgName("profiles")->Arg(1)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read)->ArgName("profiles")->Arg(1)->Arg(20)->Arg(300)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Switch)
     ->ArgName("profiles")
     ->Arg(1)

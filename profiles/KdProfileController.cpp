@@ -23,6 +23,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -684,45 +686,112 @@ KdProfileController::StoreSnapshot KdProfileController::snapshot() const
     return store;
 }
 
+namespace {
+// The numbers 1..count in the order of their texts, as a map of texts keeps them ("1", "10",
+// "100", "2"...).
+QVector<int> numbersInTextOrder(int count)
+{
+    QVector<int> numbers(count);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    std::sort(numbers.begin(), numbers.end(),
+        [](int a, int b) { return QString::number(a) < QString::number(b); });
+    return numbers;
+}
+
+// Names in the order of their texts, each with what it stands for.
+template <typename Field, size_t N>
+std::array<std::pair<QString, Field>, N> inTextOrder(std::array<std::pair<QString, Field>, N> names)
+{
+    std::sort(names.begin(), names.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return names;
+}
+} // namespace
+
 QSettings::SettingsMap KdProfileController::fileContentOf(
     const StoreSnapshot &store, qint64 &rawBytes, QHash<QString, qint64> &rawByProfile)
 {
-    // The entries QSettings makes of the groups and arrays the store is read back with.
+    // The entries QSettings makes of the groups and arrays the store is read back with, made in
+    // the map's own order and put at its end: a million of them cost no search.
     QSettings::SettingsMap content;
+    const auto add = [&content](const QString &key, QVariant value) {
+        content.insert(content.cend(), key, std::move(value));
+    };
+    enum class Head { ProfileId, Title, Type, Plugins };
+    enum class Field { Id, Category, Type, Slot, GroupId, Page, X, Y, Payload };
+    static const auto headOrder = inTextOrder<Head, 4>({ { { QString(Task::kProfileId), Head::ProfileId },
+        { QString(Keys::kTitle), Head::Title }, { QString(Keys::kType), Head::Type },
+        { kPluginArray + QLatin1Char('/'), Head::Plugins } } });
+    static const auto fieldOrder = inTextOrder<Field, 9>({ { { QString(Keys::kId), Field::Id },
+        { QString(Keys::kCategory), Field::Category }, { QString(Keys::kType), Field::Type },
+        { QString(Keys::kSlot), Field::Slot }, { kFileGroupId, Field::GroupId }, { QString(Keys::kPage), Field::Page },
+        { QString(Keys::kX), Field::X }, { QString(Keys::kY), Field::Y },
+        { QString(KdPluginHost::kPayload), Field::Payload } } });
+    QHash<int, QVector<int>> orders;
+    const auto orderOf = [&orders](int count) -> const QVector<int> & {
+        auto it = orders.find(count);
+        if (it == orders.end())
+            it = orders.insert(count, numbersInTextOrder(count));
+        return *it;
+    };
+
     const QString appInfo = kGroupAppInfo + QLatin1Char('/');
-    content.insert(appInfo + kRecentUsedHotkeyProfileId, store.recentProfileId);
-    content.insert(appInfo + kDefaultHotkeyProfileId, store.defaultProfileId);
+    const QString recentKey = appInfo + kRecentUsedHotkeyProfileId;
+    const QString defaultKey = appInfo + kDefaultHotkeyProfileId;
+    add(std::min(recentKey, defaultKey), recentKey < defaultKey ? store.recentProfileId : store.defaultProfileId);
+    add(std::max(recentKey, defaultKey), recentKey < defaultKey ? store.defaultProfileId : store.recentProfileId);
+
     const QString array = kGroupProfiles + QLatin1Char('/') + kProfileArray + QLatin1Char('/');
-    content.insert(array + QStringLiteral("size"), int(store.profiles.size()));
     rawBytes = 0;
     rawByProfile.clear();
-    for (int i = 0; i < store.profiles.size(); ++i) {
-        const HotkeyProfileInfo &profile = store.profiles.at(i);
+    for (const int number : orderOf(store.profiles.size())) {
+        const HotkeyProfileInfo &profile = store.profiles.at(number - 1);
         qint64 raw = rawBytesOfHead(profile);
-        const QString at = array + QString::number(i + 1) + QLatin1Char('/');
-        content.insert(at + Task::kProfileId, profile.profile_id);
-        content.insert(at + Keys::kTitle, profile.title);
-        content.insert(at + Keys::kType, profile.type);
-        const QString plugins = at + kPluginArray + QLatin1Char('/');
-        content.insert(plugins + QStringLiteral("size"), int(profile.plugins.size()));
-        for (int j = 0; j < profile.plugins.size(); ++j) {
-            const HotkeyPluginInfo &plugin = profile.plugins.at(j);
-            const QString entry = plugins + QString::number(j + 1) + QLatin1Char('/');
-            content.insert(entry + Keys::kId, plugin.id);
-            content.insert(entry + Keys::kCategory, plugin.category);
-            content.insert(entry + Keys::kType, plugin.type);
-            content.insert(entry + Keys::kSlot, plugin.slot);
-            content.insert(entry + kFileGroupId, plugin.groupId);
-            content.insert(entry + Keys::kPage, plugin.page);
-            content.insert(entry + Keys::kX, plugin.x);
-            content.insert(entry + Keys::kY, plugin.y);
-            const QByteArray payload = QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact);
-            raw += rawBytesOfPlugin(plugin, payload.size());
-            content.insert(entry + KdPluginHost::kPayload, payload);
+        const QString at = array + QString::number(number) + QLatin1Char('/');
+        for (const auto &head : headOrder) {
+            switch (head.second) {
+            case Head::ProfileId:
+                add(at + head.first, profile.profile_id);
+                break;
+            case Head::Title:
+                add(at + head.first, profile.title);
+                break;
+            case Head::Type:
+                add(at + head.first, profile.type);
+                break;
+            case Head::Plugins: {
+                const QString plugins = at + head.first;
+                for (const int index : orderOf(profile.plugins.size())) {
+                    const HotkeyPluginInfo &plugin = profile.plugins.at(index - 1);
+                    const QString entry = plugins + QString::number(index) + QLatin1Char('/');
+                    for (const auto &field : fieldOrder) {
+                        const QString key = entry + field.first;
+                        switch (field.second) {
+                        case Field::Id: add(key, plugin.id); break;
+                        case Field::Category: add(key, plugin.category); break;
+                        case Field::Type: add(key, plugin.type); break;
+                        case Field::Slot: add(key, plugin.slot); break;
+                        case Field::GroupId: add(key, plugin.groupId); break;
+                        case Field::Page: add(key, plugin.page); break;
+                        case Field::X: add(key, plugin.x); break;
+                        case Field::Y: add(key, plugin.y); break;
+                        case Field::Payload: {
+                            const QByteArray payload = QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact);
+                            raw += rawBytesOfPlugin(plugin, payload.size());
+                            add(key, payload);
+                            break;
+                        }
+                        }
+                    }
+                }
+                add(plugins + QStringLiteral("size"), int(profile.plugins.size()));
+                break;
+            }
+            }
         }
         rawByProfile.insert(profile.profile_id, raw);
         rawBytes += raw;
     }
+    add(array + QStringLiteral("size"), int(store.profiles.size()));
     return content;
 }
 
