@@ -129,6 +129,8 @@ MainController::~MainController()
     // The worker writes into the profile controller: stop and join it first.
     delete m_profileWorker;
     m_profileWorker = nullptr;
+    if (m_profileController)
+        m_profileController->leaveStoreToProcessEnd();
     delete m_profileController;
     m_profileController = nullptr;
     // The console's closing ran beside the closing above; it ends before the device manager and

@@ -200,6 +200,8 @@ std::unique_ptr<KdProfileController> started(benchmark::State &state, const Fold
         return nullptr;
     }
     QCoreApplication::processEvents();
+    // What the start set going on the writer's thread is not the rounds'.
+    controller->flushSaves();
     return controller;
 }
 

@@ -109,7 +109,7 @@ constexpr int kHandOverSaveDelayMs = 250;
 constexpr qint64 kWrittenAsideFrom = qint64(1) << 20;
 // Unless it may be this near its cap after the change: the writer may then refuse it, which the
 // change's task must know before it answers.
-constexpr qint64 kNearCap = qint64(16) << 20;
+constexpr qint64 kNearCap = qint64(4) << 20;
 
 // What a profile holds in bytes before the file's own encoding: the file's size is in
 // proportion to it, as every profile is kept in the same form.
@@ -207,6 +207,15 @@ KdProfileController::~KdProfileController()
         saveDirty = true;
     writeIfDirty();
     writer.reset();
+    if (storeLeftToProcessEnd) {
+        struct Store {
+            std::vector<std::unique_ptr<HotkeyProfileInfo>> profiles;
+            PayloadTexts payloadTexts;
+            std::shared_ptr<const StoreSnapshot> lastWritten;
+        };
+        // Deliberately never deleted (see leaveStoreToProcessEnd).
+        new Store { std::move(profiles), std::move(payloadTexts), std::move(lastWritten) };
+    }
 }
 
 void KdProfileController::flushSaves()
@@ -505,6 +514,7 @@ void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &r
 
 bool KdProfileController::onLoadProfiles()
 {
+    payloadTexts.clear();
     profiles.clear();
     profileIds.clear();
     lastRawBytes = 0;
@@ -575,6 +585,20 @@ bool KdProfileController::onLoadProfiles()
     lastStamp() = stampOf(path);
     lastFileBytes = lastStamp().size;
     lastWritten = std::make_shared<const StoreSnapshot>(snapshot());
+    // The payloads' texts are made ahead of the first write of a large store, on the writer's
+    // thread while the start goes on, so that a change soon after the start, or at the quit, is
+    // written as fast as any later one. A write handed over meanwhile makes the rest itself.
+    if (lastFileBytes >= kWrittenAsideFrom) {
+        writer->post([this, store = *lastWritten] {
+            for (const HotkeyProfileInfo &profile : store.profiles) {
+                if (writer->waiting() || ending)
+                    return;
+                for (const HotkeyPluginInfo &plugin : profile.plugins)
+                    payloadTexts.insert(
+                        plugin.id, { plugin.payload, QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact) });
+            }
+        });
+    }
     return true;
 }
 
@@ -604,9 +628,19 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
         done.ticket = ticket;
         done.aside = aside;
         {
-            const QSettings::SettingsMap content = fileContentOf(store, done.rawBytes, done.rawByProfile);
+            // A newer store waiting makes this one's file of no use: it gives way (so a quit
+            // waits for one write at most), and the newer one tells the outcome.
+            const auto newerWaits = [this] { return writer->waiting(); };
+            const QSettings::SettingsMap content
+                = fileContentOf(store, done.rawBytes, done.rawByProfile, payloadTexts, newerWaits);
+            if (newerWaits())
+                return;
+            PlistSettingsFormat::setGiveWay(newerWaits);
             const SettingsFile::Outcome outcome
                 = SettingsFile::writeWhole(KdProfileControllerPrivate::getKdProfileSettingsPath(), content);
+            PlistSettingsFormat::setGiveWay(nullptr);
+            if (outcome.gaveWay)
+                return;
             done.result = outcome.written ? WriteResult::Written
                 : outcome.full            ? WriteResult::Full
                                           : WriteResult::Failed;
@@ -707,9 +741,11 @@ std::array<std::pair<QString, Field>, N> inTextOrder(std::array<std::pair<QStrin
 }
 } // namespace
 
-QSettings::SettingsMap KdProfileController::fileContentOf(
-    const StoreSnapshot &store, qint64 &rawBytes, QHash<QString, qint64> &rawByProfile)
+QSettings::SettingsMap KdProfileController::fileContentOf(const StoreSnapshot &store, qint64 &rawBytes,
+    QHash<QString, qint64> &rawByProfile, PayloadTexts &texts, const std::function<bool()> &giveWay)
 {
+    PayloadTexts nowTexts;
+    nowTexts.reserve(texts.size());
     // The entries QSettings makes of the groups and arrays the store is read back with, made in
     // the map's own order and put at its end: a million of them cost no search.
     QSettings::SettingsMap content;
@@ -744,6 +780,8 @@ QSettings::SettingsMap KdProfileController::fileContentOf(
     rawBytes = 0;
     rawByProfile.clear();
     for (const int number : orderOf(store.profiles.size())) {
+        if (giveWay && giveWay())
+            return {};
         const HotkeyProfileInfo &profile = store.profiles.at(number - 1);
         qint64 raw = rawBytesOfHead(profile);
         const QString at = array + QString::number(number) + QLatin1Char('/');
@@ -775,7 +813,12 @@ QSettings::SettingsMap KdProfileController::fileContentOf(
                         case Field::X: add(key, plugin.x); break;
                         case Field::Y: add(key, plugin.y); break;
                         case Field::Payload: {
-                            const QByteArray payload = QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact);
+                            // The same object (shared, as it is unless changed) compares at once.
+                            const auto known = texts.constFind(plugin.id);
+                            const QByteArray payload = known != texts.cend() && known->payload == plugin.payload
+                                ? known->text
+                                : QJsonDocument(plugin.payload).toJson(QJsonDocument::Compact);
+                            nowTexts.insert(plugin.id, { plugin.payload, payload });
                             raw += rawBytesOfPlugin(plugin, payload.size());
                             add(key, payload);
                             break;
@@ -792,6 +835,7 @@ QSettings::SettingsMap KdProfileController::fileContentOf(
         rawBytes += raw;
     }
     add(array + QStringLiteral("size"), int(store.profiles.size()));
+    texts = std::move(nowTexts);
     return content;
 }
 

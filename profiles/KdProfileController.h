@@ -12,7 +12,9 @@
 #include <QHash>
 #include <QMap>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -70,6 +72,10 @@ public:
     bool hasRoomForNewProfile() const;
     bool hasRoomForCopyOf(const QString &profileId) const;
     QStringList profilesWithoutRoomToCopy() const;
+    // The process ends after this controller: its destructor leaves the store's memory to the
+    // process's end, which takes it whole, rather than giving a large store's million pieces back
+    // one by one within the quit's grace.
+    void leaveStoreToProcessEnd() { storeLeftToProcessEnd = true; }
     // Writes now what is waiting for the end of a burst of changes, and returns once the file
     // holds the store as it is (the quit does it too).
     void flushSaves();
@@ -121,8 +127,16 @@ private:
     };
     StoreSnapshot snapshot() const;
     // The file's entries for a snapshot, and the raw bytes of each profile (see profileBytes).
-    static QSettings::SettingsMap fileContentOf(
-        const StoreSnapshot &store, qint64 &rawBytes, QHash<QString, qint64> &rawByProfile);
+    // A payload's JSON text, kept for the next write while the payload is the same: the texts of
+    // a large store take longer to make than the rest of its file.
+    struct PayloadText {
+        QJsonObject payload;
+        QByteArray text;
+    };
+    using PayloadTexts = QHash<QString, PayloadText>;
+    // `giveWay` true stops it early (an empty content).
+    static QSettings::SettingsMap fileContentOf(const StoreSnapshot &store, qint64 &rawBytes,
+        QHash<QString, qint64> &rawByProfile, PayloadTexts &texts, const std::function<bool()> &giveWay);
     // WriteResult::Full when the writer refused the store as past the file's cap (the old file is kept).
     enum class WriteResult { Written, Failed, Full };
     // A write waits for its outcome, or, when the file is large and far from its cap (so the
@@ -243,9 +257,13 @@ private:
     // The profile file's writes, one at a time, off the window's thread; its newest outcome.
     std::unique_ptr<LatestJobThread> writer;
     std::uint64_t writeTickets = 0;
-    // The controller is going: a refused write leaves the store as it is.
-    bool ending = false;
+    bool storeLeftToProcessEnd = false;
+    // The controller is going: a refused write leaves the store as it is; the payloads' texts are
+    // no longer made ahead.
+    std::atomic<bool> ending { false };
     std::uint64_t takenTicket = 0;
     std::mutex writeDoneLock;
     WriteDone writeDone;
+    // By plug-in id; the writer thread's alone.
+    PayloadTexts payloadTexts;
 };

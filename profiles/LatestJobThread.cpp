@@ -40,6 +40,12 @@ bool LatestJobThread::busy() const
     return m_done < m_posted;
 }
 
+bool LatestJobThread::waiting() const
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    return bool(m_waiting);
+}
+
 void LatestJobThread::run()
 {
     std::unique_lock<std::mutex> locker(m_lock);

@@ -22,6 +22,8 @@ public:
     void waitIdle();
     // Whether a job waits or runs.
     bool busy() const;
+    // Whether a job waits to start: the one under way may give way to it.
+    bool waiting() const;
 
 private:
     void run();

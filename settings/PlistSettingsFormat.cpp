@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 namespace {
+// See PlistSettingsFormat::setGiveWay.
+thread_local std::function<bool()> t_giveWay;
 
 constexpr QChar kMiddleDot(0x00B7);
 
@@ -81,10 +83,12 @@ public:
         } else {
             m_out.append("<dict>\n");
             for (auto it = map.cbegin(); it != map.cend() && !refused(); ++it) {
-                const QString key = PlistSettingsFormat::toPlistKey(it.key());
-                if (!keyHolds(key))
-                    return false;
-                entry(key, it.value(), 1);
+                if (!plainRootEntry(it.key(), it.value())) {
+                    const QString key = PlistSettingsFormat::toPlistKey(it.key());
+                    if (!keyHolds(key))
+                        return false;
+                    entry(key, it.value(), 1);
+                }
                 if (m_out.size() >= kPiece && !nextPiece())
                     return false;
             }
@@ -108,6 +112,7 @@ public:
     const QString &refusal() const { return m_refusal; }
     // Refused by a limit of the reader (size, nesting, values), not by what a value is.
     bool full() const { return m_full; }
+    bool gaveWay() const { return m_gaveWay; }
 
 private:
     bool tooLarge(const QString &why)
@@ -134,6 +139,10 @@ private:
     {
         if (!sizeLeft())
             return false;
+        if (t_giveWay && t_giveWay()) {
+            m_gaveWay = true;
+            return refuse(QStringLiteral("given up for a newer write"));
+        }
         m_done += m_out.size();
         m_pieces.push_back(std::move(m_out));
         m_out = QByteArray();
@@ -189,6 +198,97 @@ private:
         m_out.append(from, int(end - from));
     }
 
+    // The plain texts most lists are made of (printable ASCII, tabs and line feeds, nothing XML
+    // gives a meaning to) go straight into the output: a large store's million keys and texts
+    // are not each copied and looked at several times over. False, with nothing written, for
+    // any other text.
+    bool plainText(const QString &text, bool asKey)
+    {
+        const int size = text.size();
+        const ushort *units = text.utf16();
+        const int start = m_out.size();
+        m_out.resize(start + size);
+        char *out = m_out.data() + start;
+        for (int i = 0; i < size; ++i) {
+            ushort unit = units[i];
+            if (unit >= 0x7f || (unit < 0x20 && (asKey || (unit != '\t' && unit != '\n'))) || unit == '&'
+                || unit == '<' || unit == '>' || (asKey && unit == '.')) {
+                m_out.resize(start);
+                return false;
+            }
+            if (asKey && unit == '/')
+                unit = '.';
+            out[i] = char(unit);
+        }
+        return true;
+    }
+
+    // A root entry whose key and value are plain: a text, an integer or data. False, with
+    // nothing written, for any other; entry() then writes it.
+    bool plainRootEntry(const QString &settingsKey, const QVariant &value)
+    {
+        const int type = int(value.type());
+        if (type != QVariant::String && type != QVariant::Int && type != QVariant::ByteArray)
+            return false;
+        const int start = m_out.size();
+        indent(1);
+        m_out.append("<key>");
+        if (!plainText(settingsKey, true)) {
+            m_out.resize(start);
+            return false;
+        }
+        m_out.append("</key>\n");
+        if (type == QVariant::String) {
+            const QString text = value.toString();
+            indent(1);
+            m_out.append("<string>");
+            if (text.startsWith(QLatin1Char('@')) || !plainText(text, false)) {
+                m_out.resize(start);
+                return false;
+            }
+            m_out.append("</string>\n");
+            m_valueBytes += 2 * qint64(text.size());
+        } else if (type == QVariant::Int) {
+            element(1, "integer", QByteArray::number(value.toInt()));
+        } else {
+            const QByteArray bytes = value.toByteArray();
+            m_valueBytes += bytes.size();
+            indent(1);
+            m_out.append("<data>");
+            appendBase64(bytes);
+            m_out.append("</data>\n");
+        }
+        m_values += 2;
+        m_valueBytes += 2 * qint64(settingsKey.size());
+        return true;
+    }
+
+    // Base64 straight into the output, as QByteArray::toBase64 makes it.
+    void appendBase64(const QByteArray &bytes)
+    {
+        static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
+        const int size = bytes.size();
+        const int start = m_out.size();
+        m_out.resize(start + (size + 2) / 3 * 4);
+        char *out = m_out.data() + start;
+        int i = 0;
+        for (; i + 2 < size; i += 3) {
+            const uint chunk = (uint(in[i]) << 16) | (uint(in[i + 1]) << 8) | in[i + 2];
+            *out++ = alphabet[(chunk >> 18) & 63];
+            *out++ = alphabet[(chunk >> 12) & 63];
+            *out++ = alphabet[(chunk >> 6) & 63];
+            *out++ = alphabet[chunk & 63];
+        }
+        if (i < size) {
+            const uint chunk = (uint(in[i]) << 16) | (i + 1 < size ? uint(in[i + 1]) << 8 : 0u);
+            *out++ = alphabet[(chunk >> 18) & 63];
+            *out++ = alphabet[(chunk >> 12) & 63];
+            *out++ = i + 1 < size ? alphabet[(chunk >> 6) & 63] : '=';
+            *out++ = '=';
+        }
+    }
+
     void element(int level, const char *name, const QByteArray &body)
     {
         indent(level);
@@ -211,7 +311,9 @@ private:
         ++m_values;
         m_valueBytes += bytes.size();
         indent(level);
-        m_out.append("<data>").append(bytes.toBase64()).append("</data>\n");
+        m_out.append("<data>");
+        appendBase64(bytes);
+        m_out.append("</data>\n");
     }
 
     // A text: a string, or data holding its UTF-8 bytes when XML cannot hold it (NUL, other
@@ -389,6 +491,7 @@ private:
     qint64 m_valueBytes = 0;
     QString m_refusal;
     bool m_full = false;
+    bool m_gaveWay = false;
 };
 
 } // namespace
@@ -564,6 +667,10 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
     std::vector<QByteArray> pieces;
     XmlWriter writer(maxFileBytes(name), bytesPerValue(name, false));
     if (!writer.write(map, pieces)) {
+        if (writer.gaveWay()) {
+            t_lastWrite.gaveWay = true;
+            return writeFailed(ECANCELED);
+        }
         t_lastWrite.full = writer.full();
         t_lastWrite.refused = true;
         qWarning("[PlistSettingsFormat] %s is not written, as it could not be read back: %s",
@@ -599,6 +706,11 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
 PlistSettingsFormat::WriteRecord PlistSettingsFormat::takeWriteRecord()
 {
     return std::exchange(t_lastWrite, WriteRecord());
+}
+
+void PlistSettingsFormat::setGiveWay(std::function<bool()> check)
+{
+    t_giveWay = std::move(check);
 }
 
 void PlistSettingsFormat::setWriteFaults(WriteFaults injected)

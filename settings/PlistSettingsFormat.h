@@ -61,8 +61,13 @@ public:
         bool refused = false;
         // What a write that was done put in the file (shared with what QSettings gave it).
         QSettings::SettingsMap content;
+        // Given up for a newer write of the same file (see setGiveWay): nothing was written.
+        bool gaveWay = false;
     };
     static WriteRecord takeWriteRecord();
+    // Asked between the pieces of the writes on this thread: true gives the write up, the file
+    // untouched (a newer content of it waits to be written). None by default.
+    static void setGiveWay(std::function<bool()> check);
 
     // What the last read on this thread did: the bytes it took from the device, the values
     // (nodes) and bytes it made, the deepest nesting it met, and why it refused, if it did.

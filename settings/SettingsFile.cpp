@@ -120,8 +120,10 @@ struct Kept {
 
 Kept &kept()
 {
-    static Kept state;
-    return state;
+    // Never freed: at the process's end the million entries of a large store's last read would
+    // take seconds to give back one by one, within the quit's grace; the end takes them whole.
+    static Kept *state = new Kept;
+    return *state;
 }
 
 // Held while a file is opened (and, found damaged, made anew); a thread may open a file again
@@ -561,6 +563,10 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
             out.commit();
         }
         lock.unlock();
+        if (record.gaveWay) {
+            outcome.gaveWay = true;
+            return outcome;
+        }
         if (record.refused) {
             outcome.full = record.full;
             outcome.refused = true;

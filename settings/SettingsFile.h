@@ -60,6 +60,8 @@ public:
         bool written = false;
         bool full = false;
         bool refused = false;
+        // Given up for a newer write (PlistSettingsFormat::setGiveWay): nothing changed or told.
+        bool gaveWay = false;
     };
     static Outcome writeWhole(const QString &path, const QSettings::SettingsMap &content);
 
