@@ -201,11 +201,14 @@ KdProfileController::~KdProfileController()
     emit destroying();
     ending = true;
     saveTimer->stop();
+    // What waits goes first: a write under way gives way to it, so the quit waits for one.
+    writeIfDirty();
     waitForWrites();
     // Only what the file lacks: a large file is not written again at every quit.
-    if (!(stampOf(KdProfileControllerPrivate::getKdProfileSettingsPath()) == lastStamp()))
+    if (!(stampOf(KdProfileControllerPrivate::getKdProfileSettingsPath()) == lastStamp())) {
         saveDirty = true;
-    writeIfDirty();
+        writeIfDirty();
+    }
     writer.reset();
     if (storeLeftToProcessEnd) {
         struct Store {

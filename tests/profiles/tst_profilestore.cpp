@@ -14,6 +14,8 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,6 +161,7 @@ private slots:
     void largestHotkeyFileReadBackWhole();
     void largestMixerFileReadBackWhole();
     void changePastTheCapRefusedWithTheFileKept();
+    void largeSaveHoldsNeitherTheWindowNorTheQuit();
 };
 
 void TestProfileStore::initTestCase()
@@ -338,6 +341,51 @@ void TestProfileStore::changePastTheCapRefusedWithTheFileKept()
     store.controller.reset();
     QVERIFY(fileBytes(store.file()) == before);
     QVERIFY(QDir(store.dir.path()).entryList({ "*.damaged-*" }).isEmpty());
+}
+
+void TestProfileStore::largeSaveHoldsNeitherTheWindowNorTheQuit()
+{
+    // A store of some megabytes: its writes are held at their start until the test lets them go.
+    Store store;
+    const QStringList ids = FullProfiles::writeFullHotkeyProfiles(store.file(), 8);
+    QVERIFY(QFileInfo(store.file()).size() > 1 << 20);
+    QVERIFY(store.start(false));
+    store.controller->flushSaves();
+    QSemaphore started;
+    QSemaphore proceed;
+    QAtomicInt held;
+    PlistSettingsFormat::setWriteFaults([&](const QString &file) {
+        if (QFileInfo(file).fileName().startsWith(kHotkeyFile)) {
+            held.ref();
+            started.release();
+            // Only a write that holds the task's thread outlives this: the test fails then.
+            proceed.tryAcquire(1, 20000);
+            held.deref();
+        }
+        return PlistSettingsFormat::WriteFault();
+    });
+    const auto letGo = qScopeGuard([&] {
+        proceed.release(100);
+        PlistSettingsFormat::setWriteFaults(nullptr);
+    });
+
+    // The task answers while its write is under way; the window's thread goes on meanwhile.
+    QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.first(), "first")).contains("success"));
+    QVERIFY(started.tryAcquire(1, 20000));
+    QCOMPARE(held.loadAcquire(), 1);
+    QCOMPARE(store.list().size(), 8);
+    QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.last(), "second")).contains("success"));
+    QCOMPARE(held.loadAcquire(), 1);
+
+    // The quit waits for the writes: the file holds both changes after it, and nothing else.
+    proceed.release(100);
+    store.controller.reset();
+    QCOMPARE(held.loadAcquire(), 0);
+    QSettings saved(store.file(), PlistSettingsFormat::format());
+    QCOMPARE(saved.value("ProfileGroup/ProfileArray/1/title").toString(), QString("first"));
+    QCOMPARE(saved.value("ProfileGroup/ProfileArray/8/title").toString(), QString("second"));
+    QCOMPARE(readHotkeyFile(store.file()).profileIds, ids);
+    QVERIFY(QDir(store.dir.path()).entryList({ "*.damaged-*", "*.lock" }, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_MAIN(TestProfileStore)
