@@ -108,8 +108,9 @@ constexpr int kHandOverSaveDelayMs = 250;
 // window goes on (a full profile is a quarter of a megabyte).
 constexpr qint64 kWrittenAsideFrom = qint64(1) << 20;
 // Unless it may be this near its cap after the change: the writer may then refuse it, which the
-// change's task must know before it answers.
-constexpr qint64 kNearCap = qint64(4) << 20;
+// change's task must know before it answers. The estimate misses only what changed in profiles
+// since the last write, a quarter of a second or one write before: far less than this.
+constexpr qint64 kNearCap = qint64(2) << 20;
 
 // What a profile holds in bytes before the file's own encoding: the file's size is in
 // proportion to it, as every profile is kept in the same form.
@@ -237,7 +238,7 @@ bool KdProfileController::init()
     ++saveHolds;
     const auto endOfBurst = qScopeGuard([this] {
         --saveHolds;
-        writeIfDirty(WriteMode::MayGoAside);
+        writeIfDirty(WriteMode::AsideWithWhatFollows);
     });
     if (!initHotkeyProfileController())
         return false;
@@ -494,7 +495,7 @@ void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &r
     ++saveHolds;
     route->run(*this, request.value(Task::kParam).toObject(), reply);
     --saveHolds;
-    if (!outermost || writeIfDirty(WriteMode::MayGoAside) != WriteResult::Full)
+    if (!outermost || writeIfDirty(WriteMode::AsideWithWhatFollows) != WriteResult::Full)
         return;
     const HotkeyProfileInfo *changed = findProfile(recentProfileId);
     const QList<HotkeyPluginInfo> liveAfter = changed ? changed->plugins : QList<HotkeyPluginInfo>();
@@ -617,14 +618,16 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
 {
     if (!saveDirty)
         return WriteResult::Written;
+    const bool aside = mode != WriteMode::Wait && mayGoAside();
+    if (aside && mode == WriteMode::AsideWithWhatFollows) {
+        // The keys a task or a start brought up hand their settings over just after it: one
+        // write for them all. Nothing waits for this write's outcome.
+        saveTimer->start();
+        return WriteResult::Written;
+    }
     saveDirty = false;
     handedOverBefore.clear();
     saveTimer->stop();
-    // Near its cap a change may be refused: the task that made it must know before it answers.
-    const qint64 cap
-        = PlistSettingsFormat::maxFileBytes(QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).fileName());
-    const bool aside
-        = mode == WriteMode::MayGoAside && lastFileBytes >= kWrittenAsideFrom && estimatedFileBytes() + kNearCap < cap;
     const std::uint64_t ticket = ++writeTickets;
     writer->post([this, ticket, aside, store = snapshot()] {
         WriteDone done;
@@ -658,6 +661,14 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
     if (aside)
         return WriteResult::Written;
     return waitForWrites();
+}
+
+bool KdProfileController::mayGoAside() const
+{
+    // Near its cap a change may be refused: the task that made it must know before it answers.
+    const qint64 cap
+        = PlistSettingsFormat::maxFileBytes(QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).fileName());
+    return lastFileBytes >= kWrittenAsideFrom && estimatedFileBytes() + kNearCap < cap;
 }
 
 KdProfileController::WriteResult KdProfileController::waitForWrites()

@@ -140,8 +140,10 @@ private:
     // WriteResult::Full when the writer refused the store as past the file's cap (the old file is kept).
     enum class WriteResult { Written, Failed, Full };
     // A write waits for its outcome, or, when the file is large and far from its cap (so the
-    // writer cannot refuse it for its size), may go on while the window goes on.
-    enum class WriteMode { Wait, MayGoAside };
+    // writer cannot refuse it for its size), may go on while the window goes on: at once, or
+    // with the hand-overs that follow within their delay.
+    enum class WriteMode { Wait, MayGoAside, AsideWithWhatFollows };
+    bool mayGoAside() const;
     // Writes what waits, if anything, on the writer's thread; Full as above. A write that went
     // aside answers Written; its outcome comes later (takeWriteOutcome).
     WriteResult writeIfDirty(WriteMode mode = WriteMode::Wait);

@@ -371,7 +371,7 @@ void TestProfileStore::largeSaveHoldsNeitherTheWindowNorTheQuit()
 
     // The task answers while its write is under way; the window's thread goes on meanwhile.
     QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.first(), "first")).contains("success"));
-    QVERIFY(started.tryAcquire(1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(started.available() > 0, 20000);
     QCOMPARE(held.loadAcquire(), 1);
     QCOMPARE(store.list().size(), 8);
     QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.last(), "second")).contains("success"));
