@@ -18,6 +18,7 @@
 #include "pluginhost/KdOrvelPluginSystem.h"
 #include "profiles/KdProfileController.h"
 #include "profiles/PluginTaskCommand.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
 
 #include <QApplication>
@@ -140,6 +141,8 @@ void BM_StartToReady(benchmark::State &state)
             state.SkipWithError("the file could not be put back");
             break;
         }
+        // Each round a start of its own: what the last one read is not this one's.
+        SettingsFile::forgetLastRead();
         state.ResumeTiming();
         QElapsedTimer held;
         held.start();
