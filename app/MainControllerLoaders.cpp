@@ -227,6 +227,9 @@ void MainController::initKdProfile()
             m_uiController->setWidgetsProfileRoom(
                 m_profileController->hasRoomForNewProfile(), m_profileController->profilesWithoutRoomToCopy());
     });
+    // Queued: it may come while a task runs.
+    connect(m_profileController, &KdProfileController::storeRevertedToFile, this, &MainController::initWidgetsProfiles,
+        Qt::QueuedConnection);
     if (m_settingController)
         createProfileWorker();
     if (deviceOpened)

@@ -687,18 +687,24 @@ KdProfileController::WriteResult KdProfileController::takeWriteOutcome()
         done = std::move(writeDone);
     }
     takenTicket = done.ticket;
-    lastStamp() = stampOf(KdProfileControllerPrivate::getKdProfileSettingsPath());
+    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
+    lastStamp() = stampOf(path);
     if (done.result == WriteResult::Written) {
         lastFileBytes = lastStamp().size;
         lastRawBytes = done.rawBytes;
         rawBytesByProfile = std::move(done.rawByProfile);
         lastWritten = std::make_shared<const StoreSnapshot>(std::move(done.written));
+    } else if (done.result == WriteResult::Full) {
+        // The estimate was short (a file written in another form, say): the store is taken as
+        // full until a write tells its size again, so the next changes wait for their writes.
+        lastFileBytes = qMax(lastFileBytes, PlistSettingsFormat::maxFileBytes(QFileInfo(path).fileName()));
     }
     emit storeRoomChanged();
     if (done.result == WriteResult::Full && done.aside && !ending) {
         // The estimate let it go aside, the writer refused it: what the file holds is the store.
         tellStoreFull(QStringLiteral("the changes since it was last written"));
         revertToWritten();
+        emit storeRevertedToFile();
     }
     return done.result;
 }

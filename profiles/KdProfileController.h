@@ -88,6 +88,9 @@ signals:
     void taskDidArrive(const QJsonObject &request);
     // The room the profile file has changed (see hasRoomForNewProfile).
     void storeRoomChanged();
+    // The file refused changes already answered (their write went on beside the window): the
+    // store is back to what the file holds, and whatever shows it shows it again.
+    void storeRevertedToFile();
 
 public slots:
     // Events that live plug-ins send to the application (through the plug-in host): a plug-in
