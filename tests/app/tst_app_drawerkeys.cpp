@@ -242,6 +242,7 @@ private:
     std::unique_ptr<ObsTest::ObsFixture> m_obs;
     KdEmu::FakeSlobsServer m_slobs;
     QList<QJsonObject> m_slobsRequests;
+    int m_slobsPlacedMark = 0; // ... before the row's key was placed
     QStringList m_hubTasks; // what the keys asked the application through the hub
     int m_hubMark = 0; // ... before the row's key was placed
     int m_hubClients = 0;
@@ -431,6 +432,18 @@ bool TestDrawerKeys::setUpWebApp(const QString &category, const QString &choice)
                             ".map(function (o) { return o.textContent; }).join('|')";
     if (!waitFor([&] { return pageAnswer(settings->view(), options).split('|').contains(choice); })) {
         qWarning() << "the settings page lists" << pageAnswer(settings->view(), options);
+        return false;
+    }
+    // The key page is connected and its first read, made with no choice yet (a scene key's, a
+    // status key's), has reached Streamlabs: the read the choice causes is then the next one, not
+    // that first one arriving late. The other keys read nothing until they have a choice.
+    const bool readsUnchosen = kind == "scene" || kind == "record" || kind == "stream";
+    if (!waitFor([&] {
+            return face->maskStyle().contains(QLatin1String(", 0%)"))
+                && (!readsUnchosen || std::any_of(m_slobsRequests.cbegin() + qMin(m_slobsPlacedMark, m_slobsRequests.size()),
+                    m_slobsRequests.cend(), [&](const QJsonObject &r) { return r.value("method").toString() == read; }));
+        })) {
+        qWarning() << "the key page did not connect:" << face->maskStyle();
         return false;
     }
     const int readsBefore = slobsRequests(read).size();
@@ -854,6 +867,7 @@ void TestDrawerKeys::pressActs()
     }
     m_hubMark = m_hubTasks.size();
     m_hubClients = hub->clientCount();
+    m_slobsPlacedMark = m_slobsRequests.size();
     m_id = placeKey(category);
     QVERIFY2(!m_id.isEmpty(), "the key was not placed");
     QVERIFY2(setUp(category, choice), "the settings page did not take the choice");
