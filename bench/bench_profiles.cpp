@@ -119,12 +119,23 @@ void resetPeak()
     residentAtReset() = statusKb("VmRSS:");
 }
 
-void report(benchmark::State &state, const Folder &folder, int rounds)
+// `heldNs`: the time the rounds held the window's thread, for those that tell it.
+void report(benchmark::State &state, const Folder &folder, int rounds, qint64 heldNs = -1)
 {
+    if (heldNs >= 0)
+        state.counters["window_held_ms"] = rounds ? double(heldNs) / 1e6 / rounds : 0;
     state.counters["writes_per_round"] = rounds ? double(profileWrites().loadAcquire()) / rounds : 0;
     state.counters["file_MB"] = double(folder.bytes.size()) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = double(statusKb("VmHWM:")) / 1024.0;
     state.counters["peak_growth_MB"] = double(statusKb("VmHWM:") - residentAtReset()) / 1024.0;
+}
+
+// The store's end, and its keys with it.
+void stop(std::unique_ptr<KdProfileController> &controller)
+{
+    controller.reset();
+    host().deleteAllPlugins();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void BM_StartToReady(benchmark::State &state)
@@ -162,13 +173,10 @@ void BM_StartToReady(benchmark::State &state)
             state.SkipWithError("the file was not read whole");
             break;
         }
-        controller.reset();
-        host().deleteAllPlugins();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stop(controller);
         state.ResumeTiming();
     }
-    report(state, folder, rounds);
-    state.counters["window_held_ms"] = rounds ? double(heldNs) / 1e6 / rounds : 0;
+    report(state, folder, rounds, heldNs);
 }
 
 // The part of a start that reads the file: the store made, not started.
@@ -235,11 +243,8 @@ void taskRounds(
             break;
         }
     }
-    report(state, folder, rounds);
-    state.counters["window_held_ms"] = rounds ? double(heldNs) / 1e6 / rounds : 0;
-    controller.reset();
-    host().deleteAllPlugins();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    report(state, folder, rounds, heldNs);
+    stop(controller);
 }
 
 void BM_Switch(benchmark::State &state)

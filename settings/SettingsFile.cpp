@@ -501,18 +501,18 @@ void SettingsFile::keepAsOnDisk(bool full, int error)
     if (!known && readFile(m_path, onDisk) == Unreadable)
         onDisk.clear();
     atRoot(*m_settings, [&] { put(*m_settings, onDisk, true); });
+    dropRefused(m_path, full, error);
+}
+
+void SettingsFile::dropRefused(const QString &path, bool full, int error)
+{
     {
         QMutexLocker locker(&kept().lock);
-        KeptFile &entry = kept().files[keyOf(m_path)];
+        KeptFile &entry = kept().files[keyOf(path)];
         entry.unsaved.clear();
         entry.hasUnsaved = false;
         entry.error = 0;
     }
-    tellRefused(m_path, full, error);
-}
-
-void SettingsFile::tellRefused(const QString &path, bool full, int error)
-{
     qCWarning(lcSettingsFile).noquote()
         << "[Settings]" << path
         << (full ? "is full: the change would take it past what a read of it takes; it is not saved and the file "
@@ -540,6 +540,9 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
     const QString key = keyOf(path);
     prepareForWriting(path, false);
     const Stamp before = stampOf(path);
+    // The new file takes the old one's place whole: openings of other files, or of this one, need
+    // not wait for the seconds a large file's write takes.
+    opening.unlock();
 
     // Locked as QSettings locks it, for a writer of another process that goes through it.
     QLockFile lock(path + QStringLiteral(".lock"));
@@ -556,12 +559,9 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
         if (ok)
             ok = PlistSettingsFormat::write(out, content);
         record = PlistSettingsFormat::takeWriteRecord();
-        if (ok) {
+        // Not committed, the new file is removed and the old one stays.
+        if (ok)
             ok = out.commit();
-        } else {
-            out.cancelWriting();
-            out.commit();
-        }
         lock.unlock();
         if (record.gaveWay) {
             outcome.gaveWay = true;
@@ -570,14 +570,7 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
         if (record.refused) {
             outcome.full = record.full;
             outcome.refused = true;
-            {
-                QMutexLocker locker(&kept().lock);
-                KeptFile &entry = kept().files[key];
-                entry.unsaved.clear();
-                entry.hasUnsaved = false;
-                entry.error = 0;
-            }
-            tellRefused(path, record.full, record.error);
+            dropRefused(path, record.full, record.error);
             return outcome;
         }
         if (!ok || !record.done) {

@@ -143,7 +143,8 @@ private:
     // After a write: what the file holds now (`content`, or on `error` what is kept to write
     // again), in memory and told.
     static bool settleWrite(const QString &path, int error, const QSettings::SettingsMap &content);
-    static void tellRefused(const QString &path, bool full, int error);
+    // A refused change: nothing of it is kept to write again; told.
+    static void dropRefused(const QString &path, bool full, int error);
     // After a refused write: the settings back to what the file holds; told.
     void keepAsOnDisk(bool full, int error);
     void takeUpKept(bool madeAnew);
