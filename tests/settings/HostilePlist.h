@@ -63,6 +63,7 @@ public:
     }
     static QByteArray ascii(const QByteArray &text) { return marker(0x5, quint64(text.size())) + text; }
     static QByteArray utf16(const QByteArray &utf16be) { return marker(0x6, quint64(utf16be.size() / 2)) + utf16be; }
+    static QByteArray data(const QByteArray &bytes) { return marker(0x4, quint64(bytes.size())) + bytes; }
     static QByteArray integer(quint8 value) { return QByteArray("\x10", 1) + char(value); }
     static QList<quint64> times(quint64 index, int count)
     {
@@ -173,6 +174,72 @@ inline QByteArray sharedLeaf(int count, int textSize)
     list.set(array, list.array(BinaryList::times(text, count)));
     list.set(dict, list.dict({ key }, { array }));
     return list.bytes();
+}
+
+// {"k": [o, o, ...]}: an array naming one object (`object`: its marker and bytes) `count`
+// times, references 3 bytes wide.
+inline QByteArray sharedObject(int count, const QByteArray &object)
+{
+    BinaryList list(3, 3);
+    const quint64 dict = list.reserve();
+    const quint64 key = list.add(BinaryList::ascii("k"));
+    const quint64 array = list.reserve();
+    const quint64 shared = list.add(object);
+    list.set(array, list.array(BinaryList::times(shared, count)));
+    list.set(dict, list.dict({ key }, { array }));
+    return list.bytes();
+}
+
+// {"k": [o, [[...[o]...]]]}: one object named in the array and again `deep` arrays below it.
+inline QByteArray sharedAtDepths(const QByteArray &object, int deep)
+{
+    BinaryList list(2, 4);
+    const quint64 dict = list.reserve();
+    const quint64 key = list.add(BinaryList::ascii("k"));
+    const quint64 shared = list.add(object);
+    const quint64 top = list.reserve();
+    list.set(dict, list.dict({ key }, { top }));
+    quint64 level = list.reserve();
+    list.set(top, list.array({ shared, level }));
+    for (int i = 1; i < deep; ++i) {
+        const quint64 next = list.reserve();
+        list.set(level, list.array({ next }));
+        level = next;
+    }
+    list.set(level, list.array({ shared }));
+    return list.bytes();
+}
+
+// QSettings' "@Variant(" escape of the QDataStream bytes (version 4.0) given.
+inline QByteArray escaped(const QByteArray &streamed)
+{
+    return "@Variant(" + streamed + ")";
+}
+
+// The streamed forms of a byte array of `size` bytes, of an int, and of `levels` lists each
+// holding the next, the last an int.
+inline QByteArray streamedBytes(int size)
+{
+    QByteArray bytes;
+    DeepPlist::appendBigEndian(bytes, 12, 4);
+    DeepPlist::appendBigEndian(bytes, quint64(size), 4);
+    return bytes + QByteArray(size, 'b');
+}
+inline QByteArray streamedInt(int value)
+{
+    QByteArray bytes;
+    DeepPlist::appendBigEndian(bytes, 2, 4);
+    DeepPlist::appendBigEndian(bytes, quint32(value), 4);
+    return bytes;
+}
+inline QByteArray streamedLists(int levels)
+{
+    QByteArray bytes;
+    for (int i = 0; i < levels; ++i) {
+        DeepPlist::appendBigEndian(bytes, 9, 4);
+        DeepPlist::appendBigEndian(bytes, 1, 4);
+    }
+    return bytes + streamedInt(7);
 }
 
 // One dictionary of `keys` entries (all the key "k", all the value 1) behind an offset table

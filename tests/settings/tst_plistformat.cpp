@@ -47,6 +47,8 @@ private slots:
     void variantEscapeIsBounded();
     void hostileShapes_data();
     void hostileShapes();
+    void sharedEscapesAreMadeOnce_data();
+    void sharedEscapesAreMadeOnce();
     void sizeIsCapped_data();
     void sizeIsCapped();
     void sizeCapIsExact_data();
@@ -451,6 +453,16 @@ void TestPlistFormat::markupIsReadInBoundedWork_data()
                                   << "";
     QTest::newRow("9 attributes") << head + "<plist" + attributes(9, "a%=\"1\"") + "><dict/></plist>"
                                   << "attributes";
+    // An encoding no codec knows is refused whatever its name's length, never read as UTF-8.
+    const QByteArray body("<plist><dict><key>a</key><true/></dict></plist>");
+    QTest::newRow("an unknown encoding") << "<?xml version=\"1.0\" encoding=\"x-nowhere\"?>" + body << "encoding";
+    QTest::newRow("an unknown encoding of 2 KiB")
+        << "<?xml version=\"1.0\" encoding=\"x" + QByteArray(2048, 'y') + "\"?>" + body << "encoding";
+    QTest::newRow("an encoding name XML does not have")
+        << "<?xml version=\"1.0\" encoding=\"-utf-8\"?>" + body << "encoding";
+    QTest::newRow("an encoding without its closing quote")
+        << "<?xml version=\"1.0\" encoding=\"utf-8 ?>" + body << "encoding";
+    QTest::newRow("UTF-8 declared") << "<?xml version='1.0' encoding='utf-8'?>" + body << "";
 }
 
 void TestPlistFormat::markupIsReadInBoundedWork()
@@ -783,6 +795,130 @@ void TestPlistFormat::hostileShapes()
         return;
     QCOMPARE(map.keys(), QStringList { "k" });
     QCOMPARE(record.values, values);
+}
+
+namespace {
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The process's peak memory back to what it holds now (Linux: "5" to clear_refs); what it
+// holds, in bytes, or -1 where the peak cannot be measured so.
+qint64 resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        return -1;
+    refs.close();
+    const qint64 resident = statusKb("VmRSS:");
+    return resident < 0 || statusKb("VmHWM:") < 0 ? -1 : resident * 1024;
+}
+
+// The bytes of texts and data a value holds, each shared buffer once.
+qint64 madeBytes(const QVariant &value, QSet<const void *> &seen)
+{
+    switch (int(value.type())) {
+    case QVariant::String: {
+        const QString text = value.toString();
+        return seen.contains(text.constData()) ? 0 : (seen.insert(text.constData()), 2 * qint64(text.size()));
+    }
+    case QVariant::ByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return seen.contains(bytes.constData()) ? 0 : (seen.insert(bytes.constData()), qint64(bytes.size()));
+    }
+    case QVariant::StringList:
+    case QVariant::List: {
+        qint64 total = 0;
+        for (const QVariant &item : value.toList())
+            total += madeBytes(item, seen);
+        return total;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// A binary list names a text or data many times and each naming reads as its value: what its
+// "@@" or "@Variant(" escape becomes is made once and shared (a 64 KB text named 2,000 times
+// made 256 MB, and 20,000 times 4 GB out of 85 KB), and an escape's levels still count where
+// each naming puts them. What the read makes, and its peak, follow the file's size.
+void TestPlistFormat::sharedEscapesAreMadeOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("count"); // values of "k"; 0: refused
+    QTest::addColumn<QString>("why");
+    using HostilePlist::BinaryList;
+    const int kTimes = 2000;
+    const QByteArray text64k = "@@" + QByteArray(65534, 'a');
+    QTest::newRow("a \"@@\" text of 64 KB") << HostilePlist::sharedObject(kTimes, BinaryList::ascii(text64k))
+                                            << kTimes << QString();
+    QByteArray utf16;
+    for (const char c : text64k)
+        utf16.append('\0').append(c);
+    QTest::newRow("a \"@@\" UTF-16 text of 64 KB")
+        << HostilePlist::sharedObject(kTimes, BinaryList::utf16(utf16)) << kTimes << QString();
+    QTest::newRow("\"@@\" data of 64 KB") << HostilePlist::sharedObject(kTimes, BinaryList::data(text64k)) << kTimes
+                                          << QString();
+    const QByteArray bytes64k = HostilePlist::escaped(HostilePlist::streamedBytes(65536));
+    QTest::newRow("a \"@Variant(\" text of 64 KB of bytes")
+        << HostilePlist::sharedObject(kTimes, BinaryList::ascii(bytes64k)) << kTimes << QString();
+    QTest::newRow("\"@Variant(\" data of 64 KB of bytes")
+        << HostilePlist::sharedObject(kTimes, BinaryList::data(bytes64k)) << kTimes << QString();
+    QTest::newRow("a \"@Variant(\" text of an int and 64 KB after it")
+        << HostilePlist::sharedObject(kTimes,
+               BinaryList::ascii(HostilePlist::escaped(HostilePlist::streamedInt(7) + QByteArray(65536, 'p'))))
+        << kTimes << QString();
+    // Five levels of lists in the escape: named again 505 arrays down they reach level 512,
+    // 506 down past it.
+    const QByteArray lists = BinaryList::ascii(HostilePlist::escaped(HostilePlist::streamedLists(5)));
+    QTest::newRow("an escape of 5 levels named again at level 507")
+        << HostilePlist::sharedAtDepths(lists, 505) << 2 << QString();
+    QTest::newRow("an escape of 5 levels named again at level 508")
+        << HostilePlist::sharedAtDepths(lists, 506) << 0 << QString("nested deeper than 512");
+    QTest::newRow("escape data of 5 levels named again at level 508")
+        << HostilePlist::sharedAtDepths(BinaryList::data(HostilePlist::escaped(HostilePlist::streamedLists(5))), 506)
+        << 0 << QString("nested deeper than 512");
+}
+
+void TestPlistFormat::sharedEscapesAreMadeOnce()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, count);
+    QFETCH(QString, why);
+    const qint64 maxBytes = PlistReading::maxValueBytes(bytes.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (count == 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read .*" + why));
+    const qint64 resident = resetPeak();
+    QCOMPARE(PlistSettingsFormat::read(buffer, map, QStringLiteral("CommonSetting.plist")), count > 0);
+    const qint64 peakGrowth = resident < 0 ? -1 : statusKb("VmHWM:") * 1024 - resident;
+    const PlistSettingsFormat::ReadRecord record = PlistSettingsFormat::takeReadRecord();
+    QVERIFY2(record.refusal.contains(why), qPrintable(record.refusal));
+    QVERIFY(record.valueBytes <= maxBytes);
+    QVERIFY(record.values <= PlistReading::maxValues(bytes.size(), PlistReading::kBinaryBytesPerValue));
+    QVERIFY(record.deepest <= PlistReading::kMaxNesting);
+    if (count > 0) {
+        const QVariant value = map.value("k");
+        QCOMPARE(value.toList().size(), count);
+        QSet<const void *> seen;
+        const qint64 made = madeBytes(value, seen);
+        QVERIFY2(made <= maxBytes, qPrintable(QStringLiteral("%1 bytes made of %2").arg(made).arg(bytes.size())));
+    }
+    // Beside the file and what it became: a few copies of the shared element, not one a naming.
+    if (peakGrowth >= 0)
+        QVERIFY2(peakGrowth <= 16 * maxBytes, qPrintable(QStringLiteral("peak %1 bytes").arg(peakGrowth)));
 }
 
 namespace {
