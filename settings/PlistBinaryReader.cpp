@@ -180,9 +180,8 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
         return true;
     }
     case 0x4: {
-        const auto made = m_madeData.constFind(at);
-        if (made != m_madeData.cend())
-            return m_reading.produce() && m_reading.data(*made, depth, value);
+        if (m_madeValues.contains(at))
+            return madeValue(at, depth, value);
         const quint64 from = at;
         quint64 count = 0;
         if (!countOf(at, count))
@@ -191,18 +190,28 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
             return unreadable(QStringLiteral("data past the end of the objects"));
         if (!m_reading.produce(qint64(count)))
             return false;
-        const QByteArray bytes(reinterpret_cast<const char *>(m_data + at), int(count));
+        m_reading.takeRecentDeepest();
+        if (!m_reading.data(QByteArray(reinterpret_cast<const char *>(m_data + at), int(count)), depth, value))
+            return false;
         if (count >= kSharedFrom)
-            m_madeData.insert(from, bytes);
-        return m_reading.data(bytes, depth, value);
+            keepValue(from, depth, value);
+        return true;
     }
     case 0x5:
     case 0x6: {
+        if (m_madeValues.contains(at))
+            return madeValue(at, depth, value);
         QString text;
         bool isText = false;
         if (!textObject(at, text, isText))
             return false;
-        return m_reading.text(text, depth, value);
+        const bool shared = quint64(text.size()) >= kSharedFrom;
+        m_reading.takeRecentDeepest();
+        if (!m_reading.text(std::move(text), depth, value))
+            return false;
+        if (shared)
+            keepValue(at, depth, value);
+        return true;
     }
     case 0xA:
     case 0xC:
@@ -221,20 +230,30 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
         QStringLiteral("an object of type 0x%1 the reader does not take").arg(marker, 2, 16, QLatin1Char('0')));
 }
 
-// A string object (ASCII, one byte a character, or UTF-16), counted; `isText` false when the
-// object is no string.
+// A value made before from the text or data at `at`, shared: one more value, and the levels
+// its escape took, counted from where it is named now.
+bool PlistBinaryReader::madeValue(quint64 at, int depth, QVariant &value)
+{
+    const MadeValue &made = *m_madeValues.constFind(at);
+    if (!m_reading.produce() || (made.levels > 0 && !m_reading.enter(depth + made.levels)))
+        return false;
+    value = made.value;
+    return true;
+}
+
+void PlistBinaryReader::keepValue(quint64 at, int depth, const QVariant &value)
+{
+    m_madeValues.insert(at, MadeValue { value, qMax(0, m_reading.takeRecentDeepest() - depth) });
+}
+
+// A string object (ASCII, one byte a character, or UTF-16), made and counted; `isText` false
+// when the object is no string.
 bool PlistBinaryReader::textObject(quint64 at, QString &text, bool &isText)
 {
     const int kind = m_data[at] >> 4;
     isText = kind == 0x5 || kind == 0x6;
     if (!isText)
         return true;
-    const auto made = m_madeTexts.constFind(at);
-    if (made != m_madeTexts.cend()) {
-        text = *made;
-        return m_reading.produce();
-    }
-    const quint64 from = at;
     quint64 count = 0;
     if (!countOf(at, count))
         return false;
@@ -252,20 +271,30 @@ bool PlistBinaryReader::textObject(quint64 at, QString &text, bool &isText)
         for (quint64 i = 0; i < count; ++i)
             out[i] = QChar(ushort(bytes[2 * i] << 8 | bytes[2 * i + 1]));
     }
-    if (count >= kSharedFrom)
-        m_madeTexts.insert(from, text);
     return true;
 }
 
+// A dictionary key, made and checked once when long enough to be worth sharing.
 bool PlistBinaryReader::keyText(quint64 ref, QString &key)
 {
     quint64 at = 0;
+    if (!offsetOf(ref, at))
+        return false;
+    const auto made = m_madeKeys.constFind(at);
+    if (made != m_madeKeys.cend()) {
+        key = *made;
+        return m_reading.produce();
+    }
     bool isText = false;
-    if (!offsetOf(ref, at) || !textObject(at, key, isText))
+    if (!textObject(at, key, isText))
         return false;
     if (!isText)
         return unreadable(QStringLiteral("a dictionary key that is not a string"));
-    return m_reading.key(key);
+    if (!m_reading.key(key))
+        return false;
+    if (quint64(key.size()) >= kSharedFrom)
+        m_madeKeys.insert(at, key);
+    return true;
 }
 
 // An array or a set (read as an array).

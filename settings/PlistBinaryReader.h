@@ -14,7 +14,8 @@ class PlistReading;
 // counted as it goes. A container named twice is refused (a writer shares texts and numbers,
 // never a container; one inside itself would never end): what a read makes is then bounded by
 // the references the file holds. A text or data named again is counted again as a value and
-// shares the bytes made the first time.
+// shares what was made of it the first time: its characters, or the value its escape ("@@",
+// "@Variant(") became, whose levels are checked again where it is named.
 // Taken: booleans, integers of 1 to 8 bytes (16 when their value fits 64 bits, as Apple
 // writes big unsigned numbers), reals, dates, data, ASCII and UTF-16 strings, arrays, sets
 // (as arrays) and dictionaries with string keys; anything else makes the file unreadable.
@@ -32,6 +33,8 @@ private:
     bool dictionary(quint64 ref, int depth, QVariantMap &map);
     bool keyText(quint64 ref, QString &key);
     bool textObject(quint64 at, QString &text, bool &isText);
+    bool madeValue(quint64 at, int depth, QVariant &value);
+    void keepValue(quint64 at, int depth, const QVariant &value);
     bool offsetOf(quint64 ref, quint64 &at);
     bool countOf(quint64 &at, quint64 &count);
     bool number(quint64 at, int width, quint64 &value) const;
@@ -47,9 +50,15 @@ private:
     quint64 m_tableAt = 0;
     // The containers met, by offset: each is read once at most.
     std::vector<bool> m_containerMet;
-    // Texts and data made, by offset, when long enough to be worth sharing.
-    QHash<quint64, QString> m_madeTexts;
-    QHash<quint64, QByteArray> m_madeData;
+    // Keys made, by offset, when long enough to be worth sharing (each checked once).
+    QHash<quint64, QString> m_madeKeys;
+    // The values texts and data became, by offset, when long enough to be worth sharing; with
+    // the levels below them that their escape took.
+    struct MadeValue {
+        QVariant value;
+        int levels = 0;
+    };
+    QHash<quint64, MadeValue> m_madeValues;
     // Marks the container at `at` met; false (refused) when it was met before.
     bool firstMeeting(quint64 at);
 };

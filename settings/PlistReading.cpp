@@ -46,6 +46,17 @@ bool PlistReading::produce(qint64 bytes)
     return true;
 }
 
+bool PlistReading::charge(qint64 bytes)
+{
+    if (refused())
+        return false;
+    if (bytes > m_maxValueBytes - m_valueBytes)
+        return refuse(QStringLiteral("more than %1 bytes of texts and data, more than a file of its size holds")
+                          .arg(m_maxValueBytes));
+    m_valueBytes += qMax<qint64>(0, bytes);
+    return true;
+}
+
 bool PlistReading::enter(int depth)
 {
     if (refused())
@@ -53,6 +64,7 @@ bool PlistReading::enter(int depth)
     if (depth > kMaxNesting)
         return refuse(QStringLiteral("nested deeper than %1 levels").arg(kMaxNesting));
     m_deepest = qMax(m_deepest, depth);
+    m_recentDeepest = qMax(m_recentDeepest, depth);
     return true;
 }
 
@@ -63,32 +75,46 @@ QVariant PlistReading::integer(qint64 value)
     return value;
 }
 
-bool PlistReading::text(const QString &text, int depth, QVariant &value)
+bool PlistReading::text(QString text, int depth, QVariant &value)
 {
-    value = text;
-    if (!text.startsWith(QLatin1Char('@')))
+    if (!text.startsWith(QLatin1Char('@'))) {
+        value = std::move(text);
         return true;
+    }
     if (text.startsWith(QLatin1String("@@"))) {
-        value = text.mid(1);
+        // In place: a text made for this value alone is not copied again.
+        text.remove(0, 1);
+        value = std::move(text);
         return true;
     }
     if (text == QLatin1String("@Invalid()")) {
         value = QVariant();
         return true;
     }
-    if (!text.startsWith(QLatin1String("@Variant(")) || !text.endsWith(QLatin1Char(')')))
+    if (!text.startsWith(QLatin1String("@Variant(")) || !text.endsWith(QLatin1Char(')'))) {
+        value = std::move(text);
         return true;
-    const QByteArray bytes = text.mid(9, text.size() - 10).toLatin1();
+    }
+    QByteArray bytes = QStringRef(&text, 9, text.size() - 10).toLatin1();
+    text = QString();
     return VariantEscapeDecoder(bytes, *this).decode(depth, value);
 }
 
-bool PlistReading::data(const QByteArray &bytes, int depth, QVariant &value)
+bool PlistReading::data(QByteArray bytes, int depth, QVariant &value)
 {
-    if (!bytes.startsWith("@Variant(") && !bytes.startsWith("@@")) {
-        value = bytes;
+    const bool unescaped = bytes.startsWith("@@");
+    if (!unescaped && !bytes.startsWith("@Variant(")) {
+        value = std::move(bytes);
         return true;
     }
-    return text(QString::fromUtf8(bytes.constData(), qMax(0, bytes.size())), depth, value);
+    QString text = QString::fromUtf8(bytes.constData(), qMax(0, bytes.size()));
+    const qint64 counted = bytes.size();
+    bytes = QByteArray();
+    // The text "@@" data becomes is kept: its bytes beyond the data's own are counted too (an
+    // escape's text goes once decoded, and what it decodes to is counted there).
+    if (unescaped && !charge(2 * qint64(text.size()) - counted))
+        return false;
+    return this->text(std::move(text), depth, value);
 }
 
 bool PlistReading::date(double msecs, QVariant &value)
@@ -136,14 +162,23 @@ bool PlistReading::xmlCanHold(const QString &text)
 
 bool PlistReading::key(const QString &key)
 {
+    // Control characters other than NUL are written as they are and read back so (see
+    // PlistXmlReader); a character no list can keep is refused. Looked at, not copied.
     if (key.contains(QChar::Null))
         return refuse(QStringLiteral("a dictionary key holds NUL"));
-    // Other control characters are written as they are and read back so (see PlistXmlReader).
-    QString written = key;
-    for (QChar &c : written)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    if (!xmlCanHold(written))
-        return refuse(QStringLiteral("a dictionary key holds a character no property list can keep"));
+    const int size = key.size();
+    const ushort *units = key.utf16();
+    for (int i = 0; i < size; ++i) {
+        const ushort unit = units[i];
+        if (unit < 0x20)
+            continue;
+        bool paired = false;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            paired = true;
+            ++i;
+        }
+        if (!isXmlChar(unit, paired))
+            return refuse(QStringLiteral("a dictionary key holds a character no property list can keep"));
+    }
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <utility>
+
 // One read of a property list in progress: its limits, what it has produced so far, and why
 // it gave up, if it did. Both forms' readers and the "@Variant(" decoder count every value
 // and every byte they make here before they make it. The limits follow from the file's own
@@ -41,20 +43,26 @@ public:
     qint64 values() const { return m_values; }
     qint64 valueBytes() const { return m_valueBytes; }
     int deepest() const { return m_deepest; }
+    // The deepest level entered since the last call: the levels a value's escape took, which a
+    // value made once and named again elsewhere takes there too.
+    int takeRecentDeepest() { return std::exchange(m_recentDeepest, 0); }
 
     // Each false once the read is refused (the first reason is kept).
     bool refuse(const QString &why);
     // One more value of `bytes` bytes (0 for one whose bytes are shared with one made before).
     bool produce(qint64 bytes = 0);
+    // `bytes` more made for a value already counted (a text made of data).
+    bool charge(qint64 bytes);
     // A container (or escaped list or map) at `depth` levels.
     bool enter(int depth);
 
     // QSettings' values of the property-list types, as QSettings on macOS gives them: numbers
     // that fit an int as int; texts through QSettings' "@" escaping; data holding an escape
-    // unescaped; dates in local time. `depth`: the containers around the value.
+    // unescaped; dates in local time. `depth`: the containers around the value. The text or
+    // data is taken: "@@" loses its "@" in place, an escape's characters go once it is decoded.
     static QVariant integer(qint64 value);
-    bool text(const QString &text, int depth, QVariant &value);
-    bool data(const QByteArray &bytes, int depth, QVariant &value);
+    bool text(QString text, int depth, QVariant &value);
+    bool data(QByteArray bytes, int depth, QVariant &value);
     // `msecs` from the Unix epoch in UTC, within the years 1 to 9999 (as our writer keeps them).
     static constexpr qint64 kFirstMsecs = -62135596800000; // 0001-01-01T00:00:00Z
     static constexpr qint64 kLastMsecs = 253402300799999; // 9999-12-31T23:59:59.999Z
@@ -75,4 +83,5 @@ private:
     qint64 m_values = 0;
     qint64 m_valueBytes = 0;
     int m_deepest = 0;
+    int m_recentDeepest = 0;
 };

@@ -314,6 +314,9 @@ private:
         m_out.append("<data>");
         appendBase64(bytes);
         m_out.append("</data>\n");
+        // A list of many large values (read from a list that shares one) stops at the cap, not
+        // after all of them.
+        sizeLeft();
     }
 
     // A text: a string, or data holding its UTF-8 bytes when XML cannot hold it (NUL, other
@@ -330,6 +333,7 @@ private:
         m_out.append("<string>");
         appendText(text);
         m_out.append("</string>\n");
+        sizeLeft();
     }
 
     // QSettings' "@Variant(" escape, which the reader decodes itself: one it would not decode,

@@ -82,16 +82,26 @@ bool PlistXmlReader::decode(const QByteArray &bytes)
         codec = QTextCodec::codecForName("UTF-8");
         const int start = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
         if (bytes.mid(start, 5) == "<?xml") {
+            // The declaration ends within its first kilobyte, and the encoding it names, whatever
+            // that name is, is one a codec knows: any other is refused, never read as UTF-8.
             const QByteArray head = bytes.mid(start, kDeclarationSearch);
             const int end = head.indexOf("?>");
-            static const QRegularExpression encoding(
-                QStringLiteral("\\sencoding\\s*=\\s*[\"']([A-Za-z][A-Za-z0-9._-]*)[\"']"));
-            const QRegularExpressionMatch match
-                = end > 0 ? encoding.match(QString::fromLatin1(head.left(end))) : QRegularExpressionMatch();
+            if (end < 0)
+                return m_reading.refuse(
+                    QStringLiteral("an XML declaration longer than %1 bytes: its encoding is not known")
+                        .arg(kDeclarationSearch));
+            static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])(.*?)\\1"));
+            static const QRegularExpression named(QStringLiteral("\\sencoding\\s*="));
+            const QString declaration = QString::fromLatin1(head.left(end));
+            const QRegularExpressionMatch match = encoding.match(declaration);
+            if (!match.hasMatch() && named.match(declaration).hasMatch())
+                return m_reading.refuse(QStringLiteral("an encoding declaration that cannot be read"));
             if (match.hasMatch()) {
-                codec = QTextCodec::codecForName(match.captured(1).toLatin1());
+                static const QRegularExpression encName(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
+                const QString name = match.captured(2);
+                codec = encName.match(name).hasMatch() ? QTextCodec::codecForName(name.toLatin1()) : nullptr;
                 if (!codec)
-                    return m_reading.refuse(QStringLiteral("an encoding no reader knows: %1").arg(match.captured(1)));
+                    return m_reading.refuse(QStringLiteral("an encoding no reader knows: %1").arg(name.left(64)));
             }
         }
     }
@@ -611,11 +621,12 @@ bool PlistXmlReader::scalar(const QString &elementName, int depth, QVariant &val
     if (!elementText(text))
         return false;
     if (name == QLatin1String("string")) {
-        return m_reading.produce(2 * qint64(text.size())) && m_reading.text(text, depth, value);
+        return m_reading.produce(2 * qint64(text.size())) && m_reading.text(std::move(text), depth, value);
     }
     if (name == QLatin1String("data")) {
-        const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
-        return m_reading.produce(bytes.size()) && m_reading.data(bytes, depth, value);
+        QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+        text = QString();
+        return m_reading.produce(bytes.size()) && m_reading.data(std::move(bytes), depth, value);
     }
     if (!m_reading.produce())
         return false;
