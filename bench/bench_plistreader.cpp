@@ -6,12 +6,17 @@
 // Run by hand: build/bin/bench_plistreader; the peak memory of one shape's reads:
 //   /usr/bin/time -f %M build/bin/bench_plistreader --benchmark_filter='shared, 40'
 // (the lists of the size cap are made only when their benchmark runs).
+// Also the time and peak memory of a read against the number of references to one shared
+// text or data escaped with "@@" or "@Variant(" (each made once: flat in the references):
+//   build/bin/bench_plistreader --benchmark_filter='named'
 
 #include "HostilePlist.h"
+#include "ProcStatus.h"
 #include "settings/PlistSettingsFormat.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSize>
 
@@ -67,6 +72,39 @@ void readShape(benchmark::State &state, const std::function<QByteArray()> &make)
         state.SetLabel(record.refusal.toStdString());
 }
 
+// One shared element, named by `state.range(0)` references of an array, read whole: the time
+// a read takes and the peak memory over the file's own bytes.
+void readShared(benchmark::State &state, const QByteArray &object)
+{
+    const QByteArray bytes = HostilePlist::sharedObject(int(state.range(0)), object);
+    bool readable = false;
+    PlistSettingsFormat::ReadRecord record;
+    qint64 peakGrowthKb = 0;
+    for (auto _ : state) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const qint64 residentKb = statusKb("VmRSS:");
+        {
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            QSettings::SettingsMap map;
+            readable = PlistSettingsFormat::read(buffer, map, QStringLiteral("CommonSetting.plist"));
+            record = PlistSettingsFormat::takeReadRecord();
+            benchmark::DoNotOptimize(map);
+            peakGrowthKb = qMax(peakGrowthKb, statusKb("VmHWM:") - residentKb);
+        }
+    }
+    state.counters["file_KB"] = double(bytes.size()) / 1024.0;
+    state.counters["read"] = readable ? 1 : 0;
+    state.counters["values"] = double(record.values);
+    state.counters["peak_growth_MB"] = double(peakGrowthKb) / 1024.0;
+    if (!readable)
+        state.SetLabel(record.refusal.left(60).toStdString());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,6 +140,29 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(shape.first, [make](benchmark::State &state) { readShape(state, make); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    }
+    using HostilePlist::BinaryList;
+    const QByteArray text64k = "@@" + QByteArray(65534, 'a');
+    const QByteArray escape2m
+        = HostilePlist::escaped(HostilePlist::streamedInt(7) + QByteArray((2 << 20) - 18, 'p'));
+    const QByteArray bytes64k = HostilePlist::escaped(HostilePlist::streamedBytes(65536));
+    const std::vector<std::pair<const char *, QByteArray>> sharedShapes {
+        { "a \"@@\" text of 64 KB named", BinaryList::ascii(text64k) },
+        { "\"@@\" data of 64 KB named", BinaryList::data(text64k) },
+        { "a \"@Variant(\" text of 64 KB of bytes named", BinaryList::ascii(bytes64k) },
+        { "a \"@Variant(\" text of an int and 2 MB after it named", BinaryList::ascii(escape2m) },
+        { "\"@Variant(\" data of an int and 2 MB after it named", BinaryList::data(escape2m) },
+    };
+    for (const auto &shape : sharedShapes) {
+        const QByteArray object = shape.second;
+        benchmark::RegisterBenchmark(shape.first, [object](benchmark::State &state) { readShared(state, object); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Arg(1)
+            ->Arg(100)
+            ->Arg(1000)
+            ->Arg(20000)
+            ->Arg(150000);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -72,6 +72,11 @@ public:
     // The list, in pieces of about a megabyte (a large file is never copied as it grows).
     bool write(const QSettings::SettingsMap &map, std::vector<QByteArray> &out)
     {
+        qint64 least = 0;
+        for (auto it = map.cbegin(); it != map.cend() && least <= m_maxBytes; ++it)
+            least += it.key().size() + leastBytes(it.value(), m_maxBytes - least);
+        if (least > m_maxBytes)
+            return tooLarge(QStringLiteral("more than the %1 bytes a read takes").arg(m_maxBytes));
         m_out.reserve(kPiece + kPiece / 4);
         m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -129,6 +134,42 @@ private:
         m_pieces.clear();
         return false;
     }
+    // The fewest bytes the XML form of a value takes, its texts and data alone, counted up to
+    // past `room`. A map read from a binary list may name one large text many times and share
+    // it; its XML form repeats it, and one that cannot fit is refused before any of it is made.
+    static qint64 leastBytes(const QVariant &value, qint64 room)
+    {
+        switch (int(value.type())) {
+        case QVariant::String:
+            return value.toString().size();
+        case QVariant::ByteArray:
+            return (qint64(value.toByteArray().size()) + 2) / 3 * 4;
+        case QVariant::StringList: {
+            qint64 least = 0;
+            const QStringList items = value.toStringList();
+            for (auto it = items.cbegin(); it != items.cend() && least <= room; ++it)
+                least += it->size();
+            return least;
+        }
+        case QVariant::List: {
+            qint64 least = 0;
+            const QVariantList items = value.toList();
+            for (auto it = items.cbegin(); it != items.cend() && least <= room; ++it)
+                least += leastBytes(*it, room - least);
+            return least;
+        }
+        case QVariant::Map: {
+            qint64 least = 0;
+            const QVariantMap items = value.toMap();
+            for (auto it = items.cbegin(); it != items.cend() && least <= room; ++it)
+                least += it.key().size() + leastBytes(it.value(), room - least);
+            return least;
+        }
+        default:
+            return 0;
+        }
+    }
+
     // The output alone passes the size a read takes: nothing more is worth making.
     bool sizeLeft()
     {

@@ -857,37 +857,38 @@ void TestPlistFormat::sharedEscapesAreMadeOnce_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("count"); // values of "k"; 0: refused
     QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("fits"); // its XML form in the 32 MB of CommonSetting.plist
     using HostilePlist::BinaryList;
     const int kTimes = 2000;
     const QByteArray text64k = "@@" + QByteArray(65534, 'a');
     QTest::newRow("a \"@@\" text of 64 KB") << HostilePlist::sharedObject(kTimes, BinaryList::ascii(text64k))
-                                            << kTimes << QString();
+                                            << kTimes << QString() << false;
     QByteArray utf16;
     for (const char c : text64k)
         utf16.append('\0').append(c);
     QTest::newRow("a \"@@\" UTF-16 text of 64 KB")
-        << HostilePlist::sharedObject(kTimes, BinaryList::utf16(utf16)) << kTimes << QString();
+        << HostilePlist::sharedObject(kTimes, BinaryList::utf16(utf16)) << kTimes << QString() << false;
     QTest::newRow("\"@@\" data of 64 KB") << HostilePlist::sharedObject(kTimes, BinaryList::data(text64k)) << kTimes
-                                          << QString();
+                                          << QString() << false;
     const QByteArray bytes64k = HostilePlist::escaped(HostilePlist::streamedBytes(65536));
     QTest::newRow("a \"@Variant(\" text of 64 KB of bytes")
-        << HostilePlist::sharedObject(kTimes, BinaryList::ascii(bytes64k)) << kTimes << QString();
+        << HostilePlist::sharedObject(kTimes, BinaryList::ascii(bytes64k)) << kTimes << QString() << false;
     QTest::newRow("\"@Variant(\" data of 64 KB of bytes")
-        << HostilePlist::sharedObject(kTimes, BinaryList::data(bytes64k)) << kTimes << QString();
+        << HostilePlist::sharedObject(kTimes, BinaryList::data(bytes64k)) << kTimes << QString() << false;
     QTest::newRow("a \"@Variant(\" text of an int and 64 KB after it")
         << HostilePlist::sharedObject(kTimes,
                BinaryList::ascii(HostilePlist::escaped(HostilePlist::streamedInt(7) + QByteArray(65536, 'p'))))
-        << kTimes << QString();
+        << kTimes << QString() << true;
     // Five levels of lists in the escape: named again 505 arrays down they reach level 512,
     // 506 down past it.
     const QByteArray lists = BinaryList::ascii(HostilePlist::escaped(HostilePlist::streamedLists(5)));
     QTest::newRow("an escape of 5 levels named again at level 507")
-        << HostilePlist::sharedAtDepths(lists, 505) << 2 << QString();
+        << HostilePlist::sharedAtDepths(lists, 505) << 2 << QString() << true;
     QTest::newRow("an escape of 5 levels named again at level 508")
-        << HostilePlist::sharedAtDepths(lists, 506) << 0 << QString("nested deeper than 512");
+        << HostilePlist::sharedAtDepths(lists, 506) << 0 << QString("nested deeper than 512") << false;
     QTest::newRow("escape data of 5 levels named again at level 508")
         << HostilePlist::sharedAtDepths(BinaryList::data(HostilePlist::escaped(HostilePlist::streamedLists(5))), 506)
-        << 0 << QString("nested deeper than 512");
+        << 0 << QString("nested deeper than 512") << false;
 }
 
 void TestPlistFormat::sharedEscapesAreMadeOnce()
@@ -895,6 +896,7 @@ void TestPlistFormat::sharedEscapesAreMadeOnce()
     QFETCH(QByteArray, bytes);
     QFETCH(int, count);
     QFETCH(QString, why);
+    QFETCH(bool, fits);
     const qint64 maxBytes = PlistReading::maxValueBytes(bytes.size());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -903,7 +905,6 @@ void TestPlistFormat::sharedEscapesAreMadeOnce()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read .*" + why));
     const qint64 resident = resetPeak();
     QCOMPARE(PlistSettingsFormat::read(buffer, map, QStringLiteral("CommonSetting.plist")), count > 0);
-    const qint64 peakGrowth = resident < 0 ? -1 : statusKb("VmHWM:") * 1024 - resident;
     const PlistSettingsFormat::ReadRecord record = PlistSettingsFormat::takeReadRecord();
     QVERIFY2(record.refusal.contains(why), qPrintable(record.refusal));
     QVERIFY(record.valueBytes <= maxBytes);
@@ -915,8 +916,18 @@ void TestPlistFormat::sharedEscapesAreMadeOnce()
         QSet<const void *> seen;
         const qint64 made = madeBytes(value, seen);
         QVERIFY2(made <= maxBytes, qPrintable(QStringLiteral("%1 bytes made of %2").arg(made).arg(bytes.size())));
+        // Written back, the XML form repeats the shared text: one past the file's cap is refused
+        // before it is made.
+        QTemporaryDir dir;
+        QFile file(dir.filePath("CommonSetting.plist"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (!fits)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not written, as it could not be read back"));
+        QCOMPARE(PlistSettingsFormat::write(file, map), fits);
+        QCOMPARE(PlistSettingsFormat::takeWriteRecord().full, !fits);
     }
     // Beside the file and what it became: a few copies of the shared element, not one a naming.
+    const qint64 peakGrowth = resident < 0 ? -1 : statusKb("VmHWM:") * 1024 - resident;
     if (peakGrowth >= 0)
         QVERIFY2(peakGrowth <= 16 * maxBytes, qPrintable(QStringLiteral("peak %1 bytes").arg(peakGrowth)));
 }
