@@ -8,6 +8,9 @@
 # it to another parser ("shape-*"): references and offsets wider than 8 bytes, elements shared
 # many times over, an offset table far longer than what it names, closing tags hidden in
 # comments, processing instructions and CDATA, and lists claiming sizes far beyond the file.
+# And the shapes whose one text or data, escaped with "@@" or "@Variant(", many references name
+# ("shared-*"): what it becomes is made once and shared; each seed stays under 100 KB, and its
+# XML form past the largest cap, so that writing it back is refused before it is made.
 #   python3 fuzz/make_plist_seeds.py fuzz/corpus/fuzz_plistsettings
 import datetime
 import os
@@ -210,6 +213,54 @@ def shared(levels, copies, text_size=0):
     return binary_list(objects, 2, 2)
 
 
+def data_object(data):
+    return lambda refs: marker(0x4, len(data)) + data
+
+
+def named_times(obj, count, ref_width=2):
+    # {"k": [o, o, ...]}: one object named `count` times.
+    return binary_list([dict_object([1], [2]), ascii_object(b"k"), array_object([3] * count), obj], ref_width, 4)
+
+
+def named_at_depths(obj, deep):
+    # {"k": [o, [[...[o]...]]]}: one object named in the array and again `deep` arrays below it.
+    objects = [dict_object([1], [3]), ascii_object(b"k"), obj, array_object([2, 4])]
+    for level in range(deep):
+        last = level == deep - 1
+        objects.append(array_object([2] if last else [len(objects) + 1]))
+    return binary_list(objects, 2, 4)
+
+
+def shared_shapes():
+    text = b"@@" + b"a" * 65534
+    escaped_bytes = escaped(variant(12, qbytes(b"b" * 65536)))
+    escaped_int = escaped(vint(7) + b"p" * 65536)
+    seeds = {
+        "an at-at text of 64 KB named 5000 times": named_times(ascii_object(text), 5000),
+        "an at-at utf-16 text of 64 KB named 9000 times": named_times(utf16_object(text[:32767].decode()), 9000),
+        "at-at data of 64 KB named 5000 times": named_times(data_object(text), 5000),
+        "an escaped-variant text of 64 KB of bytes named 5000 times": named_times(ascii_object(escaped_bytes), 5000),
+        "escaped-variant data of 64 KB of bytes named 5000 times": named_times(data_object(escaped_bytes), 5000),
+        "an escaped-variant text of an int and 64 KB after it named 5000 times": named_times(ascii_object(escaped_int),
+                                                                                    5000),
+        "escaped-variant data of an int and 64 KB after it named 5000 times": named_times(data_object(escaped_int), 5000),
+        # An escape's five levels of lists, named again where they pass level 512.
+        "an escape of 5 levels named again at level 508": named_at_depths(ascii_object(nested_lists(5)), 506),
+        # One long key named by every entry of a dictionary.
+        "a key of 64 KB named 5000 times": binary_list(
+            [dict_object([1], [3]), ascii_object(b"k"), lambda refs: marker(0xD, 5000) + refs([4] * 5000)
+             + refs([5] * 5000), ascii_object(b"k" * 65536), INT_ONE], 2, 4),
+    }
+    # A key holding a control character, as another writer's binary list has it, and an encoding
+    # no codec knows, its name short and past the declaration's first kilobyte.
+    seeds["a key with a control character"] = plistlib.dumps({"a\x1fb": 1, "G.c\x01": "v"},
+                                                             fmt=plistlib.FMT_BINARY)
+    body = b"<plist><dict><key>a</key><true/></dict></plist>"
+    seeds["an unknown encoding"] = b'<?xml version="1.0" encoding="x-nowhere"?>' + body
+    seeds["an unknown encoding of 2 KiB"] = b'<?xml version="1.0" encoding="x' + b"y" * 2048 + b'"?>' + body
+    return seeds
+
+
 def big_offset_table(entries, keys):
     # One dictionary (the last object) behind a table whose every later entry names it too.
     return binary_list([ascii_object(b"k"), INT_ONE, dict_object([0] * keys, [1] * keys)], 1, 2, top=2,
@@ -312,6 +363,7 @@ def write_shapes(folder):
     seeds["control characters as written before"] = legacy(b"G.a\x1b", b"x\x01y\x1f")
     seeds["control characters beside private use"] = legacy(b"a\xee\x80\x80\x02", b"\x01\xee\x80\x81\xee\x80\x80")
     seeds.update(huge_claims())
+    seeds.update(shared_shapes())
     seeds.update(markup_shapes())
     for name, data in seeds.items():
         suffix = ".binary.plist" if data.startswith(b"bplist00") else ".xml.plist"
