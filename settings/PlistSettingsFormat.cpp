@@ -141,12 +141,12 @@ private:
     {
         switch (int(value.type())) {
         case QVariant::String:
-            return value.toString().size();
+            return static_cast<const QString *>(value.constData())->size();
         case QVariant::ByteArray:
-            return (qint64(value.toByteArray().size()) + 2) / 3 * 4;
+            return (qint64(static_cast<const QByteArray *>(value.constData())->size()) + 2) / 3 * 4;
         case QVariant::StringList: {
             qint64 least = 0;
-            const QStringList items = value.toStringList();
+            const auto &items = *static_cast<const QStringList *>(value.constData());
             for (auto it = items.cbegin(); it != items.cend() && least <= room; ++it)
                 least += it->size();
             return least;
