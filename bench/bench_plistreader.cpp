@@ -143,8 +143,7 @@ int main(int argc, char **argv)
     }
     using HostilePlist::BinaryList;
     const QByteArray text64k = "@@" + QByteArray(65534, 'a');
-    const QByteArray escape2m
-        = HostilePlist::escaped(HostilePlist::streamedInt(7) + QByteArray((2 << 20) - 18, 'p'));
+    const QByteArray escape2m = HostilePlist::escaped(HostilePlist::streamedInt(7) + QByteArray((2 << 20) - 18, 'p'));
     const QByteArray bytes64k = HostilePlist::escaped(HostilePlist::streamedBytes(65536));
     const std::vector<std::pair<const char *, QByteArray>> sharedShapes {
         { "a \"@@\" text of 64 KB named", BinaryList::ascii(text64k) },

@@ -239,11 +239,13 @@ def shared_shapes():
         "an at-at text of 64 KB named 5000 times": named_times(ascii_object(text), 5000),
         "an at-at utf-16 text of 64 KB named 9000 times": named_times(utf16_object(text[:32767].decode()), 9000),
         "at-at data of 64 KB named 5000 times": named_times(data_object(text), 5000),
-        "an escaped-variant text of 64 KB of bytes named 5000 times": named_times(ascii_object(escaped_bytes), 5000),
+        "an escaped-variant text of 64 KB of bytes named 5000 times": named_times(ascii_object(escaped_bytes),
+                                                                                  5000),
         "escaped-variant data of 64 KB of bytes named 5000 times": named_times(data_object(escaped_bytes), 5000),
-        "an escaped-variant text of an int and 64 KB after it named 5000 times": named_times(ascii_object(escaped_int),
-                                                                                    5000),
-        "escaped-variant data of an int and 64 KB after it named 5000 times": named_times(data_object(escaped_int), 5000),
+        "an escaped-variant text of an int and 64 KB after it named 5000 times": named_times(
+            ascii_object(escaped_int), 5000),
+        "escaped-variant data of an int and 64 KB after it named 5000 times": named_times(
+            data_object(escaped_int), 5000),
         # An escape's five levels of lists, named again where they pass level 512.
         "an escape of 5 levels named again at level 508": named_at_depths(ascii_object(nested_lists(5)), 506),
         # One long key named by every entry of a dictionary.

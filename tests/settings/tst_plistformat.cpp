@@ -861,24 +861,23 @@ void TestPlistFormat::sharedEscapesAreMadeOnce_data()
     using HostilePlist::BinaryList;
     const int kTimes = 2000;
     const QByteArray text64k = "@@" + QByteArray(65534, 'a');
-    QTest::newRow("a \"@@\" text of 64 KB") << HostilePlist::sharedObject(kTimes, BinaryList::ascii(text64k))
-                                            << kTimes << QString() << false;
+    QTest::newRow("a \"@@\" text of 64 KB")
+        << HostilePlist::sharedObject(kTimes, BinaryList::ascii(text64k)) << kTimes << QString() << false;
     QByteArray utf16;
     for (const char c : text64k)
         utf16.append('\0').append(c);
     QTest::newRow("a \"@@\" UTF-16 text of 64 KB")
         << HostilePlist::sharedObject(kTimes, BinaryList::utf16(utf16)) << kTimes << QString() << false;
-    QTest::newRow("\"@@\" data of 64 KB") << HostilePlist::sharedObject(kTimes, BinaryList::data(text64k)) << kTimes
-                                          << QString() << false;
+    QTest::newRow("\"@@\" data of 64 KB")
+        << HostilePlist::sharedObject(kTimes, BinaryList::data(text64k)) << kTimes << QString() << false;
     const QByteArray bytes64k = HostilePlist::escaped(HostilePlist::streamedBytes(65536));
     QTest::newRow("a \"@Variant(\" text of 64 KB of bytes")
         << HostilePlist::sharedObject(kTimes, BinaryList::ascii(bytes64k)) << kTimes << QString() << false;
     QTest::newRow("\"@Variant(\" data of 64 KB of bytes")
         << HostilePlist::sharedObject(kTimes, BinaryList::data(bytes64k)) << kTimes << QString() << false;
+    const QByteArray padded = HostilePlist::escaped(HostilePlist::streamedInt(7) + QByteArray(65536, 'p'));
     QTest::newRow("a \"@Variant(\" text of an int and 64 KB after it")
-        << HostilePlist::sharedObject(kTimes,
-               BinaryList::ascii(HostilePlist::escaped(HostilePlist::streamedInt(7) + QByteArray(65536, 'p'))))
-        << kTimes << QString() << true;
+        << HostilePlist::sharedObject(kTimes, BinaryList::ascii(padded)) << kTimes << QString() << true;
     // Five levels of lists in the escape: named again 505 arrays down they reach level 512,
     // 506 down past it.
     const QByteArray lists = BinaryList::ascii(HostilePlist::escaped(HostilePlist::streamedLists(5)));
