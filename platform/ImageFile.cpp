@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -47,6 +48,14 @@ public:
         return has(at, count) && std::equal(m_data + at, m_data + at + count, reinterpret_cast<const uchar *>(magic));
     }
     bool ok() const { return m_ok; }
+    // Where the next byte of that value is from `at` on; size() when there is none.
+    qint64 find(qint64 at, uchar value) const
+    {
+        if (at < 0 || at >= m_size)
+            return m_size;
+        const void *found = std::memchr(m_data + at, value, size_t(m_size - at));
+        return found ? static_cast<const uchar *>(found) - m_data : m_size;
+    }
 
 private:
     const uchar *m_data;
@@ -106,17 +115,10 @@ struct JpegScans {
 // 0x00 pair is a stuffed byte); the position of that marker, or the end of the bytes.
 qint64 endOfScanData(const Bytes &b, qint64 at)
 {
-    while (b.has(at, 2)) {
-        if (b.u8(at) == 0xff) {
-            const uint next = b.u8(at + 1);
-            if (next != 0x00 && next != 0xff && !(next >= 0xd0 && next <= 0xd7))
-                return at;
-            if (next != 0xff) {
-                at += 2;
-                continue;
-            }
-        }
-        ++at;
+    for (at = b.find(at, 0xff); b.has(at, 2); at = b.find(at + 1, 0xff)) {
+        const uint next = b.u8(at + 1);
+        if (next != 0x00 && next != 0xff && !(next >= 0xd0 && next <= 0xd7))
+            return at;
     }
     return b.size();
 }
