@@ -105,6 +105,7 @@ bool pngExtent(const Bytes &b, qint64 at, Extent &out)
 // What a JPEG's scans hold, weighed against what its frame claims.
 struct JpegScans {
     bool progressive = false;
+    bool huffman = true; // arithmetic coding has no floor in bits a block
     int count = 0;
     bool firstIsDc = true; // the first scan codes DC coefficients (Ss = 0), as a progression must begin
     qint64 firstBlocks = 0; // the blocks of the components the first scan codes
@@ -170,6 +171,7 @@ bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, JpegScans
         if (sof && !frame) {
             frame = true;
             scans.progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            scans.huffman = marker < 0xc9;
             out.height = b.be16(at + 3);
             out.width = b.be16(at + 5);
             components = int(b.u8(at + 7));
@@ -582,10 +584,11 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
     }
     if (probe.format == "jpeg" && pixels > kUncheckedPixels) {
         // A first scan codes each of its blocks in one bit at least (a Huffman code is never
-        // shorter), and a progression begins with the DC scan.
+        // shorter; an arithmetic-coded one is held to the budget alone), and a progression begins
+        // with the DC scan.
         if (scans.progressive && !scans.firstIsDc)
             probe.refusal = QStringLiteral("its progressive JPEG does not begin with a DC scan");
-        else if (scans.firstBytes * 8 < scans.firstBlocks)
+        else if (scans.huffman && scans.firstBytes * 8 < scans.firstBlocks)
             probe.refusal = QStringLiteral("its first JPEG scan (%1 bytes) cannot draw the %2 x %3 pixels it claims")
                                 .arg(scans.firstBytes)
                                 .arg(extent.width)
