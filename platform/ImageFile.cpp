@@ -572,9 +572,11 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
     }
     // The sides first: a PNG's may be 2^32 - 1 each, whose product no integer holds.
     if (!sidesWithinLimits(extent)) {
-        probe.refusal = QStringLiteral("it claims %1 x %2 pixels, wider or taller than any picture is shown")
-                            .arg(extent.width)
-                            .arg(extent.height);
+        probe.refusal = extent.width <= 0 || extent.height <= 0
+            ? QStringLiteral("it claims %1 x %2 pixels").arg(extent.width).arg(extent.height)
+            : QStringLiteral("it claims %1 x %2 pixels, wider or taller than any picture is shown")
+                  .arg(extent.width)
+                  .arg(extent.height);
         return probe;
     }
     const qint64 pixels = extent.width * extent.height;
