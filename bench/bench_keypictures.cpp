@@ -4,7 +4,11 @@
 // JPEG, a 100-megapixel PNG) decoded for a key face: the time of each decode, what the probe
 // gave it memory for, the picture's bytes, and the peak memory of one decode in a child process
 // of its own (VmHWM above its resident size before the decode: this program again, with
-// --peak-of <shape number>).
+// --peak-of <shape number>). Then pictures whose cost lies past their header: a PNG of 2 x 2
+// carrying 60 compressed text chunks of 7.8 MB each, alone and in an icon, an RLE4 bitmap of 320
+// bytes claiming 11000 x 11000, a progressive JPEG of 64 x 48 claiming 8000 x 8000. Last, one
+// picture file named by 1, 4 and 16 keys, each key reading it for its face as a key face does:
+// the time for all of them and the decodes they cost.
 //
 // Run by hand: build/bin/bench_keypictures
 
@@ -12,10 +16,13 @@
 #include "platform/ImageFile.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +121,61 @@ QByteArray gifScreen(quint16 side)
     return bytes;
 }
 
+// A PNG of 2 x 2 carrying `count` zTXt and iTXt chunks whose words inflate to 7.8 MB each (just
+// under libpng's cap for one chunk).
+QByteArray textChunkPng(int count)
+{
+    const QByteArray plain = png(2, 2, true, 2);
+    const QByteArray words(7800000, 'a');
+    QByteArray packed(int(compressBound(uLong(words.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize, reinterpret_cast<const Bytef *>(words.constData()),
+        uLong(words.size()), 9);
+    packed.truncate(int(packedSize));
+    QByteArray chunks;
+    for (int i = 0; i < count; ++i) {
+        chunks += i % 2 ? pngChunk("zTXt", QByteArray("Comment\0\0", 9) + packed)
+                        : pngChunk("iTXt", QByteArray("Comment\0\1\0en\0Comment\0", 21) + packed);
+    }
+    return plain.left(33) + chunks + plain.mid(33);
+}
+
+// An RLE4 bitmap of 320 bytes claiming 11000 x 11000: runs of 255, then the end of the bitmap.
+QByteArray rle4Claiming()
+{
+    QByteArray bytes("BM");
+    for (quint32 value : { 320u, 0u, 62u, 40u, 11000u, 11000u })
+        putLe(bytes, value, 4);
+    putLe(bytes, 1, 2);
+    putLe(bytes, 4, 2);
+    for (quint32 value : { 2u, 258u, 0u, 0u, 2u, 0u })
+        putLe(bytes, value, 4);
+    bytes += QByteArray("\0\0\0\0\xff\xff\xff\0", 8);
+    return bytes + QByteArray("\xff\x11", 2).repeated(128) + QByteArray("\0\1", 2);
+}
+
+// A progressive JPEG of 64 x 48 whose frame header claims 8000 x 8000.
+QByteArray progressiveJpegClaiming()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 255));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    const int at = bytes.indexOf("\xff\xc2");
+    for (int i : { 5, 7 }) {
+        bytes[at + i] = char(8000 >> 8);
+        bytes[at + i + 1] = char(8000 & 255);
+    }
+    return bytes;
+}
+
 QByteArray cameraJpeg(int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB32);
@@ -178,6 +240,29 @@ void decodePicture(benchmark::State &state, const std::function<QByteArray()> &m
                                            : probe.refusal.toStdString());
 }
 
+// One picture file on state.range(0) keys, each reading it for its face (ImageFile::read at the
+// face's size, as ButtonKeyFace does), the file settled (changed an hour ago) as a profile's are.
+void pictureOnKeys(benchmark::State &state, const std::function<QByteArray()> &make)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(make()) < 0) {
+        state.SkipWithError("the picture cannot be written");
+        return;
+    }
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+    file.close();
+    quint64 decodes = 0;
+    for (auto _ : state) {
+        const quint64 before = ImageFile::decodeCount();
+        for (int key = 0; key < state.range(0); ++key)
+            benchmark::DoNotOptimize(ImageFile::read(path, kKeyFace));
+        decodes += ImageFile::decodeCount() - before;
+    }
+    state.counters["decodes"] = double(decodes);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,6 +281,10 @@ int main(int argc, char **argv)
         { "camera JPEG of 9000 x 6000 (54 MP)", [] { return cameraJpeg(9000, 6000); } },
         { "camera JPEG of 12000 x 8400 (100 MP)", [] { return cameraJpeg(12000, 8400); } },
         { "PNG of 12000 x 8400 (100 MP), 1 bit", [] { return png(12000, 8400, false, 8400); } },
+        { "PNG of 2 x 2 with 60 text chunks of 7.8 MB", [] { return textChunkPng(60); } },
+        { "icon around a PNG of 2 x 2 with 60 text chunks of 7.8 MB", [] { return iconAround(textChunkPng(60)); } },
+        { "RLE4 BMP of 320 bytes claiming 11000 x 11000", rle4Claiming },
+        { "progressive JPEG of 64 x 48 claiming 8000 x 8000", progressiveJpegClaiming },
     };
     if (argc == 3 && qstrcmp(argv[1], "--peak-of") == 0) {
         const size_t shape = size_t(QByteArray(argv[2]).toInt());
@@ -205,6 +294,19 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(shapes[i].first, decodePicture, shapes[i].second, int(i))
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    benchmark::RegisterBenchmark(
+        "camera JPEG of 9000 x 6000 on keys", pictureOnKeys, [] { return cameraJpeg(9000, 6000); })
+        ->Arg(1)
+        ->Arg(4)
+        ->Arg(16)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("PNG with 60 text chunks on keys", pictureOnKeys, [] { return textChunkPng(60); })
+        ->Arg(1)
+        ->Arg(4)
+        ->Arg(16)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "device/ClickableButton.h"
 #include "device/DeviceTaskThread.h"
 #include "device/IsFwUpdating.h"
+#include "platform/ImageFile.h"
 
 #include <kd520core/KdCore.h>
 
@@ -135,7 +136,8 @@ QImage Screen::getBackground(const BackgroundSetting &setting, const QSize &size
         return QImage();
     }
 
-    const QImage picture(setting.getImagePath());
+    // A file the user chose: read within bounds, decoded once while it stays as it is.
+    const QImage picture = ImageFile::read(setting.getImagePath());
     if (picture.isNull())
         return QImage();
 

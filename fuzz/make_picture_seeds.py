@@ -3,8 +3,12 @@
 # ones whose header says something else than what they decode to: a top-down BMP of 70 bytes
 # claiming 16000 x 16000, icons whose directory says 256 x 256 around a PNG claiming (or
 # holding) far more, GIFs whose screen or frame claims 65535 x 65535, PNG and JPEG headers
-# claiming 65535 x 65535, a progressive JPEG. The JPEGs are made from the two small sound ones
-# in the folder (written once by Qt's JPEG writer).
+# claiming 65535 x 65535, a progressive JPEG. Then the shapes whose cost lies elsewhere than in
+# their header: PNGs of 2 x 2 carrying compressed text chunks (zTXt, iTXt) and an ICC profile that
+# inflate to megabytes each, alone and inside an icon; RLE4 and RLE8 bitmaps of 320 bytes, and a
+# progressive JPEG of a few hundred, claiming sizes only their codes could fill; a PNG claiming
+# 2^32 - 1 x 2^32 - 1 (whose sides multiplied overflow). The JPEGs are made from the two small
+# sound ones in the folder (written once by Qt's JPEG writer).
 #   python3 fuzz/make_picture_seeds.py fuzz/corpus/fuzz_keypicture
 import os
 import struct
@@ -30,6 +34,44 @@ def bmp(width, height, bits=24, pixels=b""):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 0, 0, 0, 0)
     data = b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 54) + info + pixels
     return data.ljust(70, b"\0")
+
+
+def rle_bmp(width, height, bits, codes, size=None):
+    # An RLE8 (bits 8) or RLE4 (bits 4) bitmap of two colours; `codes` its RLE data, padded with
+    # runs to `size` bytes in all before its end-of-bitmap code.
+    palette = b"\0\0\0\0\xff\xff\xff\0"
+    offset = 14 + 40 + len(palette)
+    if size is not None:
+        codes += b"\xff\x11" * ((size - offset - len(codes) - 2) // 2)
+    codes += b"\0\1"
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 1 if bits == 8 else 2, len(codes), 0, 0, 2, 0)
+    return b"BM" + struct.pack("<IHHI", offset + len(codes), 0, 0, offset) + info + palette + codes
+
+
+def rle_rows(width, height, bits):
+    # Every pixel drawn by runs, each row ended by an end-of-line code.
+    row = b""
+    left = width
+    while left:
+        run = min(left, 255)
+        row += bytes([run, 0x11 if bits == 4 else 1])
+        left -= run
+    return b"".join(row + b"\0\0" for _ in range(height))
+
+
+def with_chunks(image, chunks):
+    # The chunks put right after IHDR (8 bytes of signature, 25 of IHDR).
+    return image[:33] + b"".join(chunks) + image[33:]
+
+
+def inflating(kind, inflated):
+    # A text or profile chunk whose content inflates to `inflated` bytes.
+    packed = zlib.compress(b"a" * inflated, 9)
+    if kind == b"zTXt":
+        return chunk(kind, b"Comment\0\0" + packed)
+    if kind == b"iTXt":
+        return chunk(kind, b"Comment\0\1\0en\0Comment\0" + packed)
+    return chunk(kind, b"Profile\0\0" + packed)
 
 
 def icon(image, kind=1, entry=(0, 0)):
@@ -80,9 +122,24 @@ def main():
         "claims-gif-frame-30000x30000-on-1x1.gif": gif((1, 1), (30000, 30000)),
         "claims-ppm-60000x60000.ppm": b"P6\n60000 60000\n255\n" + b"\0" * 12,
     }
+    # Text chunks of just under libpng's 8 MB for one chunk: 12 of them, each a few kilobytes.
+    two = png(2, 2, 8, 2, samples=3)
+    texts = [inflating(b"zTXt" if i % 2 else b"iTXt", 7 << 20) for i in range(12)]
+    seeds.update({
+        "texts-zTXt-iTXt-12x7MB-on-2x2.png": with_chunks(two, texts),
+        "texts-zTXt-iTXt-12x7MB-on-2x2-in-icon.ico": icon(with_chunks(two, texts)),
+        "profile-iCCP-7MB-on-2x2.png": with_chunks(two, [inflating(b"iCCP", 7 << 20)]),
+        "claims-png-4294967295x4294967295.png": png(0xFFFFFFFF, 0xFFFFFFFF, rows=0),
+        "claims-rle4-bmp-11000x11000-in-320-bytes.bmp": rle_bmp(11000, 11000, 4, b"", 320),
+        "claims-rle8-bmp-11000x11000-in-320-bytes.bmp": rle_bmp(11000, 11000, 8, b"", 320),
+        "sound-rle4-16x8.bmp": rle_bmp(16, 8, 4, rle_rows(16, 8, 4)),
+        "sound-rle8-600x8.bmp": rle_bmp(600, 8, 8, rle_rows(600, 8, 8)),
+    })
     for name in ("sound-64x48.jpeg", "sound-64x48-progressive.jpeg"):
         with open(os.path.join(folder, name), "rb") as sound:
             seeds[name.replace("sound-64x48", "claims-jpeg-65535x65535")] = jpeg_claiming(sound.read(), 65535, 65535)
+    with open(os.path.join(folder, "sound-64x48-progressive.jpeg"), "rb") as sound:
+        seeds["claims-jpeg-8000x8000-progressive.jpeg"] = jpeg_claiming(sound.read(), 8000, 8000)
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)

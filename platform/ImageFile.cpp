@@ -3,11 +3,22 @@
 #include "platform/RegularFile.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMovie>
+#include <QMutex>
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcImageFile, "orvel.platform.image")
 
@@ -37,6 +48,14 @@ public:
         return has(at, count) && std::equal(m_data + at, m_data + at + count, reinterpret_cast<const uchar *>(magic));
     }
     bool ok() const { return m_ok; }
+    // Where the next byte of that value is from `at` on; size() when there is none.
+    qint64 find(qint64 at, uchar value) const
+    {
+        if (at < 0 || at >= m_size)
+            return m_size;
+        const void *found = std::memchr(m_data + at, value, size_t(m_size - at));
+        return found ? static_cast<const uchar *>(found) - m_data : m_size;
+    }
 
 private:
     const uchar *m_data;
@@ -53,6 +72,24 @@ struct Extent {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
+// The widest and tallest picture any decoder here makes (GIF's 16-bit sides, 8 times over). Sides
+// are checked against it before anything is multiplied by them.
+constexpr qint64 kMaxSide = 65535 * 8;
+// Up to this many pixels (16 MB at 4 bytes a pixel) a picture decodes cheaply whatever its bytes
+// hold; past it, a claim the format lets us weigh must be backed by the bytes (RLE codes, a JPEG's
+// first scan), so a file of a few hundred bytes never costs a decode at the full budget.
+constexpr qint64 kUncheckedPixels = qint64(4) << 20;
+// A code pair of an RLE bitmap draws at most 255 pixels: 127.5 pixels a byte at best.
+constexpr qint64 kRlePixelsPerByte = 128;
+// A progressive JPEG's decoder passes over every block at each scan. Encoders write about ten;
+// more than this is no picture's need.
+constexpr int kMaxJpegScans = 100;
+
+bool sidesWithinLimits(const Extent &extent)
+{
+    return extent.width > 0 && extent.height > 0 && extent.width <= kMaxSide && extent.height <= kMaxSide;
+}
+
 // PNG: the IHDR chunk, which libpng reads before anything and allocates from. 16-bit samples
 // decode to 8 bytes a pixel.
 bool pngExtent(const Bytes &b, qint64 at, Extent &out)
@@ -65,24 +102,54 @@ bool pngExtent(const Bytes &b, qint64 at, Extent &out)
     return b.ok();
 }
 
+// What a JPEG's scans hold, weighed against what its frame claims.
+struct JpegScans {
+    bool progressive = false;
+    bool huffman = true; // arithmetic coding has no floor in bits a block
+    int count = 0;
+    bool firstIsDc = true; // the first scan codes DC coefficients (Ss = 0), as a progression must begin
+    qint64 firstBlocks = 0; // the blocks of the components the first scan codes
+    qint64 firstBytes = 0; // its entropy-coded bytes, restart markers included
+};
+
+// The entropy-coded bytes of a scan end at the first marker that is no restart marker (a 0xff
+// 0x00 pair is a stuffed byte); the position of that marker, or the end of the bytes.
+qint64 endOfScanData(const Bytes &b, qint64 at)
+{
+    for (at = b.find(at, 0xff); b.has(at, 2); at = b.find(at + 1, 0xff)) {
+        const uint next = b.u8(at + 1);
+        if (next != 0x00 && next != 0xff && !(next >= 0xd0 && next <= 0xd7))
+            return at;
+    }
+    return b.size();
+}
+
 // JPEG: the frame header (SOFn) gives the size; a progressive picture, or one whose first scan
 // does not hold every component, is buffered whole as DCT coefficients (2 bytes a sample) by
-// libjpeg, at its own size whatever the scale of the output.
-bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, QString &why)
+// libjpeg, at its own size whatever the scale of the output. Every scan is counted, and the first
+// one's bytes and blocks kept.
+bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, JpegScans &scans, QString &why)
 {
     if (!b.startsWith(0, "\xff\xd8", 2))
         return false;
     qint64 at = 2;
     bool frame = false;
-    bool progressive = false;
     int components = 0;
     qint64 blocks = 0;
+    struct Component {
+        uint id = 0;
+        qint64 blocks = 0; // its own blocks, without an interleaved scan's padding
+    };
+    std::vector<Component> frameComponents;
     for (;;) {
         // Fill bytes (0xff) may come before a marker.
         while (b.u8(at) == 0xff && b.u8(at + 1) == 0xff)
             ++at;
         if (!b.ok() || b.u8(at) != 0xff) {
-            why = QStringLiteral("its JPEG markers cannot be read");
+            // Past the first scan, what follows is the decoder's to judge (a picture cut short
+            // decodes up to there).
+            if (scans.count == 0)
+                why = QStringLiteral("its JPEG markers cannot be read");
             return true;
         }
         const uint marker = b.u8(at + 1);
@@ -90,18 +157,21 @@ bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, QString &
         if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
             continue;
         if (marker == 0xd9) {
-            why = QStringLiteral("its JPEG holds no picture");
+            if (scans.count == 0)
+                why = QStringLiteral("its JPEG holds no picture");
             return true;
         }
         const qint64 length = b.be16(at);
         if (!b.ok() || length < 2) {
-            why = QStringLiteral("its JPEG markers cannot be read");
+            if (scans.count == 0)
+                why = QStringLiteral("its JPEG markers cannot be read");
             return true;
         }
         const bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (sof && !frame) {
             frame = true;
-            progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            scans.progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            scans.huffman = marker < 0xc9;
             out.height = b.be16(at + 3);
             out.width = b.be16(at + 5);
             components = int(b.u8(at + 7));
@@ -117,6 +187,7 @@ bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, QString &
                 const qint64 w = (out.width * h + hMax - 1) / hMax;
                 const qint64 hh = (out.height * v + vMax - 1) / vMax;
                 blocks += ((w + 7) / 8 + h) * ((hh + 7) / 8 + v);
+                frameComponents.push_back({ b.u8(at + 8 + 3 * i), ((w + 7) / 8) * ((hh + 7) / 8) });
             }
             if (!b.ok() || components < 1 || out.height == 0) {
                 why = QStringLiteral("its JPEG frame header cannot be read");
@@ -124,12 +195,32 @@ bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, QString &
             }
         } else if (marker == 0xda) {
             if (!frame) {
-                why = QStringLiteral("its JPEG scan comes before its frame");
+                if (scans.count == 0)
+                    why = QStringLiteral("its JPEG scan comes before its frame");
                 return true;
             }
-            if (progressive || int(b.u8(at + 2)) < components)
-                coefficientBytes = blocks * 64 * 2;
-            return true;
+            const int inScan = int(b.u8(at + 2));
+            if (scans.count == 0) {
+                if (scans.progressive || inScan < components)
+                    coefficientBytes = blocks * 64 * 2;
+                for (int i = 0; i < inScan; ++i) {
+                    const uint id = b.u8(at + 3 + 2 * i);
+                    for (const Component &component : frameComponents) {
+                        if (component.id == id) {
+                            scans.firstBlocks += component.blocks;
+                            break;
+                        }
+                    }
+                }
+                scans.firstIsDc = b.u8(at + 3 + 2 * inScan) == 0;
+            }
+            const qint64 data = at + length;
+            const qint64 end = endOfScanData(b, data);
+            if (scans.count == 0)
+                scans.firstBytes = std::max<qint64>(0, end - data);
+            ++scans.count;
+            at = end;
+            continue;
         }
         at += length;
     }
@@ -209,11 +300,22 @@ bool bmpExtent(const Bytes &b, Extent &out, QString &why)
         why = QStringLiteral("its BMP header cannot be read");
         return true;
     }
+    // Sides beyond any picture's are refused by the probe before anything is multiplied by them.
+    if (!sidesWithinLimits(out))
+        return true;
     const qint64 offset = b.le32(10);
+    const bool holds = b.ok() && offset <= b.size();
     if (compression == 0 || compression == 3 || compression == 6) {
-        const qint64 rowBytes = ((out.width * std::max(bits, 1) + 31) / 32) * 4;
-        if (!b.ok() || bits < 1 || bits > 32 || offset > b.size() || rowBytes * out.height > b.size() - offset)
+        if (!holds || bits < 1 || bits > 32 || ((out.width * bits + 31) / 32) * 4 * out.height > b.size() - offset)
             why = QStringLiteral("it claims %1 x %2 pixels the file does not hold").arg(out.width).arg(out.height);
+    } else if (compression == 1 || compression == 2) {
+        // RLE8, RLE4: each code pair draws at most 255 pixels. What end-of-line, delta and
+        // end-of-bitmap codes leave undrawn is no picture past the size that decodes cheaply.
+        const qint64 pixels = out.width * out.height;
+        if (!holds || (pixels > kUncheckedPixels && pixels > (b.size() - offset) * kRlePixelsPerByte))
+            why = QStringLiteral("its RLE codes cannot draw the %1 x %2 pixels it claims")
+                      .arg(out.width)
+                      .arg(out.height);
     }
     return true;
 }
@@ -274,6 +376,138 @@ int jpegScale(const QSize &size, const QSize &target)
     return ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
 }
 
+// The chunks of a PNG that draw it as Qt shows it: the critical ones (an unknown critical chunk is
+// kept, for libpng to refuse), the transparency, and the small fixed-size colour chunks that set
+// the picture's colour space. Text (zTXt and iTXt inflate up to 8 MB each, tEXt is copied into
+// the picture), an ICC profile (inflated too) and every other ancillary chunk are left out.
+bool drawsPng(const uchar *type)
+{
+    if (!(type[0] & 0x20))
+        return true;
+    static const char *const kKept[] = { "tRNS", "gAMA", "cHRM", "sRGB" };
+    for (const char *kept : kKept) {
+        if (std::equal(type, type + 4, reinterpret_cast<const uchar *>(kept)))
+            return true;
+    }
+    return false;
+}
+
+// The PNG at [at, end) with only the chunks that draw it, each copied whole (its CRC with it); a
+// chunk cut short by the end is copied as it is when it draws (the decoder tells what it makes of
+// it), and ends the picture when it does not. `changed` tells whether anything was left out.
+QByteArray drawnPng(const QByteArray &bytes, qint64 at, qint64 end, bool &changed)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    QByteArray out(bytes.constData() + at, 8);
+    changed = false;
+    qint64 pos = at + 8;
+    while (pos < end) {
+        if (end - pos < 12) {
+            out.append(bytes.constData() + pos, int(end - pos));
+            break;
+        }
+        const qint64 length = qint64(data[pos]) << 24 | data[pos + 1] << 16 | data[pos + 2] << 8 | data[pos + 3];
+        const uchar *type = data + pos + 4;
+        const qint64 size = std::min(12 + length, end - pos);
+        if (drawsPng(type))
+            out.append(bytes.constData() + pos, int(size));
+        else
+            changed = true;
+        if (size < 12 + length || std::equal(type, type + 4, reinterpret_cast<const uchar *>("IEND")))
+            break;
+        pos += size;
+    }
+    changed = changed || pos + 12 < end;
+    return out;
+}
+
+// What a decoder is given of the bytes: a PNG, alone or inside an icon, without the chunks that do
+// not draw it; anything else as it is. An icon keeps its directory and its bytes; each PNG that
+// loses chunks is added after them once, and the entries that named it name the copy.
+QByteArray drawnBytes(const QByteArray &bytes)
+{
+    const Bytes b(bytes);
+    bool changed = false;
+    if (b.startsWith(0, kPngSignature, 8)) {
+        const QByteArray drawn = drawnPng(bytes, 0, b.size(), changed);
+        return changed ? drawn : bytes;
+    }
+    const uint type = b.le16(2);
+    const uint count = b.le16(4);
+    if (b.size() < 22 || b.le16(0) != 0 || (type != 1 && type != 2) || count == 0)
+        return bytes;
+    QByteArray out = bytes;
+    // Where a PNG was: where its drawn copy is, and its size.
+    QHash<qint64, QPair<quint32, quint32>> copies;
+    const auto putLe32 = [&out](qint64 at, quint32 value) {
+        for (int k = 0; k < 4; ++k)
+            out[int(at + k)] = char(value >> (8 * k));
+    };
+    for (uint i = 0; i < count; ++i) {
+        const qint64 entry = 6 + 16 * qint64(i);
+        if (!b.has(entry, 16))
+            break;
+        const qint64 offset = b.le32(entry + 12);
+        if (!b.startsWith(offset, kPngSignature, 8))
+            continue;
+        auto copy = copies.constFind(offset);
+        if (copy == copies.constEnd()) {
+            const qint64 end = std::min<qint64>(b.size(), offset + b.le32(entry + 8));
+            const QByteArray drawn = drawnPng(bytes, offset, end, changed);
+            if (!changed || out.size() + qint64(drawn.size()) > std::numeric_limits<int>::max())
+                continue;
+            copy = copies.insert(offset, qMakePair(quint32(out.size()), quint32(drawn.size())));
+            out += drawn;
+        }
+        putLe32(entry + 8, copy.value().second);
+        putLe32(entry + 12, copy.value().first);
+    }
+    return out;
+}
+
+std::atomic<quint64> decodesRun { 0 };
+
+// Pictures read from files, at the size they were asked for, while their files stay as they were
+// (device, inode, size, change and modification times); bounded in memory, the least recently
+// used going first. Read from any thread.
+struct Pictures {
+    static constexpr int kMaxKilobytes = 32 << 10;
+    QMutex mutex;
+    QCache<QString, QImage> cache { kMaxKilobytes };
+};
+
+constexpr qint64 kSettledSeconds = 2;
+
+Pictures &pictures()
+{
+    static Pictures kept;
+    return kept;
+}
+
+// What names a regular file's picture at a size; empty when the path holds no regular file
+// (what lies there is then read, or refused, and told, as ever).
+QString cacheKey(const QString &path, const QSize &fit)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    // The file system stamps a change with a coarse clock: a file changed again within the same
+    // tick, at the same size, would look the same. One changed lately is read each time.
+    if (st.st_mtim.tv_sec >= QDateTime::currentSecsSinceEpoch() - kSettledSeconds)
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7:%8x%9\n%10")
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec))
+        .arg(qint64(st.st_ctim.tv_sec))
+        .arg(qint64(st.st_ctim.tv_nsec))
+        .arg(fit.width())
+        .arg(fit.height())
+        .arg(path);
+}
+
 bool readBytes(const QString &path, QByteArray &bytes)
 {
     int error = 0;
@@ -295,10 +529,11 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
     const Bytes b(bytes);
     Extent extent;
     qint64 coefficientBytes = 0;
+    JpegScans scans;
     QString why;
     if (pngExtent(b, 0, extent)) {
         probe.format = "png";
-    } else if (jpegExtent(b, extent, coefficientBytes, why)) {
+    } else if (jpegExtent(b, extent, coefficientBytes, scans, why)) {
         probe.format = "jpeg";
     } else if (gifExtent(b, extent)) {
         probe.format = "gif";
@@ -335,11 +570,35 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
         probe.refusal = why;
         return probe;
     }
+    // The sides first: a PNG's may be 2^32 - 1 each, whose product no integer holds.
+    if (!sidesWithinLimits(extent)) {
+        probe.refusal = extent.width <= 0 || extent.height <= 0
+            ? QStringLiteral("it claims %1 x %2 pixels").arg(extent.width).arg(extent.height)
+            : QStringLiteral("it claims %1 x %2 pixels, wider or taller than any picture is shown")
+                  .arg(extent.width)
+                  .arg(extent.height);
+        return probe;
+    }
     const qint64 pixels = extent.width * extent.height;
-    if (extent.width <= 0 || extent.height <= 0 || extent.width > 65535 * 8 || extent.height > 65535 * 8
-        || pixels > kMaxPixels) {
+    if (pixels > kMaxPixels) {
         probe.refusal = QStringLiteral("it claims %1 x %2 pixels").arg(extent.width).arg(extent.height);
         return probe;
+    }
+    if (probe.format == "jpeg" && pixels > kUncheckedPixels) {
+        // A first scan codes each of its blocks in one bit at least (a Huffman code is never
+        // shorter; an arithmetic-coded one is held to the budget alone), and a progression begins
+        // with the DC scan.
+        if (scans.progressive && !scans.firstIsDc)
+            probe.refusal = QStringLiteral("its progressive JPEG does not begin with a DC scan");
+        else if (scans.huffman && scans.firstBytes * 8 < scans.firstBlocks)
+            probe.refusal = QStringLiteral("its first JPEG scan (%1 bytes) cannot draw the %2 x %3 pixels it claims")
+                                .arg(scans.firstBytes)
+                                .arg(extent.width)
+                                .arg(extent.height);
+        else if (scans.count > kMaxJpegScans)
+            probe.refusal = QStringLiteral("its JPEG has %1 scans").arg(scans.count);
+        if (!probe.refusal.isEmpty())
+            return probe;
     }
     probe.size = QSize(int(extent.width), int(extent.height));
     probe.decodedSize = fitted(probe.size, fit);
@@ -362,14 +621,17 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
 
 QImage ImageFile::decode(const QByteArray &bytes, const QSize &fit, QString *why)
 {
-    const Probe probed = probe(bytes, fit);
+    // The decoder reads only what draws the picture, and the probe reads what the decoder reads.
+    const QByteArray drawn = drawnBytes(bytes);
+    const Probe probed = probe(drawn, fit);
     if (!probed.refusal.isEmpty()) {
         if (why)
             *why = probed.refusal;
         return QImage();
     }
+    decodesRun.fetch_add(1, std::memory_order_relaxed);
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(drawn);
     buffer.open(QIODevice::ReadOnly);
     // Held to the format the size was read for: no other decoder reads the bytes its own way.
     QImageReader reader(&buffer, probed.format);
@@ -382,12 +644,25 @@ QImage ImageFile::decode(const QByteArray &bytes, const QSize &fit, QString *why
     return image;
 }
 
+quint64 ImageFile::decodeCount()
+{
+    return decodesRun.load(std::memory_order_relaxed);
+}
+
 QImage ImageFile::read(const QString &path, const QSize &fit)
 {
     if (path.isEmpty())
         return QImage();
     if (isResource(path))
         return QImage(path);
+    // A file read before, unchanged since, at the same size: its picture as it was decoded (or
+    // refused), whichever key, page or profile asks again.
+    const QString key = cacheKey(path, fit);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&pictures().mutex);
+        if (const QImage *kept = pictures().cache.object(key))
+            return *kept;
+    }
     QByteArray bytes;
     if (!readBytes(path, bytes))
         return QImage();
@@ -395,6 +670,10 @@ QImage ImageFile::read(const QString &path, const QSize &fit)
     const QImage image = decode(bytes, fit, &why);
     if (image.isNull())
         qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not read:" << why;
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&pictures().mutex);
+        pictures().cache.insert(key, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() >> 10)));
+    }
     return image;
 }
 
@@ -418,6 +697,7 @@ bool ImageFile::play(QMovie &movie, const QString &path)
     QByteArray bytes;
     Probe probed;
     if (!path.isEmpty() && readBytes(path, bytes)) {
+        bytes = drawnBytes(bytes);
         probed = probe(bytes);
         if (!probed.refusal.isEmpty())
             qCInfo(lcImageFile).noquote() << "[Image]" << path << "is not played:" << probed.refusal;

@@ -16,7 +16,11 @@ class QMovie;
 // is handed the bytes, and the decoder is then held to that format, so no decode takes more
 // memory than a fixed budget whatever the header claims. A large photo is decoded at the size
 // it is shown at where the format scales while it decodes (JPEG), else at its own size within
-// the budget and scaled after.
+// the budget and scaled after. Sides are checked before any product is made of them. Past 4
+// megapixels, a claim is weighed against the bytes where the format lets it be: an RLE bitmap
+// draws at most 255 pixels a code pair, a Huffman-coded JPEG's first scan at least one bit a block
+// (and a progressive one begins with its DC scan, in at most 100 scans). A PNG's decoder is given
+// only the chunks that draw it.
 class ImageFile {
 public:
     static constexpr qint64 kMaxBytes = qint64(64) << 20;
@@ -36,10 +40,17 @@ public:
     // `fit`: the size the picture is shown at, filled (the picture covers it, aspect kept);
     // empty: the picture's own size.
     static Probe probe(const QByteArray &bytes, const QSize &fit = QSize());
+    // A PNG, alone or inside an icon, reaches its decoder with only the chunks that draw it (no
+    // text, no ICC profile: nothing the decoder would inflate beyond the budget).
     static QImage decode(const QByteArray &bytes, const QSize &fit = QSize(), QString *why = nullptr);
+    // Decodes run so far, in this process.
+    static quint64 decodeCount();
 
     // The picture, or a null image (logged) when the path holds none that may be read. The
-    // program's own pictures (":/...") are read as they are.
+    // program's own pictures (":/...") are read as they are. A file's picture is decoded once at
+    // each size asked for and kept while the file stays unchanged (within 32 MB of pictures), so
+    // the keys, pages and profiles that show it never pay for its decode again (a file changed
+    // in the last two seconds is read each time: its stamp may not yet tell a further change).
     static QImage read(const QString &path, const QSize &fit = QSize());
     // `movie` plays the file's bytes, read once and checked as read() checks them (it never
     // opens the path itself); false, and the movie left without a picture, when they are not

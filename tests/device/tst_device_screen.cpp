@@ -883,6 +883,25 @@ void TestScreen::backgroundSizes()
     missing.setImagePath(QStringLiteral("/nonexistent/picture.png"));
     QVERIFY(Screen::getBackground(missing, QSize(10, 10)).isNull());
 
+    // A picture read as a key's is: an RLE bitmap of 320 bytes claiming 11000 x 11000 is refused,
+    // not decoded at half a gigabyte.
+    QTemporaryDir dir;
+    QFile claims(dir.filePath(QStringLiteral("claims.bmp")));
+    QVERIFY(claims.open(QIODevice::WriteOnly));
+    QByteArray bmp("BM");
+    QDataStream out(&bmp, QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint32(320) << quint32(0) << quint32(62) << quint32(40) << qint32(11000) << qint32(11000) << quint16(1)
+        << quint16(4) << quint32(2) << quint32(258) << quint32(0) << quint32(0) << quint32(2) << quint32(0)
+        << quint32(0) << quint32(0x00ffffff);
+    claims.write(bmp + QByteArray("\xff\x11", 2).repeated(128) + QByteArray("\0\1", 2));
+    claims.close();
+    BackgroundSetting claiming;
+    claiming.setBackgroundMode(BackgroundSetting::BG_MODE_IMAGE);
+    claiming.setDisplayMode(BackgroundSetting::DISPLAY_FILL);
+    claiming.setImagePath(claims.fileName());
+    QVERIFY(Screen::getBackground(claiming, QSize(800, 480)).isNull());
+
     MessageLog messages;
     BackgroundSetting odd;
     odd.setBackgroundMode(BackgroundSetting::BG_MODE(2));

@@ -15,6 +15,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace {
 QByteArray png(const QSize &size)
 {
@@ -133,6 +137,115 @@ QByteArray gif(quint16 screenWidth, quint16 screenHeight, quint16 frameWidth = 1
     return bytes;
 }
 
+// The chunks put right after IHDR (8 bytes of signature, 25 of IHDR).
+QByteArray withChunks(const QByteArray &png, const QByteArray &chunks)
+{
+    return png.left(33) + chunks + png.mid(33);
+}
+
+// Text chunks whose words inflate to 7 MB each (just under libpng's cap for one chunk), a few
+// kilobytes each in the file.
+QByteArray inflatingTexts(int count)
+{
+    const QByteArray packed = qCompress(QByteArray(7 << 20, 'a'), 9).mid(4);
+    QByteArray chunks;
+    for (int i = 0; i < count; ++i) {
+        chunks += i % 2 ? pngChunk("zTXt", QByteArray("Comment\0\0", 9) + packed)
+                        : pngChunk("iTXt", QByteArray("Comment\0\1\0en\0Comment\0", 21) + packed);
+    }
+    return chunks;
+}
+
+// An RLE8 (bits 8) or RLE4 (bits 4) bitmap of two colours around the codes given, ended by an
+// end-of-bitmap code.
+QByteArray rleBmp(qint32 width, qint32 height, int bits, const QByteArray &codes)
+{
+    const QByteArray data = codes + QByteArray("\0\1", 2);
+    QByteArray bytes("BM");
+    putLe(bytes, 14 + 40 + 8 + quint32(data.size()), 4);
+    putLe(bytes, 0, 4);
+    putLe(bytes, 14 + 40 + 8, 4);
+    putLe(bytes, 40, 4);
+    putLe(bytes, quint32(width), 4);
+    putLe(bytes, quint32(height), 4);
+    putLe(bytes, 1, 2);
+    putLe(bytes, quint32(bits), 2);
+    putLe(bytes, bits == 8 ? 1 : 2, 4);
+    putLe(bytes, quint32(data.size()), 4);
+    putLe(bytes, 0, 8);
+    putLe(bytes, 2, 4);
+    putLe(bytes, 0, 4);
+    return bytes + QByteArray("\0\0\0\0\xff\xff\xff\0", 8) + data;
+}
+
+// Every pixel of the bitmap drawn by runs of 255 at most, each row ended by an end-of-line code.
+QByteArray rleRows(int width, int height, int bits)
+{
+    QByteArray row;
+    for (int left = width; left > 0; left -= 255)
+        row += char(std::min(left, 255)) + QByteArray(1, bits == 4 ? '\x11' : '\x01');
+    row += QByteArray("\0\0", 2);
+    return row.repeated(height);
+}
+
+// The JPEG's frame header made to claim the size.
+QByteArray jpegClaiming(QByteArray jpeg, quint16 width, quint16 height)
+{
+    int at = jpeg.indexOf("\xff\xc2");
+    if (at < 0)
+        at = jpeg.indexOf("\xff\xc0");
+    jpeg[at + 5] = char(height >> 8);
+    jpeg[at + 6] = char(height);
+    jpeg[at + 7] = char(width >> 8);
+    jpeg[at + 8] = char(width);
+    return jpeg;
+}
+
+QByteArray progressiveJpeg(const QImage &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    return bytes;
+}
+
+// A picture with something in each block: a sound photo's first scan is far above one bit a block.
+QImage speckled(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb((x * 7 + y * 3) & 255, (x ^ y) & 255, (x * y) & 255);
+    }
+    return picture;
+}
+
+// The peak memory one call adds (kB): the high-water mark reset to the resident size first.
+qint64 peakKbOf(const std::function<void()> &call)
+{
+    const auto statusKb = [](const char *field) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+        }
+        return qint64(-1);
+    };
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    refs.close();
+    const qint64 before = statusKb("VmHWM:");
+    call();
+    return statusKb("VmHWM:") - before;
+}
+
 QByteArray image(const QImage &picture, const char *format)
 {
     QByteArray bytes;
@@ -154,6 +267,11 @@ private slots:
     void keyFaceNeverWaitsOnItsPicture();
     void craftedPicturesStayWithinTheBudget_data();
     void craftedPicturesStayWithinTheBudget();
+    void decoderSeesOnlyWhatDrawsThePicture_data();
+    void decoderSeesOnlyWhatDrawsThePicture();
+    void sidesAreCheckedBeforeTheirProduct_data();
+    void sidesAreCheckedBeforeTheirProduct();
+    void pictureOnManyKeysIsDecodedOnce();
 
 private:
     QString plant(const QString &kind);
@@ -278,6 +396,26 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget_data()
     QTest::newRow("a 54-megapixel camera JPEG (9000 x 6000) on a key")
         << image(gray, "jpeg") << QSize(150, 108) << QSize(162, 108);
     QTest::newRow("a PNG of 5000 x 5000 on a key") << blackPng(5000, 5000) << QSize(150, 108) << QSize(150, 150);
+    // Claims the bytes cannot back: each RLE code pair draws at most 255 pixels, a JPEG's first
+    // scan takes a bit a block at least. Sound pictures of the kind past 4 megapixels still show.
+    QTest::newRow("RLE4 BMP of 320 bytes claiming 11000 x 11000")
+        << rleBmp(11000, 11000, 4, QByteArray("\xff\x11", 2).repeated(128)) << QSize(150, 108) << QSize();
+    QTest::newRow("RLE8 BMP of 320 bytes claiming 11000 x 11000")
+        << rleBmp(11000, 11000, 8, QByteArray("\xff\x01", 2).repeated(128)) << QSize(150, 108) << QSize();
+    QTest::newRow("RLE8 BMP of 3000 x 2000, every pixel drawn")
+        << rleBmp(3000, 2000, 8, rleRows(3000, 2000, 8)) << QSize(150, 108) << QSize(162, 108);
+    QTest::newRow("RLE4 BMP of 3000 x 2000, every pixel drawn")
+        << rleBmp(3000, 2000, 4, rleRows(3000, 2000, 4)) << QSize(150, 108) << QSize(162, 108);
+    QTest::newRow("progressive JPEG of 64 x 48 made to claim 8000 x 8000")
+        << jpegClaiming(progressiveJpeg(speckled(64, 48)), 8000, 8000) << QSize(150, 108) << QSize();
+    QTest::newRow("JPEG of 64 x 48 made to claim 8000 x 8000")
+        << jpegClaiming(image(speckled(64, 48), "jpeg"), 8000, 8000) << QSize(150, 108) << QSize();
+    QImage flat(3000, 2000, QImage::Format_RGB32);
+    flat.fill(QColor(40, 90, 160));
+    QTest::newRow("progressive JPEG of 3000 x 2000, one flat colour")
+        << progressiveJpeg(flat) << QSize(150, 108) << QSize(162, 108);
+    QTest::newRow("progressive JPEG of 3000 x 2000, speckled")
+        << progressiveJpeg(speckled(3000, 2000)) << QSize(150, 108) << QSize(162, 108);
 }
 
 void TestKeyImages::craftedPicturesStayWithinTheBudget()
@@ -306,6 +444,135 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget()
     QMovie movie;
     QCOMPARE(ImageFile::play(movie, path), shown.isValid());
     QCOMPARE(movie.isValid(), shown.isValid());
+}
+
+// A PNG's text chunks (zTXt and iTXt inflate to megabytes each, and each is copied again into the
+// picture's texts) never reach its decoder, alone or inside an icon: the picture shows as the same
+// PNG without them, within a small part of the budget.
+void TestKeyImages::decoderSeesOnlyWhatDrawsThePicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("plain");
+    const QByteArray plain = image(speckled(2, 2), "png");
+    const QByteArray texts = withChunks(plain, inflatingTexts(24));
+    QTest::newRow("PNG of 2 x 2 with 24 text chunks of 7 MB") << texts << plain;
+    QTest::newRow("the same inside an icon") << iconAround(texts) << iconAround(plain);
+    const QByteArray small = pngChunk("tEXt", QByteArray("Title\0a key", 11));
+    QTest::newRow("PNG with a short text") << withChunks(plain, small) << plain;
+    // Transparency is part of what draws a picture: a palette PNG whose tRNS makes index 0 clear.
+    QByteArray header;
+    putBe32(header, 2);
+    putBe32(header, 1);
+    header += QByteArray("\x08\x03\x00\x00\x00", 5);
+    const QByteArray palette
+        = pngChunk("PLTE", QByteArray("\xff\x00\x00\x00\x00\xff", 6)) + pngChunk("tRNS", QByteArray("\x00", 1));
+    const QByteArray indexed = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + palette
+        + pngChunk("IDAT", qCompress(QByteArray("\x00\x00\x01", 3), 9).mid(4)) + pngChunk("IEND", QByteArray());
+    QTest::newRow("palette PNG with transparency and texts") << withChunks(indexed, inflatingTexts(2)) << indexed;
+}
+
+void TestKeyImages::decoderSeesOnlyWhatDrawsThePicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, plain);
+    // The texts the picture would carry (an icon's reader adds one of its own, "_q_icoOrigDepth").
+    const auto texts = [](const QImage &picture) {
+        QStringList keys;
+        for (const QString &key : picture.textKeys()) {
+            if (!key.startsWith(QLatin1String("_q_")))
+                keys << key;
+        }
+        return keys.join(QLatin1Char(','));
+    };
+    QImage picture;
+    const qint64 peakKb = peakKbOf([&] { picture = ImageFile::decode(bytes); });
+    QVERIFY2(peakKb < 16 * 1024, qPrintable(QStringLiteral("%1 kB").arg(peakKb)));
+    const QImage expected = ImageFile::decode(plain);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(picture.size(), expected.size());
+    QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(texts(picture), QString());
+
+    // The same bytes from a file, and as an animation.
+    const QString path = m_dir.filePath(QStringLiteral("texts.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    QCOMPARE(ImageFile::read(path).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QMovie movie;
+    QVERIFY(ImageFile::play(movie, path));
+    QVERIFY(movie.jumpToFrame(0));
+    QCOMPARE(texts(movie.currentImage()), QString());
+    QCOMPARE(movie.currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+// A width and a height that no product of theirs fits are refused on their own: no multiplication
+// is made of them (the refusal names the sides, not the pixel count).
+void TestKeyImages::sidesAreCheckedBeforeTheirProduct_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("PNG claiming 4294967295 x 4294967295") << pngClaiming(0xffffffffu, 0xffffffffu);
+    QTest::newRow("icon around a PNG claiming 4294967295 x 4294967295")
+        << iconAround(pngClaiming(0xffffffffu, 0xffffffffu));
+    QTest::newRow("PNG claiming 4294967295 x 1") << pngClaiming(0xffffffffu, 1);
+    QTest::newRow("BMP claiming 2147483647 x 2147483647") << bmpClaiming(0x7fffffff, 0x7fffffff);
+    QTest::newRow("RLE8 BMP claiming 2147483647 x -2147483648")
+        << rleBmp(0x7fffffff, qint32(0x80000000), 8, QByteArray());
+}
+
+void TestKeyImages::sidesAreCheckedBeforeTheirProduct()
+{
+    QFETCH(QByteArray, bytes);
+    const ImageFile::Probe probe = ImageFile::probe(bytes, QSize(150, 108));
+    QVERIFY2(probe.refusal.contains(QLatin1String("wider or taller")), qPrintable(probe.refusal));
+    QVERIFY(ImageFile::decode(bytes, QSize(150, 108)).isNull());
+}
+
+// A picture named by many keys (a profile's keys, a page of them, a switch back to it) is decoded
+// once at the size a key shows it, while its file stays as it was; a new file is decoded anew.
+void TestKeyImages::pictureOnManyKeysIsDecodedOnce()
+{
+    const QString path = m_dir.filePath(QStringLiteral("shared.png"));
+    const auto put = [&path](const QColor &colour, const QDateTime &when) {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(colour);
+        if (!picture.save(path, "PNG"))
+            return false;
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    QVERIFY(put(Qt::red, hourAgo));
+    const auto shown = [](const ButtonKeyFace &face) {
+        const auto *image = face.findChild<QLabel *>(QStringLiteral("lblImage"));
+        return image->pixmap(Qt::ReturnByValue).toImage().pixelColor(75, 54);
+    };
+
+    const quint64 before = ImageFile::decodeCount();
+    std::vector<std::unique_ptr<ButtonKeyFace>> faces;
+    for (int key = 0; key < 12; ++key) {
+        faces.push_back(std::make_unique<ButtonKeyFace>(QStringLiteral("face%1").arg(key)));
+        faces.back()->setImage(path);
+    }
+    for (int page = 0; page < 3; ++page) {
+        for (const auto &face : faces)
+            face->setImage(path);
+    }
+    QCOMPARE(ImageFile::decodeCount() - before, quint64(1));
+    for (const auto &face : faces)
+        QCOMPARE(shown(*face), QColor(Qt::red));
+
+    // Another picture at the same path: read and decoded again, once.
+    QVERIFY(put(Qt::blue, hourAgo.addSecs(60)));
+    for (const auto &face : faces)
+        face->setImage(path);
+    QCOMPARE(ImageFile::decodeCount() - before, quint64(2));
+    for (const auto &face : faces)
+        QCOMPARE(shown(*face), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestKeyImages)
