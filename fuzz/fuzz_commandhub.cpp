@@ -33,8 +33,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// PLACEHOLDER_BOUND
+constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     const QString message = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
     hub->processTask(*client, document.isObject() ? document.object() : QJsonObject());

@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// PLACEHOLDER_BOUND
+constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     ConsoleFrames frames;
     Reader in(data, size);
     qint64 now = 0;

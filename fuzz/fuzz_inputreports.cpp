@@ -28,8 +28,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// PLACEHOLDER_BOUND
+constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     Reader in(data, size);
     // A bus of its own for each input: the bus keeps every device ever plugged, so a shared
     // one would make each input slower than the last and its memory look like a leak.

@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// PLACEHOLDER_BOUND
+constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     // A key face's size, and what the largest page shows.
     const QSize fit(150, 108);

@@ -23,8 +23,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// PLACEHOLDER_BOUND
+constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     if (size < 1)
         return 0;
     const QJsonObject info { { "type", 1 + data[0] % 5 }, { "uuid", "fuzz" } };

@@ -32,8 +32,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// PLACEHOLDER_BOUND
+constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     CollectSystemInfo info(std::make_unique<FixedFacts>(QByteArray(reinterpret_cast<const char *>(data), int(size))));
     bool done = false;
     QObject::connect(&info, &CollectSystemInfo::done, [&] { done = true; });
