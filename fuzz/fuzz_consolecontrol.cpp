@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// PLACEHOLDER_BOUND
-constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+// The console keeps its flash and registers and decodes a frame whatever the input's size.
+constexpr FuzzSupport::CostBound kCost { 16 << 20, 256, 0.5, 4.0 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

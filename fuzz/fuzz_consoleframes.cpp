@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// PLACEHOLDER_BOUND
-constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+// A frame decodes to 800 x 480 whatever its size, and the receiver keeps the last few.
+constexpr FuzzSupport::CostBound kCost { 16 << 20, 256, 0.5, 4.0 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

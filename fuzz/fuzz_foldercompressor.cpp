@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// PLACEHOLDER_BOUND
-constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+// The archive unpacks to at most a megabyte here (see below).
+constexpr FuzzSupport::CostBound kCost { 8 << 20, 64, 0.5, 4.0 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

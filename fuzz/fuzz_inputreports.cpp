@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-// PLACEHOLDER_BOUND
-constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+// A console, a bus and a core for each input, then at most 64 reports.
+constexpr FuzzSupport::CostBound kCost { 4 << 20, 64, 0.5, 4.0 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-// PLACEHOLDER_BOUND
-constexpr FuzzSupport::CostBound kCost { 64 << 20, 64, 1.0, 1.0 };
+// A facts report parsed on a thread of the collection's own.
+constexpr FuzzSupport::CostBound kCost { 4 << 20, 64, 0.5, 4.0 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
