@@ -19,7 +19,7 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ORVEL_COST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)           \
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)             \
     || __has_feature(hwaddress_sanitizer)
 #define ORVEL_COST_SANITIZER 1
 #endif
@@ -64,12 +64,21 @@ double seconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-double megabytes(int64_t bytes) { return double(bytes) / double(1 << 20); }
+double megabytes(int64_t bytes)
+{
+    return double(bytes) / double(1 << 20);
+}
 
 // Printed with write(): stdio's buffers may allocate.
-void say(const char *text) { (void)!::write(STDERR_FILENO, text, std::strlen(text)); }
+void say(const char *text)
+{
+    (void)!::write(STDERR_FILENO, text, std::strlen(text));
+}
 
-[[noreturn]] void stop() { std::abort(); }
+[[noreturn]] void stop()
+{
+    std::abort();
+}
 
 void memoryPassed(int64_t held, size_t asked)
 {
@@ -114,7 +123,10 @@ inline void noteRequest(size_t bytes)
         memoryPassed(held, bytes);
 }
 #else
-void mallocHook(const volatile void *, size_t size) { noteAllocated(int64_t(size)); }
+void mallocHook(const volatile void *, size_t size)
+{
+    noteAllocated(int64_t(size));
+}
 
 void freeHook(const volatile void *pointer)
 {
@@ -295,7 +307,10 @@ void *memalign(size_t alignment, size_t size) noexcept
     return counted(__libc_memalign(alignment, size));
 }
 
-void *aligned_alloc(size_t alignment, size_t size) noexcept { return memalign(alignment, size); }
+void *aligned_alloc(size_t alignment, size_t size) noexcept
+{
+    return memalign(alignment, size);
+}
 
 int posix_memalign(void **result, size_t alignment, size_t size) noexcept
 {

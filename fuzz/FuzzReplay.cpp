@@ -83,8 +83,8 @@ int main(int argc, char **argv)
         const double heapShare = double(cost.peakBytes) / double(cost.boundBytes);
         const double cpuShare = cost.cpuSeconds / cost.boundSeconds;
         std::printf("  heap %.2f MB of %.2f MB (%.0f%%), CPU %.3f s of %.2f s (%.0f%%)\n",
-            double(cost.peakBytes) / (1 << 20), double(cost.boundBytes) / (1 << 20), 100 * heapShare,
-            cost.cpuSeconds, cost.boundSeconds, 100 * cpuShare);
+            double(cost.peakBytes) / (1 << 20), double(cost.boundBytes) / (1 << 20), 100 * heapShare, cost.cpuSeconds,
+            cost.boundSeconds, 100 * cpuShare);
         const double size = double(std::max<size_t>(bytes.size(), 1));
         if (heapShare >= heap.share)
             heap = { heapShare, double(cost.peakBytes) / size, path.string() };

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-// A console, a bus and a core for each input, then at most 64 reports.
+// Heap: 4 MB and 64 bytes for each input byte; CPU: 0.5 s and 4 s for each MB. A console, a bus
+// and a core for each input, then at most 64 reports.
 constexpr FuzzSupport::CostBound kCost { 4 << 20, 64, 0.5, 4.0 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
