@@ -1,6 +1,10 @@
 // The ordinary build's main of a fuzz target, in place of libFuzzer's: every file of the
 // given corpus folders (and every file named) goes to the target once, in name order, so a
-// target that no longer builds, crashes or breaks an invariant on a seed fails the suite.
+// target that no longer builds, crashes or breaks an invariant on a seed fails the suite. Each
+// input is held to its target's cost bound (FuzzCost.h); what it took is printed after its name,
+// and the highest share of the bound any input reached at the end.
+#include "FuzzCost.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -47,6 +52,12 @@ int main(int argc, char **argv)
 
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
+    struct Highest {
+        double share = 0;
+        double perByte = 0;
+        std::string path;
+    } heap, cpu;
+    bool outOfBound = false;
     for (const fs::path &path : inputs) {
         std::ifstream file(path, std::ios::binary);
         const std::vector<char> bytes { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
@@ -64,7 +75,30 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: the target returned %d\n", path.c_str(), result);
             return 1;
         }
+        const FuzzSupport::CostRecord cost = FuzzSupport::lastCost();
+        if (!cost.measured || cost.inputSize != bytes.size()) {
+            std::fprintf(stderr, "%s: the target measured no cost (a FuzzSupport::CostScope first)\n", path.c_str());
+            return 1;
+        }
+        const double heapShare = double(cost.peakBytes) / double(cost.boundBytes);
+        const double cpuShare = cost.cpuSeconds / cost.boundSeconds;
+        std::printf("  heap %.2f MB of %.2f MB (%.0f%%), CPU %.3f s of %.2f s (%.0f%%)\n",
+            double(cost.peakBytes) / (1 << 20), double(cost.boundBytes) / (1 << 20), 100 * heapShare, cost.cpuSeconds,
+            cost.boundSeconds, 100 * cpuShare);
+        const double size = double(std::max<size_t>(bytes.size(), 1));
+        if (heapShare >= heap.share)
+            heap = { heapShare, double(cost.peakBytes) / size, path.string() };
+        if (cpuShare >= cpu.share)
+            cpu = { cpuShare, cost.cpuSeconds / size * (1 << 20), path.string() };
+        // Only when the bound does not stop the input (ORVEL_FUZZ_COST=report).
+        if (heapShare > 1 || cpuShare > 1) {
+            std::fprintf(stderr, "%s: out of the cost bound\n", path.c_str());
+            outOfBound = true;
+        }
     }
-    std::printf("%zu inputs replayed\n", inputs.size());
-    return 0;
+    std::printf("%zu inputs replayed; highest share of the bound: heap %.0f%% (%.1f bytes per input byte, %s), "
+                "CPU %.0f%% (%.3f s per MB, %s)\n",
+        inputs.size(), 100 * heap.share, heap.perByte, heap.path.c_str(), 100 * cpu.share, cpu.perByte,
+        cpu.path.c_str());
+    return outOfBound ? 1 : 0;
 }

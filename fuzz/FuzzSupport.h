@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FuzzCost.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>

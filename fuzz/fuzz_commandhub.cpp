@@ -33,8 +33,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// A JSON message read as text, then as an object the hub answers. Heap: 4 MB and 64 bytes for each
+// input byte; CPU: 0.5 s and 4 s for each MB. JSON messages of 1 MB took at most 28 bytes per byte
+// and 0.4 s.
+constexpr FuzzSupport::CostBound kCost { 4 << 20, 64, 0.5, 4.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     const QString message = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
     hub->processTask(*client, document.isObject() ? document.object() : QJsonObject());

@@ -17,8 +17,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// Heap: 16 MB and 256 bytes for each input byte; CPU: 0.5 s and 4 s for each MB. The console
+// keeps its flash and registers and decodes a frame whatever the input's size.
+constexpr FuzzSupport::CostBound kCost { 16 << 20, 256, 0.5, 4.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     ConsoleEmulator console;
     const uint8_t hid = console.hidInterface();
     console.claimInterface(hid, true);

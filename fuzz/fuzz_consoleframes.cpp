@@ -16,8 +16,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// Heap: 16 MB and 256 bytes for each input byte; CPU: 0.5 s and 4 s for each MB. A frame decodes
+// to 800 x 480 whatever its size, and the receiver keeps the last few.
+constexpr FuzzSupport::CostBound kCost { 16 << 20, 256, 0.5, 4.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     ConsoleFrames frames;
     Reader in(data, size);
     qint64 now = 0;

@@ -38,8 +38,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// Heap: 8 MB and 64 bytes for each input byte; CPU: 0.5 s and 4 s for each MB. The archive
+// unpacks to at most a megabyte here.
+constexpr FuzzSupport::CostBound kCost { 8 << 20, 64, 0.5, 4.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     const QString base = sandbox->path();
     const QString archive = base + QStringLiteral("/package.bin");
     const QString destination = base + QStringLiteral("/out/dest");

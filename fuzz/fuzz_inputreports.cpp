@@ -28,8 +28,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// Heap: 4 MB and 64 bytes for each input byte; CPU: 0.5 s and 4 s for each MB. A console, a bus
+// and a core for each input, then at most 64 reports.
+constexpr FuzzSupport::CostBound kCost { 4 << 20, 64, 0.5, 4.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     Reader in(data, size);
     // A bus of its own for each input: the bus keeps every device ever plugged, so a shared
     // one would make each input slower than the last and its memory look like a leak.

@@ -16,8 +16,16 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// Heap: 64 MB and 1,024 bytes for each input byte; CPU: 2 s and 16 s for each MB. Photos and
+// screenshots decoded at a key's size took at most 5 bytes per file byte, a flat 8000 x 8000 PNG
+// (200 KB) 0.9 s. The fixed part holds a 16-megapixel decode at the picture's own size, the rest
+// pixels packed a thousand to one; texts that are never drawn, and headers that claim more than
+// their bytes hold, pass it.
+constexpr FuzzSupport::CostBound kCost { 64 << 20, 1024, 2.0, 16.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     // A key face's size, and what the largest page shows.
     const QSize fit(150, 108);

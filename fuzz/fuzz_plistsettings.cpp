@@ -14,8 +14,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// Heap: 8 MB and 32 bytes for each input byte; CPU: 1 s and 1 s for each MB. For a read, a write
+// and a read of what was written, full hotkey profiles (9 to 66 MB) took 8.1 to 8.6 bytes per file
+// byte and up to 0.17 s per MB, the densest lists the reader takes 14 to 18 bytes and 0.3 s: a
+// 256 MB hotkey store passes with room.
+constexpr FuzzSupport::CostBound kCost { 8 << 20, 32, 1.0, 1.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);

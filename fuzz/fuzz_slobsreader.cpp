@@ -23,8 +23,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// JSON lines read, answered and told to the views. Heap: 4 MB and 64 bytes for each input byte;
+// CPU: 0.5 s and 4 s for each MB. Lines of 1 MB took at most 5 bytes per byte.
+constexpr FuzzSupport::CostBound kCost { 4 << 20, 64, 0.5, 4.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     if (size < 1)
         return 0;
     const QJsonObject info { { "type", 1 + data[0] % 5 }, { "uuid", "fuzz" } };

@@ -32,8 +32,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+// A facts report parsed on a thread of the collection's own. Heap: 4 MB and 64 bytes for each
+// input byte; CPU: 0.5 s and 4 s for each MB. Reports of 1 MB took at most 8 bytes per byte.
+constexpr FuzzSupport::CostBound kCost { 4 << 20, 64, 0.5, 4.0 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const FuzzSupport::CostScope cost(kCost, size);
     CollectSystemInfo info(std::make_unique<FixedFacts>(QByteArray(reinterpret_cast<const char *>(data), int(size))));
     bool done = false;
     QObject::connect(&info, &CollectSystemInfo::done, [&] { done = true; });
