@@ -240,6 +240,122 @@ int writeProblem(const QString &path)
 } // namespace
 
 namespace {
+std::function<void(SettingsFile::WriteStep)> &writeSteps()
+{
+    static std::function<void(SettingsFile::WriteStep)> steps;
+    return steps;
+}
+
+void step(SettingsFile::WriteStep at)
+{
+    if (const auto &steps = writeSteps())
+        steps(at);
+}
+
+// A write of one store file on this thread, from the new file's making to its rename: what the
+// file held before, and the stamp of what was written, taken of the new file before it takes
+// the old one's place.
+struct Writing {
+    QString key;
+    Stamp before;
+    Stamp written;
+};
+thread_local Writing *t_writing = nullptr;
+
+// Other openings of this process tell versions of a file apart by size and millisecond, and
+// another program's write in place of the same size within the same clock tick would keep the
+// inode and the time: a version this process writes gets a time of its own, past the millisecond
+// of the one before, with a mark in its nanoseconds that a clock seldom gives.
+constexpr qint64 kWrittenMarkNs = 777777;
+
+int watchWrite(PlistSettingsFormat::WriteStage stage, QFileDevice &file)
+{
+    Writing *writing = t_writing;
+    if (!writing || keyOf(file.fileName()) != writing->key)
+        return 0;
+    const int fd = file.handle();
+    switch (stage) {
+    case PlistSettingsFormat::WriteStage::Opened:
+        // Owner-only before its first byte, whatever mode the new file was made with.
+        if (fd >= 0 && ::fchmod(fd, 0600) != 0)
+            return errno;
+        step(SettingsFile::WriteStep::Opened);
+        break;
+    case PlistSettingsFormat::WriteStage::Wrote:
+        step(SettingsFile::WriteStep::Wrote);
+        break;
+    case PlistSettingsFormat::WriteStage::Flushing:
+        step(SettingsFile::WriteStep::Flushing);
+        break;
+    case PlistSettingsFormat::WriteStage::Flushed: {
+        struct stat info { };
+        if (fd < 0 || ::fstat(fd, &info) != 0)
+            break;
+        qint64 ms = (qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec) / 1000000;
+        if (writing->before.regular && ms <= writing->before.modifiedNs / 1000000)
+            ms = writing->before.modifiedNs / 1000000 + 1;
+        const qint64 ns = ms * 1000000 + kWrittenMarkNs;
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(ns / 1000000000), long(ns % 1000000000) } };
+        ::futimens(fd, times);
+        break;
+    }
+    case PlistSettingsFormat::WriteStage::Synced: {
+        step(SettingsFile::WriteStep::Flushed);
+        struct stat info { };
+        if (fd < 0 || ::fstat(fd, &info) != 0)
+            return errno ? errno : EIO;
+        writing->written = { info.st_dev, info.st_ino, info.st_size,
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, S_ISREG(info.st_mode) };
+        step(SettingsFile::WriteStep::Renaming);
+        break;
+    }
+    }
+    return 0;
+}
+
+// Watches the writes of one file on this thread while it lives.
+class WriteWatch {
+public:
+    explicit WriteWatch(const QString &path)
+    {
+        m_writing.key = keyOf(path);
+        m_writing.before = stampOf(path);
+        t_writing = &m_writing;
+        PlistSettingsFormat::setWriteWatch(watchWrite);
+    }
+    ~WriteWatch()
+    {
+        PlistSettingsFormat::setWriteWatch(nullptr);
+        t_writing = nullptr;
+    }
+    WriteWatch(const WriteWatch &) = delete;
+    WriteWatch &operator=(const WriteWatch &) = delete;
+    const Stamp &before() const { return m_writing.before; }
+    // What was written, when a write got as far as its rename; else no stamp (size -1).
+    const Stamp &written() const { return m_writing.written; }
+    // The new file took the old one's place: the path holds what was written. Its folder is
+    // synced, so that the rename too is on the disk.
+    bool renamed() const
+    {
+        const Stamp now = stampOf(m_path());
+        if (m_writing.written.size < 0 || now.device != m_writing.written.device
+            || now.inode != m_writing.written.inode)
+            return false;
+        const int folder = ::open(QFile::encodeName(QFileInfo(m_path()).absolutePath()).constData(),
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+        step(SettingsFile::WriteStep::Renamed);
+        return true;
+    }
+
+private:
+    const QString &m_path() const { return m_writing.key; }
+    Writing m_writing;
+};
+
 // Files from this size on are kept parsed for the run (a few thousand entries).
 constexpr qint64 kKeptParsedFrom = qint64(256) << 10;
 
@@ -411,7 +527,11 @@ bool SettingsFile::sync()
     }
     const Stamp before = stampOf(m_path);
     PlistSettingsFormat::takeWriteRecord();
-    m_settings->sync();
+    {
+        WriteWatch watch(m_path);
+        m_settings->sync();
+        watch.renamed();
+    }
     // QSettings' status stays an error once one happened: what the writer did tells.
     const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
     m_full = record.refused && record.full;
@@ -553,6 +673,7 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
         if (!error)
             error = EACCES;
     } else {
+        WriteWatch watch(path);
         QSaveFile out(path);
         PlistSettingsFormat::takeWriteRecord();
         bool ok = out.open(QIODevice::WriteOnly);
@@ -561,7 +682,7 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
         record = PlistSettingsFormat::takeWriteRecord();
         // Not committed, the new file is removed and the old one stays.
         if (ok)
-            ok = out.commit();
+            ok = out.commit() && watch.renamed();
         lock.unlock();
         if (record.gaveWay) {
             outcome.gaveWay = true;
@@ -597,6 +718,24 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
     }
     outcome.written = settleWrite(path, error, content);
     return outcome;
+}
+
+bool SettingsFile::holdsLastWrite(const QString &path)
+{
+    Stamp last;
+    {
+        QMutexLocker locker(&kept().lock);
+        const auto it = kept().files.constFind(keyOf(path));
+        if (it == kept().files.cend() || !it->hasLastRead)
+            return false;
+        last = it->stamp;
+    }
+    return last.regular && stampOf(path) == last;
+}
+
+void SettingsFile::setWriteSteps(std::function<void(WriteStep)> steps)
+{
+    writeSteps() = std::move(steps);
 }
 
 SettingsFileNotifier *SettingsFile::notifier()
@@ -889,7 +1028,10 @@ QString SettingsFile::keepDamagedAside(const QString &path)
     else if (kind == RegularFile::Regular && size > PlistSettingsFormat::maxFileBytes(path))
         qCInfo(lcSettingsFile) << "settings file" << path << "holds" << size << "bytes, more than any settings file";
     const QString target = asidePath(path);
-    if (!QFile::rename(path, target)) {
+    step(WriteStep::KeepingAside);
+    const bool kept = QFile::rename(path, target);
+    step(WriteStep::KeptAside);
+    if (!kept) {
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
         return QString();
     }

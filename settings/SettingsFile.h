@@ -65,6 +65,25 @@ public:
     };
     static Outcome writeWhole(const QString &path, const QSettings::SettingsMap &content);
 
+    // True when the file on disk is the very version this run last wrote or read whole (by the
+    // stamp the writer took of what it wrote: device, inode, size, modification time); false
+    // when it was emptied, damaged, replaced or removed since, or the run never read it.
+    static bool holdsLastWrite(const QString &path);
+
+    // Tests: told at each step of every write of a store file, on the writing thread, to stop
+    // the writer there. Set while no other thread writes.
+    enum class WriteStep {
+        KeepingAside, // a damaged file is about to be kept aside
+        KeptAside,
+        Opened, // the new file is made beside the old one, nothing written yet
+        Wrote, // after each write call
+        Flushing,
+        Flushed, // every byte on the disk
+        Renaming, // stamped, about to take the old file's place
+        Renamed,
+    };
+    static void setWriteSteps(std::function<void(WriteStep step)> steps);
+
     // Tells what became of the files; lives on the application thread.
     static SettingsFileNotifier *notifier();
     // The files whose last write failed, and why (the system's error number; 0 when saved).
