@@ -104,6 +104,9 @@ struct KeptFile {
     QSettings::SettingsMap lastRead;
     bool hasLastRead = false;
     Stamp stamp;
+    // Where the damaged version `asideOf` is kept (see keepDamagedAside).
+    QString aside;
+    Stamp asideOf;
 };
 
 struct Kept {
@@ -356,6 +359,50 @@ private:
     Writing m_writing;
 };
 
+// After a write: what the file holds now (`content`, stamped `written` by the writer), or on
+// `error` what is kept to write again, in memory and told. No `written` stamp (size -1): the
+// write had nothing to write, and what the run last read of the file stays as it was.
+bool settleWrite(const QString &path, int error, const QSettings::SettingsMap &content, const Stamp &written)
+{
+    bool told = false;
+    {
+        QMutexLocker locker(&kept().lock);
+        KeptFile &entry = kept().files[keyOf(path)];
+        told = entry.hasUnsaved;
+        if (error) {
+            entry.unsaved = content;
+            entry.hasUnsaved = true;
+            entry.error = error;
+        } else {
+            entry.unsaved.clear();
+            entry.hasUnsaved = false;
+            entry.error = 0;
+            if (written.size >= 0) {
+                entry.lastRead = content;
+                entry.hasLastRead = true;
+                entry.stamp = written;
+            }
+        }
+    }
+    if (error) {
+        if (!told) {
+            // At the default filter, so also on the terminal: the log file may be on that disk.
+            qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
+                                             << "could not be written (" + qt_error_string(error)
+                    + ") - what was set is kept in memory and written as soon as the file can be";
+            emit SettingsFile::notifier()->writeFailed(path, error);
+        }
+        SettingsFile::notifier()->retrySoon();
+        return false;
+    }
+    if (told) {
+        qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
+                                         << "written: what was kept in memory since its write failed is saved";
+        emit SettingsFile::notifier()->writtenAgain(path);
+    }
+    return true;
+}
+
 // Files from this size on are kept parsed for the run (a few thousand entries).
 constexpr qint64 kKeptParsedFrom = qint64(256) << 10;
 
@@ -387,12 +434,16 @@ SettingsFile::SettingsFile(const QString &path, Access access)
         opening.lock();
     }
     // A file damaged or emptied since the run read it is made whole by the first opening that
-    // meets it, a read's too: what it lacks would otherwise be taken for the user's settings.
+    // meets it, a read's too: what it lacks would otherwise be taken for the user's settings. It
+    // is written whole before QSettings reads it; a remake that fails leaves what it was to hold
+    // in memory, which this opening takes up below.
     const bool remake = brokenSinceRead(m_path, access);
-    const bool madeAnew = (access == ReadWrite || remake) && !isHeld(m_path) && prepareForWriting(remake);
+    QString aside;
+    if ((access == ReadWrite || remake) && !isHeld(m_path) && prepareForWriting(m_path, remake, aside))
+        makeWhole(m_path, aside, {});
     // A FIFO, a device or a huge file still there (a read, or a folder that keeps it in place) is
     // a file it cannot read: QSettings gets a stand-in, never the path, and the next write that
-    // can moves it aside.
+    // can keeps it aside.
     m_held = isHeld(m_path);
     m_standIn = m_held || !safeForQSettings(m_path);
     // What QSettings reads of the file now, if it reads it, is what the disk holds.
@@ -407,12 +458,9 @@ SettingsFile::SettingsFile(const QString &path, Access access)
         m_readNow = std::move(read.content);
         m_hasReadNow = true;
     }
-    takeUpKept(madeAnew);
+    takeUpKept();
     m_readNow = QSettings::SettingsMap();
     m_hasReadNow = false;
-    // On disk whole before another opening meets the new file; the change at hand follows.
-    if (remake && madeAnew)
-        sync();
 }
 
 SettingsFile::~SettingsFile()
@@ -421,31 +469,18 @@ SettingsFile::~SettingsFile()
         sync();
 }
 
-void SettingsFile::takeUpKept(bool madeAnew)
+void SettingsFile::takeUpKept()
 {
     KeptFile file;
-    Remake remake;
     {
         QMutexLocker locker(&kept().lock);
         file = kept().files.value(keyOf(m_path));
-        remake = kept().remake;
-    }
-    if (madeAnew) {
-        // Whole again: the file's defaults, then what the run holds of it; never a file of the
-        // one change at hand that a later start would take for all the user's settings.
-        if (remake)
-            remake(m_path, *m_settings);
-        if (file.hasLastRead)
-            put(*m_settings, file.lastRead, false);
-        m_mustWrite = true;
     }
     if (file.hasUnsaved) {
         put(*m_settings, file.unsaved, true);
         m_mustWrite = true;
         return;
     }
-    if (madeAnew)
-        return;
     // What the run reads of the file, for a remake should it be damaged while the run goes on, as
     // the disk holds it: QSettings is no witness, as once it failed to read a version of the file
     // it gives that version as empty, with no error, until the file changes again. What the
@@ -465,30 +500,19 @@ void SettingsFile::takeUpKept(bool madeAnew)
     entry.stamp = now;
 }
 
-bool SettingsFile::prepareForWriting(bool remake)
-{
-    return prepareForWriting(m_path, remake);
-}
-
-bool SettingsFile::prepareForWriting(const QString &path, bool remake)
+bool SettingsFile::prepareForWriting(const QString &path, bool remake, QString &aside)
 {
     ensurePrivateFolder(QFileInfo(path).absolutePath());
     bool madeAnew = false;
     if (remake && stampOf(path).emptied()) {
-        // An emptied file holds nothing to keep: it is written over where it is.
-        tellMadeAnew(path, QString());
+        // An emptied file holds nothing to keep: the new file takes its place.
         madeAnew = true;
     } else if (remake || (!unchangedSinceRunReadIt(path) && isDamaged(path))) {
-        madeAnew = !keepDamagedAside(path).isEmpty();
+        aside = keepDamagedAside(path);
+        madeAnew = !aside.isEmpty();
     }
-    // Created owner-only before QSettings writes it; QSettings' atomic rewrites keep the
-    // mode of the file they replace.
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    else
-        keepPrivate(path, kPrivateFile);
+    // The writer makes the new file owner-only; the old one is kept so until it is replaced.
+    keepPrivate(path, kPrivateFile);
     return madeAnew;
 }
 
@@ -511,27 +535,30 @@ bool SettingsFile::sync()
     }
     if (!m_standIn && !safeForQSettings(m_path)) {
         // Put in the file's place since this opening looked at it: QSettings would open it again
-        // to read what changed. Kept aside, the file is made anew whole as an opening would.
+        // to read what changed. What it holds goes to a stand-in (this QSettings, which would
+        // write and so read the file as it goes, is left unfinished), and once the file is kept
+        // aside the writer makes it whole with it.
         std::lock_guard<QRecursiveMutex> opening(openingLock());
-        if (!keepDamagedAside(m_path).isEmpty()) {
-            takeUpKept(true);
-        } else {
-            // It stays: this QSettings, which would write (and so read) it as it goes, is left
-            // unfinished; what it held is kept in memory through a stand-in.
-            const QSettings::SettingsMap held = rootContentOf(*m_settings);
-            (void)m_settings.release();
-            m_standIn = true;
-            m_settings = std::make_unique<QSettings>(standInFor(m_path), PlistSettingsFormat::format());
-            put(*m_settings, held, true);
+        const QSettings::SettingsMap held = rootContentOf(*m_settings);
+        (void)m_settings.release();
+        m_standIn = true;
+        m_settings = std::make_unique<QSettings>(standInFor(m_path), PlistSettingsFormat::format());
+        put(*m_settings, held, true);
+        const QString aside = keepDamagedAside(m_path);
+        if (!aside.isEmpty()) {
+            const Outcome outcome = makeWhole(m_path, aside, held);
+            m_full = outcome.full;
+            m_refused = outcome.refused;
+            return outcome.written;
         }
     }
-    const Stamp before = stampOf(m_path);
     PlistSettingsFormat::takeWriteRecord();
-    {
-        WriteWatch watch(m_path);
-        m_settings->sync();
-        watch.renamed();
-    }
+    // QSettings writes through the writer's steps: QSaveFile makes the new file beside the old
+    // one, the format writes, flushes and syncs it, the watch makes it owner-only and stamps it,
+    // and QSaveFile renames it over the old one.
+    WriteWatch watch(m_path);
+    m_settings->sync();
+    const bool renamed = watch.renamed();
     // QSettings' status stays an error once one happened: what the writer did tells.
     const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
     m_full = record.refused && record.full;
@@ -548,7 +575,7 @@ bool SettingsFile::sync()
             error = EEXIST;
     } else if (record.made && !record.done) {
         error = record.error;
-    } else if (record.made && stampOf(m_path) == before) { // written, but it did not take the file's place
+    } else if (record.made && !renamed) { // written, but it did not take the file's place
         error = writeProblem(m_path);
         if (!error)
             error = EIO;
@@ -560,48 +587,9 @@ bool SettingsFile::sync()
     // What was written is what the file holds now: no walk of every key to learn it again.
     const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings)
         : !error && record.done                      ? record.content
-                                                     : contentOf(m_path);
-    return settleWrite(m_path, error, content);
-}
-
-bool SettingsFile::settleWrite(const QString &path, int error, const QSettings::SettingsMap &content)
-{
-    const Stamp now = stampOf(path);
-    bool told = false;
-    {
-        QMutexLocker locker(&kept().lock);
-        KeptFile &entry = kept().files[keyOf(path)];
-        told = entry.hasUnsaved;
-        if (error) {
-            entry.unsaved = content;
-            entry.hasUnsaved = true;
-            entry.error = error;
-        } else {
-            entry.unsaved.clear();
-            entry.hasUnsaved = false;
-            entry.error = 0;
-            entry.lastRead = content;
-            entry.hasLastRead = true;
-            entry.stamp = now;
-        }
-    }
-    if (error) {
-        if (!told) {
-            // At the default filter, so also on the terminal: the log file may be on that disk.
-            qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
-                                             << "could not be written (" + qt_error_string(error)
-                    + ") - what was set is kept in memory and written as soon as the file can be";
-            emit notifier()->writeFailed(path, error);
-        }
-        notifier()->retrySoon();
-        return false;
-    }
-    if (told) {
-        qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
-                                         << "written: what was kept in memory since its write failed is saved";
-        emit notifier()->writtenAgain(path);
-    }
-    return true;
+        : error                                      ? contentOf(m_path)
+                                                     : QSettings::SettingsMap();
+    return settleWrite(m_path, error, content, renamed && !error ? watch.written() : Stamp());
 }
 
 void SettingsFile::keepAsOnDisk(bool full, int error)
@@ -644,12 +632,14 @@ void SettingsFile::dropRefused(const QString &path, bool full, int error)
 
 SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSettings::SettingsMap &content)
 {
-    Outcome outcome;
     std::unique_lock<QRecursiveMutex> opening(openingLock());
-    if (isHeld(path) || !safeForQSettings(path)) {
-        // Held in memory, or something other than a file in its place: an opening knows what to
-        // do with either.
+    QString aside;
+    const bool madeAnew = !isHeld(path) && prepareForWriting(path, false, aside);
+    if (isHeld(path) || (!madeAnew && !safeForQSettings(path))) {
+        // Held in memory, or something other than a file in its place that could not be kept
+        // aside: an opening knows what to do with either.
         opening.unlock();
+        Outcome outcome;
         SettingsFile file(path, ReadWrite);
         atRoot(file.settings(), [&] { put(file.settings(), content, true); });
         outcome.written = file.sync();
@@ -657,30 +647,42 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
         outcome.refused = file.refused();
         return outcome;
     }
-    const QString key = keyOf(path);
-    prepareForWriting(path, false);
-    const Stamp before = stampOf(path);
+    if (madeAnew) {
+        // Kept aside, the damaged file is still at the path until the new one takes its place:
+        // no opening may meet it meanwhile and make it anew a second time.
+        const Outcome outcome = writeFile(path, content);
+        if (!outcome.gaveWay)
+            tellMadeAnew(path, aside, true, outcome.written ? 0 : outcome.refused ? EFBIG : unsavedError(path));
+        return outcome;
+    }
     // The new file takes the old one's place whole: openings of other files, or of this one, need
     // not wait for the seconds a large file's write takes.
     opening.unlock();
+    return writeFile(path, content);
+}
 
+SettingsFile::Outcome SettingsFile::writeFile(const QString &path, const QSettings::SettingsMap &content)
+{
+    Outcome outcome;
     // Locked as QSettings locks it, for a writer of another process that goes through it.
     QLockFile lock(path + QStringLiteral(".lock"));
     int error = 0;
-    PlistSettingsFormat::WriteRecord record;
+    Stamp written;
     if (!lock.lock()) {
         error = writeProblem(path);
         if (!error)
             error = EACCES;
     } else {
+        // QSaveFile makes the new file beside the old one; the format writes, flushes and syncs
+        // it; the watch makes it owner-only and stamps it; the commit renames it over the old one.
+        // Not committed, the new file is removed and the old one stays.
         WriteWatch watch(path);
         QSaveFile out(path);
         PlistSettingsFormat::takeWriteRecord();
         bool ok = out.open(QIODevice::WriteOnly);
         if (ok)
             ok = PlistSettingsFormat::write(out, content);
-        record = PlistSettingsFormat::takeWriteRecord();
-        // Not committed, the new file is removed and the old one stays.
+        const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
         if (ok)
             ok = out.commit() && watch.renamed();
         lock.unlock();
@@ -699,24 +701,45 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
             if (!error)
                 error = EIO;
         } else {
-            keepPrivate(path, kPrivateFile);
-            // Other openings of this process tell versions of the file apart by size and
-            // millisecond: a new version is never given the millisecond of the one before.
-            const Stamp now = stampOf(path);
-            const qint64 beforeMs = before.modifiedNs / 1000000;
-            if (before.regular && now.modifiedNs / 1000000 <= beforeMs) {
-                const qint64 later = (beforeMs + 1) * 1000000;
-                const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(later / 1000000000), long(later % 1000000000) } };
-                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-            }
+            written = watch.written();
         }
     }
     // What QSettings kept parsed of the file is of an older version now: the memory goes back.
     {
         QMutexLocker locker(&kept().lock);
-        delete kept().parsed.take(key);
+        delete kept().parsed.take(keyOf(path));
     }
-    outcome.written = settleWrite(path, error, content);
+    outcome.written = settleWrite(path, error, content, written);
+    return outcome;
+}
+
+SettingsFile::Outcome SettingsFile::makeWhole(const QString &path, const QString &aside, const QSettings::SettingsMap &over)
+{
+    KeptFile file;
+    Remake remake;
+    {
+        QMutexLocker locker(&kept().lock);
+        file = kept().files.value(keyOf(path));
+        remake = kept().remake;
+    }
+    // What a failed write left is the whole file. Else the file's defaults, made in a QSettings
+    // that writes nowhere, under what the run last read or wrote of it, with no walk of a large
+    // store's million entries one by one.
+    QSettings::SettingsMap content = file.hasUnsaved ? file.unsaved : file.lastRead;
+    if (remake && !file.hasUnsaved) {
+        QSettings defaults(standInFor(path) + QStringLiteral("-defaults"), PlistSettingsFormat::format());
+        defaults.clear();
+        remake(path, defaults);
+        for (const QString &key : defaults.allKeys())
+            if (!content.contains(key))
+                content.insert(key, defaults.value(key));
+        defaults.clear();
+    }
+    for (auto it = over.cbegin(); it != over.cend(); ++it)
+        content.insert(it.key(), it.value());
+    const bool runValues = file.hasUnsaved || file.hasLastRead || !over.isEmpty();
+    const Outcome outcome = writeFile(path, content);
+    tellMadeAnew(path, aside, runValues, outcome.written ? 0 : outcome.refused ? EFBIG : unsavedError(path));
     return outcome;
 }
 
@@ -784,9 +807,17 @@ bool SettingsFile::writeHeldAndUnsaved(bool last)
         writer = kept().heldWriter;
     }
     const bool nothingHeld = !writer || writer(last);
+    // What a failed write left is the whole file: written whole, as a store writes its own.
     for (const QString &path : unsavedFiles()) {
-        SettingsFile file(path, ReadWrite);
-        file.sync();
+        QSettings::SettingsMap content;
+        {
+            QMutexLocker locker(&kept().lock);
+            const KeptFile &file = kept().files[keyOf(path)];
+            if (!file.hasUnsaved)
+                continue;
+            content = file.unsaved;
+        }
+        writeWhole(path, content);
     }
     return unsavedFiles().isEmpty() && nothingHeld;
 }
@@ -812,10 +843,11 @@ void SettingsFile::lastTryForUnsaved()
                 read << it.key();
     }
     for (const QString &path : qAsConst(read)) {
-        if (brokenSinceRead(path, ReadOnly)) {
-            // Its opening makes it whole and writes it.
-            const SettingsFile remade(path, ReadOnly);
-        }
+        // Made whole by the writer in one whole write, as an opening would.
+        std::lock_guard<QRecursiveMutex> opening(openingLock());
+        QString aside;
+        if (brokenSinceRead(path, ReadOnly) && !isHeld(path) && prepareForWriting(path, true, aside))
+            makeWhole(path, aside, {});
     }
     if (writeHeldAndUnsaved(false))
         return;
@@ -1020,33 +1052,69 @@ QString asidePath(const QString &path)
 
 QString SettingsFile::keepDamagedAside(const QString &path)
 {
+    const Stamp damaged = stampOf(path);
+    {
+        QMutexLocker locker(&kept().lock);
+        const KeptFile &file = kept().files[keyOf(path)];
+        if (!file.aside.isEmpty() && damaged.size >= 0 && file.asideOf == damaged
+            && RegularFile::kindOf(file.aside) != RegularFile::Missing)
+            return file.aside;
+    }
     // What no property list can be is named: the notice's "cannot be read" says the rest.
     qint64 size = 0;
     const RegularFile::Kind kind = RegularFile::kindOf(path, &size);
+    const qint64 cap = PlistSettingsFormat::maxFileBytes(path);
     if (kind == RegularFile::Special)
         qCInfo(lcSettingsFile) << "settings file" << path << "is not a regular file (a FIFO, a device or a socket)";
-    else if (kind == RegularFile::Regular && size > PlistSettingsFormat::maxFileBytes(path))
+    else if (kind == RegularFile::Regular && size > cap)
         qCInfo(lcSettingsFile) << "settings file" << path << "holds" << size << "bytes, more than any settings file";
     const QString target = asidePath(path);
     step(WriteStep::KeepingAside);
-    const bool kept = QFile::rename(path, target);
+    // A second name for the damaged file: the path holds it until the new file takes its place.
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(target);
+    bool done = ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0;
+    bool moved = false;
+    if (!done && kind == RegularFile::Regular && size <= cap) {
+        // A file system without links: a copy, made whole before it takes its name.
+        QByteArray bytes;
+        QSaveFile copy(target);
+        done = RegularFile::read(path, cap, bytes) == RegularFile::Read && copy.open(QIODevice::WriteOnly)
+            && ::fchmod(copy.handle(), 0600) == 0 && copy.write(bytes) == bytes.size() && copy.commit();
+    }
+    if (!done) {
+        // Neither (a FIFO or a huge file where there are no links): moved, the path left empty of
+        // it until the new file takes its place.
+        done = moved = QFile::rename(path, target);
+    }
     step(WriteStep::KeptAside);
-    if (!kept) {
+    if (!done) {
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
         return QString();
     }
-    // A rename keeps the old mode; the copy holds the same settings as the store file.
+    // The copy holds the same settings as the store file.
     keepPrivate(target, kPrivateFile);
-    tellMadeAnew(path, target);
+    QMutexLocker locker(&kept().lock);
+    KeptFile &file = kept().files[keyOf(path)];
+    file.aside = target;
+    file.asideOf = moved ? Stamp() : damaged;
     return target;
 }
 
-void SettingsFile::tellMadeAnew(const QString &path, const QString &aside)
+void SettingsFile::tellMadeAnew(const QString &path, const QString &aside, bool runValues, int error)
 {
-    bool runValues = false;
-    {
-        QMutexLocker locker(&kept().lock);
-        runValues = kept().files.value(keyOf(path)).hasLastRead;
+    if (error) {
+        // Nothing claims what did not happen: where the damaged file is, and that the run keeps
+        // what it holds of it in memory (the failed write told how, and tries again).
+        if (aside.isEmpty())
+            qCWarning(lcSettingsFile).noquote()
+                << "settings file" << path << "was found empty and could not be made anew ("
+                    + qt_error_string(error) + ")";
+        else
+            qCWarning(lcSettingsFile).noquote()
+                << "settings file" << path << "cannot be read; kept as" << aside
+                << "; it could not be made anew (" + qt_error_string(error) + ")";
+        return;
     }
     const char *made = runValues ? "and made anew with the settings this run uses" : "and made anew from defaults";
     // At the default filter: every setting it held may be back to its default.
