@@ -86,6 +86,34 @@ bool safeForQSettings(const QString &path)
     return RegularFile::safeToOpen(path, PlistSettingsFormat::maxFileBytes(path));
 }
 
+// The file's first bytes are none a property list starts with: after a byte-order mark, if any,
+// spaces and then "<" (XML), or "bplist" (binary). What the readers refuse anyway, told at once.
+bool headIsNoList(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    char head[256];
+    ssize_t got = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    const QByteArray bytes(head, int(got));
+    // UTF-16 and UTF-32, with a mark or without: left to the readers.
+    if (bytes.startsWith("\xfe\xff") || bytes.startsWith("\xff\xfe") || bytes.startsWith(QByteArray("\0", 1))
+        || (bytes.size() > 1 && bytes.at(1) == '\0'))
+        return false;
+    if (bytes.startsWith("bplist"))
+        return false;
+    int i = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r' || bytes.at(i) == '\n'))
+        ++i;
+    return i < bytes.size() && bytes.at(i) != '<';
+}
+
 // What QSettings is given in place of a file it may not open: a path that cannot exist (below a
 // device), where it reads nothing and writes nothing. One for each file, so that what openings of
 // that file keep in memory meanwhile is theirs alone, as for the file itself.
@@ -1033,6 +1061,10 @@ bool SettingsFile::brokenSinceRead(const QString &path, Access access)
     // Unchanged since the run read or wrote it, or gone (its user's doing).
     if (now == file.stamp || now.size < 0)
         return false;
+    // A head no property list starts with is told without reading the rest: at the end's last
+    // try, a large store's read would take most of the grace.
+    if (now.regular && headIsNoList(path))
+        return true;
     QSettings::SettingsMap map;
     const Reading reading = readFile(path, map);
     return reading == Emptied || reading == Unreadable;
