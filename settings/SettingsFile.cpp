@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include <cerrno>
 
@@ -351,13 +352,14 @@ public:
     {
         m_writing.key = keyOf(path);
         m_writing.before = stampOf(path);
-        t_writing = &m_writing;
+        m_outer = std::exchange(t_writing, &m_writing);
         PlistSettingsFormat::setWriteWatch(watchWrite);
     }
     ~WriteWatch()
     {
-        PlistSettingsFormat::setWriteWatch(nullptr);
-        t_writing = nullptr;
+        // A write told of this one's outcome (a slot that saves another file) is over by now.
+        t_writing = m_outer;
+        PlistSettingsFormat::setWriteWatch(m_outer ? PlistSettingsFormat::WriteWatch(watchWrite) : nullptr);
     }
     WriteWatch(const WriteWatch &) = delete;
     WriteWatch &operator=(const WriteWatch &) = delete;
@@ -385,6 +387,7 @@ public:
 private:
     const QString &m_path() const { return m_writing.key; }
     Writing m_writing;
+    Writing *m_outer = nullptr;
 };
 
 // After a write: what the file holds now (`content`, stamped `written` by the writer), or on
@@ -475,6 +478,7 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     m_held = isHeld(m_path);
     m_standIn = m_held || !safeForQSettings(m_path);
     // What QSettings reads of the file now, if it reads it, is what the disk holds.
+    const Stamp beforeRead = stampOf(m_path);
     PlistSettingsFormat::takeReadRecord();
     PlistSettingsFormat::keepReadContent(true);
     m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
@@ -482,7 +486,8 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     PlistSettingsFormat::ReadRecord read = PlistSettingsFormat::takeReadRecord();
     if (!m_standIn)
         keepParsed(m_path);
-    if (!m_standIn && read.hasContent && keyOf(read.file) == keyOf(m_path)) {
+    // Of the version there before and after: else takeUpKept reads it again.
+    if (!m_standIn && read.hasContent && keyOf(read.file) == keyOf(m_path) && stampOf(m_path) == beforeRead) {
         m_readNow = std::move(read.content);
         m_hasReadNow = true;
     }
@@ -519,7 +524,7 @@ void SettingsFile::takeUpKept()
     QSettings::SettingsMap content;
     if (m_hasReadNow)
         content = m_readNow;
-    else if (readFile(m_path, content) != Readable)
+    else if (readFile(m_path, content) != Readable || !(stampOf(m_path) == now))
         return;
     QMutexLocker locker(&kept().lock);
     KeptFile &entry = kept().files[keyOf(m_path)];
@@ -840,10 +845,10 @@ bool SettingsFile::writeHeldAndUnsaved(bool last)
         QSettings::SettingsMap content;
         {
             QMutexLocker locker(&kept().lock);
-            const KeptFile &file = kept().files[keyOf(path)];
-            if (!file.hasUnsaved)
+            const auto file = kept().files.constFind(keyOf(path));
+            if (file == kept().files.cend() || !file->hasUnsaved)
                 continue;
-            content = file.unsaved;
+            content = file->unsaved;
         }
         writeWhole(path, content);
     }
@@ -1087,10 +1092,10 @@ QString SettingsFile::keepDamagedAside(const QString &path)
     const Stamp damaged = stampOf(path);
     {
         QMutexLocker locker(&kept().lock);
-        const KeptFile &file = kept().files[keyOf(path)];
-        if (!file.aside.isEmpty() && damaged.size >= 0 && file.asideOf == damaged
-            && RegularFile::kindOf(file.aside) != RegularFile::Missing)
-            return file.aside;
+        const auto file = kept().files.constFind(keyOf(path));
+        if (file != kept().files.cend() && !file->aside.isEmpty() && damaged.size >= 0 && file->asideOf == damaged
+            && RegularFile::kindOf(file->aside) != RegularFile::Missing)
+            return file->aside;
     }
     // What no property list can be is named: the notice's "cannot be read" says the rest.
     qint64 size = 0;
@@ -1105,9 +1110,11 @@ QString SettingsFile::keepDamagedAside(const QString &path)
     // A second name for the damaged file: the path holds it until the new file takes its place.
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(target);
-    bool done = ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0;
+    // One the user made read-only is moved instead: the new file could not replace it.
+    const bool writable = ::access(from.constData(), W_OK) == 0;
+    bool done = writable && ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0;
     bool moved = false;
-    if (!done && kind == RegularFile::Regular && size <= cap) {
+    if (!done && writable && kind == RegularFile::Regular && size <= cap) {
         // A file system without links: a copy, made whole before it takes its name.
         QByteArray bytes;
         QSaveFile copy(target);
@@ -1115,8 +1122,8 @@ QString SettingsFile::keepDamagedAside(const QString &path)
             && ::fchmod(copy.handle(), 0600) == 0 && copy.write(bytes) == bytes.size() && copy.commit();
     }
     if (!done) {
-        // Neither (a FIFO or a huge file where there are no links): moved, the path left empty of
-        // it until the new file takes its place.
+        // Neither (read-only, or a FIFO or a huge file where there are no links): moved, the path
+        // left without it until the new file takes its place.
         done = moved = QFile::rename(path, target);
     }
     step(WriteStep::KeptAside);
