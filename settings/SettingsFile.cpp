@@ -363,7 +363,6 @@ public:
     }
     WriteWatch(const WriteWatch &) = delete;
     WriteWatch &operator=(const WriteWatch &) = delete;
-    const Stamp &before() const { return m_writing.before; }
     // What was written, when a write got as far as its rename; else no stamp (size -1).
     const Stamp &written() const { return m_writing.written; }
     // The new file took the old one's place: the path holds what was written. Its folder is

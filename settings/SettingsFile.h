@@ -92,11 +92,13 @@ public:
     // The files whose last write failed, and why (the system's error number; 0 when saved).
     static QStringList unsavedFiles();
     static int unsavedError(const QString &path);
-    // Tries to write them now (and what the held writer holds); true when none is left unsaved.
+    // Tries to write them now (and what the held writer holds), each whole through the writer;
+    // true when none is left unsaved.
     static bool writeUnsaved();
     // The run ends: a last try for them, once nothing else will write; what still cannot be
     // written is named in the log (and on the terminal) as lost with this run. A file damaged or
-    // emptied since the run last read or wrote it is made whole first, as an opening would.
+    // emptied since the run last read or wrote it is made whole first, in one whole write of
+    // the writer (its defaults, then what the run last read or wrote of it).
     // Any thread; nothing of it needs the event loop or the display.
     static void lastTryForUnsaved();
 
