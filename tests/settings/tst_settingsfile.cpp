@@ -72,7 +72,7 @@ QByteArray damagedHead(QByteArray bytes)
     return bytes;
 }
 
-enum class Kind { Save, Sync, RemakeDamaged, RemakeEmptied, LastTryDamaged };
+enum class Kind { Save, Sync, FirstSync, RemakeDamaged, RemakeEmptied, LastTryDamaged };
 
 } // namespace
 
@@ -115,6 +115,7 @@ void TestSettingsFile::writerStoppedAtAnyStepLeavesOldOrNew_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("ordinary save of a whole file") << Kind::Save << "KdHotkeyProfiles.plist";
     QTest::newRow("a QSettings sync") << Kind::Sync << "CommonSetting.plist";
+    QTest::newRow("a QSettings sync of a file not there yet") << Kind::FirstSync << "SpotifyConfiguration.plist";
     QTest::newRow("remake of a damaged file at an opening") << Kind::RemakeDamaged << "KdMixerProfiles.plist";
     QTest::newRow("remake of an emptied file at the end's last try") << Kind::RemakeEmptied << "KdHotkeyProfiles.plist";
     QTest::newRow("remake of a damaged file at the end's last try") << Kind::LastTryDamaged << "CommonSetting.plist";
@@ -138,6 +139,8 @@ void TestSettingsFile::writerStoppedAtAnyStepLeavesOldOrNew()
     const bool damaged = kind == Kind::RemakeDamaged || kind == Kind::LastTryDamaged;
     if (kind == Kind::Save)
         expected = storeOf(6000, QStringLiteral("new"));
+    else if (kind == Kind::FirstSync)
+        expected = { { QStringLiteral("Extra/setting"), 42 } };
     else if (kind == Kind::Sync)
         expected.insert(QStringLiteral("Extra/setting"), 42);
     else if (kind == Kind::RemakeEmptied)
@@ -149,6 +152,8 @@ void TestSettingsFile::writerStoppedAtAnyStepLeavesOldOrNew()
         for (const QString &entry : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden))
             if (entry != name)
                 QFile::remove(m_dir->filePath(entry));
+        if (kind == Kind::FirstSync)
+            return !QFileInfo::exists(path) || QFile::remove(path);
         return writeInPlace(path, before);
     };
     const auto act = [&] {
@@ -156,7 +161,8 @@ void TestSettingsFile::writerStoppedAtAnyStepLeavesOldOrNew()
         case Kind::Save:
             SettingsFile::writeWhole(path, expected);
             break;
-        case Kind::Sync: {
+        case Kind::Sync:
+        case Kind::FirstSync: {
             SettingsFile file(path, SettingsFile::ReadWrite);
             file.settings().setValue(QStringLiteral("Extra/setting"), 42);
             file.sync();
@@ -206,7 +212,7 @@ void TestSettingsFile::writerStoppedAtAnyStepLeavesOldOrNew()
     QList<Step> steps;
     QCOMPARE(runChild(0, &steps), 0);
     // Through the whole writer: made beside, written in several calls, flushed, renamed over.
-    QVERIFY2(steps.count(Step::Wrote) >= 3, qPrintable(QString::number(steps.count(Step::Wrote))));
+    QVERIFY2(steps.count(Step::Wrote) >= (kind == Kind::FirstSync ? 1 : 3), qPrintable(QString::number(steps.count(Step::Wrote))));
     for (const Step step : { Step::Opened, Step::Flushing, Step::Flushed, Step::Renaming, Step::Renamed })
         QCOMPARE(steps.count(step), 1);
     QCOMPARE(steps.count(Step::KeptAside), damaged ? 1 : 0);
@@ -223,8 +229,10 @@ void TestSettingsFile::writerStoppedAtAnyStepLeavesOldOrNew()
         const QByteArray now = readBytes(path);
         QSettings::SettingsMap map;
         const bool isNew = readList(path, map) && map == expected;
-        QVERIFY2(stateOf(path).exists, at.constData());
-        QVERIFY2(isNew || now == before, at.constData());
+        // A file not there yet is there whole or not at all: never an empty file that a start
+        // would take for one emptied.
+        QVERIFY2(stateOf(path).exists || kind == Kind::FirstSync, at.constData());
+        QVERIFY2(isNew || (kind == Kind::FirstSync ? !stateOf(path).exists : now == before), at.constData());
         if (isNew)
             QVERIFY2(stateOf(path).mode == 0600, at.constData());
         // A damaged file is kept aside whole from the moment it is.
