@@ -102,8 +102,8 @@ public:
     // Any thread; nothing of it needs the event loop or the display.
     static void lastTryForUnsaved();
 
-    // What a damaged file is made anew from before what the run holds of it; called with the
-    // new, empty file at its root.
+    // What a damaged file is made anew from before what the run holds of it: the file's defaults,
+    // set into `settings` (empty, at its root, writing nowhere: the writer writes the whole).
     using Remake = std::function<void(const QString &path, QSettings &settings)>;
     static void setRemake(Remake remake);
     // A run starts: what an earlier one read of the files is not this run's.
