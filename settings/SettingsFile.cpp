@@ -480,7 +480,21 @@ SettingsFile::SettingsFile(const QString &path, Access access)
     const Stamp beforeRead = stampOf(m_path);
     PlistSettingsFormat::takeReadRecord();
     PlistSettingsFormat::keepReadContent(true);
-    m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
+    {
+        // QSettings writes as it opens what an earlier opening of the file left pending (a sync
+        // that failed): through the writer's steps too, and what it wrote is what the run holds.
+        PlistSettingsFormat::takeWriteRecord();
+        WriteWatch watch(m_path);
+        m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
+        const PlistSettingsFormat::WriteRecord wrote = PlistSettingsFormat::takeWriteRecord();
+        if (!m_standIn && wrote.done && watch.renamed()) {
+            QMutexLocker locker(&kept().lock);
+            KeptFile &entry = kept().files[keyOf(m_path)];
+            entry.lastRead = wrote.content;
+            entry.hasLastRead = true;
+            entry.stamp = watch.written();
+        }
+    }
     PlistSettingsFormat::keepReadContent(false);
     PlistSettingsFormat::ReadRecord read = PlistSettingsFormat::takeReadRecord();
     if (!m_standIn)
