@@ -4,7 +4,11 @@
 // worst file of that size costs. Each benchmark tells its file's size and the peak memory its
 // work added (the process's high-water mark, reset before it runs).
 //
-// Run by hand: build/bin/bench_profilestore (--benchmark_filter=1024 for the largest only).
+// And the end's last try that meets a store of 1,000 full profiles emptied or damaged behind the
+// run's back and makes it whole: about as long as the write of that store.
+//
+// Run by hand: build/bin/bench_profilestore (--benchmark_filter=1024 for the largest only,
+// --benchmark_filter=remake for the end's remakes).
 
 #include "FullProfiles.h"
 #include "ProcStatus.h"
@@ -227,6 +231,47 @@ void readOneSetting(benchmark::State &state)
     tellPeak(state, base, QFileInfo(path).size());
 }
 
+// The end's last try meets the store emptied, or its head overwritten, behind the run's back
+// (a sync tool, another program): it makes the file whole from what the run last read or wrote,
+// within the console's grace of 5 s. Timed from the last try's start to its end.
+void remakeAtTheEnd(benchmark::State &state)
+{
+    const int profiles = int(state.range(0));
+    const bool damaged = state.range(1) != 0;
+    const QString path = folder().filePath(QStringLiteral("remake/KdHotkeyProfiles.plist"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SettingsFile::forgetLastRead();
+    bool whole = false;
+    {
+        // The run's own write: what it last wrote of the file.
+        const QSettings::SettingsMap map = FullProfiles::map(profiles);
+        whole = SettingsFile::writeWhole(path, map).written;
+    }
+    const qint64 size = QFileInfo(path).size();
+    const qint64 base = resetPeak();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &aside : QDir(QFileInfo(path).absolutePath()).entryList({ "*.damaged-*" }))
+            QFile::remove(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside);
+        {
+            QFile file(path);
+            if (damaged) {
+                file.open(QIODevice::ReadWrite);
+                file.write(QByteArray(64, '#'));
+            } else {
+                file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            }
+        }
+        state.ResumeTiming();
+        SettingsFile::lastTryForUnsaved();
+        state.PauseTiming();
+        whole = whole && QFileInfo(path).size() == size && SettingsFile::holdsLastWrite(path);
+        state.ResumeTiming();
+    }
+    tellPeak(state, base, size);
+    state.counters["made_whole"] = whole ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -245,6 +290,13 @@ int main(int argc, char **argv)
             ->UseRealTime()
             ->Iterations(profiles >= 300 ? 1 : 5);
     }
+    for (const int damaged : { 0, 1 })
+        benchmark::RegisterBenchmark(damaged ? "the end's remake of a damaged hotkey store" : "the end's remake of an emptied hotkey store", remakeAtTheEnd)
+            ->Args({ 1000, damaged })
+            ->ArgNames({ "profiles", "damaged" })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(2);
     // The first of each reads the file (QSettings and the store's own record of it); the rest
     // find it unchanged.
     benchmark::RegisterBenchmark("settings of 30 MB: read one value", readOneSetting)

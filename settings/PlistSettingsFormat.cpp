@@ -671,6 +671,13 @@ PlistSettingsFormat::ReadRecord PlistSettingsFormat::takeReadRecord()
 
 namespace {
 thread_local PlistSettingsFormat::WriteRecord t_lastWrite;
+thread_local PlistSettingsFormat::WriteWatch t_writeWatch;
+
+// What the watch says of a stage; 0 to go on.
+int watched(PlistSettingsFormat::WriteStage stage, QFileDevice *file)
+{
+    return file && t_writeWatch ? t_writeWatch(stage, *file) : 0;
+}
 
 QMutex &faultsLock()
 {
@@ -723,6 +730,8 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
             qUtf8Printable(writer.refusal()));
         return writeFailed(writer.full() ? EFBIG : EINVAL);
     }
+    if (const int stopped = watched(WriteStage::Opened, file))
+        return writeFailed(stopped);
     if (fault.error && !fault.atSync) {
         device.write(pieces.front().constData(), pieces.front().size() / 2);
         return writeFailed(fault.error);
@@ -732,17 +741,25 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
         if (device.write(piece) != qint64(piece.size()))
             return writeFailed(errno);
         piece = QByteArray();
+        if (const int stopped = watched(WriteStage::Wrote, file))
+            return writeFailed(stopped);
     }
     if (!file)
         return true;
     // Every byte on the disk before the file takes the old one's place: a disk that fills up
     // or fails only now says so here, and the old file stays.
+    if (const int stopped = watched(WriteStage::Flushing, file))
+        return writeFailed(stopped);
     if (!file->flush())
         return writeFailed(errno);
     if (fault.error)
         return writeFailed(fault.error);
+    if (const int stopped = watched(WriteStage::Flushed, file))
+        return writeFailed(stopped);
     if (file->handle() >= 0 && ::fsync(file->handle()) != 0 && errno != EINVAL)
         return writeFailed(errno);
+    if (const int stopped = watched(WriteStage::Synced, file))
+        return writeFailed(stopped);
     t_lastWrite.done = true;
     t_lastWrite.content = map;
     return true;
@@ -751,6 +768,11 @@ bool PlistSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap 
 PlistSettingsFormat::WriteRecord PlistSettingsFormat::takeWriteRecord()
 {
     return std::exchange(t_lastWrite, WriteRecord());
+}
+
+void PlistSettingsFormat::setWriteWatch(WriteWatch watch)
+{
+    t_writeWatch = std::move(watch);
 }
 
 void PlistSettingsFormat::setGiveWay(std::function<bool()> check)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QFileDevice;
 class QIODevice;
 
 // QSettings format for the property-list files the settings and profile stores
@@ -65,6 +66,14 @@ public:
         bool gaveWay = false;
     };
     static WriteRecord takeWriteRecord();
+    // Told, on this thread, at the stages of a write into a file: once every byte is made and
+    // before the first is written (Opened), after each write call (Wrote), before the flush
+    // (Flushing), after it and before the sync to disk (Flushed), and once every byte is on the
+    // disk (Synced). The settings files' writer sets the file's mode and takes its stamp there.
+    // A system error number fails the write, the file untouched. None by default.
+    enum class WriteStage { Opened, Wrote, Flushing, Flushed, Synced };
+    using WriteWatch = std::function<int(WriteStage stage, QFileDevice &file)>;
+    static void setWriteWatch(WriteWatch watch);
     // Asked between the pieces of the writes on this thread: true gives the write up, the file
     // untouched (a newer content of it waits to be written). None by default.
     static void setGiveWay(std::function<bool()> check);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include <cerrno>
 
@@ -86,6 +87,34 @@ bool safeForQSettings(const QString &path)
     return RegularFile::safeToOpen(path, PlistSettingsFormat::maxFileBytes(path));
 }
 
+// The file's first bytes are none a property list starts with: after a byte-order mark, if any,
+// spaces and then "<" (XML), or "bplist" (binary). What the readers refuse anyway, told at once.
+bool headIsNoList(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    char head[256];
+    ssize_t got = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    const QByteArray bytes(head, int(got));
+    // UTF-16 and UTF-32, with a mark or without: left to the readers.
+    if (bytes.startsWith("\xfe\xff") || bytes.startsWith("\xff\xfe") || bytes.startsWith(QByteArray("\0", 1))
+        || (bytes.size() > 1 && bytes.at(1) == '\0'))
+        return false;
+    if (bytes.startsWith("bplist"))
+        return false;
+    int i = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r' || bytes.at(i) == '\n'))
+        ++i;
+    return i < bytes.size() && bytes.at(i) != '<';
+}
+
 // What QSettings is given in place of a file it may not open: a path that cannot exist (below a
 // device), where it reads nothing and writes nothing. One for each file, so that what openings of
 // that file keep in memory meanwhile is theirs alone, as for the file itself.
@@ -104,6 +133,9 @@ struct KeptFile {
     QSettings::SettingsMap lastRead;
     bool hasLastRead = false;
     Stamp stamp;
+    // Where the damaged version `asideOf` is kept (see keepDamagedAside).
+    QString aside;
+    Stamp asideOf;
 };
 
 struct Kept {
@@ -240,6 +272,167 @@ int writeProblem(const QString &path)
 } // namespace
 
 namespace {
+std::function<void(SettingsFile::WriteStep)> &writeSteps()
+{
+    static std::function<void(SettingsFile::WriteStep)> steps;
+    return steps;
+}
+
+void step(SettingsFile::WriteStep at)
+{
+    if (const auto &steps = writeSteps())
+        steps(at);
+}
+
+// A write of one store file on this thread, from the new file's making to its rename: what the
+// file held before, and the stamp of what was written, taken of the new file before it takes
+// the old one's place.
+struct Writing {
+    QString key;
+    Stamp before;
+    Stamp written;
+};
+thread_local Writing *t_writing = nullptr;
+
+// Other openings of this process tell versions of a file apart by size and millisecond, and
+// another program's write in place of the same size within the same clock tick would keep the
+// inode and the time: a version this process writes gets a time of its own, past the millisecond
+// of the one before, with a mark in its nanoseconds that a clock seldom gives.
+constexpr qint64 kWrittenMarkNs = 777777;
+
+int watchWrite(PlistSettingsFormat::WriteStage stage, QFileDevice &file)
+{
+    Writing *writing = t_writing;
+    if (!writing || keyOf(file.fileName()) != writing->key)
+        return 0;
+    const int fd = file.handle();
+    switch (stage) {
+    case PlistSettingsFormat::WriteStage::Opened:
+        // Owner-only before its first byte, whatever mode the new file was made with.
+        if (fd >= 0 && ::fchmod(fd, 0600) != 0)
+            return errno;
+        step(SettingsFile::WriteStep::Opened);
+        break;
+    case PlistSettingsFormat::WriteStage::Wrote:
+        step(SettingsFile::WriteStep::Wrote);
+        break;
+    case PlistSettingsFormat::WriteStage::Flushing:
+        step(SettingsFile::WriteStep::Flushing);
+        break;
+    case PlistSettingsFormat::WriteStage::Flushed: {
+        struct stat info { };
+        if (fd < 0 || ::fstat(fd, &info) != 0)
+            break;
+        qint64 ms = (qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec) / 1000000;
+        if (writing->before.regular && ms <= writing->before.modifiedNs / 1000000)
+            ms = writing->before.modifiedNs / 1000000 + 1;
+        const qint64 ns = ms * 1000000 + kWrittenMarkNs;
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(ns / 1000000000), long(ns % 1000000000) } };
+        ::futimens(fd, times);
+        break;
+    }
+    case PlistSettingsFormat::WriteStage::Synced: {
+        step(SettingsFile::WriteStep::Flushed);
+        struct stat info { };
+        if (fd < 0 || ::fstat(fd, &info) != 0)
+            return errno ? errno : EIO;
+        writing->written = { info.st_dev, info.st_ino, info.st_size,
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, S_ISREG(info.st_mode) };
+        step(SettingsFile::WriteStep::Renaming);
+        break;
+    }
+    }
+    return 0;
+}
+
+// Watches the writes of one file on this thread while it lives.
+class WriteWatch {
+public:
+    explicit WriteWatch(const QString &path)
+    {
+        m_writing.key = keyOf(path);
+        m_writing.before = stampOf(path);
+        m_outer = std::exchange(t_writing, &m_writing);
+        PlistSettingsFormat::setWriteWatch(watchWrite);
+    }
+    ~WriteWatch()
+    {
+        // A write told of this one's outcome (a slot that saves another file) is over by now.
+        t_writing = m_outer;
+        PlistSettingsFormat::setWriteWatch(m_outer ? PlistSettingsFormat::WriteWatch(watchWrite) : nullptr);
+    }
+    WriteWatch(const WriteWatch &) = delete;
+    WriteWatch &operator=(const WriteWatch &) = delete;
+    // What was written, when a write got as far as its rename; else no stamp (size -1).
+    const Stamp &written() const { return m_writing.written; }
+    // The new file took the old one's place: the path holds what was written. Its folder is
+    // synced, so that the rename too is on the disk.
+    bool renamed() const
+    {
+        const Stamp now = stampOf(m_path());
+        if (m_writing.written.size < 0 || now.device != m_writing.written.device
+            || now.inode != m_writing.written.inode)
+            return false;
+        const int folder = ::open(QFile::encodeName(QFileInfo(m_path()).absolutePath()).constData(),
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+        step(SettingsFile::WriteStep::Renamed);
+        return true;
+    }
+
+private:
+    const QString &m_path() const { return m_writing.key; }
+    Writing m_writing;
+    Writing *m_outer = nullptr;
+};
+
+// After a write: what the file holds now (`content`, stamped `written` by the writer), or on
+// `error` what is kept to write again, in memory and told. No `written` stamp (size -1): the
+// write had nothing to write, and what the run last read of the file stays as it was.
+bool settleWrite(const QString &path, int error, const QSettings::SettingsMap &content, const Stamp &written)
+{
+    bool told = false;
+    {
+        QMutexLocker locker(&kept().lock);
+        KeptFile &entry = kept().files[keyOf(path)];
+        told = entry.hasUnsaved;
+        if (error) {
+            entry.unsaved = content;
+            entry.hasUnsaved = true;
+            entry.error = error;
+        } else {
+            entry.unsaved.clear();
+            entry.hasUnsaved = false;
+            entry.error = 0;
+            if (written.size >= 0) {
+                entry.lastRead = content;
+                entry.hasLastRead = true;
+                entry.stamp = written;
+            }
+        }
+    }
+    if (error) {
+        if (!told) {
+            // At the default filter, so also on the terminal: the log file may be on that disk.
+            qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
+                                             << "could not be written (" + qt_error_string(error)
+                    + ") - what was set is kept in memory and written as soon as the file can be";
+            emit SettingsFile::notifier()->writeFailed(path, error);
+        }
+        SettingsFile::notifier()->retrySoon();
+        return false;
+    }
+    if (told) {
+        qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
+                                         << "written: what was kept in memory since its write failed is saved";
+        emit SettingsFile::notifier()->writtenAgain(path);
+    }
+    return true;
+}
+
 // Files from this size on are kept parsed for the run (a few thousand entries).
 constexpr qint64 kKeptParsedFrom = qint64(256) << 10;
 
@@ -271,32 +464,49 @@ SettingsFile::SettingsFile(const QString &path, Access access)
         opening.lock();
     }
     // A file damaged or emptied since the run read it is made whole by the first opening that
-    // meets it, a read's too: what it lacks would otherwise be taken for the user's settings.
+    // meets it, a read's too: what it lacks would otherwise be taken for the user's settings. It
+    // is written whole before QSettings reads it; a remake that fails leaves what it was to hold
+    // in memory, which this opening takes up below.
     const bool remake = brokenSinceRead(m_path, access);
-    const bool madeAnew = (access == ReadWrite || remake) && !isHeld(m_path) && prepareForWriting(remake);
+    QString aside;
+    if ((access == ReadWrite || remake) && !isHeld(m_path) && prepareForWriting(m_path, remake, aside))
+        makeWhole(m_path, aside, {});
     // A FIFO, a device or a huge file still there (a read, or a folder that keeps it in place) is
     // a file it cannot read: QSettings gets a stand-in, never the path, and the next write that
-    // can moves it aside.
+    // can keeps it aside.
     m_held = isHeld(m_path);
     m_standIn = m_held || !safeForQSettings(m_path);
     // What QSettings reads of the file now, if it reads it, is what the disk holds.
+    const Stamp beforeRead = stampOf(m_path);
     PlistSettingsFormat::takeReadRecord();
     PlistSettingsFormat::keepReadContent(true);
-    m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
+    {
+        // QSettings writes as it opens what an earlier opening of the file left pending (a sync
+        // that failed): through the writer's steps too, and what it wrote is what the run holds.
+        PlistSettingsFormat::takeWriteRecord();
+        WriteWatch watch(m_path);
+        m_settings = std::make_unique<QSettings>(m_standIn ? standInFor(m_path) : m_path, PlistSettingsFormat::format());
+        const PlistSettingsFormat::WriteRecord wrote = PlistSettingsFormat::takeWriteRecord();
+        if (!m_standIn && wrote.done && watch.renamed()) {
+            QMutexLocker locker(&kept().lock);
+            KeptFile &entry = kept().files[keyOf(m_path)];
+            entry.lastRead = wrote.content;
+            entry.hasLastRead = true;
+            entry.stamp = watch.written();
+        }
+    }
     PlistSettingsFormat::keepReadContent(false);
     PlistSettingsFormat::ReadRecord read = PlistSettingsFormat::takeReadRecord();
     if (!m_standIn)
         keepParsed(m_path);
-    if (!m_standIn && read.hasContent && keyOf(read.file) == keyOf(m_path)) {
+    // Of the version there before and after: else takeUpKept reads it again.
+    if (!m_standIn && read.hasContent && keyOf(read.file) == keyOf(m_path) && stampOf(m_path) == beforeRead) {
         m_readNow = std::move(read.content);
         m_hasReadNow = true;
     }
-    takeUpKept(madeAnew);
+    takeUpKept();
     m_readNow = QSettings::SettingsMap();
     m_hasReadNow = false;
-    // On disk whole before another opening meets the new file; the change at hand follows.
-    if (remake && madeAnew)
-        sync();
 }
 
 SettingsFile::~SettingsFile()
@@ -305,31 +515,18 @@ SettingsFile::~SettingsFile()
         sync();
 }
 
-void SettingsFile::takeUpKept(bool madeAnew)
+void SettingsFile::takeUpKept()
 {
     KeptFile file;
-    Remake remake;
     {
         QMutexLocker locker(&kept().lock);
         file = kept().files.value(keyOf(m_path));
-        remake = kept().remake;
-    }
-    if (madeAnew) {
-        // Whole again: the file's defaults, then what the run holds of it; never a file of the
-        // one change at hand that a later start would take for all the user's settings.
-        if (remake)
-            remake(m_path, *m_settings);
-        if (file.hasLastRead)
-            put(*m_settings, file.lastRead, false);
-        m_mustWrite = true;
     }
     if (file.hasUnsaved) {
         put(*m_settings, file.unsaved, true);
         m_mustWrite = true;
         return;
     }
-    if (madeAnew)
-        return;
     // What the run reads of the file, for a remake should it be damaged while the run goes on, as
     // the disk holds it: QSettings is no witness, as once it failed to read a version of the file
     // it gives that version as empty, with no error, until the file changes again. What the
@@ -340,7 +537,7 @@ void SettingsFile::takeUpKept(bool madeAnew)
     QSettings::SettingsMap content;
     if (m_hasReadNow)
         content = m_readNow;
-    else if (readFile(m_path, content) != Readable)
+    else if (readFile(m_path, content) != Readable || !(stampOf(m_path) == now))
         return;
     QMutexLocker locker(&kept().lock);
     KeptFile &entry = kept().files[keyOf(m_path)];
@@ -349,30 +546,19 @@ void SettingsFile::takeUpKept(bool madeAnew)
     entry.stamp = now;
 }
 
-bool SettingsFile::prepareForWriting(bool remake)
-{
-    return prepareForWriting(m_path, remake);
-}
-
-bool SettingsFile::prepareForWriting(const QString &path, bool remake)
+bool SettingsFile::prepareForWriting(const QString &path, bool remake, QString &aside)
 {
     ensurePrivateFolder(QFileInfo(path).absolutePath());
     bool madeAnew = false;
     if (remake && stampOf(path).emptied()) {
-        // An emptied file holds nothing to keep: it is written over where it is.
-        tellMadeAnew(path, QString());
+        // An emptied file holds nothing to keep: the new file takes its place.
         madeAnew = true;
     } else if (remake || (!unchangedSinceRunReadIt(path) && isDamaged(path))) {
-        madeAnew = !keepDamagedAside(path).isEmpty();
+        aside = keepDamagedAside(path);
+        madeAnew = !aside.isEmpty();
     }
-    // Created owner-only before QSettings writes it; QSettings' atomic rewrites keep the
-    // mode of the file they replace.
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    else
-        keepPrivate(path, kPrivateFile);
+    // The writer makes the new file owner-only; the old one is kept so until it is replaced.
+    keepPrivate(path, kPrivateFile);
     return madeAnew;
 }
 
@@ -395,23 +581,30 @@ bool SettingsFile::sync()
     }
     if (!m_standIn && !safeForQSettings(m_path)) {
         // Put in the file's place since this opening looked at it: QSettings would open it again
-        // to read what changed. Kept aside, the file is made anew whole as an opening would.
+        // to read what changed. What it holds goes to a stand-in (this QSettings, which would
+        // write and so read the file as it goes, is left unfinished), and once the file is kept
+        // aside the writer makes it whole with it.
         std::lock_guard<QRecursiveMutex> opening(openingLock());
-        if (!keepDamagedAside(m_path).isEmpty()) {
-            takeUpKept(true);
-        } else {
-            // It stays: this QSettings, which would write (and so read) it as it goes, is left
-            // unfinished; what it held is kept in memory through a stand-in.
-            const QSettings::SettingsMap held = rootContentOf(*m_settings);
-            (void)m_settings.release();
-            m_standIn = true;
-            m_settings = std::make_unique<QSettings>(standInFor(m_path), PlistSettingsFormat::format());
-            put(*m_settings, held, true);
+        const QSettings::SettingsMap held = rootContentOf(*m_settings);
+        (void)m_settings.release();
+        m_standIn = true;
+        m_settings = std::make_unique<QSettings>(standInFor(m_path), PlistSettingsFormat::format());
+        put(*m_settings, held, true);
+        const QString aside = keepDamagedAside(m_path);
+        if (!aside.isEmpty()) {
+            const Outcome outcome = makeWhole(m_path, aside, held);
+            m_full = outcome.full;
+            m_refused = outcome.refused;
+            return outcome.written;
         }
     }
-    const Stamp before = stampOf(m_path);
     PlistSettingsFormat::takeWriteRecord();
+    // QSettings writes through the writer's steps: QSaveFile makes the new file beside the old
+    // one, the format writes, flushes and syncs it, the watch makes it owner-only and stamps it,
+    // and QSaveFile renames it over the old one.
+    WriteWatch watch(m_path);
     m_settings->sync();
+    const bool renamed = watch.renamed();
     // QSettings' status stays an error once one happened: what the writer did tells.
     const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
     m_full = record.refused && record.full;
@@ -428,7 +621,7 @@ bool SettingsFile::sync()
             error = EEXIST;
     } else if (record.made && !record.done) {
         error = record.error;
-    } else if (record.made && stampOf(m_path) == before) { // written, but it did not take the file's place
+    } else if (record.made && !renamed) { // written, but it did not take the file's place
         error = writeProblem(m_path);
         if (!error)
             error = EIO;
@@ -440,48 +633,9 @@ bool SettingsFile::sync()
     // What was written is what the file holds now: no walk of every key to learn it again.
     const QSettings::SettingsMap content = m_standIn ? rootContentOf(*m_settings)
         : !error && record.done                      ? record.content
-                                                     : contentOf(m_path);
-    return settleWrite(m_path, error, content);
-}
-
-bool SettingsFile::settleWrite(const QString &path, int error, const QSettings::SettingsMap &content)
-{
-    const Stamp now = stampOf(path);
-    bool told = false;
-    {
-        QMutexLocker locker(&kept().lock);
-        KeptFile &entry = kept().files[keyOf(path)];
-        told = entry.hasUnsaved;
-        if (error) {
-            entry.unsaved = content;
-            entry.hasUnsaved = true;
-            entry.error = error;
-        } else {
-            entry.unsaved.clear();
-            entry.hasUnsaved = false;
-            entry.error = 0;
-            entry.lastRead = content;
-            entry.hasLastRead = true;
-            entry.stamp = now;
-        }
-    }
-    if (error) {
-        if (!told) {
-            // At the default filter, so also on the terminal: the log file may be on that disk.
-            qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
-                                             << "could not be written (" + qt_error_string(error)
-                    + ") - what was set is kept in memory and written as soon as the file can be";
-            emit notifier()->writeFailed(path, error);
-        }
-        notifier()->retrySoon();
-        return false;
-    }
-    if (told) {
-        qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
-                                         << "written: what was kept in memory since its write failed is saved";
-        emit notifier()->writtenAgain(path);
-    }
-    return true;
+        : error                                      ? contentOf(m_path)
+                                                     : QSettings::SettingsMap();
+    return settleWrite(m_path, error, content, renamed && !error ? watch.written() : Stamp());
 }
 
 void SettingsFile::keepAsOnDisk(bool full, int error)
@@ -524,12 +678,14 @@ void SettingsFile::dropRefused(const QString &path, bool full, int error)
 
 SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSettings::SettingsMap &content)
 {
-    Outcome outcome;
     std::unique_lock<QRecursiveMutex> opening(openingLock());
-    if (isHeld(path) || !safeForQSettings(path)) {
-        // Held in memory, or something other than a file in its place: an opening knows what to
-        // do with either.
+    QString aside;
+    const bool madeAnew = !isHeld(path) && prepareForWriting(path, false, aside);
+    if (isHeld(path) || (!madeAnew && !safeForQSettings(path))) {
+        // Held in memory, or something other than a file in its place that could not be kept
+        // aside: an opening knows what to do with either.
         opening.unlock();
+        Outcome outcome;
         SettingsFile file(path, ReadWrite);
         atRoot(file.settings(), [&] { put(file.settings(), content, true); });
         outcome.written = file.sync();
@@ -537,31 +693,44 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
         outcome.refused = file.refused();
         return outcome;
     }
-    const QString key = keyOf(path);
-    prepareForWriting(path, false);
-    const Stamp before = stampOf(path);
+    if (madeAnew) {
+        // Kept aside, the damaged file is still at the path until the new one takes its place:
+        // no opening may meet it meanwhile and make it anew a second time.
+        const Outcome outcome = writeFile(path, content);
+        if (!outcome.gaveWay)
+            tellMadeAnew(path, aside, true, outcome.written ? 0 : outcome.refused ? EFBIG : unsavedError(path));
+        return outcome;
+    }
     // The new file takes the old one's place whole: openings of other files, or of this one, need
     // not wait for the seconds a large file's write takes.
     opening.unlock();
+    return writeFile(path, content);
+}
 
+SettingsFile::Outcome SettingsFile::writeFile(const QString &path, const QSettings::SettingsMap &content)
+{
+    Outcome outcome;
     // Locked as QSettings locks it, for a writer of another process that goes through it.
     QLockFile lock(path + QStringLiteral(".lock"));
     int error = 0;
-    PlistSettingsFormat::WriteRecord record;
+    Stamp written;
     if (!lock.lock()) {
         error = writeProblem(path);
         if (!error)
             error = EACCES;
     } else {
+        // QSaveFile makes the new file beside the old one; the format writes, flushes and syncs
+        // it; the watch makes it owner-only and stamps it; the commit renames it over the old one.
+        // Not committed, the new file is removed and the old one stays.
+        WriteWatch watch(path);
         QSaveFile out(path);
         PlistSettingsFormat::takeWriteRecord();
         bool ok = out.open(QIODevice::WriteOnly);
         if (ok)
             ok = PlistSettingsFormat::write(out, content);
-        record = PlistSettingsFormat::takeWriteRecord();
-        // Not committed, the new file is removed and the old one stays.
+        const PlistSettingsFormat::WriteRecord record = PlistSettingsFormat::takeWriteRecord();
         if (ok)
-            ok = out.commit();
+            ok = out.commit() && watch.renamed();
         lock.unlock();
         if (record.gaveWay) {
             outcome.gaveWay = true;
@@ -578,25 +747,64 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
             if (!error)
                 error = EIO;
         } else {
-            keepPrivate(path, kPrivateFile);
-            // Other openings of this process tell versions of the file apart by size and
-            // millisecond: a new version is never given the millisecond of the one before.
-            const Stamp now = stampOf(path);
-            const qint64 beforeMs = before.modifiedNs / 1000000;
-            if (before.regular && now.modifiedNs / 1000000 <= beforeMs) {
-                const qint64 later = (beforeMs + 1) * 1000000;
-                const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(later / 1000000000), long(later % 1000000000) } };
-                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-            }
+            written = watch.written();
         }
     }
     // What QSettings kept parsed of the file is of an older version now: the memory goes back.
     {
         QMutexLocker locker(&kept().lock);
-        delete kept().parsed.take(key);
+        delete kept().parsed.take(keyOf(path));
     }
-    outcome.written = settleWrite(path, error, content);
+    outcome.written = settleWrite(path, error, content, written);
     return outcome;
+}
+
+SettingsFile::Outcome SettingsFile::makeWhole(const QString &path, const QString &aside, const QSettings::SettingsMap &over)
+{
+    KeptFile file;
+    Remake remake;
+    {
+        QMutexLocker locker(&kept().lock);
+        file = kept().files.value(keyOf(path));
+        remake = kept().remake;
+    }
+    // What a failed write left is the whole file. Else the file's defaults, made in a QSettings
+    // that writes nowhere, under what the run last read or wrote of it, with no walk of a large
+    // store's million entries one by one.
+    QSettings::SettingsMap content = file.hasUnsaved ? file.unsaved : file.lastRead;
+    if (remake && !file.hasUnsaved) {
+        QSettings defaults(standInFor(path) + QStringLiteral("-defaults"), PlistSettingsFormat::format());
+        defaults.clear();
+        remake(path, defaults);
+        for (const QString &key : defaults.allKeys())
+            if (!content.contains(key))
+                content.insert(key, defaults.value(key));
+        defaults.clear();
+    }
+    for (auto it = over.cbegin(); it != over.cend(); ++it)
+        content.insert(it.key(), it.value());
+    const bool runValues = file.hasUnsaved || file.hasLastRead || !over.isEmpty();
+    const Outcome outcome = writeFile(path, content);
+    tellMadeAnew(path, aside, runValues, outcome.written ? 0 : outcome.refused ? EFBIG : unsavedError(path));
+    return outcome;
+}
+
+bool SettingsFile::holdsLastWrite(const QString &path)
+{
+    Stamp last;
+    {
+        QMutexLocker locker(&kept().lock);
+        const auto it = kept().files.constFind(keyOf(path));
+        if (it == kept().files.cend() || !it->hasLastRead)
+            return false;
+        last = it->stamp;
+    }
+    return last.regular && stampOf(path) == last;
+}
+
+void SettingsFile::setWriteSteps(std::function<void(WriteStep)> steps)
+{
+    writeSteps() = std::move(steps);
 }
 
 SettingsFileNotifier *SettingsFile::notifier()
@@ -645,9 +853,17 @@ bool SettingsFile::writeHeldAndUnsaved(bool last)
         writer = kept().heldWriter;
     }
     const bool nothingHeld = !writer || writer(last);
+    // What a failed write left is the whole file: written whole, as a store writes its own.
     for (const QString &path : unsavedFiles()) {
-        SettingsFile file(path, ReadWrite);
-        file.sync();
+        QSettings::SettingsMap content;
+        {
+            QMutexLocker locker(&kept().lock);
+            const auto file = kept().files.constFind(keyOf(path));
+            if (file == kept().files.cend() || !file->hasUnsaved)
+                continue;
+            content = file->unsaved;
+        }
+        writeWhole(path, content);
     }
     return unsavedFiles().isEmpty() && nothingHeld;
 }
@@ -673,10 +889,11 @@ void SettingsFile::lastTryForUnsaved()
                 read << it.key();
     }
     for (const QString &path : qAsConst(read)) {
-        if (brokenSinceRead(path, ReadOnly)) {
-            // Its opening makes it whole and writes it.
-            const SettingsFile remade(path, ReadOnly);
-        }
+        // Made whole by the writer in one whole write, as an opening would.
+        std::lock_guard<QRecursiveMutex> opening(openingLock());
+        QString aside;
+        if (brokenSinceRead(path, ReadOnly) && !isHeld(path) && prepareForWriting(path, true, aside))
+            makeWhole(path, aside, {});
     }
     if (writeHeldAndUnsaved(false))
         return;
@@ -862,6 +1079,10 @@ bool SettingsFile::brokenSinceRead(const QString &path, Access access)
     // Unchanged since the run read or wrote it, or gone (its user's doing).
     if (now == file.stamp || now.size < 0)
         return false;
+    // A head no property list starts with is told without reading the rest: at the end's last
+    // try, a large store's read would take most of the grace.
+    if (now.regular && headIsNoList(path))
+        return true;
     QSettings::SettingsMap map;
     const Reading reading = readFile(path, map);
     return reading == Emptied || reading == Unreadable;
@@ -881,30 +1102,71 @@ QString asidePath(const QString &path)
 
 QString SettingsFile::keepDamagedAside(const QString &path)
 {
+    const Stamp damaged = stampOf(path);
+    {
+        QMutexLocker locker(&kept().lock);
+        const auto file = kept().files.constFind(keyOf(path));
+        if (file != kept().files.cend() && !file->aside.isEmpty() && damaged.size >= 0 && file->asideOf == damaged
+            && RegularFile::kindOf(file->aside) != RegularFile::Missing)
+            return file->aside;
+    }
     // What no property list can be is named: the notice's "cannot be read" says the rest.
     qint64 size = 0;
     const RegularFile::Kind kind = RegularFile::kindOf(path, &size);
+    const qint64 cap = PlistSettingsFormat::maxFileBytes(path);
     if (kind == RegularFile::Special)
         qCInfo(lcSettingsFile) << "settings file" << path << "is not a regular file (a FIFO, a device or a socket)";
-    else if (kind == RegularFile::Regular && size > PlistSettingsFormat::maxFileBytes(path))
+    else if (kind == RegularFile::Regular && size > cap)
         qCInfo(lcSettingsFile) << "settings file" << path << "holds" << size << "bytes, more than any settings file";
     const QString target = asidePath(path);
-    if (!QFile::rename(path, target)) {
+    step(WriteStep::KeepingAside);
+    // A second name for the damaged file: the path holds it until the new file takes its place.
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(target);
+    // One the user made read-only is moved instead: the new file could not replace it.
+    const bool writable = ::access(from.constData(), W_OK) == 0;
+    bool done = writable && ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0;
+    bool moved = false;
+    if (!done && writable && kind == RegularFile::Regular && size <= cap) {
+        // A file system without links: a copy, made whole before it takes its name.
+        QByteArray bytes;
+        QSaveFile copy(target);
+        done = RegularFile::read(path, cap, bytes) == RegularFile::Read && copy.open(QIODevice::WriteOnly)
+            && ::fchmod(copy.handle(), 0600) == 0 && copy.write(bytes) == bytes.size() && copy.commit();
+    }
+    if (!done) {
+        // Neither (read-only, or a FIFO or a huge file where there are no links): moved, the path
+        // left without it until the new file takes its place.
+        done = moved = QFile::rename(path, target);
+    }
+    step(WriteStep::KeptAside);
+    if (!done) {
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
         return QString();
     }
-    // A rename keeps the old mode; the copy holds the same settings as the store file.
+    // The copy holds the same settings as the store file.
     keepPrivate(target, kPrivateFile);
-    tellMadeAnew(path, target);
+    QMutexLocker locker(&kept().lock);
+    KeptFile &file = kept().files[keyOf(path)];
+    file.aside = target;
+    file.asideOf = moved ? Stamp() : damaged;
     return target;
 }
 
-void SettingsFile::tellMadeAnew(const QString &path, const QString &aside)
+void SettingsFile::tellMadeAnew(const QString &path, const QString &aside, bool runValues, int error)
 {
-    bool runValues = false;
-    {
-        QMutexLocker locker(&kept().lock);
-        runValues = kept().files.value(keyOf(path)).hasLastRead;
+    if (error) {
+        // Nothing claims what did not happen: where the damaged file is, and that the run keeps
+        // what it holds of it in memory (the failed write told how, and tries again).
+        if (aside.isEmpty())
+            qCWarning(lcSettingsFile).noquote()
+                << "settings file" << path << "was found empty and could not be made anew ("
+                    + qt_error_string(error) + ")";
+        else
+            qCWarning(lcSettingsFile).noquote()
+                << "settings file" << path << "cannot be read; kept as" << aside
+                << "; it could not be made anew (" + qt_error_string(error) + ")";
+        return;
     }
     const char *made = runValues ? "and made anew with the settings this run uses" : "and made anew from defaults";
     // At the default filter: every setting it held may be back to its default.

@@ -14,14 +14,17 @@ class SettingsFileNotifier;
 // damaged file aside, so that a write never replaces settings that could not be read. It
 // never adds the owner's own rights back: a folder its user cannot read is told, not forced.
 //
-// A write goes to a new file beside the old one, which takes the old one's place only once
-// every byte is on the disk: a write that fails (a full disk, a read-only file system, an I/O
-// error) leaves the old file whole. What the file should then hold is kept in memory: every
-// opening of the file reads it, and the next write, or the notifier's timer, puts it on disk.
-// A file found damaged or emptied while the run uses it is made anew whole by the first opening
-// that meets it, a read's too, or by the end's last try when none does: the file's defaults (see
-// setRemake), then what the run last read or wrote of it, then the change at hand. A damaged
-// file is kept aside first; an emptied one holds nothing to keep.
+// Every write of a store file, a sync, a whole write and a remake alike, goes through one writer:
+// a new file beside the old one, owner-only from its first byte, every byte on the disk, stamped
+// (holdsLastWrite), then renamed over the old one. The path never holds an empty placeholder nor
+// less than the version before: a write that fails (a full disk, a read-only file system, an I/O
+// error) or a process that ends part way leaves the old file whole. What the file should then
+// hold is kept in memory: every opening of the file reads it, and the next write, or the
+// notifier's timer, puts it on disk. A file found damaged or emptied while the run uses it is
+// made anew whole by the first opening that meets it, a read's too, or by the end's last try when
+// none does, in one whole write: the file's defaults (see setRemake), then what the run last read
+// or wrote of it. A damaged file is kept aside first, without leaving the path; an emptied one
+// holds nothing to keep.
 //
 // A change the file's format refuses, as its reader would not read the file back (past the
 // file's size cap, say: PlistSettingsFormat::maxFileBytes), is dropped: the file keeps what it
@@ -65,21 +68,42 @@ public:
     };
     static Outcome writeWhole(const QString &path, const QSettings::SettingsMap &content);
 
+    // True when the file on disk is the very version this run last wrote or read whole (by the
+    // stamp the writer took of what it wrote: device, inode, size, modification time); false
+    // when it was emptied, damaged, replaced or removed since, or the run never read it.
+    static bool holdsLastWrite(const QString &path);
+
+    // Tests: told at each step of every write of a store file, on the writing thread, to stop
+    // the writer there. Set while no other thread writes.
+    enum class WriteStep {
+        KeepingAside, // a damaged file is about to be kept aside
+        KeptAside,
+        Opened, // the new file is made beside the old one, nothing written yet
+        Wrote, // after each write call
+        Flushing,
+        Flushed, // every byte on the disk
+        Renaming, // stamped, about to take the old file's place
+        Renamed,
+    };
+    static void setWriteSteps(std::function<void(WriteStep step)> steps);
+
     // Tells what became of the files; lives on the application thread.
     static SettingsFileNotifier *notifier();
     // The files whose last write failed, and why (the system's error number; 0 when saved).
     static QStringList unsavedFiles();
     static int unsavedError(const QString &path);
-    // Tries to write them now (and what the held writer holds); true when none is left unsaved.
+    // Tries to write them now (and what the held writer holds), each whole through the writer;
+    // true when none is left unsaved.
     static bool writeUnsaved();
     // The run ends: a last try for them, once nothing else will write; what still cannot be
     // written is named in the log (and on the terminal) as lost with this run. A file damaged or
-    // emptied since the run last read or wrote it is made whole first, as an opening would.
+    // emptied since the run last read or wrote it is made whole first, in one whole write of
+    // the writer (its defaults, then what the run last read or wrote of it).
     // Any thread; nothing of it needs the event loop or the display.
     static void lastTryForUnsaved();
 
-    // What a damaged file is made anew from before what the run holds of it; called with the
-    // new, empty file at its root.
+    // What a damaged file is made anew from before what the run holds of it: the file's defaults,
+    // set into `settings` (empty, at its root, writing nowhere: the writer writes the whole).
     using Remake = std::function<void(const QString &path, QSettings &settings)>;
     static void setRemake(Remake remake);
     // A run starts: what an earlier one read of the files is not this run's.
@@ -112,8 +136,11 @@ public:
     static QString closedFolderAbove(const QString &path);
     // True when the file exists, holds bytes and is no property list we can read.
     static bool isDamaged(const QString &path);
-    // Renames the file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it, logs it and tells the
-    // notifier; returns the new path, or an empty text when the rename failed.
+    // Keeps the damaged file as "<name>.damaged-<yyyyMMdd-HHmmss>" beside it: a second name for
+    // it (else a copy, else, for what can be neither, a rename), so that the path holds it until
+    // the new file takes its place. Returns the kept path (the same one for the same damaged
+    // version), or an empty text when it could not be kept. What became of the file is told once
+    // it is made anew, or could not be.
     static QString keepDamagedAside(const QString &path);
     // For a file that can be read but disagrees with itself: copies it byte for byte to
     // the same kind of name (mode 0600) before the store rewrites it; logs why. Returns
@@ -133,21 +160,26 @@ private:
     static bool writeHeldAndUnsaved(bool last);
     // Damaged or emptied since the run last read or wrote it, while it holds what it read.
     static bool brokenSinceRead(const QString &path, Access access);
-    // Logs and tells that the file is made anew; `aside`: where the damaged file is kept, empty
-    // for a file found empty.
-    static void tellMadeAnew(const QString &path, const QString &aside);
-    // Whether the file is to be made anew: found damaged and kept aside or, `remake` (damaged or
-    // emptied since the run read it), found emptied and written over where it is.
-    bool prepareForWriting(bool remake);
-    static bool prepareForWriting(const QString &path, bool remake);
-    // After a write: what the file holds now (`content`, or on `error` what is kept to write
-    // again), in memory and told.
-    static bool settleWrite(const QString &path, int error, const QSettings::SettingsMap &content);
+    // Logs and tells what became of a file found damaged or emptied: made anew (`error` 0) with
+    // what this run holds of it (`runValues`) or from its defaults, or not (the system's error);
+    // `aside`: where the damaged file is kept, empty for a file found empty.
+    static void tellMadeAnew(const QString &path, const QString &aside, bool runValues, int error);
+    // Whether the file is to be made anew: found damaged and kept aside (`aside`) or, `remake`
+    // (damaged or emptied since the run read it), found emptied. Nothing is written yet.
+    static bool prepareForWriting(const QString &path, bool remake, QString &aside);
+    // Makes a file found damaged or emptied whole through the writer: its defaults, what the run
+    // last read or wrote of it, or what a failed write left, then `over`; told when done.
+    static Outcome makeWhole(const QString &path, const QString &aside, const QSettings::SettingsMap &over);
+    // The one writer of every store file: a new file beside the old one (owner-only), every byte
+    // flushed to the disk, stamped, then renamed over the old one; never an empty file in its
+    // place. What the file holds then is kept in memory and told. The caller kept a damaged file
+    // aside first.
+    static Outcome writeFile(const QString &path, const QSettings::SettingsMap &content);
     // A refused change: nothing of it is kept to write again; told.
     static void dropRefused(const QString &path, bool full, int error);
     // After a refused write: the settings back to what the file holds; told.
     void keepAsOnDisk(bool full, int error);
-    void takeUpKept(bool madeAnew);
+    void takeUpKept();
 
     QString m_path;
     std::unique_ptr<QSettings> m_settings;
