@@ -332,13 +332,17 @@ void TestProfileStore::changePastTheCapRefusedWithTheFileKept()
     QCOMPARE(store.list().size(), fitting);
     store.controller->flushSaves();
 
-    // A copy of a full profile has no room: refused and told; the "+" button still has room.
+    // A copy of a full profile has no room: refused and told (after its answer: the window does
+    // not wait for the write of so large a file); the "+" button still has room.
     QVERIFY(!store.controller->hasRoomForCopyOf(ids.first()));
     QVERIFY(store.controller->profilesWithoutRoomToCopy().contains(ids.first()));
     QVERIFY(store.controller->hasRoomForNewProfile());
     const QByteArray before = fileBytes(store.file());
-    const QJsonObject refused = store.run(cmd.copyWidgetsProfile(ids.first(), "copy"));
-    QCOMPARE(refused.value("error").toString(), QString("The profile store is full"));
+    QSignalSpy told(store.controller.get(), SIGNAL(storeFull(QList<KdProfileController::Change>)));
+    QVERIFY(store.run(cmd.copyWidgetsProfile(ids.first(), "copy")).contains("success"));
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 120000);
+    QCOMPARE(told.first().first().value<QList<KdProfileController::Change>>(),
+        QList<KdProfileController::Change> { KdProfileController::Change::CopyOfProfile });
     QCOMPARE(store.list().size(), fitting);
     QVERIFY(fileBytes(store.file()) == before);
     store.controller.reset();
