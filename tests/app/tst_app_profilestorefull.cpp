@@ -2,7 +2,10 @@
 // type-text key's settings page (the key hands its settings over as the user types) and the "+"
 // of the profile list. The change is undone where it shows (the settings page, the key's face on
 // the replica, the console's screen, the profile list and the current profile's keys) and in the
-// store, and the window says the profile store is full.
+// store, and the window says the profile store is full. Run twice: on a new user's small store,
+// whose writes are waited for, and (with ORVEL_LARGE_STORE set) on a store of full profiles,
+// whose writes go aside: the change is answered first, and undone when its write is refused.
+#include "../FullProfiles.h"
 #include "../device/DeviceBench.h"
 #include "NoticeWindows.h"
 #include "PluginRow.h"
@@ -22,6 +25,7 @@
 #include "ui/WidgetMixerParts.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +39,11 @@
 #include <QTest>
 
 namespace {
+
+bool largeStore()
+{
+    return qEnvironmentVariableIsSet("ORVEL_LARGE_STORE");
+}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -88,6 +97,8 @@ private:
     QImage nextFrameCell();
     // The type-text key at cell (1, 1) of the page shown, placed through the window once.
     QString textKey();
+    // A click on cell (1, 1) of the replica's touch screen, as a user clicks a key.
+    void clickCell();
 
     MainController *m_app;
     QTemporaryDir m_dir;
@@ -101,6 +112,14 @@ void TestProfileStoreFull::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     SettingsPathProvider::setCurrent(SettingsPathProvider(m_dir.filePath("settings"), m_dir.filePath("data")));
+    if (largeStore()) {
+        // Full profiles of type-text keys, every cell taken: more than a megabyte.
+        QVERIFY(QDir().mkpath(m_dir.filePath("settings")));
+        QFile::setPermissions(m_dir.filePath("settings"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString file = m_dir.filePath("settings/KdHotkeyProfiles.plist");
+        QCOMPARE(FullProfiles::writeFullHotkeyProfiles(file, 6).size(), 6);
+        QVERIFY(QFileInfo(file).size() > 1 << 20);
+    }
     SettingsSecrets::setStore(std::make_shared<InMemorySecretStore>());
     for (const int code : { 129, 100, 125, 126, 127, 128 })
         m_app->eventReceived(m_app, code, QVariant(0));
@@ -142,10 +161,27 @@ QImage TestProfileStoreFull::nextFrameCell()
     return m_lastFrame.convertToFormat(QImage::Format_RGB32).copy(160, 120, 160, 120);
 }
 
+void TestProfileStoreFull::clickCell()
+{
+    WidgetMixer *mixer = page();
+    // The replica shows the touch screen at half size; its cells are 160 x 120.
+    const QPoint at = mixer->form()->bgWidgets->mapTo(mixer, QPoint(0, 0))
+        + QPoint(WidgetMixer::ScreenX / 2, WidgetMixer::ScreenY / 2) + QPoint((160 + 80) / 2, (120 + 60) / 2);
+    for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QCursor::setPos(mixer->mapToGlobal(at));
+        QMouseEvent event(type, at, mixer->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(mixer, &event);
+    }
+}
+
 QString TestProfileStoreFull::textKey()
 {
     if (!m_textKey.isEmpty())
         return m_textKey;
+    // Every cell of a full profile holds a type-text key already.
+    if (largeStore())
+        return m_textKey = page()->getPluginIdWithPos(1, 1);
     m_app->eventReceived(m_app->uiController(), EVENT_CREATE_PLUGIN,
         pluginRow(PluginInputText::kCategory, page()->currentPage(), 1, 1, QStringLiteral("Text")));
     m_textKey = m_app->currentPluginId();
@@ -177,8 +213,8 @@ void TestProfileStoreFull::refusedKeySettingsAreUndoneAndTold()
     const QString id = textKey();
     QVERIFY(!id.isEmpty());
     QCOMPARE(page()->getPluginIdWithPos(1, 1), id);
-    // The key's settings page, opened as a click on the key opens it.
-    m_app->eventReceived(m_app->uiController(), EVENT_QUERY_PLUGIN_PROPERTY, id);
+    // The key's settings page, opened by a click on the key.
+    clickCell();
     QWidget *settingsPage = m_app->profileController()->queryPluginPropertyWidget(id);
     QVERIFY(settingsPage);
     QTRY_VERIFY(settingsPage->isVisible());
@@ -213,7 +249,8 @@ void TestProfileStoreFull::refusedKeySettingsAreUndoneAndTold()
     QTRY_VERIFY_WITH_TIMEOUT(nextFrameCell() == cellBefore, 5000);
     // The key opened again shows what the file holds.
     m_app->eventReceived(m_app->uiController(), EVENT_QUERY_PLUGIN_PROPERTY, QStringLiteral("LEAVE_PROPERTY"));
-    m_app->eventReceived(m_app->uiController(), EVENT_QUERY_PLUGIN_PROPERTY, id);
+    clickCell();
+    QTRY_VERIFY(m_app->profileController()->queryPluginPropertyWidget(id)->isVisible());
     QCOMPARE(m_app->profileController()->queryPluginPropertyWidget(id)->findChild<QLineEdit *>("leTitle")->text(),
         titleBefore);
     QVERIFY(bytesOf(m_file) == fileBefore);
