@@ -685,7 +685,7 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret, bool
     showNotice(m_secretNotice);
 }
 
-void UiController::showProfileStoreFull(const QList<KdProfileController::Change> &changes, const QString &path)
+QDialog *UiController::showProfileStoreFull(const QList<KdProfileController::Change> &changes, const QString &path)
 {
     if (!m_storeFullNotice) {
         m_storeFullChanges.clear();
@@ -700,6 +700,7 @@ void UiController::showProfileStoreFull(const QList<KdProfileController::Change>
     m_storeFullNotice->setText(tr("LAB_PROFILE_STORE_FULL_MSG").arg(QDir::toNativeSeparators(path))
         + QLatin1Char('\n') + items.join(QLatin1Char('\n')) + QLatin1Char('\n') + tr("LAB_PROFILE_STORE_FULL_ROOM"));
     showNotice(m_storeFullNotice);
+    return m_storeFullNotice;
 }
 
 QString UiController::storeFullItem(KdProfileController::Change change)

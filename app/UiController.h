@@ -105,8 +105,8 @@ public:
     void showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets, bool noKeyring = false);
     // Tells the user, without holding anything up, that the profile file (at `path`) had no room
     // for these changes: they are not saved, and the profiles are back to what the file holds.
-    // Changes refused while the notice is open join it.
-    void showProfileStoreFull(const QList<KdProfileController::Change> &changes, const QString &path);
+    // Changes refused while the notice is open join it. The notice.
+    QDialog *showProfileStoreFull(const QList<KdProfileController::Change> &changes, const QString &path);
     // The loading page of a start whose kept sign-in waits for the keyring, saying why it waits.
     void showKeyringWait(SettingsSecrets::Keyring keyring);
     // Notices (taken ports, kept firmware) show one at a time, on top; while the first-run
