@@ -697,8 +697,8 @@ QDialog *UiController::showProfileStoreFull(const QList<KdProfileController::Cha
     QStringList items;
     for (const KdProfileController::Change change : qAsConst(m_storeFullChanges))
         items << QStringLiteral("\u2022 ") + storeFullItem(change);
-    m_storeFullNotice->setText(tr("LAB_PROFILE_STORE_FULL_MSG").arg(QDir::toNativeSeparators(path))
-        + QLatin1Char('\n') + items.join(QLatin1Char('\n')) + QLatin1Char('\n') + tr("LAB_PROFILE_STORE_FULL_ROOM"));
+    m_storeFullNotice->setText(tr("LAB_PROFILE_STORE_FULL_MSG").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
+        + items.join(QLatin1Char('\n')) + QLatin1Char('\n') + tr("LAB_PROFILE_STORE_FULL_ROOM"));
     showNotice(m_storeFullNotice);
     return m_storeFullNotice;
 }

@@ -746,7 +746,8 @@ KdProfileController::WriteResult KdProfileController::takeWriteOutcome()
         lastRawBytes = done.rawBytes;
         rawBytesByProfile = std::move(done.rawByProfile);
         lastWritten = std::make_shared<const StoreSnapshot>(std::move(done.written));
-        const auto written = [&done](const QPair<std::uint64_t, Change> &noted) { return noted.first <= done.changesUpTo; };
+        const auto written
+            = [&done](const QPair<std::uint64_t, Change> &noted) { return noted.first <= done.changesUpTo; };
         unwrittenChanges.erase(
             std::remove_if(unwrittenChanges.begin(), unwrittenChanges.end(), written), unwrittenChanges.end());
     } else if (done.result == WriteResult::Full) {
@@ -766,10 +767,11 @@ namespace {
 // Whether two lists of keys hold the same keys in the same places (settings aside).
 bool samePlaces(const QList<HotkeyPluginInfo> &a, const QList<HotkeyPluginInfo> &b)
 {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const HotkeyPluginInfo &x, const HotkeyPluginInfo &y) {
-        return x.id == y.id && x.category == y.category && x.type == y.type && x.slot == y.slot
-            && x.groupId == y.groupId && x.page == y.page && x.x == y.x && x.y == y.y;
-    });
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const HotkeyPluginInfo &x, const HotkeyPluginInfo &y) {
+            return x.id == y.id && x.category == y.category && x.type == y.type && x.slot == y.slot
+                && x.groupId == y.groupId && x.page == y.page && x.x == y.x && x.y == y.y;
+        });
 }
 } // namespace
 

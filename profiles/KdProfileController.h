@@ -4,8 +4,8 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QSettings>
 #include <QString>
 #include <QStringList>

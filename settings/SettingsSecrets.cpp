@@ -1181,9 +1181,10 @@ void SettingsSecrets::endOfRun()
     flagInFile(kNoKeyring, noKeyring);
     // The next start asks only for what the settings file names: where it could not be marked
     // there (a folder that cannot be written), nothing keeps it, and the next start knows nothing.
-    const QString next = marked ? QStringLiteral("the next start asks for it again")
-                                : QStringLiteral("the settings file could not be written to say so, so nothing keeps it: the "
-                                                 "next start does not ask for it and uses what the keyring held before");
+    const QString next = marked
+        ? QStringLiteral("the next start asks for it again")
+        : QStringLiteral("the settings file could not be written to say so, so nothing keeps it: the "
+                         "next start does not ask for it and uses what the keyring held before");
     if (noKeyring)
         qCInfo(lcSecrets).noquote() << "No keyring ran for OrvelHub, so" << names.join(QStringLiteral(", "))
                                     << "was not saved:" << next;

@@ -63,7 +63,8 @@ QHash<QString, QJsonObject> storedPayloads(const QString &path)
         const int keys = s.beginReadArray("plugins");
         for (int j = 0; j < keys; ++j) {
             s.setArrayIndex(j);
-            payloads.insert(s.value("id").toString(), QJsonDocument::fromJson(s.value("payload").toByteArray()).object());
+            payloads.insert(
+                s.value("id").toString(), QJsonDocument::fromJson(s.value("payload").toByteArray()).object());
         }
         s.endArray();
     }
@@ -195,7 +196,8 @@ void languages(const char *change, const char *japanese, const char *chinese)
     QTest::addColumn<QString>("full");
     QTest::addColumn<QString>("change");
     QTest::newRow("English") << 1 << QStringLiteral("The profile store is full") << QString::fromUtf8(change);
-    QTest::newRow("Japanese") << 2 << QStringLiteral("プロファイルの保存領域がいっぱいです") << QString::fromUtf8(japanese);
+    QTest::newRow("Japanese") << 2 << QStringLiteral("プロファイルの保存領域がいっぱいです")
+                              << QString::fromUtf8(japanese);
     QTest::newRow("Traditional Chinese") << 0 << QStringLiteral("設定檔儲存空間已滿") << QString::fromUtf8(chinese);
 }
 
@@ -232,7 +234,8 @@ void TestProfileStoreFull::refusedKeySettingsAreUndoneAndTold()
     const QJsonObject storedBefore = storedPayloads(m_file).value(id);
     QCOMPARE(storedBefore.value("Title").toString(), titleBefore);
     // A long title, typed: the page and the face show it as it is typed.
-    const QString typed = QStringLiteral("A title far longer than the room the profile file has left for it ").repeated(3);
+    const QString typed
+        = QStringLiteral("A title far longer than the room the profile file has left for it ").repeated(3);
     title->setFocus();
     QTest::keyClicks(title, typed);
     QCOMPARE(face->title(), titleBefore + typed);

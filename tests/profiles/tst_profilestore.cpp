@@ -16,8 +16,8 @@
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -422,11 +422,10 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
         // The profile file without room for changes, every kind of change named.
         {
             using Change = KdProfileController::Change;
-            QDialog *notice = controller.showProfileStoreFull({ Change::NewProfile, Change::CopyOfProfile,
-                                                                  Change::ProfileName, Change::ProfileChosen,
-                                                                  Change::ProfileDeleted, Change::ProfileReset,
-                                                                  Change::KeySettings, Change::NewKey, Change::KeyMoved,
-                                                                  Change::KeyRemoved, Change::Other },
+            QDialog *notice = controller.showProfileStoreFull(
+                { Change::NewProfile, Change::CopyOfProfile, Change::ProfileName, Change::ProfileChosen,
+                    Change::ProfileDeleted, Change::ProfileReset, Change::KeySettings, Change::NewKey, Change::KeyMoved,
+                    Change::KeyRemoved, Change::Other },
                 config + "/KdHotkeyProfiles.plist");
             QCoreApplication::processEvents();
             shown << rawKeysIn(notice);
