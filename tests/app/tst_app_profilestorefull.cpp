@@ -302,6 +302,9 @@ void TestProfileStoreFull::refusedNewProfileIsUndoneAndTold()
     QVariantList values = MixerPage::parameterList();
     values[2] = QStringLiteral("New keys");
     mixer->eventReceived(mixer, MixerPage::CodeCreateWidgetsProfile, values);
+    // A large store's "+" is answered before its write: the new profile is listed and current, for
+    // now. A small store's write is waited for: its refusal is known at once.
+    QCOMPARE(list->count(), largeStore() ? count + 1 : count);
 
     QTRY_VERIFY_WITH_TIMEOUT(noticeWindow({ full, change }), 10000);
     // The list, the current profile and its keys as they were; the store and the file too.
