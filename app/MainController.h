@@ -150,6 +150,9 @@ public:
     void initKdProfile();
     void initPluginCategory();
     void initWidgetsProfiles();
+    // After a refused change was undone: the device page shows the profiles and the current
+    // profile's buttons as the store holds them again.
+    void showWidgetsProfilesAsStored();
     void initWidgetsProfileContent(const QString &id);
     void initMixerProfiles();
     void initMixerProfileContent(const QString &id);

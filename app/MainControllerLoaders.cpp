@@ -6,6 +6,7 @@
 #include "device/LogRedactor.h"
 #include "hub/RemoteCommandController.h"
 #include "profiles/KdProfileController.h"
+#include "profiles/KdProfileControllerPrivate.h"
 #include "profiles/ProfileControllerThread.h"
 #include "settings/CommonSettingController.h"
 #include "settings/SettingsFile.h"
@@ -227,8 +228,16 @@ void MainController::initKdProfile()
             m_uiController->setWidgetsProfileRoom(
                 m_profileController->hasRoomForNewProfile(), m_profileController->profilesWithoutRoomToCopy());
     });
-    // Queued: it may come while a task runs.
-    connect(m_profileController, &KdProfileController::storeRevertedToFile, this, &MainController::initWidgetsProfiles,
+    // Queued: it may come while a task runs. The window shows the profiles again first, then says
+    // what the file had no room for: every refusal, whichever path it took, is told here.
+    connect(m_profileController, &KdProfileController::storeRevertedToFile, this,
+        &MainController::showWidgetsProfilesAsStored, Qt::QueuedConnection);
+    connect(
+        m_profileController, &KdProfileController::storeFull, this,
+        [this](const QList<KdProfileController::Change> &changes) {
+            if (m_uiController)
+                m_uiController->showProfileStoreFull(changes, KdProfileControllerPrivate::getKdProfileSettingsPath());
+        },
         Qt::QueuedConnection);
     if (m_settingController)
         createProfileWorker();
@@ -269,6 +278,17 @@ void MainController::initWidgetsProfiles()
             m_profileController->hasRoomForNewProfile(), m_profileController->profilesWithoutRoomToCopy());
     }
     initWidgetsProfileContent(index >= 0 && index < profiles.size() ? profiles.at(index).id : QString());
+}
+
+void MainController::showWidgetsProfilesAsStored()
+{
+    // The buttons on the page are those of instances that may be gone: the page is emptied first.
+    if (m_uiController)
+        m_uiController->clearWidgetsProfileContent();
+    initWidgetsProfiles();
+    // The console's function keys show the buttons now on them.
+    if (m_uiController)
+        m_uiController->onFunctionKeyRender();
 }
 
 void MainController::initWidgetsProfileContent(const QString &id)

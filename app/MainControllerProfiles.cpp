@@ -196,8 +196,10 @@ void MainController::setWidgetsPage(int page)
 void MainController::onCreateWidgetsProfile(QObject *, const QVariant &value)
 {
     if (m_profileController) {
+        // A refused "+" has no id: the current profile stays (the window is told by the store).
         const QString id = runProfileTaskForNewId(m_taskCommand.createWidgetsProfile(textAt(value, 2)));
-        runProfileTaskOnly(m_taskCommand.switchWidgetsProfile(id));
+        if (!id.isEmpty())
+            runProfileTaskOnly(m_taskCommand.switchWidgetsProfile(id));
         setWidgetsPage(kHomePage);
         initWidgetsProfiles();
     }
@@ -209,7 +211,8 @@ void MainController::onCopyWidgetsProfile(QObject *, const QVariant &value)
     if (m_profileController) {
         const QString id
             = runProfileTaskForNewId(m_taskCommand.copyWidgetsProfile(textAt(value, 18), textAt(value, 2)));
-        runProfileTaskOnly(m_taskCommand.switchWidgetsProfile(id));
+        if (!id.isEmpty())
+            runProfileTaskOnly(m_taskCommand.switchWidgetsProfile(id));
         setWidgetsPage(kHomePage);
         initWidgetsProfiles();
     }

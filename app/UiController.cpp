@@ -685,6 +685,54 @@ void UiController::showSecretNotKeptMessage(SettingsSecrets::Secret secret, bool
     showNotice(m_secretNotice);
 }
 
+QDialog *UiController::showProfileStoreFull(const QList<KdProfileController::Change> &changes, const QString &path)
+{
+    if (!m_storeFullNotice) {
+        m_storeFullChanges.clear();
+        m_storeFullNotice = newNotice(tr("LAB_PROFILE_STORE_FULL"), QString());
+    }
+    for (const KdProfileController::Change change : changes)
+        if (!m_storeFullChanges.contains(change))
+            m_storeFullChanges.append(change);
+    QStringList items;
+    for (const KdProfileController::Change change : qAsConst(m_storeFullChanges))
+        items << QStringLiteral("\u2022 ") + storeFullItem(change);
+    m_storeFullNotice->setText(tr("LAB_PROFILE_STORE_FULL_MSG").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
+        + items.join(QLatin1Char('\n')) + QLatin1Char('\n') + tr("LAB_PROFILE_STORE_FULL_ROOM"));
+    showNotice(m_storeFullNotice);
+    return m_storeFullNotice;
+}
+
+QString UiController::storeFullItem(KdProfileController::Change change)
+{
+    using Change = KdProfileController::Change;
+    switch (change) {
+    case Change::NewProfile:
+        return tr("LAB_STORE_FULL_NEW_PROFILE");
+    case Change::CopyOfProfile:
+        return tr("LAB_STORE_FULL_COPY");
+    case Change::ProfileName:
+        return tr("LAB_STORE_FULL_RENAME");
+    case Change::ProfileChosen:
+        return tr("LAB_STORE_FULL_CHOSEN");
+    case Change::ProfileDeleted:
+        return tr("LAB_STORE_FULL_DELETED");
+    case Change::ProfileReset:
+        return tr("LAB_STORE_FULL_RESET");
+    case Change::KeySettings:
+        return tr("LAB_STORE_FULL_KEY_SETTINGS");
+    case Change::NewKey:
+        return tr("LAB_STORE_FULL_NEW_KEY");
+    case Change::KeyMoved:
+        return tr("LAB_STORE_FULL_KEY_MOVED");
+    case Change::KeyRemoved:
+        return tr("LAB_STORE_FULL_KEY_REMOVED");
+    case Change::Other:
+        break;
+    }
+    return tr("LAB_STORE_FULL_OTHER");
+}
+
 QString UiController::secretItem(SettingsSecrets::Secret secret)
 {
     switch (secret) {
@@ -946,6 +994,14 @@ void UiController::setupWidgetsProfileContent(const QList<QVector<QVariant>> &ro
         mixer->setupWidgetProfileContent(rows);
     else
         callPage(m_widgetMixer, "setupWidgetProfileContent", Q_ARG(QList<QVector<QVariant>>, rows));
+}
+
+void UiController::clearWidgetsProfileContent()
+{
+    if (WidgetMixer *mixer = mixerPage())
+        mixer->clearPluginsWidget();
+    else
+        callPage(m_widgetMixer, "clearPluginsWidget");
 }
 
 void UiController::setupMixerProfileContent(const QList<AudioMixer::PluginAudioMixerNode> &nodes)

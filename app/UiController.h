@@ -3,6 +3,7 @@
 #include "device/AudioMixer.h"
 #include "device/KnobButton.h"
 #include "device/LedSetting.h"
+#include "profiles/KdProfileController.h"
 #include "settings/CommonSettingController.h"
 #include "settings/SettingsSecrets.h"
 
@@ -102,6 +103,10 @@ public:
     // Tells the user which secrets the last run set and could not save before it ended (no
     // keyring ran at all, or the one that ran had not taken them): they are to be entered again.
     void showSecretsNotSavedAtQuit(const QList<SettingsSecrets::Secret> &secrets, bool noKeyring = false);
+    // Tells the user, without holding anything up, that the profile file (at `path`) had no room
+    // for these changes: they are not saved, and the profiles are back to what the file holds.
+    // Changes refused while the notice is open join it. The notice.
+    QDialog *showProfileStoreFull(const QList<KdProfileController::Change> &changes, const QString &path);
     // The loading page of a start whose kept sign-in waits for the keyring, saying why it waits.
     void showKeyringWait(SettingsSecrets::Keyring keyring);
     // Notices (taken ports, kept firmware) show one at a time, on top; while the first-run
@@ -172,6 +177,8 @@ public:
     void setWidgetsProfileRoom(bool newProfileFits, const QStringList &tooLargeToCopy);
     void setupMixerProfiles(const QList<AudioMixer::MixerProfiles> &profiles, int selected);
     void setupWidgetsProfileContent(const QList<QVector<QVariant>> &rows);
+    // Takes the current profile's buttons off the device page (before it shows them again).
+    void clearWidgetsProfileContent();
     void setupMixerProfileContent(const QList<AudioMixer::PluginAudioMixerNode> &nodes);
     void updateMixerCurrentModeAndOutput(int mode, int output);
     void gotoMixerMicMode();
@@ -235,6 +242,8 @@ private slots:
 private:
     // What the user knows the secret as, for a notice's list.
     static QString secretItem(SettingsSecrets::Secret secret);
+    // A refused change of the profiles, for the notice's list.
+    static QString storeFullItem(KdProfileController::Change change);
     static QString storeProblemsTitle(const QList<CommonSettingController::StoreProblem> &problems);
     void connectView(QWidget *widget);
     WidgetMixer *mixerPage() const;
@@ -255,6 +264,8 @@ private:
     QPointer<QWidget> m_loginWebView;
     QPointer<QDialog> m_firmwareNotice;
     QPointer<DialogSuggestMessage> m_secretNotice;
+    QPointer<DialogSuggestMessage> m_storeFullNotice;
+    QList<KdProfileController::Change> m_storeFullChanges;
     QStringList m_secretNoticeItems;
     SettingsNotices *m_settingsNotices;
     QList<SettingsSecrets::Secret> m_secretsTold;

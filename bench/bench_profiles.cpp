@@ -5,7 +5,9 @@
 //   full profiles should take at most 1.5 times one with 1;
 // - Read: the part of it that reads the file;
 // - Switch: from one full profile to another (every key of one taken down, of the other brought up);
-// - Save: a change (a profile's title) written into the whole file.
+// - Save: a change (a profile's title) written into the whole file;
+// - SaveNearCap: the same, the file 1 MB under its cap (the cap lowered to it): a change the file
+//   might refuse holds the window no longer than any other.
 // Each round lasts until the file holds what it changed; window_held_ms is the part of it the
 // window's thread was held (a large file is written on a thread of its own).
 // Counters: the writes of the profile file per round, the file's size, the process's peak memory.
@@ -268,6 +270,14 @@ void BM_Save(benchmark::State &state)
         "the change was refused");
 }
 
+void BM_SaveNearCap(benchmark::State &state)
+{
+    const Folder &folder = folderOf(int(state.range(0)));
+    PlistSettingsFormat::setHotkeyCapForTests(folder.bytes.size() + (qint64(1) << 20));
+    BM_Save(state);
+    PlistSettingsFormat::setHotkeyCapForTests(0);
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToReady)
@@ -295,6 +305,8 @@ BENCHMARK(BM_Save)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+BENCHMARK(BM_SaveNearCap)->ArgName("profiles")->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

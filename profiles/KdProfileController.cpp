@@ -105,12 +105,8 @@ const QString kErrorStoreFull = QStringLiteral("The profile store is full");
 constexpr int kHandOverSaveDelayMs = 250;
 
 // A file of this size and more takes long enough to write to be felt: its writes go on while the
-// window goes on (a full profile is a quarter of a megabyte).
+// window goes on, near its cap too (a full profile is a quarter of a megabyte).
 constexpr qint64 kWrittenAsideFrom = qint64(1) << 20;
-// Unless it may be this near its cap after the change: the writer may then refuse it, which the
-// change's task must know before it answers. The estimate misses only what changed in profiles
-// since the last write, a quarter of a second or one write before: far less than this.
-constexpr qint64 kNearCap = qint64(2) << 20;
 
 // What a profile holds in bytes before the file's own encoding: the file's size is in
 // proportion to it, as every profile is kept in the same form.
@@ -179,19 +175,13 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
     saveTimer = new QTimer(this);
     saveTimer->setSingleShot(true);
     saveTimer->setInterval(kHandOverSaveDelayMs);
+    qRegisterMetaType<QList<KdProfileController::Change>>("QList<KdProfileController::Change>");
     connect(saveTimer, &QTimer::timeout, this, [this] {
         if (saveHolds > 0) // a burst under way writes at its end
             return;
-        const QMap<QString, QJsonObject> before = handedOverBefore;
-        if (writeIfDirty(WriteMode::MayGoAside) != WriteResult::Full)
-            return;
-        // The hand-overs do not fit: the settings the file holds stay the buttons' settings.
-        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-            if (HotkeyPluginInfo *plugin = currentPlugin(it.key()))
-                plugin->payload = it.value();
-        tellStoreFull(QStringLiteral("a button's settings"));
-        saveDirty = true;
-        writeIfDirty();
+        // The hand-overs do not fit: the buttons show the settings the file holds again.
+        if (writeIfDirty(WriteMode::MayGoAside) == WriteResult::Full)
+            undoRefused();
     });
     onLoadProfiles();
     readPresets();
@@ -487,31 +477,94 @@ void KdProfileController::executeTask(const QJsonObject &request, QJsonObject &r
         return;
     }
     // A task is one burst of changes, written once at its end; one the file has no room for is
-    // undone whole.
+    // undone whole, with whatever else waited to be written: the store is what the file holds.
     const bool outermost = saveHolds == 0;
-    StoreState before;
-    if (outermost)
-        before = storeState();
+    const int savesBefore = saveCount;
+    const QJsonObject param = request.value(Task::kParam).toObject();
     ++saveHolds;
-    route->run(*this, request.value(Task::kParam).toObject(), reply);
+    route->run(*this, param, reply);
     --saveHolds;
+    if (outermost && saveCount != savesBefore)
+        noteChange(changeOfTask(name, param));
     if (!outermost || writeIfDirty(WriteMode::AsideWithWhatFollows) != WriteResult::Full)
         return;
-    const HotkeyProfileInfo *changed = findProfile(recentProfileId);
-    const QList<HotkeyPluginInfo> liveAfter = changed ? changed->plugins : QList<HotkeyPluginInfo>();
-    restoreStoreState(std::move(before));
-    // Plug-ins the task brought up for records that are gone again.
-    for (const HotkeyPluginInfo &plugin : liveAfter) {
-        if (!currentPlugin(plugin.id) && pluginSystem->hasPluginInstance(plugin.id)) {
-            QJsonObject dropped;
-            pluginSystem->deletePluginInstance(plugin.id, dropped);
-        }
-    }
-    tellStoreFull(name);
+    undoRefused();
     reply = QJsonObject { { Task::kTask, name }, { Task::kError, kErrorStoreFull } };
-    // The file keeps what it held; what waits to be written is that again, not the refused change.
-    saveDirty = true;
-    writeIfDirty();
+}
+
+KdProfileController::Change KdProfileController::changeOfTask(const QString &name, const QJsonObject &param)
+{
+    if (name == Task::kCreateWidgetProfile)
+        return param.value(Task::kSource).toString().isEmpty() ? Change::NewProfile : Change::CopyOfProfile;
+    if (name == Task::kUpdateHotkeyProfileTitle)
+        return Change::ProfileName;
+    if (name == Task::kSwitchHotkeyProfile)
+        return Change::ProfileChosen;
+    if (name == Task::kDeleteWidgetProfile)
+        return Change::ProfileDeleted;
+    if (name == Task::kRestoreHotkeyProfileTitle)
+        return Change::ProfileReset;
+    if (name == Task::kCreatePlugin)
+        return Change::NewKey;
+    if (name == Task::kUpdatePluginSlot)
+        return Change::KeyMoved;
+    if (name == Task::kDeletePlugin)
+        return Change::KeyRemoved;
+    if (name == Task::kSentEventToPlugin)
+        return Change::KeySettings;
+    return Change::Other;
+}
+
+QString KdProfileController::changeInWords(Change change)
+{
+    switch (change) {
+    case Change::NewProfile:
+        return QStringLiteral("a new profile");
+    case Change::CopyOfProfile:
+        return QStringLiteral("a copy of a profile");
+    case Change::ProfileName:
+        return QStringLiteral("a profile's new name");
+    case Change::ProfileChosen:
+        return QStringLiteral("the choice of the current profile");
+    case Change::ProfileDeleted:
+        return QStringLiteral("a profile's deletion");
+    case Change::ProfileReset:
+        return QStringLiteral("a profile's reset to the default buttons");
+    case Change::KeySettings:
+        return QStringLiteral("a button's settings");
+    case Change::NewKey:
+        return QStringLiteral("a new button");
+    case Change::KeyMoved:
+        return QStringLiteral("a button's new place");
+    case Change::KeyRemoved:
+        return QStringLiteral("a button's removal");
+    case Change::Other:
+        break;
+    }
+    return QStringLiteral("a change of the profiles");
+}
+
+void KdProfileController::noteChange(Change change)
+{
+    unwrittenChanges.append(qMakePair(++changeSerial, change));
+}
+
+void KdProfileController::undoRefused()
+{
+    QList<Change> changes;
+    for (const auto &noted : qAsConst(unwrittenChanges))
+        if (!changes.contains(noted.second))
+            changes.append(noted.second);
+    unwrittenChanges.clear();
+    // Choosing the profile a refused "+" or copy made is part of that change.
+    if (changes.size() > 1)
+        changes.removeAll(Change::ProfileChosen);
+    if (changes.isEmpty())
+        changes.append(Change::Other);
+    tellStoreFull(changes);
+    if (revertToWritten())
+        emit storeRevertedToFile();
+    emit storeFull(changes);
 }
 
 // Hotkey/widget profile store -------------------------------------------------------------
@@ -626,13 +679,13 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
         return WriteResult::Written;
     }
     saveDirty = false;
-    handedOverBefore.clear();
     saveTimer->stop();
     const std::uint64_t ticket = ++writeTickets;
-    writer->post([this, ticket, aside, store = snapshot()] {
+    writer->post([this, ticket, aside, changesUpTo = changeSerial, store = snapshot()] {
         WriteDone done;
         done.ticket = ticket;
         done.aside = aside;
+        done.changesUpTo = changesUpTo;
         {
             // A newer store waiting makes this one's file of no use: it gives way (so a quit
             // waits for one write at most), and the newer one tells the outcome.
@@ -665,10 +718,9 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
 
 bool KdProfileController::mayGoAside() const
 {
-    // Near its cap a change may be refused: the task that made it must know before it answers.
-    const qint64 cap
-        = PlistSettingsFormat::maxFileBytes(QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).fileName());
-    return lastFileBytes >= kWrittenAsideFrom && estimatedFileBytes() + kNearCap < cap;
+    // Near its cap too: a refusal that comes after the answer takes the store and the window back
+    // to what the file holds, and is told (takeWriteOutcome).
+    return lastFileBytes >= kWrittenAsideFrom;
 }
 
 KdProfileController::WriteResult KdProfileController::waitForWrites()
@@ -694,25 +746,53 @@ KdProfileController::WriteResult KdProfileController::takeWriteOutcome()
         lastRawBytes = done.rawBytes;
         rawBytesByProfile = std::move(done.rawByProfile);
         lastWritten = std::make_shared<const StoreSnapshot>(std::move(done.written));
+        const auto written
+            = [&done](const QPair<std::uint64_t, Change> &noted) { return noted.first <= done.changesUpTo; };
+        unwrittenChanges.erase(
+            std::remove_if(unwrittenChanges.begin(), unwrittenChanges.end(), written), unwrittenChanges.end());
     } else if (done.result == WriteResult::Full) {
         // The estimate was short (a file written in another form, say): the store is taken as
-        // full until a write tells its size again, so the next changes wait for their writes.
+        // full until a write tells its size again, so the "+" and copy buttons say so.
         lastFileBytes = qMax(lastFileBytes, PlistSettingsFormat::maxFileBytes(QFileInfo(path).fileName()));
     }
     emit storeRoomChanged();
-    if (done.result == WriteResult::Full && done.aside && !ending) {
-        // The estimate let it go aside, the writer refused it: what the file holds is the store.
-        tellStoreFull(QStringLiteral("the changes since it was last written"));
-        revertToWritten();
-        emit storeRevertedToFile();
-    }
+    // A refused write that went aside was answered already: what the file holds is the store
+    // again. A newer write under way holds the same changes and more, and tells its own outcome.
+    if (done.result == WriteResult::Full && done.aside && !ending && done.ticket == writeTickets)
+        undoRefused();
     return done.result;
 }
 
-void KdProfileController::revertToWritten()
+namespace {
+// Whether two lists of keys hold the same keys in the same places (settings aside).
+bool samePlaces(const QList<HotkeyPluginInfo> &a, const QList<HotkeyPluginInfo> &b)
 {
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const HotkeyPluginInfo &x, const HotkeyPluginInfo &y) {
+            return x.id == y.id && x.category == y.category && x.type == y.type && x.slot == y.slot
+                && x.groupId == y.groupId && x.page == y.page && x.x == y.x && x.y == y.y;
+        });
+}
+} // namespace
+
+QStringList KdProfileController::profilesAsShown() const
+{
+    QStringList shown { recentProfileId, defaultProfileId };
+    for (const auto &profile : profiles)
+        shown << profile->profile_id + QLatin1Char('\n') + profile->title + QLatin1Char('\n') + profile->type;
+    return shown;
+}
+
+bool KdProfileController::revertToWritten()
+{
+    saveTimer->stop();
+    saveDirty = false;
     if (!lastWritten)
-        return;
+        return false;
+    const QStringList shownBefore = profilesAsShown();
+    const QString liveProfileId = recentProfileId;
+    const HotkeyProfileInfo *liveProfile = findProfile(recentProfileId);
+    const QList<HotkeyPluginInfo> live = liveProfile ? liveProfile->plugins : QList<HotkeyPluginInfo>();
     StoreState state;
     state.defaultProfileId = lastWritten->defaultProfileId;
     state.recentProfileId = lastWritten->recentProfileId;
@@ -721,12 +801,37 @@ void KdProfileController::revertToWritten()
         state.profiles.push_back(std::make_unique<HotkeyProfileInfo>(profile));
     }
     restoreStoreState(std::move(state));
-    // The keys show what the file holds; their hand-overs ask for no write of their own.
+    HotkeyProfileInfo *current = findProfile(recentProfileId);
+    const bool sameKeys = current && recentProfileId == liveProfileId && samePlaces(live, current->plugins);
+    // The keys show what the file holds; their hand-overs ask for no write of their own. Keys
+    // that stay where they are are told their settings again (their pages and faces show them,
+    // a page open stays open); other changes bring the current profile's keys up again.
     ++saveHolds;
-    if (HotkeyProfileInfo *current = findProfile(recentProfileId))
-        activateProfile(*current);
+    if (pluginSystemReady) {
+        if (sameKeys) {
+            const QList<HotkeyPluginInfo> stored = current->plugins;
+            for (int i = 0; i < stored.size(); ++i)
+                if (stored.at(i).payload != live.at(i).payload)
+                    tellStoredSettings(stored.at(i));
+        } else if (current) {
+            activateProfile(*current);
+        } else {
+            pluginSystem->deleteAllPlugins();
+        }
+    }
     --saveHolds;
     saveDirty = false;
+    return !sameKeys || profilesAsShown() != shownBefore;
+}
+
+void KdProfileController::tellStoredSettings(const HotkeyPluginInfo &plugin)
+{
+    const QJsonObject answer { { KdPluginEvent::kTarget, plugin.id },
+        { KdPluginEvent::kEvent,
+            QJsonObject { { KdPluginEvent::kType, KdPluginEvent::kDidReceiveSettings },
+                { KdPluginEvent::kPayload, plugin.payload } } } };
+    QJsonObject dropped;
+    pluginSystem->sentEvent(answer, dropped);
 }
 
 KdProfileController::StoreSnapshot KdProfileController::snapshot() const
@@ -859,26 +964,6 @@ QSettings::SettingsMap KdProfileController::fileContentOf(const StoreSnapshot &s
     return content;
 }
 
-qint64 KdProfileController::estimatedFileBytes() const
-{
-    qint64 bytes = 512;
-    for (const auto &profile : profiles)
-        bytes += profileBytes(*profile);
-    return bytes;
-}
-
-KdProfileController::StoreState KdProfileController::storeState() const
-{
-    StoreState state;
-    state.defaultProfileId = defaultProfileId;
-    state.recentProfileId = recentProfileId;
-    state.profileIds = profileIds;
-    state.profiles.reserve(profiles.size());
-    for (const auto &profile : profiles)
-        state.profiles.push_back(std::make_unique<HotkeyProfileInfo>(*profile));
-    return state;
-}
-
 void KdProfileController::restoreStoreState(StoreState state)
 {
     defaultProfileId = std::move(state.defaultProfileId);
@@ -887,12 +972,17 @@ void KdProfileController::restoreStoreState(StoreState state)
     profiles = std::move(state.profiles);
 }
 
-void KdProfileController::tellStoreFull(const QString &what) const
+void KdProfileController::tellStoreFull(const QList<Change> &changes) const
 {
+    QStringList words;
+    for (const Change change : changes)
+        words << changeInWords(change);
+    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
     // In the default log, not only in the profiles' own category.
-    qWarning().noquote() << "[KdProfileController] the profile file has no room for" << what << "(its cap is"
-                         << PlistSettingsFormat::maxFileBytes(QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).fileName())
-                         << "bytes); the change is refused and the file kept as it was";
+    qWarning().noquote() << "[Profiles]" << path << "has no room for" << words.join(QStringLiteral(", "))
+                         << "(its cap is" << PlistSettingsFormat::maxFileBytes(QFileInfo(path).fileName())
+                         << "bytes): not saved; the file keeps what it held, and the profiles, their buttons and "
+                            "the window are back to it";
 }
 
 qint64 KdProfileController::profileBytes(const HotkeyProfileInfo &profile) const
@@ -1452,12 +1542,7 @@ void KdProfileController::eventReceived(const QJsonObject &event)
         const HotkeyPluginInfo *plugin = currentPlugin(target);
         if (!plugin || !pluginSystemReady)
             return;
-        const QJsonObject answer { { KdPluginEvent::kTarget, plugin->id },
-            { KdPluginEvent::kEvent,
-                QJsonObject { { KdPluginEvent::kType, KdPluginEvent::kDidReceiveSettings },
-                    { KdPluginEvent::kPayload, plugin->payload } } } };
-        QJsonObject dropped;
-        pluginSystem->sentEvent(answer, dropped);
+        tellStoredSettings(*plugin);
     } else if (type == KdPluginEvent::kSetSettings) {
         HotkeyPluginInfo *plugin = currentPlugin(target);
         if (!plugin)
@@ -1466,9 +1551,10 @@ void KdProfileController::eventReceived(const QJsonObject &event)
         // Keys hand over what they were given as they come up: only a change is written.
         if (payload == plugin->payload)
             return;
-        if (!handedOverBefore.contains(plugin->id))
-            handedOverBefore.insert(plugin->id, plugin->payload);
         plugin->payload = payload;
+        // Within a task it is the task's change; on its own, the button's.
+        if (saveHolds == 0)
+            noteChange(Change::KeySettings);
         onSaveProfiles();
     }
 }

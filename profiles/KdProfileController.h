@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,24 @@ class QWidget;
 class KdProfileController : public QObject {
     Q_OBJECT
 public:
+    // What a change the file refused was, as the user made it.
+    enum class Change {
+        NewProfile,
+        CopyOfProfile,
+        ProfileName,
+        ProfileChosen,
+        ProfileDeleted,
+        ProfileReset,
+        KeySettings,
+        NewKey,
+        KeyMoved,
+        KeyRemoved,
+        Other,
+    };
+    Q_ENUM(Change)
+    // The change in the words of a log line ("a new profile").
+    static QString changeInWords(Change change);
+
     struct HotkeyProfileInfo {
         QString profile_id;
         QString title;
@@ -88,9 +107,14 @@ signals:
     void taskDidArrive(const QJsonObject &request);
     // The room the profile file has changed (see hasRoomForNewProfile).
     void storeRoomChanged();
-    // The file refused changes already answered (their write went on beside the window): the
-    // store is back to what the file holds, and whatever shows it shows it again.
+    // The file refused changes: the store is back to what the file holds, and the profiles or the
+    // current profile's buttons differ from what the window shows (new instances of the buttons):
+    // whatever shows them shows them again. A refusal of buttons' settings alone is not told
+    // here: the buttons were told the stored settings again and show them.
     void storeRevertedToFile();
+    // The file had no room for these changes (answered or not): they are undone, as above; the
+    // user is to be told. Every refusal, whatever its path, comes here once.
+    void storeFull(const QList<KdProfileController::Change> &changes);
 
 public slots:
     // Events that live plug-ins send to the application (through the plug-in host): a plug-in
@@ -142,9 +166,9 @@ private:
         QHash<QString, qint64> &rawByProfile, PayloadTexts &texts, const std::function<bool()> &giveWay);
     // WriteResult::Full when the writer refused the store as past the file's cap (the old file is kept).
     enum class WriteResult { Written, Failed, Full };
-    // A write waits for its outcome, or, when the file is large and far from its cap (so the
-    // writer cannot refuse it for its size), may go on while the window goes on: at once, or
-    // with the hand-overs that follow within their delay.
+    // A write waits for its outcome, or, when the file is large (near its cap too), may go on
+    // while the window goes on: at once, or with the hand-overs that follow within their delay.
+    // A refusal that comes after the answer is undone then (takeWriteOutcome).
     enum class WriteMode { Wait, MayGoAside, AsideWithWhatFollows };
     bool mayGoAside() const;
     // Writes what waits, if anything, on the writer's thread; Full as above. A write that went
@@ -154,6 +178,8 @@ private:
     struct WriteDone {
         std::uint64_t ticket = 0;
         bool aside = false;
+        // The changes noted up to the write's start (see noteChange): written with it.
+        std::uint64_t changesUpTo = 0;
         WriteResult result = WriteResult::Written;
         qint64 rawBytes = 0;
         QHash<QString, qint64> rawByProfile;
@@ -164,20 +190,29 @@ private:
     WriteResult takeWriteOutcome();
     // Waits for every write handed to the writer and takes its outcome.
     WriteResult waitForWrites();
-    // The store back to the last one written (or read), its current profile's plug-ins with it.
-    void revertToWritten();
-    qint64 estimatedFileBytes() const;
-    // What a task's change is undone to when the file has no room for it.
+    // The store back to the last one written (or read), its current profile's plug-ins with it:
+    // true when the profiles or the current profile's buttons changed (the window shows them again).
+    bool revertToWritten();
+    // The profiles as the window lists them, and which is current and default.
+    QStringList profilesAsShown() const;
+    // Tells a live plug-in its stored settings ("did.receive.settings").
+    void tellStoredSettings(const HotkeyPluginInfo &plugin);
+    // A change made and not yet written; what a task's change was.
+    void noteChange(Change change);
+    static Change changeOfTask(const QString &name, const QJsonObject &param);
+    // The file refused what the store holds beyond it: the store, the live plug-ins and the window
+    // back to what the file holds, told in the log and to the window (storeFull).
+    void undoRefused();
+    // What the store is set back to when the file has no room for a change.
     struct StoreState {
         QString defaultProfileId;
         QString recentProfileId;
         std::vector<std::unique_ptr<HotkeyProfileInfo>> profiles;
         QStringList profileIds;
     };
-    StoreState storeState() const;
     void restoreStoreState(StoreState state);
-    // The file refused a change: told in the log, the store back to what the file holds.
-    void tellStoreFull(const QString &what) const;
+    // The file refused changes: told in the log, naming the file and the changes.
+    void tellStoreFull(const QList<Change> &changes) const;
     // The file's bytes a profile takes, from the last write's size and each profile's share.
     qint64 profileBytes(const HotkeyProfileInfo &profile) const;
     qint64 fileRoom() const;
@@ -245,8 +280,9 @@ private:
     bool saveDirty = false;
     // Collects the hand-overs plug-ins make on their own into one write.
     QTimer *saveTimer = nullptr;
-    // The payloads the hand-overs since the last write replaced, so a refused write can undo them.
-    QMap<QString, QJsonObject> handedOverBefore;
+    // The changes made since the last write that holds them, in order, each with its serial.
+    QList<QPair<std::uint64_t, Change>> unwrittenChanges;
+    std::uint64_t changeSerial = 0;
     // The file's size after the last write or read, and the raw size of what it held then.
     qint64 lastFileBytes = 0;
     qint64 lastRawBytes = 0;

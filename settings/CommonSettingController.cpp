@@ -123,13 +123,15 @@ bool writeWhatIsHeld(bool last)
     if (std::any_of(problems.cbegin(), problems.cend(), [](const auto &p) { return p.holdsSettings; })) {
         if (last) {
             QMutexLocker locker(&runOverlay.lock);
-            // The passwords and tokens set went to the keyring as they were set: the keyring's own
-            // line names any it did not take.
+            // The passwords and tokens set were handed to the keyring as they were set; whether it
+            // took them is the keyring's to say: its own lines name any it had not taken.
             const bool secrets = std::any_of(runOverlay.secretKeys.cbegin(), runOverlay.secretKeys.cend(),
                 [](const QSet<QString> &keys) { return !keys.isEmpty(); });
-            const QString lost = secrets ? QStringLiteral("what this run set is lost with it, but for the passwords "
-                                                          "and tokens, given to the keyring as they were set")
-                                         : QStringLiteral("what this run set is lost with it");
+            const QString lost = secrets
+                ? QStringLiteral("what this run set is lost with it, but for the passwords and tokens the keyring "
+                                 "took (each was handed to it as it was set; the keyring's lines name any it had not "
+                                 "taken, and those are lost too)")
+                : QStringLiteral("what this run set is lost with it");
             // Named as the start named them: the folder, or the files alone that cannot be written.
             QStringList unwritable;
             for (const auto &problem : problems)

@@ -14,6 +14,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -587,12 +588,24 @@ bool isHotkeyStore(const QString &name)
 }
 } // namespace
 
+namespace {
+std::atomic<qint64> g_hotkeyCapForTests { 0 };
+} // namespace
+
+void PlistSettingsFormat::setHotkeyCapForTests(qint64 bytes)
+{
+    g_hotkeyCapForTests = bytes;
+}
+
 qint64 PlistSettingsFormat::maxFileBytes(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
     if (name.isEmpty())
         return kLargestFileBytes;
-    return isHotkeyStore(name) ? kMaxHotkeyFileBytes : kMaxFileBytes;
+    if (!isHotkeyStore(name))
+        return kMaxFileBytes;
+    const qint64 forTests = g_hotkeyCapForTests;
+    return forTests > 0 ? forTests : kMaxHotkeyFileBytes;
 }
 
 qint64 PlistSettingsFormat::bytesPerValue(const QString &fileName, bool binary)

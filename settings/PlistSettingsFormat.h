@@ -104,4 +104,7 @@ public:
     };
     using WriteFaults = std::function<WriteFault(const QString &file)>;
     static void setWriteFaults(WriteFaults faults);
+    // For tests: the hotkey store's cap in place of kMaxHotkeyFileBytes (0 gives it back), so that
+    // a store near its cap is a file of a few megabytes or less. Any thread.
+    static void setHotkeyCapForTests(qint64 bytes);
 };

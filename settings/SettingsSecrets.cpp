@@ -225,11 +225,13 @@ bool filesWritable()
     return s.filesWritable;
 }
 
-// Adds (or drops) name in the lists of the settings file; writes only what changes.
-void markInFile(const QString &name, bool stale, bool notSaved)
+// Adds (or drops) name in the lists of the settings file; writes only what changes. True when
+// the file holds the marks as wanted (a run that cannot write its folder keeps them in memory
+// only, and a failed write leaves them out of the file).
+bool markInFile(const QString &name, bool stale, bool notSaved)
 {
     if (!filesWritable())
-        return;
+        return false;
     SettingsFile settingsFile(SettingsPathProvider::current().settingsFilePath(), SettingsFile::ReadWrite);
     QSettings &settings = settingsFile.settings();
     bool changed = false;
@@ -247,8 +249,7 @@ void markInFile(const QString &name, bool stale, bool notSaved)
             settings.setValue(key, names);
         changed = true;
     }
-    if (changed)
-        settingsFile.sync();
+    return !changed || settingsFile.sync();
 }
 
 // Sets (or drops) a flag of the settings file; writes only what changes.
@@ -1170,19 +1171,26 @@ void SettingsSecrets::endOfRun()
         unflag = names.isEmpty() && s.flaggedNoKeyring;
     }
     // The file has named each since it was set; said again, as the file may have been re-made since.
+    bool marked = true;
     for (const auto &word : qAsConst(unsaved))
-        markInFile(word.first, true, word.second);
+        marked = markInFile(word.first, true, word.second) && marked;
     if (unflag)
         flagInFile(kNoKeyring, false);
     if (names.isEmpty())
         return;
     flagInFile(kNoKeyring, noKeyring);
+    // The next start asks only for what the settings file names: where it could not be marked
+    // there (a folder that cannot be written), nothing keeps it, and the next start knows nothing.
+    const QString next = marked
+        ? QStringLiteral("the next start asks for it again")
+        : QStringLiteral("the settings file could not be written to say so, so nothing keeps it: the "
+                         "next start does not ask for it and uses what the keyring held before");
     if (noKeyring)
         qCInfo(lcSecrets).noquote() << "No keyring ran for OrvelHub, so" << names.join(QStringLiteral(", "))
-                                    << "was not saved: the next start asks for it again";
+                                    << "was not saved:" << next;
     else
         qCInfo(lcSecrets).noquote() << "The keyring had not taken" << names.join(QStringLiteral(", "))
-                                    << "when OrvelHub quit: the next start asks for it again";
+                                    << "when OrvelHub quit:" << next;
 }
 
 void SettingsSecrets::saveBeforeExit(int waitMs)
@@ -1218,9 +1226,15 @@ void SettingsSecrets::saveBeforeExit(int waitMs)
     }
     if (left.isEmpty())
         qCInfo(lcSecrets).noquote() << "The keyring took what waited for it before the end";
-    else
+    // Named in the settings file since it was set, unless the run cannot write its folder: then
+    // only memory knew of it.
+    else if (filesWritable())
         qCInfo(lcSecrets).noquote() << "The keyring had not taken" << left.join(QStringLiteral(", "))
                                     << "at the end: the next start asks for it again";
+    else
+        qCInfo(lcSecrets).noquote() << "The keyring had not taken" << left.join(QStringLiteral(", "))
+                                    << "at the end, and the settings file could not be written to say so: nothing "
+                                       "keeps it, and the next start does not ask for it";
 }
 
 bool SettingsSecrets::lastRunChecked()

@@ -3531,11 +3531,11 @@ Gain</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
-        <translation>Your settings are used; what you change is kept in memory and written as soon as the folder can be written (if OrvelHub quits first, it is lost).</translation>
+        <translation>Your settings are used. Passwords and tokens you set go to the keyring at once, as in any run; every other change is kept in memory and written as soon as the folder can be written (if OrvelHub quits first, it is lost).</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED_FILES</source>
-        <translation>Your settings are used; what you change is kept in memory and written as soon as %1 can be written (if OrvelHub quits first, it is lost).</translation>
+        <translation>Your settings are used. Passwords and tokens you set go to the keyring at once, as in any run; every other change is kept in memory and written as soon as %1 can be written (if OrvelHub quits first, it is lost).</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
@@ -3585,6 +3585,62 @@ Gain</translation>
     <message>
         <source>LAB_STORE_NOT_PERMITTED</source>
         <translation>The system does not permit changing them (they may be marked immutable, for example with chattr +i).</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL</source>
+        <translation>The profile store is full</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL_MSG</source>
+        <translation>The profile file %1 has no room for the following, so it was not saved: the profiles and their buttons are back to what the file holds.</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL_ROOM</source>
+        <translation>Delete a profile or some buttons to make room, then make the change again.</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_NEW_PROFILE</source>
+        <translation>A new profile</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_COPY</source>
+        <translation>A copy of a profile</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_RENAME</source>
+        <translation>A profile&apos;s new name</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_CHOSEN</source>
+        <translation>The choice of the current profile</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_DELETED</source>
+        <translation>A profile&apos;s deletion</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_RESET</source>
+        <translation>A profile&apos;s reset to the default buttons</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_SETTINGS</source>
+        <translation>A button&apos;s settings</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_NEW_KEY</source>
+        <translation>A new button</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_MOVED</source>
+        <translation>A button&apos;s new place</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_REMOVED</source>
+        <translation>A button&apos;s removal</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_OTHER</source>
+        <translation>Other changes of the profiles</translation>
     </message>
 </context>
 <context>

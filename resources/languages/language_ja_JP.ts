@@ -3525,11 +3525,11 @@
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
-        <translation>保存済みの設定を使用します。変更内容はメモリに保持され、フォルダーに書き込めるようになり次第保存されます（それより先に OrvelHub を終了すると失われます）。</translation>
+        <translation>保存済みの設定を使用します。設定したパスワードとトークンは通常どおりすぐにキーリングに保存されます。その他の変更内容はメモリに保持され、フォルダーに書き込めるようになり次第保存されます（それより先に OrvelHub を終了すると失われます）。</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED_FILES</source>
-        <translation>保存済みの設定を使用します。変更内容はメモリに保持され、%1 に書き込めるようになり次第保存されます（それより先に OrvelHub を終了すると失われます）。</translation>
+        <translation>保存済みの設定を使用します。設定したパスワードとトークンは通常どおりすぐにキーリングに保存されます。その他の変更内容はメモリに保持され、%1 に書き込めるようになり次第保存されます（それより先に OrvelHub を終了すると失われます）。</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
@@ -3579,6 +3579,62 @@
     <message>
         <source>LAB_STORE_NOT_PERMITTED</source>
         <translation>システムがこれらの変更を許可していません（chattr +i などで変更不可に設定されている可能性があります）。</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL</source>
+        <translation>プロファイルの保存領域がいっぱいです</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL_MSG</source>
+        <translation>プロファイルファイル %1 に次の変更を保存する空きがないため、保存されませんでした。プロファイルとボタンはファイルに保存されている内容に戻りました。</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL_ROOM</source>
+        <translation>プロファイルかボタンを削除して空きを作ってから、もう一度変更してください。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_NEW_PROFILE</source>
+        <translation>新しいプロファイル</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_COPY</source>
+        <translation>プロファイルのコピー</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_RENAME</source>
+        <translation>プロファイルの新しい名前</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_CHOSEN</source>
+        <translation>現在のプロファイルの選択</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_DELETED</source>
+        <translation>プロファイルの削除</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_RESET</source>
+        <translation>プロファイルのデフォルトボタンへのリセット</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_SETTINGS</source>
+        <translation>ボタンの設定</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_NEW_KEY</source>
+        <translation>新しいボタン</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_MOVED</source>
+        <translation>ボタンの新しい位置</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_REMOVED</source>
+        <translation>ボタンの削除</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_OTHER</source>
+        <translation>その他のプロファイルの変更</translation>
     </message>
 </context>
 <context>

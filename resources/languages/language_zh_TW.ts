@@ -3526,11 +3526,11 @@ USB 線</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED</source>
-        <translation>將使用您已儲存的設定；您所做的變更會保留在記憶體中，待資料夾可以寫入時立即寫入（若 OrvelHub 先結束，變更將會遺失）。</translation>
+        <translation>將使用您已儲存的設定。您設定的密碼與權杖會一如往常立即存入鑰匙圈；其他變更會保留在記憶體中，待資料夾可以寫入時立即寫入（若 OrvelHub 先結束，這些變更將會遺失）。</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_NOT_SAVED_FILES</source>
-        <translation>將使用您已儲存的設定；您所做的變更會保留在記憶體中，待 %1 可以寫入時立即寫入（若 OrvelHub 先結束，變更將會遺失）。</translation>
+        <translation>將使用您已儲存的設定。您設定的密碼與權杖會一如往常立即存入鑰匙圈；其他變更會保留在記憶體中，待 %1 可以寫入時立即寫入（若 OrvelHub 先結束，這些變更將會遺失）。</translation>
     </message>
     <message>
         <source>LAB_STORE_SETTINGS_SAVED</source>
@@ -3580,6 +3580,62 @@ USB 線</translation>
     <message>
         <source>LAB_STORE_NOT_PERMITTED</source>
         <translation>系統不允許變更它們（可能已被設為不可變更，例如使用 chattr +i）。</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL</source>
+        <translation>設定檔儲存空間已滿</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL_MSG</source>
+        <translation>設定檔檔案 %1 沒有空間保存以下變更，因此未儲存：設定檔及其按鈕已回復為檔案中保存的內容。</translation>
+    </message>
+    <message>
+        <source>LAB_PROFILE_STORE_FULL_ROOM</source>
+        <translation>請刪除設定檔或部分按鈕以騰出空間，然後再變更一次。</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_NEW_PROFILE</source>
+        <translation>新增的設定檔</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_COPY</source>
+        <translation>複製的設定檔</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_RENAME</source>
+        <translation>設定檔的新名稱</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_CHOSEN</source>
+        <translation>目前設定檔的選擇</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_DELETED</source>
+        <translation>設定檔的刪除</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_RESET</source>
+        <translation>設定檔重設為預設按鈕</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_SETTINGS</source>
+        <translation>按鈕的設定</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_NEW_KEY</source>
+        <translation>新增的按鈕</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_MOVED</source>
+        <translation>按鈕的新位置</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_KEY_REMOVED</source>
+        <translation>按鈕的移除</translation>
+    </message>
+    <message>
+        <source>LAB_STORE_FULL_OTHER</source>
+        <translation>其他設定檔變更</translation>
     </message>
 </context>
 <context>

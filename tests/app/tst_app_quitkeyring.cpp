@@ -449,6 +449,10 @@ void ReadOnlyRun::wordsReachTheKeyring()
     QCOMPARE(m_app->settingController()->runSettings(), CommonSettingController::RunSettings::StoredNotSaved);
     pointAtTheCloud(m_app);
     QTRY_VERIFY_WITH_TIMEOUT(SettingsSecrets::isKnown(SettingsSecrets::Secret::CloudSignIn), scaledMs(20000));
+    // Silent from the word to the end: the keyring never has it.
+    const bool silent = qEnvironmentVariable(kKeyringVariable) == QLatin1String("never");
+    if (silent)
+        keyring->stop();
 
     QString kept;
     if (word == QLatin1String("refresh")) {
@@ -467,13 +471,13 @@ void ReadOnlyRun::wordsReachTheKeyring()
         m_app->eventReceived(m_app, EVENT_SET_STREAMLABS_TOKEN, QVariantList { kept, 59650 });
     }
     // Given to the keyring while the folder is read-only; the quit comes all the same.
-    const bool given = QTest::qWaitFor([&] { return keyring->holds(kept); }, scaledMs(20000));
+    const bool given = !silent && QTest::qWaitFor([&] { return keyring->holds(kept); }, scaledMs(20000));
 
     if (qEnvironmentVariable(kEndVariable) == QLatin1String("writable"))
         QVERIFY(remountReadOnly(home + "/settings", false));
     QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
     QCOMPARE(m_app->run({}, nullptr), 0);
-    QVERIFY2(given, "the keyring was not given the word while the folder was read-only");
+    QVERIFY2(given != silent, "the keyring was not given the word while the folder was read-only");
 }
 
 // The next start.
@@ -611,24 +615,30 @@ void TestQuitKeyring::readOnlyRunKeepsItsWords_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("keyring");
     QTest::newRow("token refresh, folder writable just before the quit") << "refresh"
-                                                                         << "writable";
+                                                                         << "writable" << "busy";
     QTest::newRow("token refresh, folder read-only to the end") << "refresh"
-                                                                << "read-only";
+                                                                << "read-only" << "busy";
     QTest::newRow("OBS password typed, folder writable just before the quit") << "password"
-                                                                              << "writable";
+                                                                              << "writable" << "busy";
     QTest::newRow("OBS password typed, folder read-only to the end") << "password"
-                                                                     << "read-only";
+                                                                     << "read-only" << "busy";
     QTest::newRow("Streamlabs token typed, folder writable just before the quit") << "streamlabs"
-                                                                                  << "writable";
+                                                                                  << "writable" << "busy";
     QTest::newRow("Streamlabs token typed, folder read-only to the end") << "streamlabs"
-                                                                         << "read-only";
+                                                                         << "read-only" << "busy";
+    // Nothing can keep the mark that the keyring never took it: the end's lines say so, and claim
+    // neither that the keyring has it nor that the next start asks for it.
+    QTest::newRow("OBS password typed, keyring silent from then to the end, folder read-only to the end")
+        << "password" << "read-only" << "never";
 }
 
 void TestQuitKeyring::readOnlyRunKeepsItsWords()
 {
     QFETCH(QString, word);
     QFETCH(QString, end);
+    QFETCH(QString, keyring);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const auto tokens = m_cloud.issueTokens();
@@ -638,12 +648,21 @@ void TestQuitKeyring::readOnlyRunKeepsItsWords()
     env.insert(kCloudVariable, m_cloud.baseUrl().toString());
     env.insert(kWordVariable, word);
     env.insert(kEndVariable, end);
+    env.insert(kKeyringVariable, keyring);
 
     env.insert(kRunVariable, "read-only");
     QByteArray runOutput;
     const QByteArray readOnlyRun = failureOfRunServing(env, scaledMs(120000), &runOutput);
     if (runOutput.contains(kNoMount))
         QSKIP(kNoMount);
+    if (keyring == QLatin1String("never")) {
+        QVERIFY2(readOnlyRun.isEmpty(), readOnlyRun.constData());
+        QVERIFY2(runOutput.contains("The keyring had not taken OBSWEBSOCKETS/password"), runOutput.right(3000).constData());
+        QVERIFY2(runOutput.contains("nothing keeps it"), runOutput.right(3000).constData());
+        QVERIFY2(!runOutput.contains("the next start asks for it again"), runOutput.right(3000).constData());
+        QVERIFY2(!runOutput.contains("given to the keyring as"), runOutput.right(3000).constData());
+        return;
+    }
     env.insert(kRunVariable, "next");
     const QByteArray nextStart = failureOfRunServing(env, scaledMs(120000));
     QVERIFY2(readOnlyRun.isEmpty() && nextStart.isEmpty(),

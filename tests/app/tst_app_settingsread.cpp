@@ -169,7 +169,11 @@ const QList<Fixture> &fixtures()
             "cannot be read:", "Permission denied" },
         { "a settings folder of mode 500",
             [](const QString &home) { return storeSettings(home + "/settings") && chmodTo(home + "/settings", 0500); },
-            "settings", false, true, true, "written as soon as the folder can be written", "a new user",
+            // Passwords and tokens are not among what waits: they go to the keyring as in any run.
+            "settings", false, true, true,
+            "Passwords and tokens you set go to the keyring at once, as in any run; every other change is kept in "
+            "memory and written as soon as the folder can be written",
+            "a new user",
             "Settings not saved", "can be read but not written:", "Permission denied" },
         // Entered but not listed: what else it holds is hidden, so it counts as unreadable.
         { "a settings folder of mode 300",
@@ -181,7 +185,9 @@ const QList<Fixture> &fixtures()
             [](const QString &home) {
                 return storeSettings(home + "/settings") && chmodTo(home + "/settings/CommonSetting.plist", 0400);
             },
-            "settings/CommonSetting.plist", false, true, true, "written as soon as CommonSetting.plist can be written",
+            "settings/CommonSetting.plist", false, true, true,
+            "Passwords and tokens you set go to the keyring at once, as in any run; every other change is kept in "
+            "memory and written as soon as CommonSetting.plist can be written",
             "folder", "Settings not saved", "can be read but not written:", "Permission denied" },
         { "a missing settings folder in a folder of mode 500", [](const QString &home) { return chmodTo(home, 0500); },
             "settings", false, true, false, "a new user starts with",

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -162,6 +163,8 @@ private slots:
     void largestMixerFileReadBackWhole();
     void changePastTheCapRefusedWithTheFileKept();
     void largeSaveHoldsNeitherTheWindowNorTheQuit();
+    void refusedAfterTheAnswerIsUndoneAndTold_data();
+    void refusedAfterTheAnswerIsUndoneAndTold();
 };
 
 void TestProfileStore::initTestCase()
@@ -329,13 +332,17 @@ void TestProfileStore::changePastTheCapRefusedWithTheFileKept()
     QCOMPARE(store.list().size(), fitting);
     store.controller->flushSaves();
 
-    // A copy of a full profile has no room: refused and told; the "+" button still has room.
+    // A copy of a full profile has no room: refused and told (after its answer: the window does
+    // not wait for the write of so large a file); the "+" button still has room.
     QVERIFY(!store.controller->hasRoomForCopyOf(ids.first()));
     QVERIFY(store.controller->profilesWithoutRoomToCopy().contains(ids.first()));
     QVERIFY(store.controller->hasRoomForNewProfile());
     const QByteArray before = fileBytes(store.file());
-    const QJsonObject refused = store.run(cmd.copyWidgetsProfile(ids.first(), "copy"));
-    QCOMPARE(refused.value("error").toString(), QString("The profile store is full"));
+    QSignalSpy told(store.controller.get(), SIGNAL(storeFull(QList<KdProfileController::Change>)));
+    QVERIFY(store.run(cmd.copyWidgetsProfile(ids.first(), "copy")).contains("success"));
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 120000);
+    QCOMPARE(told.first().first().value<QList<KdProfileController::Change>>(),
+        QList<KdProfileController::Change> { KdProfileController::Change::CopyOfProfile });
     QCOMPARE(store.list().size(), fitting);
     QVERIFY(fileBytes(store.file()) == before);
     store.controller.reset();
@@ -386,6 +393,118 @@ void TestProfileStore::largeSaveHoldsNeitherTheWindowNorTheQuit()
     QCOMPARE(saved.value("ProfileGroup/ProfileArray/8/title").toString(), QString("second"));
     QCOMPARE(readHotkeyFile(store.file()).profileIds, ids);
     QVERIFY(QDir(store.dir.path()).entryList({ "*.damaged-*", "*.lock" }, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestProfileStore::refusedAfterTheAnswerIsUndoneAndTold_data()
+{
+    using Change = KdProfileController::Change;
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Change>("told");
+    QTest::addColumn<bool>("shownAgain");
+    QTest::newRow("+, the new profile chosen") << "new" << Change::NewProfile << true;
+    QTest::newRow("copy") << "copy" << Change::CopyOfProfile << true;
+    QTest::newRow("rename") << "rename" << Change::ProfileName << true;
+    QTest::newRow("a button's settings, handed over") << "settings" << Change::KeySettings << false;
+}
+
+void TestProfileStore::refusedAfterTheAnswerIsUndoneAndTold()
+{
+    using Change = KdProfileController::Change;
+    QFETCH(QString, change);
+    QFETCH(Change, told);
+    QFETCH(bool, shownAgain);
+    // A store of some megabytes, 200 bytes under its cap: each of these changes takes it past.
+    Store store;
+    const QStringList ids = FullProfiles::writeFullHotkeyProfiles(store.file(), 8);
+    QVERIFY(QFileInfo(store.file()).size() > 1 << 20);
+    QList<QPointer<TestPlugin>> live;
+    store.testHost.registerPluginClass(FullProfiles::textCategory(), [&live](const QString &) {
+        auto plugin = std::make_unique<TestPlugin>();
+        live.append(plugin.get());
+        return std::unique_ptr<KDPlugin>(std::move(plugin));
+    });
+    QVERIFY(store.start(false));
+    store.controller->flushSaves();
+    QCOMPARE(live.size(), FullProfiles::kKeysPerProfile);
+    const QByteArray before = fileBytes(store.file());
+    PlistSettingsFormat::setHotkeyCapForTests(before.size() + 200);
+    // Its writes are held at their start until the test lets them go.
+    QSemaphore started;
+    QSemaphore proceed;
+    QAtomicInt held;
+    PlistSettingsFormat::setWriteFaults([&](const QString &file) {
+        if (QFileInfo(file).fileName().startsWith(kHotkeyFile)) {
+            held.ref();
+            started.release();
+            // Only a write that holds the window's thread outlives this: the test fails then.
+            proceed.tryAcquire(1, 20000);
+            held.deref();
+        }
+        return PlistSettingsFormat::WriteFault();
+    });
+    const auto letGo = qScopeGuard([&] {
+        proceed.release(100);
+        PlistSettingsFormat::setWriteFaults(nullptr);
+        PlistSettingsFormat::setHotkeyCapForTests(0);
+    });
+    QSignalSpy toldSpy(store.controller.get(), SIGNAL(storeFull(QList<KdProfileController::Change>)));
+    QSignalSpy shownSpy(store.controller.get(), SIGNAL(storeRevertedToFile()));
+
+    // The change is answered at once; its write starts after, and is held.
+    const QString longText = FullProfiles::textOf(400, 7);
+    if (change == "new") {
+        const QString id = successOf(*store.controller, cmd.createWidgetsProfile("new")).value("id").toString();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(store.run(cmd.switchWidgetsProfile(id)).contains("success"));
+    } else if (change == "copy") {
+        QVERIFY(store.run(cmd.copyWidgetsProfile(ids.at(1), "copy")).contains("success"));
+    } else if (change == "rename") {
+        QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.first(), longText)).contains("success"));
+    } else {
+        QJsonObject settings = FullProfiles::fullTextPayload(0);
+        settings.insert("Title", longText);
+        live.first()->send(KdPluginEvent::kSetSettings, settings);
+    }
+    QCOMPARE(held.loadAcquire(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(started.available() > 0, 20000);
+    // The window's thread goes on while the write is under way.
+    QCOMPARE(held.loadAcquire(), 1);
+    QCOMPARE(store.list().size(), change == "settings" || change == "rename" ? 8 : 9);
+    QVERIFY(toldSpy.isValid());
+    QCOMPARE(toldSpy.size(), 0);
+
+    // Refused: the store, the current profile and its buttons are back to what the file holds.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no room for"));
+    proceed.release(100);
+    QTRY_COMPARE_WITH_TIMEOUT(toldSpy.size(), 1, 20000);
+    QCOMPARE(toldSpy.first().first().value<QList<Change>>(), QList<Change> { told });
+    QCOMPARE(shownSpy.size(), shownAgain ? 1 : 0);
+    QStringList listed;
+    for (const QJsonValue &profile : store.list())
+        listed << profile.toObject().value("id").toString();
+    QCOMPARE(listed, ids);
+    QCOMPARE(store.list().first().toObject().value("title").toString(), FullProfiles::textOf(32, 0));
+    QCOMPARE(successOf(*store.controller, cmd.recentUsedWidgetsProfile()).value("id").toString(), ids.first());
+    const QJsonObject content = successOf(*store.controller, cmd.queryWidgetsProfileContent(ids.first()));
+    QCOMPARE(content.value("widget").toArray().size() + content.value("function_key").toArray().size(),
+        FullProfiles::kKeysPerProfile);
+    for (const QJsonValue &key : content.value("widget").toArray())
+        QVERIFY(store.testHost.hasPluginInstance(key.toObject().value("id").toString()));
+    // The button that handed its settings over is told the stored ones again, and keeps them.
+    if (change == "settings") {
+        QVERIFY(live.first());
+        QCOMPARE(live.first()->events.last().value("event").toObject().value("payload").toObject(),
+            FullProfiles::fullTextPayload(0));
+        const int events = live.first()->events.size();
+        live.first()->askForSettings();
+        QTRY_VERIFY(live.first()->events.size() > events);
+        QCOMPARE(live.first()->events.last().value("event").toObject().value("payload").toObject(),
+            FullProfiles::fullTextPayload(0));
+    }
+    // The file keeps what it held, and the quit writes nothing else into it.
+    QVERIFY(fileBytes(store.file()) == before);
+    store.controller.reset();
+    QVERIFY(fileBytes(store.file()) == before);
 }
 
 QTEST_MAIN(TestProfileStore)

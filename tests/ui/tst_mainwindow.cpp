@@ -419,6 +419,20 @@ void TestMainWindow::noPageOrDialogShowsARawKey()
             clipped << clippedTextsIn(notice);
             notice->close();
         }
+        // The profile file without room for changes, every kind of change named.
+        {
+            using Change = KdProfileController::Change;
+            QDialog *notice = controller.showProfileStoreFull(
+                { Change::NewProfile, Change::CopyOfProfile, Change::ProfileName, Change::ProfileChosen,
+                    Change::ProfileDeleted, Change::ProfileReset, Change::KeySettings, Change::NewKey, Change::KeyMoved,
+                    Change::KeyRemoved, Change::Other },
+                config + "/KdHotkeyProfiles.plist");
+            QCoreApplication::processEvents();
+            shown << rawKeysIn(notice);
+            clipped << clippedTextsIn(notice);
+            notice->close();
+            QCoreApplication::processEvents();
+        }
         // A settings file made anew after damage, at the start and during a run, and writes that
         // fail, each cause joining the notice.
         const QString common = config + "/CommonSetting.plist";
@@ -638,6 +652,10 @@ void TestMainWindow::everyDialogIsNamedByItsTitle()
                     CommonSettingController::RunSettings::StoredNotSaved);
             },
             [&] { controller.showSettingsNotSaved(QStringLiteral("/home/someone/CommonSetting.plist"), ENOSPC); },
+            [&] {
+                controller.showProfileStoreFull({ KdProfileController::Change::NewProfile },
+                    QStringLiteral("/home/someone/KdHotkeyProfiles.plist"));
+            },
             [&] {
                 controller.showSettingsFileRemade(QStringLiteral("/home/someone/CommonSetting.plist"),
                     QStringLiteral("/home/someone/CommonSetting.plist.damaged-20261216-180102"), false);
