@@ -599,6 +599,11 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
     return outcome;
 }
 
+bool SettingsFile::holdsLastWrite(const QString &path)
+{
+    return unchangedSinceRunReadIt(path);
+}
+
 SettingsFileNotifier *SettingsFile::notifier()
 {
     static QPointer<SettingsFileNotifier> notifier;

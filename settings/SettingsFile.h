@@ -64,6 +64,9 @@ public:
         bool gaveWay = false;
     };
     static Outcome writeWhole(const QString &path, const QSettings::SettingsMap &content);
+    // Whether the file on disk is the very version this run last wrote or read whole; false once
+    // it was emptied, damaged, replaced or removed since, or when the run never read it.
+    static bool holdsLastWrite(const QString &path);
 
     // Tells what became of the files; lives on the application thread.
     static SettingsFileNotifier *notifier();
