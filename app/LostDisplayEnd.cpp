@@ -1,8 +1,10 @@
 #include "app/LostDisplayEnd.h"
 
+#include "app/MainController.h"
 #include "app/QrvLogger.h"
 #include "app/RunFolder.h"
 #include "platform/DisplayLoss.h"
+#include "profiles/KdProfileController.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsSecrets.h"
 
@@ -21,12 +23,16 @@ std::atomic<bool> g_ending { false };
 void endInOrder()
 {
     qInfo().noquote() << DisplayLoss::endedLine();
-    // A refresh's tokens handed to the keyring a moment ago are taken before the end.
-    SettingsSecrets::saveBeforeExit(LostDisplayEnd::kSecretsWaitMs);
+    // A refresh's tokens handed to the keyring a moment ago are taken before the end, beside the
+    // profile store's last write: both within the grace an ending session gives.
+    std::thread secrets([] { SettingsSecrets::saveBeforeExit(LostDisplayEnd::kSecretsWaitMs); });
+    // The change the window answered last is on disk before the end, as at a quit.
+    KdProfileController::endSavesOfAll();
+    secrets.join();
     DisplayLoss::pauseAt("last-try");
-    // What a failed settings write left in memory: written now, or named in the log as lost; a
-    // settings file damaged or emptied since the run read it: made whole.
-    SettingsFile::lastTryForUnsaved();
+    // The rest of every end: what a failed settings write left in memory, written now or named in
+    // the log as lost; a settings file damaged or emptied since the run read it, made whole.
+    MainController::saveStoresAtEnd();
     QrvLogger::closeLogger();
     std::fflush(stdout);
     std::fflush(stderr);

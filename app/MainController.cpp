@@ -154,9 +154,17 @@ MainController::~MainController()
     // above have written theirs; the log's last word on each file is then true. A file damaged or
     // emptied since the run read it, and met by none of their writes, is made whole there too.
     DisplayLoss::pauseAt("last-try");
-    SettingsFile::lastTryForUnsaved();
+    saveStoresAtEnd();
     // What the keyring never took is named, now that nothing more can reach it.
     SettingsSecrets::endOfRun();
+}
+
+void MainController::saveStoresAtEnd()
+{
+    // At a quit the profile controller has done its part in its destructor, after its plug-ins
+    // handed over their last settings; a lost display's end reaches it here.
+    KdProfileController::endSavesOfAll();
+    SettingsFile::lastTryForUnsaved();
 }
 
 bool isDriverInstall()

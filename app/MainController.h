@@ -107,6 +107,11 @@ public:
     // sender, the others with the application object); 0 ends them when the one argument
     // after the program name begins with "--run-from-launchd".
     static QList<int> startUpCodes(const QStringList &arguments);
+    // What every end of a run does for the store files, the quit's and a lost display's alike:
+    // the profile store's waiting saves handed over and its write under way waited for, then a
+    // last try for what a failed write left in memory and for a file damaged or emptied since the
+    // run read it (made whole). Any thread; needs neither the event loop nor the display.
+    static void saveStoresAtEnd();
 
     MainController(int &argc, char **argv, const QString &uniqueKey);
     ~MainController() override;

@@ -15,8 +15,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
+#include <set>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -339,6 +342,13 @@ void DisplayLoss::pauseAt(const char *moment)
         named = std::strncmp(at, moment, length) == 0 && (at[length] == ',' || at[length] == '\0');
     if (!named)
         return;
+    static std::mutex lock;
+    static std::set<std::string> *passed = new std::set<std::string>; // never freed: ends use it
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        if (!passed->insert(moment).second)
+            return;
+    }
     std::fprintf(stderr, "paused at %s: %d\n", moment, int(::getpid()));
     std::fflush(stderr);
     ::raise(SIGSTOP);

@@ -56,5 +56,6 @@ public:
     // For tests only: when ORVEL_PAUSE_AT names `moment` (alone or in a list apart by commas), the
     // process says so on standard error ("paused at <moment>: <pid>") and stops itself (SIGSTOP)
     // until continued, so a test can act at that moment every time (end the display, send a signal).
+    // Once a run for each moment: the end the test brings may pass the same place again.
     static void pauseAt(const char *moment);
 };

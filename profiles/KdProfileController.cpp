@@ -6,6 +6,7 @@
 #include "profiles/LatestJobThread.h"
 #include "profiles/MixerProfileController.h"
 #include "profiles/QrvMixerHelper.h"
+#include "platform/DisplayLoss.h"
 #include "settings/PlistSettingsFormat.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsPathProvider.h"
@@ -19,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -29,7 +31,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include <sys/stat.h>
 
 // Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser where it is used.
 // Calling it from here also keeps the resource in binaries that link the static library.
@@ -129,33 +130,17 @@ qint64 rawBytesOf(const KdProfileController::HotkeyProfileInfo &profile)
     return bytes;
 }
 
-// Identifies one version of the file: whether it is still the one this store last wrote or read.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modified = 0;
-    bool operator==(const FileStamp &other) const
-    {
-        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-            && modified == other.modified;
-    }
+// The controllers alive, for an end that cannot go through their destructors (a lost display's).
+struct LiveControllers {
+    std::mutex lock;
+    QList<KdProfileController *> controllers;
 };
 
-FileStamp stampOf(const QString &path)
+LiveControllers &liveControllers()
 {
-    struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return { true, st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
-}
-
-// The stamp of the file as this process last left it.
-FileStamp &lastStamp()
-{
-    static FileStamp stamp;
-    return stamp;
+    // Never freed: a lost display's end may reach it while the process's statics go.
+    static LiveControllers *live = new LiveControllers;
+    return *live;
 }
 
 } // namespace
@@ -185,21 +170,19 @@ KdProfileController::KdProfileController(KdOrvelPluginSystem *pluginHost, QObjec
     });
     onLoadProfiles();
     readPresets();
+    std::lock_guard<std::mutex> locker(liveControllers().lock);
+    liveControllers().controllers.append(this);
 }
 
 KdProfileController::~KdProfileController()
 {
     emit destroying();
-    ending = true;
-    saveTimer->stop();
-    // What waits goes first: a write under way gives way to it, so the quit waits for one.
-    writeIfDirty();
-    waitForWrites();
-    // Only what the file lacks: a large file is not written again at every quit.
-    if (!(stampOf(KdProfileControllerPrivate::getKdProfileSettingsPath()) == lastStamp())) {
-        saveDirty = true;
-        writeIfDirty();
+    {
+        // Waits for an end under way on another thread, which then has this store's saves done.
+        std::lock_guard<std::mutex> locker(liveControllers().lock);
+        liveControllers().controllers.removeAll(this);
     }
+    endSaves();
     writer.reset();
     if (storeLeftToProcessEnd) {
         struct Store {
@@ -210,6 +193,29 @@ KdProfileController::~KdProfileController()
         // Deliberately never deleted (see leaveStoreToProcessEnd).
         new Store { std::move(profiles), std::move(payloadTexts), std::move(lastWritten) };
     }
+}
+
+void KdProfileController::endSaves()
+{
+    ending = true;
+    if (QThread::currentThread() == thread())
+        saveTimer->stop();
+    // What waits goes first: a write under way gives way to it, so the end waits for one.
+    writeIfDirty();
+    waitForWrites();
+    // Only what the file lacks: a large file is not written again at every end. One emptied,
+    // damaged or replaced since the writer made it gets the store whole again.
+    if (!SettingsFile::holdsLastWrite(KdProfileControllerPrivate::getKdProfileSettingsPath())) {
+        saveDirty = true;
+        writeIfDirty();
+    }
+}
+
+void KdProfileController::endSavesOfAll()
+{
+    std::lock_guard<std::mutex> locker(liveControllers().lock);
+    for (KdProfileController *controller : qAsConst(liveControllers().controllers))
+        controller->endSaves();
 }
 
 void KdProfileController::flushSaves()
@@ -639,8 +645,7 @@ bool KdProfileController::onLoadProfiles()
     settings.endGroup();
     if (!consistent) // kept as it was before the next save rewrites it
         SettingsFile::keepCopyAside(path, QStringLiteral("disagrees with itself"));
-    lastStamp() = stampOf(path);
-    lastFileBytes = lastStamp().size;
+    lastFileBytes = QFileInfo(path).size();
     lastWritten = std::make_shared<const StoreSnapshot>(snapshot());
     // The payloads' texts are made ahead of the first write of a large store, on the writer's
     // thread while the start goes on, so that a change soon after the start, or at the quit, is
@@ -679,7 +684,8 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
         return WriteResult::Written;
     }
     saveDirty = false;
-    saveTimer->stop();
+    if (QThread::currentThread() == thread())
+        saveTimer->stop();
     const std::uint64_t ticket = ++writeTickets;
     writer->post([this, ticket, aside, changesUpTo = changeSerial, store = snapshot()] {
         WriteDone done;
@@ -695,6 +701,7 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
             if (newerWaits())
                 return;
             PlistSettingsFormat::setGiveWay(newerWaits);
+            DisplayLoss::pauseAt("store-write");
             const SettingsFile::Outcome outcome
                 = SettingsFile::writeWhole(KdProfileControllerPrivate::getKdProfileSettingsPath(), content);
             PlistSettingsFormat::setGiveWay(nullptr);
@@ -703,6 +710,9 @@ KdProfileController::WriteResult KdProfileController::writeIfDirty(WriteMode mod
             done.result = outcome.written ? WriteResult::Written
                 : outcome.full            ? WriteResult::Full
                                           : WriteResult::Failed;
+            done.fileBytes = QFileInfo(KdProfileControllerPrivate::getKdProfileSettingsPath()).size();
+            // Written, its outcome not yet taken: an end may come between.
+            DisplayLoss::pauseAt("store-written");
         }
         done.written = store;
         {
@@ -740,9 +750,8 @@ KdProfileController::WriteResult KdProfileController::takeWriteOutcome()
     }
     takenTicket = done.ticket;
     const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
-    lastStamp() = stampOf(path);
     if (done.result == WriteResult::Written) {
-        lastFileBytes = lastStamp().size;
+        lastFileBytes = done.fileBytes;
         lastRawBytes = done.rawBytes;
         rawBytesByProfile = std::move(done.rawByProfile);
         lastWritten = std::make_shared<const StoreSnapshot>(std::move(done.written));

@@ -98,6 +98,13 @@ public:
     // Writes now what is waiting for the end of a burst of changes, and returns once the file
     // holds the store as it is (the quit does it too).
     void flushSaves();
+    // Every end of the run, on whichever thread runs it (a lost display's end runs on one of its
+    // own while the window's thread stays stopped): what waits is handed over, the write under
+    // way waited for, and a file that is no longer the one the writer made (emptied, damaged or
+    // replaced by another program since) gets the store whole again. Nothing reaches the windows.
+    void endSaves();
+    // endSaves for every controller alive: for an end that cannot go through their destructors.
+    static void endSavesOfAll();
 
 signals:
     // Emitted first thing in the destructor, while everything still works: the profile
@@ -182,6 +189,8 @@ private:
         std::uint64_t changesUpTo = 0;
         WriteResult result = WriteResult::Written;
         qint64 rawBytes = 0;
+        // The file's size as the writer left it.
+        qint64 fileBytes = 0;
         QHash<QString, qint64> rawByProfile;
         StoreSnapshot written;
     };
