@@ -271,6 +271,10 @@ void TestStoreEnds::answeredChangeOutlivesEveryEnd()
 
 int main(int argc, char **argv)
 {
+    // The rows send these signals; one ignored as this program started (a shell's background
+    // job starts with SIGINT ignored) would stay ignored in every run it starts.
+    for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP })
+        std::signal(signalNumber, SIG_DFL);
     const QByteArray end = qgetenv(kRunVariable);
     if (!end.isEmpty())
         return endRun(argc, argv, end);
