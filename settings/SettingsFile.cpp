@@ -175,15 +175,7 @@ QString keyOf(const QString &path)
 // is damaged would only cost its size again (a large profile file at every save).
 bool unchangedSinceRunReadIt(const QString &path)
 {
-    Stamp last;
-    {
-        QMutexLocker locker(&kept().lock);
-        const auto it = kept().files.constFind(keyOf(path));
-        if (it == kept().files.cend() || !it->hasLastRead)
-            return false;
-        last = it->stamp;
-    }
-    return last.regular && last.size > 0 && stampOf(path) == last;
+    return SettingsFile::holdsLastWrite(path) && stampOf(path).size > 0;
 }
 
 QSettings::SettingsMap contentOf(QSettings &settings)

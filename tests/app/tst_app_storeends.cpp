@@ -6,7 +6,7 @@
 // (ORVEL_STOREENDS_RUN), which stops itself at the moment (ORVEL_PAUSE_AT) for the test to end it.
 #include "../FullProfiles.h"
 #include "../TestTime.h"
-#include "OwnXServer.h"
+#include "NewRun.h"
 #include "RunOutput.h"
 #include "app/EventCode.h"
 #include "app/LostDisplayEnd.h"
@@ -200,28 +200,12 @@ void TestStoreEnds::answeredChangeOutlivesEveryEnd()
     const QStringList ids = FullProfiles::writeFullHotkeyProfiles(profileFile(home.path()), kProfiles);
     QCOMPARE(ids.size(), kProfiles);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ownHomeEnvironment(home);
     env.insert(kRunVariable, QString::fromLatin1(end));
     env.insert(kHomeVariable, home.path());
     env.insert(kMomentVariable, QString::fromLatin1(moment));
-    env.insert("HOME", home.path());
-    env.insert("ORVEL_INSTANCE_BASE", home.path());
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
-    QDir().mkpath(home.filePath("runtime"));
-    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "ORVEL_PAUSE_AT" })
-        env.remove(name);
     QProcess server;
-    if (display) {
-        const QString shown = startServer(server);
-        QVERIFY(!shown.isEmpty());
-        env.insert("DISPLAY", shown);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("WAYLAND_DISPLAY");
-    } else {
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    }
+    QVERIFY(showRunOn(env, server, display));
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);

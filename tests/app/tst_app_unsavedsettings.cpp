@@ -398,18 +398,10 @@ QByteArray readAll(const QString &path)
 
 QProcessEnvironment runEnvironment(const QTemporaryDir &home, const char *run, bool freed)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ownHomeEnvironment(home);
     env.insert(kRunVariable, QString::fromLatin1(run));
     env.insert(kHomeVariable, home.path());
     env.insert(kFreedVariable, freed ? "1" : "0");
-    env.insert("HOME", home.path());
-    env.insert("ORVEL_INSTANCE_BASE", home.path());
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
-    QDir().mkpath(home.filePath("runtime"));
-    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
-        env.remove(name);
     return env;
 }
 
@@ -692,15 +684,7 @@ void TestUnsavedSettings::fileDamagedAtTheEndIsMadeWhole()
     QProcessEnvironment env = runEnvironment(home, display ? "signed-in display" : "signed-in quit", false);
     env.insert("ORVEL_PAUSE_AT", "last-try");
     QProcess server;
-    if (display) {
-        const QString shown = startServer(server);
-        QVERIFY(!shown.isEmpty());
-        env.insert("DISPLAY", shown);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("WAYLAND_DISPLAY");
-    } else {
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    }
+    QVERIFY(showRunOn(env, server, display));
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);

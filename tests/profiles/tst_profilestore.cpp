@@ -150,6 +150,31 @@ QByteArray compactPayload(int profile, int key)
         .toJson(QJsonDocument::Compact);
 }
 
+// Holds every write of the hotkey file at its start until the test lets them go (or it ends).
+struct HeldWrites {
+    QSemaphore started;
+    QSemaphore proceed;
+    QAtomicInt held;
+    HeldWrites()
+    {
+        PlistSettingsFormat::setWriteFaults([this](const QString &file) {
+            if (QFileInfo(file).fileName().startsWith(kHotkeyFile)) {
+                held.ref();
+                started.release();
+                // Only a write that holds the window's thread outlives this: the test fails then.
+                proceed.tryAcquire(1, 20000);
+                held.deref();
+            }
+            return PlistSettingsFormat::WriteFault();
+        });
+    }
+    ~HeldWrites()
+    {
+        proceed.release(100);
+        PlistSettingsFormat::setWriteFaults(nullptr);
+    }
+};
+
 } // namespace
 
 class TestProfileStore : public QObject {
@@ -358,36 +383,20 @@ void TestProfileStore::largeSaveHoldsNeitherTheWindowNorTheQuit()
     QVERIFY(QFileInfo(store.file()).size() > 1 << 20);
     QVERIFY(store.start(false));
     store.controller->flushSaves();
-    QSemaphore started;
-    QSemaphore proceed;
-    QAtomicInt held;
-    PlistSettingsFormat::setWriteFaults([&](const QString &file) {
-        if (QFileInfo(file).fileName().startsWith(kHotkeyFile)) {
-            held.ref();
-            started.release();
-            // Only a write that holds the task's thread outlives this: the test fails then.
-            proceed.tryAcquire(1, 20000);
-            held.deref();
-        }
-        return PlistSettingsFormat::WriteFault();
-    });
-    const auto letGo = qScopeGuard([&] {
-        proceed.release(100);
-        PlistSettingsFormat::setWriteFaults(nullptr);
-    });
+    HeldWrites writes;
 
     // The task answers while its write is under way; the window's thread goes on meanwhile.
     QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.first(), "first")).contains("success"));
-    QTRY_VERIFY_WITH_TIMEOUT(started.available() > 0, 20000);
-    QCOMPARE(held.loadAcquire(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(writes.started.available() > 0, 20000);
+    QCOMPARE(writes.held.loadAcquire(), 1);
     QCOMPARE(store.list().size(), 8);
     QVERIFY(store.run(cmd.updateWidgetsProfileTitle(ids.last(), "second")).contains("success"));
-    QCOMPARE(held.loadAcquire(), 1);
+    QCOMPARE(writes.held.loadAcquire(), 1);
 
     // The quit waits for the writes: the file holds both changes after it, and nothing else.
-    proceed.release(100);
+    writes.proceed.release(100);
     store.controller.reset();
-    QCOMPARE(held.loadAcquire(), 0);
+    QCOMPARE(writes.held.loadAcquire(), 0);
     QSettings saved(store.file(), PlistSettingsFormat::format());
     QCOMPARE(saved.value("ProfileGroup/ProfileArray/1/title").toString(), QString("first"));
     QCOMPARE(saved.value("ProfileGroup/ProfileArray/8/title").toString(), QString("second"));
@@ -429,24 +438,8 @@ void TestProfileStore::refusedAfterTheAnswerIsUndoneAndTold()
     const QByteArray before = fileBytes(store.file());
     PlistSettingsFormat::setHotkeyCapForTests(before.size() + 200);
     // Its writes are held at their start until the test lets them go.
-    QSemaphore started;
-    QSemaphore proceed;
-    QAtomicInt held;
-    PlistSettingsFormat::setWriteFaults([&](const QString &file) {
-        if (QFileInfo(file).fileName().startsWith(kHotkeyFile)) {
-            held.ref();
-            started.release();
-            // Only a write that holds the window's thread outlives this: the test fails then.
-            proceed.tryAcquire(1, 20000);
-            held.deref();
-        }
-        return PlistSettingsFormat::WriteFault();
-    });
-    const auto letGo = qScopeGuard([&] {
-        proceed.release(100);
-        PlistSettingsFormat::setWriteFaults(nullptr);
-        PlistSettingsFormat::setHotkeyCapForTests(0);
-    });
+    const auto noCap = qScopeGuard([] { PlistSettingsFormat::setHotkeyCapForTests(0); });
+    HeldWrites writes;
     QSignalSpy toldSpy(store.controller.get(), SIGNAL(storeFull(QList<KdProfileController::Change>)));
     QSignalSpy shownSpy(store.controller.get(), SIGNAL(storeRevertedToFile()));
 
@@ -465,17 +458,17 @@ void TestProfileStore::refusedAfterTheAnswerIsUndoneAndTold()
         settings.insert("Title", longText);
         live.first()->send(KdPluginEvent::kSetSettings, settings);
     }
-    QCOMPARE(held.loadAcquire(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(started.available() > 0, 20000);
+    QCOMPARE(writes.held.loadAcquire(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(writes.started.available() > 0, 20000);
     // The window's thread goes on while the write is under way.
-    QCOMPARE(held.loadAcquire(), 1);
+    QCOMPARE(writes.held.loadAcquire(), 1);
     QCOMPARE(store.list().size(), change == "settings" || change == "rename" ? 8 : 9);
     QVERIFY(toldSpy.isValid());
     QCOMPARE(toldSpy.size(), 0);
 
     // Refused: the store, the current profile and its buttons are back to what the file holds.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no room for"));
-    proceed.release(100);
+    writes.proceed.release(100);
     QTRY_COMPARE_WITH_TIMEOUT(toldSpy.size(), 1, 20000);
     QCOMPARE(toldSpy.first().first().value<QList<Change>>(), QList<Change> { told });
     QCOMPARE(shownSpy.size(), shownAgain ? 1 : 0);
