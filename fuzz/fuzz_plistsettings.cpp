@@ -7,6 +7,8 @@
 #include "settings/PlistSettingsFormat.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -20,6 +22,39 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 // 256 MB hotkey store passes with room.
 constexpr FuzzSupport::CostBound kCost { 8 << 20, 32, 1.0, 1.0 };
 
+// The bytes the map's texts and data take, a shared one counted at each use: about what its
+// written form takes. Bounded work: a read makes a bounded number of values.
+qint64 contentBytes(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QString:
+        return value.toString().size();
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    case QMetaType::QStringList: {
+        qint64 bytes = 0;
+        for (const QString &text : value.toStringList())
+            bytes += text.size();
+        return bytes;
+    }
+    case QMetaType::QVariantList: {
+        qint64 bytes = 0;
+        for (const QVariant &item : value.toList())
+            bytes += contentBytes(item);
+        return bytes;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        qint64 bytes = 0;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            bytes += it.key().size() + contentBytes(it.value());
+        return bytes;
+    }
+    default:
+        return 8;
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const FuzzSupport::CostScope cost(kCost, size);
@@ -28,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     in.open(QIODevice::ReadOnly);
     QSettings::SettingsMap map;
     if (!PlistSettingsFormat::read(in, map))
+        return 0;
+    // A list that names one long text many times reads at little cost, and its written form holds
+    // the text at each use: what that write costs follows the content (bounded by the file's cap),
+    // not the input. Only the read is held to the input's size then.
+    qint64 content = 0;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        content += it.key().size() + contentBytes(it.value());
+    if (content > qint64(kCost.bytesPerByte) / 4 * qint64(size) + (1 << 20))
         return 0;
 
     QByteArray written;
