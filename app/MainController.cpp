@@ -326,6 +326,10 @@ void MainController::closeEverything()
     qInfo().noquote() << "[MainController] closing:"
                       << (m_closingReason.isEmpty() ? QStringLiteral("asked inside the program") : m_closingReason);
     DisplayLoss::pauseAt("quit");
+    // The profile store's last write runs beside the console's closing: the end then waits for
+    // little, within the grace a session or the console gives the quit.
+    if (m_profileController)
+        m_profileController->beginEndSaves();
     // A restart's new process opens the console and reads the keyring: it waits for the keyring's
     // moment and the console's closing. A quit's event loop waits for neither: the windows and
     // plug-ins are taken down while the console closes, and the process ends once it is done

@@ -195,6 +195,32 @@ KdProfileController::~KdProfileController()
     }
 }
 
+bool KdProfileController::fileIsNotTheWriters() const
+{
+    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
+    if (SettingsFile::holdsLastWrite(path))
+        return false;
+    // At the default filter: every profile would be lost with it.
+    qInfo().noquote() << "[Settings]" << path
+                      << "is no longer the file this run last wrote (emptied, damaged, replaced or removed by another "
+                         "program): the profiles this run holds are written to it whole again";
+    return true;
+}
+
+void KdProfileController::beginEndSaves()
+{
+    // The quit's first moment: what waits, or a file to make whole again, is written beside the
+    // console's closing, so that the end waits for little or nothing. A write under way gives
+    // the file the store; the end looks at it again once it is done. A refusal from here on
+    // leaves the store as it is: the window is going.
+    ending = true;
+    saveTimer->stop();
+    if (!saveDirty && (writer->busy() || !fileIsNotTheWriters()))
+        return;
+    saveDirty = true;
+    writeIfDirty(WriteMode::MayGoAside);
+}
+
 void KdProfileController::endSaves()
 {
     ending = true;
@@ -205,7 +231,7 @@ void KdProfileController::endSaves()
     waitForWrites();
     // Only what the file lacks: a large file is not written again at every end. One emptied,
     // damaged or replaced since the writer made it gets the store whole again.
-    if (!SettingsFile::holdsLastWrite(KdProfileControllerPrivate::getKdProfileSettingsPath())) {
+    if (fileIsNotTheWriters()) {
         saveDirty = true;
         writeIfDirty();
     }
@@ -584,6 +610,11 @@ bool KdProfileController::onLoadProfiles()
     rawBytesByProfile.clear();
 
     const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
+    const QFileInfo found(path);
+    if (found.isFile() && found.size() == 0)
+        qInfo().noquote() << "[Settings]" << path
+                          << "is empty (emptied by another program, or a run killed before it wrote it): the profiles "
+                             "start from the default profile";
     SettingsFile file(path, SettingsFile::ReadOnly);
     QSettings &settings = file.settings();
     if (settings.status() != QSettings::NoError)

@@ -105,6 +105,9 @@ public:
     void endSaves();
     // endSaves for every controller alive: for an end that cannot go through their destructors.
     static void endSavesOfAll();
+    // The quit begins (on the window's thread): what endSaves would write is started now, beside
+    // the rest of the closing, without waiting for it.
+    void beginEndSaves();
 
 signals:
     // Emitted first thing in the destructor, while everything still works: the profile
@@ -199,6 +202,9 @@ private:
     WriteResult takeWriteOutcome();
     // Waits for every write handed to the writer and takes its outcome.
     WriteResult waitForWrites();
+    // The file is no longer the one the writer made (emptied, damaged, replaced or removed since):
+    // told in the log.
+    bool fileIsNotTheWriters() const;
     // The store back to the last one written (or read), its current profile's plug-ins with it:
     // true when the profiles or the current profile's buttons changed (the window shows them again).
     bool revertToWritten();
