@@ -215,10 +215,15 @@ void KdProfileController::beginEndSaves()
     // leaves the store as it is: the window is going.
     ending = true;
     saveTimer->stop();
-    if (!saveDirty && (writer->busy() || !fileIsNotTheWriters()))
+    if (saveDirty) {
+        writeIfDirty(WriteMode::MayGoAside);
         return;
-    saveDirty = true;
-    writeIfDirty(WriteMode::MayGoAside);
+    }
+    if (writer->busy() || !fileIsNotTheWriters())
+        return;
+    // Nothing new since the last write: the file is made whole from what that write held, without
+    // turning a large store into its million entries again (seconds of the quit's grace).
+    writer->post([] { SettingsFile::remakeIfBroken(KdProfileControllerPrivate::getKdProfileSettingsPath()); });
 }
 
 void KdProfileController::endSaves()
@@ -227,11 +232,15 @@ void KdProfileController::endSaves()
     if (QThread::currentThread() == thread())
         saveTimer->stop();
     // What waits goes first: a write under way gives way to it, so the end waits for one.
+    qCDebug(lcProfiles) << "[KdProfileController] the end: changes waiting" << saveDirty << "- a write under way"
+                        << writer->busy();
     writeIfDirty();
     waitForWrites();
-    // Only what the file lacks: a large file is not written again at every end. One emptied,
-    // damaged or replaced since the writer made it gets the store whole again.
-    if (fileIsNotTheWriters()) {
+    // Only what the file lacks: a large file is not written again at every end. One emptied or
+    // damaged since the writer made it is made whole from what that write held; one replaced or
+    // removed gets the store whole again.
+    const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
+    if (fileIsNotTheWriters() && !SettingsFile::remakeIfBroken(path) && !SettingsFile::holdsLastWrite(path)) {
         saveDirty = true;
         writeIfDirty();
     }

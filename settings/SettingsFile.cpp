@@ -880,19 +880,24 @@ void SettingsFile::lastTryForUnsaved()
             if (it->hasLastRead)
                 read << it.key();
     }
-    for (const QString &path : qAsConst(read)) {
-        // Made whole by the writer in one whole write, as an opening would.
-        std::lock_guard<QRecursiveMutex> opening(openingLock());
-        QString aside;
-        if (brokenSinceRead(path, ReadOnly) && !isHeld(path) && prepareForWriting(path, true, aside))
-            makeWhole(path, aside, {});
-    }
+    for (const QString &path : qAsConst(read))
+        remakeIfBroken(path);
     if (writeHeldAndUnsaved(false))
         return;
     for (const QString &path : unsavedFiles())
         qCInfo(lcSettingsFile).noquote() << "[Settings]" << path
                                          << "could not be saved (" + qt_error_string(unsavedError(path))
                 + ") - what was set since its last write is lost with this run";
+}
+
+bool SettingsFile::remakeIfBroken(const QString &path)
+{
+    // Made whole by the writer in one whole write, as an opening would.
+    std::lock_guard<QRecursiveMutex> opening(openingLock());
+    QString aside;
+    if (!brokenSinceRead(path, ReadOnly) || isHeld(path) || !prepareForWriting(path, true, aside))
+        return false;
+    return makeWhole(path, aside, {}).written;
 }
 
 void SettingsFile::setRemake(Remake remake)

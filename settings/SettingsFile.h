@@ -101,6 +101,10 @@ public:
     // the writer (its defaults, then what the run last read or wrote of it).
     // Any thread; nothing of it needs the event loop or the display.
     static void lastTryForUnsaved();
+    // What the end's last try does for one file: damaged or emptied since the run last read or
+    // wrote it, it is made whole from what the run holds of it (no store needs to turn its content
+    // into entries again). True when it was, and is written.
+    static bool remakeIfBroken(const QString &path);
 
     // What a damaged file is made anew from before what the run holds of it: the file's defaults,
     // set into `settings` (empty, at its root, writing nowhere: the writer writes the whole).
