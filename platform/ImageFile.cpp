@@ -535,11 +535,12 @@ QByteArray drawnBytes(const QByteArray &bytes)
         if (!b.has(entry, 16))
             break;
         const qint64 offset = b.le32(entry + 12);
-        if (!b.startsWith(offset, kPngSignature, 8))
+        // An entry claiming bytes beyond the file is left as it is, for the probe to refuse.
+        if (!b.startsWith(offset, kPngSignature, 8) || !b.has(offset, b.le32(entry + 8)))
             continue;
         auto copy = copies.constFind(offset);
         if (copy == copies.constEnd()) {
-            const qint64 end = std::min<qint64>(b.size(), offset + b.le32(entry + 8));
+            const qint64 end = offset + b.le32(entry + 8);
             const QByteArray drawn = drawnPng(bytes, offset, end, changed);
             if (!changed || out.size() + qint64(drawn.size()) > std::numeric_limits<int>::max())
                 continue;

@@ -547,6 +547,8 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget_data()
     // An icon's reader reads a PNG entry in one piece of the size the entry claims.
     QTest::newRow("icon whose PNG entry claims 4 GB") << iconClaiming(blackPng(48, 48), 0xfffdff45u) << QSize()
                                                      << QSize();
+    QTest::newRow("icon whose PNG entry, with texts, claims 4 GB")
+        << iconClaiming(withChunks(blackPng(48, 48), inflatingTexts(2)), 0xfffdff45u) << QSize() << QSize();
     QTest::newRow("icon whose PNG entry claims 8 bytes past the end")
         << iconClaiming(blackPng(48, 48), quint32(blackPng(48, 48).size() + 8)) << QSize() << QSize();
 }
