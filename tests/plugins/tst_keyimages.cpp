@@ -128,7 +128,6 @@ QByteArray iconAround(const QByteArray &image)
 QByteArray iconClaiming(const QByteArray &image, quint32 bytes)
 {
     QByteArray icon = iconAround(image);
-    icon.replace(14, 4, QByteArray(4, '\0'));
     for (int i = 0; i < 4; ++i)
         icon[14 + i] = char(bytes >> (8 * i));
     return icon;
@@ -530,23 +529,22 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget_data()
     QTest::newRow("GIF of 30 bytes on a screen of no width, a frame placed at 60000")
         << gif(0, 1028, 256, 256, 60000, 73) << QSize(150, 108) << QSize();
     QTest::newRow("GIF of 3000 x 2000, one flat colour")
-        << gifOf(QSize(3000, 2000), { { QRect(0, 0, 3000, 2000), flatIndices(QSize(3000, 2000)) } })
-        << QSize(150, 108) << QSize(162, 108);
+        << gifOf(QSize(3000, 2000), { { QRect(0, 0, 3000, 2000), flatIndices(QSize(3000, 2000)) } }) << QSize(150, 108)
+        << QSize(162, 108);
     QTest::newRow("GIF of 2400 x 2000, speckled")
         << gifOf(QSize(2400, 2000), { { QRect(0, 0, 2400, 2000), speckledIndices(QSize(2400, 2000)) } })
         << QSize(150, 108) << QSize(150, 125);
     QTest::newRow("GIF of 3000 x 2000, its frame 10 pixels within the screen")
         << gifOf(QSize(3000, 2000), { { QRect(10, 10, 2980, 1980), flatIndices(QSize(2980, 1980)) } })
         << QSize(150, 108) << QSize(162, 108);
+    const QVector<QPair<QRect, QByteArray>> animation { { QRect(0, 0, 3000, 2000), flatIndices(QSize(3000, 2000)) },
+        { QRect(100, 100, 64, 64), speckledIndices(QSize(64, 64)) },
+        { QRect(2000, 1000, 900, 900), speckledIndices(QSize(900, 900)) } };
     QTest::newRow("GIF animation of 3000 x 2000, three frames")
-        << gifOf(QSize(3000, 2000),
-               { { QRect(0, 0, 3000, 2000), flatIndices(QSize(3000, 2000)) },
-                   { QRect(100, 100, 64, 64), speckledIndices(QSize(64, 64)) },
-                   { QRect(2000, 1000, 900, 900), speckledIndices(QSize(900, 900)) } })
-        << QSize(150, 108) << QSize(162, 108);
+        << gifOf(QSize(3000, 2000), animation) << QSize(150, 108) << QSize(162, 108);
     // An icon's reader reads a PNG entry in one piece of the size the entry claims.
-    QTest::newRow("icon whose PNG entry claims 4 GB") << iconClaiming(blackPng(48, 48), 0xfffdff45u) << QSize()
-                                                     << QSize();
+    QTest::newRow("icon whose PNG entry claims 4 GB")
+        << iconClaiming(blackPng(48, 48), 0xfffdff45u) << QSize() << QSize();
     QTest::newRow("icon whose PNG entry, with texts, claims 4 GB")
         << iconClaiming(withChunks(blackPng(48, 48), inflatingTexts(2)), 0xfffdff45u) << QSize() << QSize();
     QTest::newRow("icon whose PNG entry claims 8 bytes past the end")
