@@ -3,15 +3,16 @@
 # ones whose header says something else than what they decode to: a top-down BMP of 70 bytes
 # claiming 16000 x 16000, icons whose directory says 256 x 256 around a PNG claiming (or
 # holding) far more, GIFs whose screen or frame claims 65535 x 65535, PNG and JPEG headers
-# claiming 65535 x 65535, a progressive JPEG. Then the shapes whose cost lies elsewhere than in
-# their header: PNGs of 2 x 2 carrying compressed text chunks (zTXt, iTXt) and an ICC profile that
-# inflate to megabytes each, alone and inside an icon; RLE4 and RLE8 bitmaps of 320 bytes, and a
-# progressive JPEG of a few hundred, claiming sizes only their codes could fill; GIF screens and
-# frames of a few dozen bytes that their codes cannot draw, beside sound GIFs past 4 megapixels
-# (flat, an animation); an icon whose PNG entry claims 4 GB; a PNG claiming 2^32 - 1 x 2^32 - 1
-# (whose sides multiplied overflow). The JPEGs are made from the two small sound ones in the
-# folder (written once by Qt's JPEG writer). The fuzzer's findings are kept beside them, named
-# by their shape (gif-..., ico-...), and never written here.
+# claiming 65535 x 65535, a PPM claiming 6000 x 6000 in 120 bytes, a progressive JPEG. Then the
+# shapes whose cost lies elsewhere than in their header: PNGs of 2 x 2 carrying compressed text
+# chunks (zTXt, iTXt) and an ICC profile that inflate to megabytes each, alone and inside an
+# icon; RLE4 and RLE8 bitmaps of 320 bytes, and a progressive JPEG of a few hundred, claiming
+# sizes only their codes could fill; GIF screens and frames of a few dozen bytes that their codes
+# cannot draw, beside sound GIFs past 4 megapixels (flat, an animation); an icon whose PNG entry
+# claims 4 GB; a PNG claiming 2^32 - 1 x 2^32 - 1 (whose sides multiplied overflow). The JPEGs
+# are made from the two small sound ones in the folder (written once by Qt's JPEG writer). The
+# fuzzer's findings are kept beside them, named by their shape (gif-..., ico-..., ppm-...), and
+# never written here.
 #   python3 fuzz/make_picture_seeds.py fuzz/corpus/fuzz_keypicture
 import os
 import struct
@@ -175,6 +176,7 @@ def main():
         "claims-gif-screen-65535x65535.gif": gif((65535, 65535)),
         "claims-gif-frame-30000x30000-on-1x1.gif": gif((1, 1), (30000, 30000)),
         "claims-ppm-60000x60000.ppm": b"P6\n60000 60000\n255\n" + b"\0" * 12,
+        "claims-ppm-6000x6000-in-120-bytes.ppm": b"P6\n6000 6000\n255\n".ljust(120, b"\xff"),
         # Screens and frames their codes cannot draw, of a few dozen bytes, and sound GIFs past 4
         # megapixels whose codes draw them: one flat colour, and an animation of three frames.
         "claims-gif-screen-3000x2000-drawing-one-pixel.gif": gif((3000, 2000)),

@@ -553,6 +553,19 @@ QByteArray drawnBytes(const QByteArray &bytes)
     return out;
 }
 
+// The fewest bytes a picture of a format whose header is the truth (its decoder makes the whole
+// picture from the header before reading a pixel) holds its pixels in: a raw bitmap (P4) and an
+// XBM a bit a pixel, a raw pixmap (P6) and a plain one (P3) three bytes or characters, any other
+// map and an XPM a byte or a character.
+qint64 leastBytesFor(const QByteArray &format, const Bytes &b, qint64 pixels)
+{
+    if (format == "xbm" || (format == "pbm" && b.u8(1) == '4'))
+        return pixels / 8;
+    if (format == "ppm")
+        return pixels * 3;
+    return pixels;
+}
+
 std::atomic<quint64> decodesRun { 0 };
 
 // Pictures read from files, at the size they were asked for, while their files stay as they were
@@ -619,6 +632,7 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
     qint64 coefficientBytes = 0;
     JpegScans scans;
     qint64 gifDrawn = 0;
+    bool headerIsTruth = false;
     QString why;
     if (pngExtent(b, 0, extent)) {
         probe.format = "png";
@@ -652,6 +666,7 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
             return probe;
         }
         probe.format = format;
+        headerIsTruth = true;
         extent.width = size.width();
         extent.height = size.height();
     }
@@ -688,6 +703,14 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
             probe.refusal = QStringLiteral("its JPEG has %1 scans").arg(scans.count);
         if (!probe.refusal.isEmpty())
             return probe;
+    }
+    if (headerIsTruth && pixels > kUncheckedPixels && leastBytesFor(probe.format, b, pixels) > b.size()) {
+        probe.refusal = QStringLiteral("its %1 of %2 bytes cannot hold the %3 x %4 pixels it claims")
+                            .arg(QString::fromLatin1(probe.format).toUpper())
+                            .arg(b.size())
+                            .arg(extent.width)
+                            .arg(extent.height);
+        return probe;
     }
     if (probe.format == "gif" && pixels - gifDrawn > kUncheckedPixels) {
         // The whole screen is made before the first frame is drawn: beyond what the frames' codes

@@ -542,6 +542,14 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget_data()
         { QRect(2000, 1000, 900, 900), speckledIndices(QSize(900, 900)) } };
     QTest::newRow("GIF animation of 3000 x 2000, three frames")
         << gifOf(QSize(3000, 2000), animation) << QSize(150, 108) << QSize(162, 108);
+    // A netpbm picture is made whole from its header before its pixels are read: past 4
+    // megapixels, the file holds them (a raw bitmap packs 8 to a byte).
+    QTest::newRow("PPM of 121 bytes claiming 6000 x 6000")
+        << QByteArray("P6\n6000 6000\n255\n").leftJustified(121, '\xff') << QSize(150, 108) << QSize();
+    QTest::newRow("PGM of 2100 x 2100 with its pixels")
+        << image(QImage(2100, 2100, QImage::Format_Grayscale8), "pgm") << QSize(150, 108) << QSize(150, 150);
+    QTest::newRow("PBM of 4000 x 4000 with its bits")
+        << image(QImage(4000, 4000, QImage::Format_Mono), "pbm") << QSize(150, 108) << QSize(150, 150);
     // An icon's reader reads a PNG entry in one piece of the size the entry claims.
     QTest::newRow("icon whose PNG entry claims 4 GB")
         << iconClaiming(blackPng(48, 48), 0xfffdff45u) << QSize() << QSize();
