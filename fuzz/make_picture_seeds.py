@@ -3,12 +3,16 @@
 # ones whose header says something else than what they decode to: a top-down BMP of 70 bytes
 # claiming 16000 x 16000, icons whose directory says 256 x 256 around a PNG claiming (or
 # holding) far more, GIFs whose screen or frame claims 65535 x 65535, PNG and JPEG headers
-# claiming 65535 x 65535, a progressive JPEG. Then the shapes whose cost lies elsewhere than in
-# their header: PNGs of 2 x 2 carrying compressed text chunks (zTXt, iTXt) and an ICC profile that
-# inflate to megabytes each, alone and inside an icon; RLE4 and RLE8 bitmaps of 320 bytes, and a
-# progressive JPEG of a few hundred, claiming sizes only their codes could fill; a PNG claiming
-# 2^32 - 1 x 2^32 - 1 (whose sides multiplied overflow). The JPEGs are made from the two small
-# sound ones in the folder (written once by Qt's JPEG writer).
+# claiming 65535 x 65535, a PPM claiming 6000 x 6000 in 120 bytes, a progressive JPEG. Then the
+# shapes whose cost lies elsewhere than in their header: PNGs of 2 x 2 carrying compressed text
+# chunks (zTXt, iTXt) and an ICC profile that inflate to megabytes each, alone and inside an
+# icon; RLE4 and RLE8 bitmaps of 320 bytes, and a progressive JPEG of a few hundred, claiming
+# sizes only their codes could fill; GIF screens and frames of a few dozen bytes that their codes
+# cannot draw, beside sound GIFs past 4 megapixels (flat, an animation); an icon whose PNG entry
+# claims 4 GB; a PNG claiming 2^32 - 1 x 2^32 - 1 (whose sides multiplied overflow). The JPEGs
+# are made from the two small sound ones in the folder (written once by Qt's JPEG writer). The
+# fuzzer's findings are kept beside them, named by their shape (gif-..., ico-..., ppm-...), and
+# never written here.
 #   python3 fuzz/make_picture_seeds.py fuzz/corpus/fuzz_keypicture
 import os
 import struct
@@ -84,10 +88,61 @@ def dib_icon(width, height):
     return struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 32, 0, 0, 0, 0, 0, 0) + b"\0" * 64
 
 
-def gif(screen, frame=(1, 1), frames=1):
+def gif(screen, frame=(1, 1), frames=1, at=(0, 0)):
+    # Each frame's codes draw one pixel, whatever its size.
     out = b"GIF89a" + struct.pack("<HH", *screen) + b"\x80\x00\x00" + b"\x00\x00\x00\xff\xff\xff"
     for _ in range(frames):
-        out += b"!\xf9\x04\x00\x0a\x00\x00\x00" + b"," + struct.pack("<HHHH", 0, 0, *frame) + b"\x00\x02\x02\x44\x01\x00"
+        out += b"!\xf9\x04\x00\x0a\x00\x00\x00" + b"," + struct.pack("<HHHH", *at, *frame) + b"\x00\x02\x02\x44\x01\x00"
+    return out + b";"
+
+
+def lzw(indices):
+    # A frame's 8-bit colour indices coded as an encoder codes them: a clear code first and
+    # whenever the table of 4,096 strings is full, the end code last, in sub-blocks of 255 bytes.
+    codes = bytearray()
+    state = {"accumulator": 0, "bits": 0, "size": 9}
+
+    def put(code):
+        state["accumulator"] |= code << state["bits"]
+        state["bits"] += state["size"]
+        while state["bits"] >= 8:
+            codes.append(state["accumulator"] & 0xFF)
+            state["accumulator"] >>= 8
+            state["bits"] -= 8
+
+    strings = {}
+    following = 258
+    put(256)
+    prefix = indices[0]
+    for index in indices[1:]:
+        if (prefix, index) in strings:
+            prefix = strings[(prefix, index)]
+            continue
+        put(prefix)
+        if following < 4096:
+            strings[(prefix, index)] = following
+            following += 1
+            if following > 1 << state["size"] and state["size"] < 12:
+                state["size"] += 1
+        else:
+            put(256)
+            strings.clear()
+            following = 258
+            state["size"] = 9
+        prefix = index
+    put(prefix)
+    put(257)
+    if state["bits"]:
+        codes.append(state["accumulator"] & 0xFF)
+    blocks = b"".join(bytes([len(codes[at:at + 255])]) + bytes(codes[at:at + 255]) for at in range(0, len(codes), 255))
+    return b"\x08" + blocks + b"\0"
+
+
+def sound_gif(screen, frames):
+    # A 256-grey GIF as an encoder writes it; `frames`: (left, top, width, height, indices).
+    out = b"GIF89a" + struct.pack("<HH", *screen) + b"\xf7\x00\x00" + bytes(g for g in range(256) for _ in range(3))
+    for left, top, width, height, indices in frames:
+        out += b"!\xf9\x04\x04\x0a\x00\x00\x00," + struct.pack("<HHHHB", left, top, width, height, 0) + lzw(indices)
     return out + b";"
 
 
@@ -121,6 +176,20 @@ def main():
         "claims-gif-screen-65535x65535.gif": gif((65535, 65535)),
         "claims-gif-frame-30000x30000-on-1x1.gif": gif((1, 1), (30000, 30000)),
         "claims-ppm-60000x60000.ppm": b"P6\n60000 60000\n255\n" + b"\0" * 12,
+        "claims-ppm-6000x6000-in-120-bytes.ppm": b"P6\n6000 6000\n255\n".ljust(120, b"\xff"),
+        # Screens and frames their codes cannot draw, of a few dozen bytes, and sound GIFs past 4
+        # megapixels whose codes draw them: one flat colour, and an animation of three frames.
+        "claims-gif-screen-3000x2000-drawing-one-pixel.gif": gif((3000, 2000)),
+        "claims-gif-frame-4000x4000-drawing-one-pixel.gif": gif((100, 100), (4000, 4000)),
+        "claims-gif-no-width-screen-widened-by-a-frame-at-60000.gif": gif((0, 1028), (256, 256), at=(60000, 73)),
+        "sound-flat-3000x2000.gif": sound_gif((3000, 2000), [(0, 0, 3000, 2000, bytes([5]) * 6000000)]),
+        "sound-animation-2400x1800-3-frames.gif": sound_gif((2400, 1800), [
+            (0, 0, 2400, 1800, bytes([9]) * (2400 * 1800)),
+            (100, 100, 64, 64, bytes((x * 7 + y * 3) & 255 for y in range(64) for x in range(64))),
+            (1000, 900, 300, 300, bytes((x ^ y) & 255 for y in range(300) for x in range(300))),
+        ]),
+        # An icon whose PNG entry claims 4 GB: its reader would make that before reading a byte.
+        "claims-icon-png-entry-of-4GB.ico": icon(png(48, 48))[:14] + struct.pack("<I", 0xFFFDFF45) + icon(png(48, 48))[18:],
     }
     # Text chunks of just under libpng's 8 MB for one chunk: 12 of them, each a few kilobytes.
     two = png(2, 2, 8, 2, samples=3)

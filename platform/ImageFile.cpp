@@ -226,15 +226,90 @@ bool jpegExtent(const Bytes &b, Extent &out, qint64 &coefficientBytes, JpegScans
     }
 }
 
+// The pixels one GIF frame's LZW codes draw, read as the decoder reads them from the sub-blocks
+// at `at` (which is left past them); counting stops at `enough`, at the end code, or where the
+// decoder would stop on a code naming no string yet. Each code draws the string it names, at most
+// one pixel longer than a string named before it (a table of 4,096 strings of 12-bit codes at
+// most): a few hundred bytes draw thousands of pixels, never millions.
+// `lengths` holds a string length for each of the 4,096 codes; each is written before it is read.
+qint64 lzwPixels(const Bytes &b, qint64 &at, qint64 enough, std::vector<quint16> &lengths)
+{
+    constexpr uint kMaxCodes = 1u << 12;
+    const uint minimumSize = b.u8(at++);
+    bool drawing = b.ok() && minimumSize <= 12;
+    const uint clear = 1u << std::min(minimumSize, 12u);
+    uint codeSize = minimumSize + 1;
+    uint nextCode = clear + 2;
+    bool first = true;
+    uint previous = 0;
+    quint32 accumulator = 0;
+    uint bits = 0;
+    qint64 drawn = 0;
+    // A code's string length, 0 when it names none yet.
+    const auto lengthOf = [&](uint code) -> uint {
+        return code < clear ? 1 : code >= clear + 2 && code < nextCode ? lengths[code] : 0;
+    };
+    while (b.has(at, 1)) {
+        const qint64 length = b.u8(at);
+        const qint64 data = at + 1;
+        at = data + length;
+        if (length == 0)
+            break;
+        for (qint64 i = data; drawing && i < std::min(at, b.size()); ++i) {
+            accumulator |= quint32(b.u8(i)) << bits;
+            bits += 8;
+            while (drawing && bits >= codeSize) {
+                const uint code = accumulator & ((1u << codeSize) - 1);
+                accumulator >>= codeSize;
+                bits -= codeSize;
+                if (code == clear) {
+                    codeSize = minimumSize + 1;
+                    nextCode = clear + 2;
+                    first = true;
+                    continue;
+                }
+                if (code == clear + 1) {
+                    drawing = false;
+                    break;
+                }
+                if (first) {
+                    drawn += 1;
+                    previous = code;
+                    first = false;
+                    continue;
+                }
+                const uint before = lengthOf(previous);
+                const uint named = code >= nextCode ? (before ? before + 1 : 0) : lengthOf(code);
+                if (before == 0 || named == 0) {
+                    drawing = false;
+                    break;
+                }
+                drawn += named;
+                if (nextCode < kMaxCodes) {
+                    lengths[nextCode] = quint16(std::min<uint>(before + 1, kMaxCodes));
+                    if (++nextCode >= 1u << codeSize && codeSize < 12)
+                        ++codeSize;
+                }
+                previous = code;
+            }
+            drawing = drawing && drawn < enough;
+        }
+    }
+    return std::min(drawn, enough);
+}
+
 // GIF: the logical screen and every frame (a frame outside the screen is decoded at its own
-// size), each decoded into the screen's image with a backing image beside it.
-bool gifExtent(const Bytes &b, Extent &out)
+// size), each decoded into the screen's image with a backing image beside it. `drawn`: the
+// pixels the frames' codes draw, each frame's up to its own area.
+bool gifExtent(const Bytes &b, Extent &out, qint64 &drawn)
 {
     if (!b.startsWith(0, "GIF87a", 6) && !b.startsWith(0, "GIF89a", 6))
         return false;
     out.width = b.le16(6);
     out.height = b.le16(8);
     out.bytesPerPixel = 8;
+    drawn = 0;
+    std::vector<quint16> lengths(1u << 12);
     const uint flags = b.u8(10);
     qint64 at = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
     const auto skipBlocks = [&b](qint64 &pos) {
@@ -253,9 +328,12 @@ bool gifExtent(const Bytes &b, Extent &out)
                 break;
             out.width = std::max<qint64>(out.width, qint64(b.le16(at + 1)) + b.le16(at + 5));
             out.height = std::max<qint64>(out.height, qint64(b.le16(at + 3)) + b.le16(at + 7));
+            const qint64 area = qint64(b.le16(at + 5)) * b.le16(at + 7);
             const uint local = b.u8(at + 9);
-            at += 10 + ((local & 0x80) ? 3 * (2 << (local & 7)) : 0) + 1;
-            skipBlocks(at);
+            at += 10 + ((local & 0x80) ? 3 * (2 << (local & 7)) : 0);
+            if (!b.has(at, 1))
+                break;
+            drawn += lzwPixels(b, at, area, lengths);
         } else if (kind == 0x21) {
             at += 2;
             skipBlocks(at);
@@ -321,7 +399,8 @@ bool bmpExtent(const Bytes &b, Extent &out, QString &why)
 }
 
 // ICO and CUR: each icon's own header (an embedded PNG's IHDR, or a DIB whose height counts the
-// mask too), never the directory's word alone.
+// mask too), never the directory's word alone. A PNG entry's claimed byte size lies within the
+// file (a DIB is read by its own header, whatever its entry's size says).
 bool iconExtent(const Bytes &b, Extent &out, QByteArray &format, QString &why)
 {
     const uint type = b.le16(2);
@@ -343,6 +422,14 @@ bool iconExtent(const Bytes &b, Extent &out, QByteArray &format, QString &why)
         int bits = 0;
         uint compression = 0;
         if (b.startsWith(offset, kPngSignature, 8)) {
+            // The decoder reads a PNG entry's bytes in one piece of the size its entry claims,
+            // made before a byte is read: that size must lie within the file.
+            if (!b.has(offset, b.le32(entry + 8))) {
+                why = QStringLiteral("an icon's entry claims %1 bytes at %2, beyond the file's end")
+                          .arg(b.le32(entry + 8))
+                          .arg(offset);
+                return true;
+            }
             if (!pngExtent(b, offset, inner)) {
                 why = QStringLiteral("an icon's PNG header cannot be read");
                 return true;
@@ -448,11 +535,12 @@ QByteArray drawnBytes(const QByteArray &bytes)
         if (!b.has(entry, 16))
             break;
         const qint64 offset = b.le32(entry + 12);
-        if (!b.startsWith(offset, kPngSignature, 8))
+        // An entry claiming bytes beyond the file is left as it is, for the probe to refuse.
+        if (!b.startsWith(offset, kPngSignature, 8) || !b.has(offset, b.le32(entry + 8)))
             continue;
         auto copy = copies.constFind(offset);
         if (copy == copies.constEnd()) {
-            const qint64 end = std::min<qint64>(b.size(), offset + b.le32(entry + 8));
+            const qint64 end = offset + b.le32(entry + 8);
             const QByteArray drawn = drawnPng(bytes, offset, end, changed);
             if (!changed || out.size() + qint64(drawn.size()) > std::numeric_limits<int>::max())
                 continue;
@@ -463,6 +551,19 @@ QByteArray drawnBytes(const QByteArray &bytes)
         putLe32(entry + 12, copy.value().first);
     }
     return out;
+}
+
+// The fewest bytes a picture of a format whose header is the truth (its decoder makes the whole
+// picture from the header before reading a pixel) holds its pixels in: a raw bitmap (P4) and an
+// XBM a bit a pixel, a raw pixmap (P6) and a plain one (P3) three bytes or characters, any other
+// map and an XPM a byte or a character.
+qint64 leastBytesFor(const QByteArray &format, const Bytes &b, qint64 pixels)
+{
+    if (format == "xbm" || (format == "pbm" && b.u8(1) == '4'))
+        return pixels / 8;
+    if (format == "ppm")
+        return pixels * 3;
+    return pixels;
 }
 
 std::atomic<quint64> decodesRun { 0 };
@@ -530,12 +631,14 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
     Extent extent;
     qint64 coefficientBytes = 0;
     JpegScans scans;
+    qint64 gifDrawn = 0;
+    bool headerIsTruth = false;
     QString why;
     if (pngExtent(b, 0, extent)) {
         probe.format = "png";
     } else if (jpegExtent(b, extent, coefficientBytes, scans, why)) {
         probe.format = "jpeg";
-    } else if (gifExtent(b, extent)) {
+    } else if (gifExtent(b, extent, gifDrawn)) {
         probe.format = "gif";
     } else if (bmpExtent(b, extent, why)) {
         probe.format = "bmp";
@@ -563,6 +666,7 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
             return probe;
         }
         probe.format = format;
+        headerIsTruth = true;
         extent.width = size.width();
         extent.height = size.height();
     }
@@ -599,6 +703,23 @@ ImageFile::Probe ImageFile::probe(const QByteArray &bytes, const QSize &fit)
             probe.refusal = QStringLiteral("its JPEG has %1 scans").arg(scans.count);
         if (!probe.refusal.isEmpty())
             return probe;
+    }
+    if (headerIsTruth && pixels > kUncheckedPixels && leastBytesFor(probe.format, b, pixels) > b.size()) {
+        probe.refusal = QStringLiteral("its %1 of %2 bytes cannot hold the %3 x %4 pixels it claims")
+                            .arg(QString::fromLatin1(probe.format).toUpper())
+                            .arg(b.size())
+                            .arg(extent.width)
+                            .arg(extent.height);
+        return probe;
+    }
+    if (probe.format == "gif" && pixels - gifDrawn > kUncheckedPixels) {
+        // The whole screen is made before the first frame is drawn: beyond what the frames' codes
+        // draw, it may hold no more than a picture that decodes cheaply.
+        probe.refusal = QStringLiteral("its GIF frames draw %1 pixels, not the %2 x %3 it claims")
+                            .arg(gifDrawn)
+                            .arg(extent.width)
+                            .arg(extent.height);
+        return probe;
     }
     probe.size = QSize(int(extent.width), int(extent.height));
     probe.decodedSize = fitted(probe.size, fit);

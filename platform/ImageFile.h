@@ -19,8 +19,10 @@ class QMovie;
 // the budget and scaled after. Sides are checked before any product is made of them. Past 4
 // megapixels, a claim is weighed against the bytes where the format lets it be: an RLE bitmap
 // draws at most 255 pixels a code pair, a Huffman-coded JPEG's first scan at least one bit a block
-// (and a progressive one begins with its DC scan, in at most 100 scans). A PNG's decoder is given
-// only the chunks that draw it.
+// (and a progressive one begins with its DC scan, in at most 100 scans), a GIF's screen beyond 4
+// megapixels is drawn by its frames' LZW codes, a netpbm, XBM or XPM file holds its pixels. A
+// PNG's decoder is given only the chunks that draw it, and an icon's PNG entry lies within the
+// file.
 class ImageFile {
 public:
     static constexpr qint64 kMaxBytes = qint64(64) << 20;

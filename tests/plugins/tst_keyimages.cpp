@@ -6,11 +6,14 @@
 #include "plugins/base/ButtonKeyFace.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMovie>
+#include <QRect>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QtTest/QtTest>
 
 #include <sys/stat.h>
@@ -121,8 +124,19 @@ QByteArray iconAround(const QByteArray &image)
     return bytes + image;
 }
 
-// A GIF of one 1 x 1 frame at the given place, on a screen of the given size.
-QByteArray gif(quint16 screenWidth, quint16 screenHeight, quint16 frameWidth = 1, quint16 frameHeight = 1)
+// An icon whose one entry names the image and claims that many bytes for it.
+QByteArray iconClaiming(const QByteArray &image, quint32 bytes)
+{
+    QByteArray icon = iconAround(image);
+    for (int i = 0; i < 4; ++i)
+        icon[14 + i] = char(bytes >> (8 * i));
+    return icon;
+}
+
+// A GIF whose one frame, at the given place and of the given size, draws one pixel, on a screen
+// of the given size.
+QByteArray gif(quint16 screenWidth, quint16 screenHeight, quint16 frameWidth = 1, quint16 frameHeight = 1,
+    quint16 left = 0, quint16 top = 0)
 {
     QByteArray bytes("GIF89a");
     putLe(bytes, screenWidth, 2);
@@ -130,11 +144,101 @@ QByteArray gif(quint16 screenWidth, quint16 screenHeight, quint16 frameWidth = 1
     bytes += QByteArray("\x80\x00\x00", 3); // a global table of 2 colours
     bytes += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
     bytes += ',';
-    putLe(bytes, 0, 4);
+    putLe(bytes, left, 2);
+    putLe(bytes, top, 2);
     putLe(bytes, frameWidth, 2);
     putLe(bytes, frameHeight, 2);
     bytes += QByteArray("\x00\x02\x02\x44\x01\x00;", 7);
     return bytes;
+}
+
+// A frame's colour indices coded as an encoder codes them: 8-bit colours, a clear code first and
+// whenever the table of 4,096 strings is full, the end code last, in sub-blocks of 255 bytes.
+QByteArray lzwData(const QByteArray &indices)
+{
+    constexpr uint kClear = 256;
+    QByteArray codes;
+    quint32 accumulator = 0;
+    uint bits = 0;
+    uint codeSize = 9;
+    const auto put = [&](uint code) {
+        accumulator |= code << bits;
+        for (bits += codeSize; bits >= 8; bits -= 8, accumulator >>= 8)
+            codes += char(accumulator);
+    };
+    QHash<quint32, uint> strings;
+    uint next = kClear + 2;
+    put(kClear);
+    uint prefix = uchar(indices.at(0));
+    for (int i = 1; i < indices.size(); ++i) {
+        const quint32 key = prefix << 8 | uchar(indices.at(i));
+        const auto known = strings.constFind(key);
+        if (known != strings.constEnd()) {
+            prefix = known.value();
+            continue;
+        }
+        put(prefix);
+        if (next < 4096) {
+            strings.insert(key, next++);
+            if (next > 1u << codeSize && codeSize < 12)
+                ++codeSize;
+        } else {
+            put(kClear);
+            strings.clear();
+            next = kClear + 2;
+            codeSize = 9;
+        }
+        prefix = uchar(indices.at(i));
+    }
+    put(prefix);
+    put(kClear + 1);
+    if (bits)
+        codes += char(accumulator);
+    QByteArray data(1, '\x08');
+    for (int at = 0; at < codes.size(); at += 255) {
+        data += char(std::min(255, codes.size() - at));
+        data += codes.mid(at, 255);
+    }
+    return data + '\0';
+}
+
+// A GIF as an encoder writes it: a screen with a 256-grey table, each frame (its place and its
+// colour indices, row by row) behind a control block that keeps it on the screen.
+QByteArray gifOf(const QSize &screen, const QVector<QPair<QRect, QByteArray>> &frames)
+{
+    QByteArray bytes("GIF89a");
+    putLe(bytes, quint32(screen.width()), 2);
+    putLe(bytes, quint32(screen.height()), 2);
+    bytes += QByteArray("\xf7\x00\x00", 3);
+    for (int grey = 0; grey < 256; ++grey)
+        bytes += QByteArray(3, char(grey));
+    for (const auto &frame : frames) {
+        bytes += QByteArray("!\xf9\x04\x04\x0a\x00\x00\x00", 8);
+        bytes += ',';
+        putLe(bytes, quint32(frame.first.x()), 2);
+        putLe(bytes, quint32(frame.first.y()), 2);
+        putLe(bytes, quint32(frame.first.width()), 2);
+        putLe(bytes, quint32(frame.first.height()), 2);
+        bytes += '\0';
+        bytes += lzwData(frame.second);
+    }
+    return bytes + ';';
+}
+
+// Colour indices of a frame: one flat colour, or a pattern that changes at every pixel.
+QByteArray flatIndices(const QSize &size)
+{
+    return QByteArray(size.width() * size.height(), '\x05');
+}
+
+QByteArray speckledIndices(const QSize &size)
+{
+    QByteArray indices(size.width() * size.height(), '\0');
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            indices[y * size.width() + x] = char((x * 7 + y * 3) ^ (x / 5));
+    }
+    return indices;
 }
 
 // The chunks put right after IHDR (8 bytes of signature, 25 of IHDR).
@@ -416,6 +520,43 @@ void TestKeyImages::craftedPicturesStayWithinTheBudget_data()
         << progressiveJpeg(flat) << QSize(150, 108) << QSize(162, 108);
     QTest::newRow("progressive JPEG of 3000 x 2000, speckled")
         << progressiveJpeg(speckled(3000, 2000)) << QSize(150, 108) << QSize(162, 108);
+    // A GIF's screen is made whole before its first frame: past 4 megapixels, its frames' codes
+    // draw it (each code one pixel longer at most than a string before it). Sound GIFs of the kind
+    // still show: flat, speckled, a frame a little within its screen, an animation.
+    QTest::newRow("GIF of 30 bytes on a screen of 3000 x 2000") << gif(3000, 2000) << QSize(150, 108) << QSize();
+    QTest::newRow("GIF of 30 bytes, its frame of 4000 x 4000 drawing one pixel")
+        << gif(100, 100, 4000, 4000) << QSize(150, 108) << QSize();
+    QTest::newRow("GIF of 30 bytes on a screen of no width, a frame placed at 60000")
+        << gif(0, 1028, 256, 256, 60000, 73) << QSize(150, 108) << QSize();
+    QTest::newRow("GIF of 3000 x 2000, one flat colour")
+        << gifOf(QSize(3000, 2000), { { QRect(0, 0, 3000, 2000), flatIndices(QSize(3000, 2000)) } }) << QSize(150, 108)
+        << QSize(162, 108);
+    QTest::newRow("GIF of 2400 x 2000, speckled")
+        << gifOf(QSize(2400, 2000), { { QRect(0, 0, 2400, 2000), speckledIndices(QSize(2400, 2000)) } })
+        << QSize(150, 108) << QSize(150, 125);
+    QTest::newRow("GIF of 3000 x 2000, its frame 10 pixels within the screen")
+        << gifOf(QSize(3000, 2000), { { QRect(10, 10, 2980, 1980), flatIndices(QSize(2980, 1980)) } })
+        << QSize(150, 108) << QSize(162, 108);
+    const QVector<QPair<QRect, QByteArray>> animation { { QRect(0, 0, 3000, 2000), flatIndices(QSize(3000, 2000)) },
+        { QRect(100, 100, 64, 64), speckledIndices(QSize(64, 64)) },
+        { QRect(2000, 1000, 900, 900), speckledIndices(QSize(900, 900)) } };
+    QTest::newRow("GIF animation of 3000 x 2000, three frames")
+        << gifOf(QSize(3000, 2000), animation) << QSize(150, 108) << QSize(162, 108);
+    // A netpbm picture is made whole from its header before its pixels are read: past 4
+    // megapixels, the file holds them (a raw bitmap packs 8 to a byte).
+    QTest::newRow("PPM of 121 bytes claiming 6000 x 6000")
+        << QByteArray("P6\n6000 6000\n255\n").leftJustified(121, '\xff') << QSize(150, 108) << QSize();
+    QTest::newRow("PGM of 2100 x 2100 with its pixels")
+        << image(QImage(2100, 2100, QImage::Format_Grayscale8), "pgm") << QSize(150, 108) << QSize(150, 150);
+    QTest::newRow("PBM of 4000 x 4000 with its bits")
+        << image(QImage(4000, 4000, QImage::Format_Mono), "pbm") << QSize(150, 108) << QSize(150, 150);
+    // An icon's reader reads a PNG entry in one piece of the size the entry claims.
+    QTest::newRow("icon whose PNG entry claims 4 GB")
+        << iconClaiming(blackPng(48, 48), 0xfffdff45u) << QSize() << QSize();
+    QTest::newRow("icon whose PNG entry, with texts, claims 4 GB")
+        << iconClaiming(withChunks(blackPng(48, 48), inflatingTexts(2)), 0xfffdff45u) << QSize() << QSize();
+    QTest::newRow("icon whose PNG entry claims 8 bytes past the end")
+        << iconClaiming(blackPng(48, 48), quint32(blackPng(48, 48).size() + 8)) << QSize() << QSize();
 }
 
 void TestKeyImages::craftedPicturesStayWithinTheBudget()
