@@ -200,10 +200,12 @@ bool KdProfileController::fileIsNotTheWriters() const
     const QString path = KdProfileControllerPrivate::getKdProfileSettingsPath();
     if (SettingsFile::holdsLastWrite(path))
         return false;
-    // At the default filter: every profile would be lost with it.
-    qInfo().noquote() << "[Settings]" << path
-                      << "is no longer the file this run last wrote (emptied, damaged, replaced or removed by another "
-                         "program): the profiles this run holds are written to it whole again";
+    // At the default filter: every profile would be lost with it. A file removed (its folder
+    // with it, say) is written again as it always was, and said nothing of.
+    if (QFileInfo::exists(path))
+        qInfo().noquote() << "[Settings]" << path
+                          << "is no longer the file this run last wrote (emptied, damaged or replaced by another "
+                             "program): the profiles this run holds are written to it whole again";
     return true;
 }
 
