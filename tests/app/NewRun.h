@@ -42,16 +42,23 @@ inline bool showRunOn(QProcessEnvironment &env, QProcess &server, bool ownXServe
     return !display.isEmpty();
 }
 
+// Starts this test program again as a new run of the application (the environment tells it
+// what), its output merged; false when it did not start.
+inline bool startNewRun(QProcess &run, const QProcessEnvironment &environment)
+{
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    return run.waitForStarted();
+}
+
 // Runs this test program again, as a new run of the application that checks itself (the
 // environment tells it what), and gives what went wrong: its own failure, else the end of what
 // it wrote; empty when all its checks passed.
 inline QByteArray failureOfNewRun(const QProcessEnvironment &environment, int timeoutMs)
 {
     QProcess next;
-    next.setProcessEnvironment(environment);
-    next.setProcessChannelMode(QProcess::MergedChannels);
-    next.start(QCoreApplication::applicationFilePath(), QStringList());
-    const bool ended = next.waitForFinished(timeoutMs);
+    const bool ended = startNewRun(next, environment) && next.waitForFinished(timeoutMs);
     const QByteArray output = next.readAll();
     if (ended && next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0
         && output.contains(" passed, 0 failed, 0 skipped"))

@@ -207,10 +207,7 @@ void TestStoreEnds::answeredChangeOutlivesEveryEnd()
     QProcess server;
     QVERIFY(showRunOn(env, server, display));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(run.waitForStarted());
+    QVERIFY(startNewRun(run, env));
     QByteArray output;
     if (moment != "answered") {
         const qint64 pid = pausedPid(run, output, moment);

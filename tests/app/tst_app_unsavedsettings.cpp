@@ -624,10 +624,7 @@ void TestUnsavedSettings::lostDisplayGivesTheLastTry()
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("WAYLAND_DISPLAY");
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(run.waitForStarted());
+    QVERIFY(startNewRun(run, env));
     QByteArray output;
     QElapsedTimer waited;
     waited.start();
@@ -686,10 +683,7 @@ void TestUnsavedSettings::fileDamagedAtTheEndIsMadeWhole()
     QProcess server;
     QVERIFY(showRunOn(env, server, display));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(run.waitForStarted());
+    QVERIFY(startNewRun(run, env));
     QByteArray output;
     if (display) {
         QVERIFY2(waitForText(run, output, kSettled, scaledMs(60000)), lastLines(output).constData());
