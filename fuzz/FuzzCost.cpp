@@ -102,7 +102,7 @@ void memoryPassed(int64_t held, size_t asked)
 inline void noteAllocated(int64_t bytes)
 {
     const int64_t live = liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    if (bytes <= 0 || !armed.load(std::memory_order_relaxed))
+    if (bytes <= 0 || !armed.load(std::memory_order_acquire))
         return;
     const int64_t held = live - startBytes.load(std::memory_order_relaxed);
     int64_t peak = peakBytes.load(std::memory_order_relaxed);
@@ -115,7 +115,7 @@ inline void noteAllocated(int64_t bytes)
 // Before the allocation is made: a single request past the bound stops without being tried.
 inline void noteRequest(size_t bytes)
 {
-    if (!armed.load(std::memory_order_relaxed))
+    if (!armed.load(std::memory_order_acquire))
         return;
     const int64_t held = liveBytes.load(std::memory_order_relaxed) - startBytes.load(std::memory_order_relaxed);
     const int64_t limit = limitBytes.load(std::memory_order_relaxed);

@@ -67,10 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A list that names one long text many times reads at little cost, and its written form holds
     // the text at each use: what that write costs follows the content (bounded by the file's cap),
     // not the input. Only the read is held to the input's size then.
-    qint64 content = 0;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        content += it.key().size() + contentBytes(it.value());
-    if (content > qint64(kCost.bytesPerByte) / 4 * qint64(size) + (1 << 20))
+    const qint64 content = contentBytes(QVariant(map));
+    if (content > kCost.bytesPerByte / 4 * qint64(size) + (1 << 20))
         return 0;
 
     QByteArray written;

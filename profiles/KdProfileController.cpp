@@ -31,7 +31,6 @@
 #include <cstdlib>
 #include <utility>
 
-
 // Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser where it is used.
 // Calling it from here also keeps the resource in binaries that link the static library.
 static void initDefaultHotkeyProfileResource()

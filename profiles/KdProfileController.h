@@ -100,8 +100,8 @@ public:
     void flushSaves();
     // Every end of the run, on whichever thread runs it (a lost display's end runs on one of its
     // own while the window's thread stays stopped): what waits is handed over, the write under
-    // way waited for, and a file that is no longer the one the writer made (emptied, damaged or
-    // replaced by another program since) gets the store whole again. Nothing reaches the windows.
+    // way waited for; a file emptied or damaged since the writer made it is made whole from what
+    // that write held, one replaced or removed gets the store whole. Nothing reaches the windows.
     void endSaves();
     // endSaves for every controller alive: for an end that cannot go through their destructors.
     static void endSavesOfAll();
@@ -202,8 +202,8 @@ private:
     WriteResult takeWriteOutcome();
     // Waits for every write handed to the writer and takes its outcome.
     WriteResult waitForWrites();
-    // The file is no longer the one the writer made (emptied, damaged, replaced or removed since):
-    // told in the log.
+    // The file is no longer the one the writer made (emptied, damaged, replaced or removed since);
+    // the log names one that is still there.
     bool fileIsNotTheWriters() const;
     // The store back to the last one written (or read), its current profile's plug-ins with it:
     // true when the profiles or the current profile's buttons changed (the window shows them again).

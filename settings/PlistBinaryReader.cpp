@@ -180,8 +180,9 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
         return true;
     }
     case 0x4: {
-        if (m_madeValues.contains(at))
-            return madeValue(at, depth, value);
+        const auto made = m_madeValues.constFind(at);
+        if (made != m_madeValues.cend())
+            return madeValue(*made, depth, value);
         const quint64 from = at;
         quint64 count = 0;
         if (!countOf(at, count))
@@ -199,8 +200,9 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
     }
     case 0x5:
     case 0x6: {
-        if (m_madeValues.contains(at))
-            return madeValue(at, depth, value);
+        const auto made = m_madeValues.constFind(at);
+        if (made != m_madeValues.cend())
+            return madeValue(*made, depth, value);
         QString text;
         bool isText = false;
         if (!textObject(at, text, isText))
@@ -230,11 +232,10 @@ bool PlistBinaryReader::object(quint64 ref, int depth, QVariant &value)
         QStringLiteral("an object of type 0x%1 the reader does not take").arg(marker, 2, 16, QLatin1Char('0')));
 }
 
-// A value made before from the text or data at `at`, shared: one more value, and the levels
+// A value made before from a text or data, shared: one more value, and the levels
 // its escape took, counted from where it is named now.
-bool PlistBinaryReader::madeValue(quint64 at, int depth, QVariant &value)
+bool PlistBinaryReader::madeValue(const MadeValue &made, int depth, QVariant &value)
 {
-    const MadeValue &made = *m_madeValues.constFind(at);
     if (!m_reading.produce() || (made.levels > 0 && !m_reading.enter(depth + made.levels)))
         return false;
     value = made.value;

@@ -33,7 +33,8 @@ private:
     bool dictionary(quint64 ref, int depth, QVariantMap &map);
     bool keyText(quint64 ref, QString &key);
     bool textObject(quint64 at, QString &text, bool &isText);
-    bool madeValue(quint64 at, int depth, QVariant &value);
+    struct MadeValue;
+    bool madeValue(const MadeValue &made, int depth, QVariant &value);
     void keepValue(quint64 at, int depth, const QVariant &value);
     bool offsetOf(quint64 ref, quint64 &at);
     bool countOf(quint64 &at, quint64 &count);

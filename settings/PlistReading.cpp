@@ -38,11 +38,9 @@ bool PlistReading::produce(qint64 bytes)
         return refuse(QStringLiteral("more than %1 values, more than a file of its size holds (an element named "
                                      "again counts again)")
                           .arg(m_maxValues));
-    if (bytes > m_maxValueBytes - m_valueBytes)
-        return refuse(QStringLiteral("more than %1 bytes of texts and data, more than a file of its size holds")
-                          .arg(m_maxValueBytes));
+    if (!charge(bytes))
+        return false;
     ++m_values;
-    m_valueBytes += bytes;
     return true;
 }
 
@@ -107,7 +105,8 @@ bool PlistReading::data(QByteArray bytes, int depth, QVariant &value)
         value = std::move(bytes);
         return true;
     }
-    QString text = QString::fromUtf8(bytes.constData(), qMax(0, bytes.size()));
+    // Its whole size: the overload of a QByteArray alone stops at the first NUL.
+    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     const qint64 counted = bytes.size();
     bytes = QByteArray();
     // The text "@@" data becomes is kept: its bytes beyond the data's own are counted too (an

@@ -173,9 +173,18 @@ QString keyOf(const QString &path)
 
 // The file is the very one this run last read or wrote whole: reading it again to see whether it
 // is damaged would only cost its size again (a large profile file at every save).
+// The stamp of the version this run last read or wrote whole (none when it read none).
+Stamp lastStampOf(const QString &path)
+{
+    QMutexLocker locker(&kept().lock);
+    const auto it = kept().files.constFind(keyOf(path));
+    return it == kept().files.cend() || !it->hasLastRead ? Stamp() : it->stamp;
+}
+
 bool unchangedSinceRunReadIt(const QString &path)
 {
-    return SettingsFile::holdsLastWrite(path) && stampOf(path).size > 0;
+    const Stamp last = lastStampOf(path);
+    return last.regular && last.size > 0 && stampOf(path) == last;
 }
 
 QSettings::SettingsMap contentOf(QSettings &settings)
@@ -672,8 +681,9 @@ SettingsFile::Outcome SettingsFile::writeWhole(const QString &path, const QSetti
 {
     std::unique_lock<QRecursiveMutex> opening(openingLock());
     QString aside;
-    const bool madeAnew = !isHeld(path) && prepareForWriting(path, false, aside);
-    if (isHeld(path) || (!madeAnew && !safeForQSettings(path))) {
+    const bool held = isHeld(path);
+    const bool madeAnew = !held && prepareForWriting(path, false, aside);
+    if (held || (!madeAnew && !safeForQSettings(path))) {
         // Held in memory, or something other than a file in its place that could not be kept
         // aside: an opening knows what to do with either.
         opening.unlock();
@@ -777,20 +787,15 @@ SettingsFile::Outcome SettingsFile::makeWhole(const QString &path, const QString
         content.insert(it.key(), it.value());
     const bool runValues = file.hasUnsaved || file.hasLastRead || !over.isEmpty();
     const Outcome outcome = writeFile(path, content);
-    tellMadeAnew(path, aside, runValues, outcome.written ? 0 : outcome.refused ? EFBIG : unsavedError(path));
+    // A write given up for a newer one made nothing, and tells nothing.
+    if (!outcome.gaveWay)
+        tellMadeAnew(path, aside, runValues, outcome.written ? 0 : outcome.refused ? EFBIG : unsavedError(path));
     return outcome;
 }
 
 bool SettingsFile::holdsLastWrite(const QString &path)
 {
-    Stamp last;
-    {
-        QMutexLocker locker(&kept().lock);
-        const auto it = kept().files.constFind(keyOf(path));
-        if (it == kept().files.cend() || !it->hasLastRead)
-            return false;
-        last = it->stamp;
-    }
+    const Stamp last = lastStampOf(path);
     return last.regular && stampOf(path) == last;
 }
 
@@ -1141,7 +1146,8 @@ QString SettingsFile::keepDamagedAside(const QString &path)
         qCWarning(lcSettingsFile) << "settings file" << path << "cannot be read and cannot be moved aside";
         return QString();
     }
-    // The copy holds the same settings as the store file.
+    // Kept aside (a second name, a copy, or the file itself moved), it holds the store's
+    // settings: owner-only.
     keepPrivate(target, kPrivateFile);
     QMutexLocker locker(&kept().lock);
     KeptFile &file = kept().files[keyOf(path)];

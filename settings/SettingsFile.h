@@ -23,8 +23,8 @@ class SettingsFileNotifier;
 // notifier's timer, puts it on disk. A file found damaged or emptied while the run uses it is
 // made anew whole by the first opening that meets it, a read's too, or by the end's last try when
 // none does, in one whole write: the file's defaults (see setRemake), then what the run last read
-// or wrote of it. A damaged file is kept aside first, without leaving the path; an emptied one
-// holds nothing to keep.
+// or wrote of it. A damaged file is kept aside first, without leaving the path where the file
+// system allows it (see keepDamagedAside); an emptied one holds nothing to keep.
 //
 // A change the file's format refuses, as its reader would not read the file back (past the
 // file's size cap, say: PlistSettingsFormat::maxFileBytes), is dropped: the file keeps what it
