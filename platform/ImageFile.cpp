@@ -485,6 +485,7 @@ bool drawsPng(const uchar *type)
 QByteArray drawnPng(const QByteArray &bytes, qint64 at, qint64 end, bool &changed)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const Bytes b(bytes);
     QByteArray out(bytes.constData() + at, 8);
     changed = false;
     qint64 pos = at + 8;
@@ -493,7 +494,7 @@ QByteArray drawnPng(const QByteArray &bytes, qint64 at, qint64 end, bool &change
             out.append(bytes.constData() + pos, int(end - pos));
             break;
         }
-        const qint64 length = qint64(data[pos]) << 24 | data[pos + 1] << 16 | data[pos + 2] << 8 | data[pos + 3];
+        const qint64 length = b.be32(pos);
         const uchar *type = data + pos + 4;
         const qint64 size = std::min(12 + length, end - pos);
         if (drawsPng(type))
@@ -541,8 +542,13 @@ QByteArray drawnBytes(const QByteArray &bytes)
         auto copy = copies.constFind(offset);
         if (copy == copies.constEnd()) {
             const qint64 end = offset + b.le32(entry + 8);
+            // Entries may name bytes that overlap: the copies together stay within the file's own
+            // size, as a real icon's do, or the icon is no picture (it would cost its size again at
+            // each entry).
+            if (out.size() + (end - offset) > 2 * qint64(bytes.size()))
+                return QByteArray();
             const QByteArray drawn = drawnPng(bytes, offset, end, changed);
-            if (!changed || out.size() + qint64(drawn.size()) > std::numeric_limits<int>::max())
+            if (!changed)
                 continue;
             copy = copies.insert(offset, qMakePair(quint32(out.size()), quint32(drawn.size())));
             out += drawn;
